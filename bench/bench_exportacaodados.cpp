@@ -2,8 +2,10 @@
 // 100,000 movements, on SQLite and on MariaDB: the export of the whole company to a file, and
 // the import of that file into the company emptied, each beside the same rows read or written
 // plainly (every column read with a forward-only query; the rows inserted with multi-row
-// statements of 200). The documents are what the program's save stores (totals of their lines,
-// one posting each, due on their date), so that the import takes them whole. Each run reports
+// statements of 200). The documents are what the program's save stores (of 200 customers in
+// euros; totals and VAT by rate of their lines, their lines dated, typed, numbered and of the
+// party as their header; one posting each, due on their date), so that the import, which replays
+// each through its save, takes them whole. Each run reports
 // the time and the peak memory of the process over what it held before (the peak is reset
 // before each run), so that memory is seen not to grow with the lines (the import holds a key
 // and a posting's reference per header, none per line).
@@ -38,9 +40,13 @@ int documentos() { return g_linhas / 10; }
 
 const QStringList kColunasCabecalho{"CHAVE_CABECALHO", "DATA_DOC_S", "TIPO_DOC_S", "NRDOC_S", "TIPTER_S", "NRCLI_S",
                                     "NOME_CLIENTE_S", "MOEDA_S", "CAMBIO_S", "LIQU_TD", "TOTINC_TD", "TOTIVA_TD",
-                                    "MARCA_S", "Obs"};
+                                    "MARCA_S", "Obs", "DATA_DOCUMENTO_S", "ILIQ_TD", "TBINC_TD_1", "TBTAX_TD_1",
+                                    "TBIVA_TD_1"};
 const QStringList kColunasLinha{"CAB_NUMERO", "CAB_LINHA", "DATA_DOC_LS", "TIPO_DOC_LS", "NRDOC_LS", "TIPTER_LS",
-                                "NRCLI_LS", "CODART_LS", "DESIGNACAO_LS", "QUANTIDADE_LS", "PRECO_LS", "IVA_LS"};
+                                "NRCLI_LS", "LINHA_DOC_LS", "CODART_LS", "DESIGNACAO_LS", "QUANTIDADE_LS", "PRECO_LS",
+                                "IVA_LS"};
+const QStringList kColunasTerceiro{"TIPOTER", "CODTER", "NOMETER", "CODMOEDATER"};
+constexpr int kTerceiros = 200;
 const QStringList kColunasMovimento{"MV_NR", "MV_TIPO", "MV_COD", "MV_MES", "MV_DATA", "MV_CDL", "MV_DO", "MV_DI",
                                     "MV_TRG", "MV_VAL", "MV_MOEDA", "MV_DTV", "MV_VALI_AB", "ObsCCO"};
 
@@ -49,28 +55,41 @@ QDate dataDe(int i) { return QDate(2024, 1, 1).addDays(i % 360); }
 // Ten lines of 1 at 3,10 without VAT.
 constexpr double kTotalDocumento = 31.0;
 
-bool preenche(QSqlDatabase db)
+// The exchanged tables' rows.
+bool preencheTroca(QSqlDatabase db)
 {
     const int n = documentos();
     return benchbases::insereLotes(db, QStringLiteral("vrelcabstk"), kColunasCabecalho, n,
                                    [](int i, QVariantList& v) {
-                                       v << i << dataDe(i) << 1 << QString::number(i) << QStringLiteral("CLI") << (i % 200 + 1)
-                                         << QStringLiteral("Cliente & Filhos <%1>").arg(i % 200) << 1 << 1.0
-                                         << kTotalDocumento << kTotalDocumento << 0.0 << 2
-                                         << QStringLiteral("Nota 'a'\r\nsegunda linha");
+                                       v << i << dataDe(i) << 1 << QString::number(i) << QStringLiteral("CLI")
+                                         << (i % kTerceiros + 1) << QStringLiteral("Cliente & Filhos <%1>").arg(i % kTerceiros)
+                                         << 1 << 1.0 << kTotalDocumento << kTotalDocumento << 0.0 << 2
+                                         << QStringLiteral("Nota 'a'\r\nsegunda linha") << dataDe(i) << kTotalDocumento
+                                         << kTotalDocumento << 0.0 << 0.0;
                                    })
            && benchbases::insereLotes(db, QStringLiteral("vrellinstk"), kColunasLinha, g_linhas,
                                       [](int i, QVariantList& v) {
                                           const int d = (i - 1) / 10 + 1;
-                                          v << d << ((i - 1) % 10 + 1) << dataDe(d) << 1 << QString::number(d)
-                                            << QStringLiteral("CLI") << (d % 200 + 1) << QStringLiteral("A%1").arg(i % 1000)
+                                          const int linha = (i - 1) % 10 + 1;
+                                          v << d << linha << dataDe(d) << 1 << QString::number(d) << QStringLiteral("CLI")
+                                            << (d % kTerceiros + 1) << linha << QStringLiteral("A%1").arg(i % 1000)
                                             << QStringLiteral("Artigo %1 & <b>").arg(i % 1000) << 1.0 << 3.1 << 0.0;
                                       })
            && benchbases::insereLotes(db, QStringLiteral("vrelmov"), kColunasMovimento, n, [](int i, QVariantList& v) {
-                  v << i << QStringLiteral("CLI") << (i % 200 + 1) << dataDe(i).month() << dataDe(i) << 1001
+                  v << i << QStringLiteral("CLI") << (i % kTerceiros + 1) << dataDe(i).month() << dataDe(i) << 1001
                     << QString::number(i) << QStringLiteral("") << 0 << kTotalDocumento << 1 << dataDe(i) << QVariant()
                     << QVariant();
               });
+}
+
+// The customers, then the exchanged tables' rows.
+bool preenche(QSqlDatabase db)
+{
+    return benchbases::insereLotes(db, QStringLiteral("vrelter"), kColunasTerceiro, kTerceiros,
+                                   [](int i, QVariantList& v) {
+                                       v << QStringLiteral("CLI") << i << QStringLiteral("Cliente & Filhos <%1>").arg(i) << 1;
+                                   })
+           && preencheTroca(db);
 }
 
 double estado(const char* campo)
@@ -158,7 +177,7 @@ void insercaoSimples(benchmark::State& state, QSqlDatabase db)
         state.ResumeTiming();
         memoria = std::max(memoria, crescimento([&] {
                                Dialecto::Transacao t(db);
-                               if (!preenche(db) || !t.confirma())
+                               if (!preencheTroca(db) || !t.confirma())
                                    state.SkipWithError("insert");
                            }));
     }

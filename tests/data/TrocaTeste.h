@@ -75,7 +75,20 @@ inline QStringList instantaneo(QSqlDatabase db)
 // Every row of an exchanged table as text, its key left out (a line shows its header's type and
 // number in place of the header's key), sorted. The change counters are left out too: the import
 // takes each item a settling row settles, as a receipt does, which raises the item's counter.
+// With semDaEmpresa, a header's save mark is left out as well: the columns the company keeps for
+// itself, which the import writes as a new document's save does.
+inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela, bool semDaEmpresa);
 inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela)
+{
+    return linhasSemChaves(db, tabela, false);
+}
+// The rows as the import stores them from another company's file.
+inline QStringList linhasDaTroca(QSqlDatabase db, const QString& tabela)
+{
+    return linhasSemChaves(db, tabela, true);
+}
+
+inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela, bool semDaEmpresa)
 {
     QString sql = QStringLiteral("SELECT t.* FROM %1 t").arg(tabela);
     QString chave = tabela == QLatin1String("vrelcabstk") ? QStringLiteral("CHAVE_CABECALHO") : QStringLiteral("MV_NR");
@@ -94,6 +107,10 @@ inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela)
         for (int i = 0; i < rec.count(); ++i) {
             if (rec.fieldName(i).compare(chave, Qt::CaseInsensitive) == 0
                 || rec.fieldName(i).compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0)
+                continue;
+            if (semDaEmpresa
+                && (rec.fieldName(i).compare(QLatin1String(Esquema::kContadorCabecalho), Qt::CaseInsensitive) == 0
+                    || rec.fieldName(i).compare(QLatin1String(Esquema::kMarcaGravacao), Qt::CaseInsensitive) == 0))
                 continue;
             valores << rec.fieldName(i) + QLatin1Char('=') + (q->isNull(i) ? QStringLiteral("<nulo>") : q->value(i).toString());
         }

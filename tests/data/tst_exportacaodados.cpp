@@ -4,14 +4,19 @@
 // date on any row, a posting or settling row that is not what the program's saves make (a
 // document's posting, a receipt's line, an immediate settlement, a manual entry, a bill), a
 // missing right each leave the company untouched); beside a desk saving invoices no number is
-// shared.
+// shared; a file that cannot be opened or made is told in Portuguese.
 // OVINTRA_USES_MARIADB
+#include "GuiasTeste.h"
 #include "TrocaTeste.h"
 #include "base/ModMain.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
+#include "data/contascorrentes/MovimentosManuais.h"
+#include "data/documentos/Avencas.h"
+#include "data/documentos/IntegracaoGuias.h"
+#include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -21,6 +26,7 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -34,7 +40,6 @@ using namespace ExportacaoDados;
 using testetroca::contexto;
 using testetroca::escreve;
 using testetroca::esvazia;
-using testetroca::linhasSemChaves;
 
 const QString kNomeCliente = QString::fromUtf8("Sá & Filhos <Lda> d'Ouro");
 const QString kDesignacao = QString::fromUtf8("Parafuso & porca <M8> \"inox\" 'A2'");
@@ -72,13 +77,14 @@ QByteArray junta(const QByteArray& caso, QByteArray linha)
 }
 
 // A small file: invoice 1/900 of customer 1 dated 2024-02-01 (2,5 at 4,20 and no VAT: 10,50),
-// its line and its posting as the invoice's save makes it (in currency 1, due on its date), and
-// what a case adds after them. A case's columns take the place of the row's own and are read
-// first.
+// its header, its line and its posting as the invoice's save writes them (in currency 1, due on
+// its date), and what a case adds after them. A case's columns take the place of the row's own
+// and are read first.
 struct Ficheiro {
     QByteArray prologo{};
     QByteArray cabecalho{};
-    QByteArray totais = "<LIQU_TD>10.5</LIQU_TD><TOTINC_TD>10.5</TOTINC_TD><TOTIVA_TD>0</TOTIVA_TD>";
+    QByteArray totais = "<LIQU_TD>10.5</LIQU_TD><TOTINC_TD>10.5</TOTINC_TD><TOTIVA_TD>0</TOTIVA_TD><ILIQ_TD>10.5</ILIQ_TD>"
+                        "<TBINC_TD_1>10.5</TBINC_TD_1><TBTAX_TD_1>0</TBTAX_TD_1><TBIVA_TD_1>0</TBIVA_TD_1>";
     QByteArray linha{};
     QByteArray preco = "<PRECO_LS>4.2</PRECO_LS><IVA_LS>0</IVA_LS>";
     QByteArray lancamento{};
@@ -90,10 +96,14 @@ struct Ficheiro {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prologo + "<ExportacaoDados versao=\"1\">\n<vrelcabstk>"
                + junta(cabecalho, "<CHAVE_CABECALHO>50</CHAVE_CABECALHO><DATA_DOC_S>2024-02-01</DATA_DOC_S>"
                                   "<TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>900</NRDOC_S><TIPTER_S>CLI</TIPTER_S><NRCLI_S>1</NRCLI_S>"
-                                  "<MOEDA_S>1</MOEDA_S><CAMBIO_S>1</CAMBIO_S><Obs nulo=\"1\"/>"
+                                  "<MOEDA_S>1</MOEDA_S><CAMBIO_S>1</CAMBIO_S><DATA_DOCUMENTO_S>2024-02-01</DATA_DOCUMENTO_S>"
+                                  "<Obs nulo=\"1\"/>"
                                       + totais)
                + "</vrelcabstk>\n<vrellinstk>"
-               + junta(linha, "<CAB_NUMERO>50</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA><QUANTIDADE_LS>2.5</QUANTIDADE_LS>" + preco)
+               + junta(linha, "<CAB_NUMERO>50</CAB_NUMERO><CAB_LINHA>1</CAB_LINHA><DATA_DOC_LS>2024-02-01</DATA_DOC_LS>"
+                              "<TIPO_DOC_LS>1</TIPO_DOC_LS><NRDOC_LS>900</NRDOC_LS><TIPTER_LS>CLI</TIPTER_LS><NRCLI_LS>1</NRCLI_LS>"
+                              "<LINHA_DOC_LS>1</LINHA_DOC_LS><QUANTIDADE_LS>2.5</QUANTIDADE_LS>"
+                                  + preco)
                + "</vrellinstk>\n<vrelmov>"
                + junta(lancamento, "<MV_NR>77</MV_NR><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>2</MV_MES>"
                                    "<MV_DATA>2024-02-01</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>900</MV_DO><MV_DI></MV_DI>"
@@ -109,18 +119,23 @@ QByteArray ficheiro(const Ficheiro& f = {})
 }
 
 // Receipt 7/proprio of customer 1 (header key 60) with one line per amount given, each settling
-// that much of invoice numero of 2024-02-01.
+// that much of invoice numero of 2024-02-01, its header and lines as the receipt's save writes
+// them (its lines taken with no open amount recorded: totals of 0).
 QByteArray recibo(const QList<QByteArray>& recebidos, const QByteArray& numero = "900", const QByteArray& marca = "0",
                   const QByteArray& proprio = "R1")
 {
     QByteArray r = "<vrelcabstk><CHAVE_CABECALHO>60</CHAVE_CABECALHO><DATA_DOC_S>2024-02-02</DATA_DOC_S>"
                    "<TIPO_DOC_S>7</TIPO_DOC_S><NRDOC_S>" + proprio + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S><NRCLI_S>1</NRCLI_S>"
-                   "<MARCA_S>" + marca + "</MARCA_S></vrelcabstk>\n";
+                   "<MOEDA_S>1</MOEDA_S><DATA_DOCUMENTO_S>2024-02-02</DATA_DOCUMENTO_S><MARCA_S>" + marca + "</MARCA_S></vrelcabstk>\n";
     int n = 0;
-    for (const QByteArray& v : recebidos)
-        r += "<vrellinstk><CAB_NUMERO>60</CAB_NUMERO><CAB_LINHA>" + QByteArray::number(++n)
-             + "</CAB_LINHA><DOCPAGO_LS>1001</DOCPAGO_LS><DOCPAGONUM_LS>" + numero
-             + "</DOCPAGONUM_LS><DOCPAGODAT_LS>2024-02-01</DOCPAGODAT_LS><PRECO_LS>" + v + "</PRECO_LS></vrellinstk>\n";
+    for (const QByteArray& v : recebidos) {
+        const QByteArray linha = QByteArray::number(++n);
+        r += "<vrellinstk><CAB_NUMERO>60</CAB_NUMERO><CAB_LINHA>" + linha + "</CAB_LINHA><DATA_DOC_LS>2024-02-02</DATA_DOC_LS>"
+             "<TIPO_DOC_LS>7</TIPO_DOC_LS><NRDOC_LS>" + proprio + "</NRDOC_LS><TIPTER_LS>CLI</TIPTER_LS><NRCLI_LS>1</NRCLI_LS>"
+             "<LINHA_DOC_LS>" + linha + "</LINHA_DOC_LS><QUANTIDADE_LS>1</QUANTIDADE_LS><DOCPAGO_LS>1001</DOCPAGO_LS>"
+             "<DOCPAGONUM_LS>" + numero + "</DOCPAGONUM_LS><DOCPAGODAT_LS>2024-02-01</DOCPAGODAT_LS><PRECO_LS>" + v
+             + "</PRECO_LS></vrellinstk>\n";
+    }
     return r;
 }
 
@@ -186,9 +201,10 @@ private slots:
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     // Two invoices with their lines and postings, and an opening balance entered by hand,
-    // exported; the company emptied and the file imported: the same rows but for their keys, the
-    // lines on their new headers, MV_VALI_AB and every text as it was. The same file again is
-    // refused, naming both numbers, and leaves the company as it was.
+    // exported; the company emptied and the file imported: the same rows but for their keys (and
+    // the company's own change counters and save marks), the lines on their new headers, every
+    // text as it was. The same file again is refused, naming both numbers, and leaves the company
+    // as it was.
     void idaEVolta_data() { testetroca::linhasTiposEChaves(); }
     void idaEVolta()
     {
@@ -210,17 +226,24 @@ private slots:
         }
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET Obs = ?, NOME_CLIENTE_S = ?"), {kObs, kNomeCliente});
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET DESIGNACAO_LS = ? WHERE CAB_LINHA = 1"), {kDesignacao});
-        const QVariant chave = guid ? QVariant(Chaves::novoGuid())
-                                    : QVariant(testsupport::valor(db, QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov")).toLongLong() + 1);
-        OVINTRA_EXECUTA(db,
-                        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, "
-                                       "MV_TRG, MV_VAL, MV_MOEDA, MV_VALI_AB, ObsCCO) "
-                                       "VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 10.25, 1, 123.45, ?)"),
-                        {chave, QDate(2024, 1, 1), kObs});
+        // The opening balance as the entry window saves it, its notes as the statement keeps them.
+        ContasCorrentes::EntradaManual saldo;
+        saldo.sTipoTer = QStringLiteral("CLI");
+        saldo.lCodTer = 1;
+        saldo.dData = QDate(2024, 1, 1);
+        saldo.iCdl = 1;
+        saldo.sNumero = QStringLiteral("SI1");
+        saldo.dblDebito = 10.25;
+        ContasCorrentes::ContextoEntrada ctxSaldo;
+        ctxSaldo.iCodUtil = ModMain::ctx().iCodUtil;
+        ctxSaldo.bChavesGuid = guid;
+        const ContasCorrentes::GravacaoEntrada gravado = ContasCorrentes::gravaEntrada(db, saldo, ctxSaldo);
+        QVERIFY2(gravado.ok && gravado.bGravado, qPrintable(gravado.mensagem));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_DO = 'SI1'"), {kObs});
 
         QStringList antes[3];
         for (int i = 0; i < 3; ++i)
-            antes[i] = linhasSemChaves(db, tabelas().at(i));
+            antes[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
         QCOMPARE(antes[1].size(), 4);
         QCOMPARE(antes[2].size(), 3);
 
@@ -241,12 +264,11 @@ private slots:
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), 9);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(linhasSemChaves(db, tabelas().at(i)), antes[i]);
+            QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"), {kObs}).toInt(), 1);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE Obs = ? AND NOME_CLIENTE_S = ?"),
                                     {kObs, kNomeCliente}).toInt(), 2);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE DESIGNACAO_LS = ?"), {kDesignacao}).toInt(), 2);
-        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VALI_AB FROM vrelmov WHERE MV_DO = 'SI1'")).toDouble(), 123.45);
 
         const Contas depois = contas(db);
         OVINTRA_RECUSA(importa(db, caminho, contexto(e)),
@@ -312,7 +334,7 @@ private slots:
             QTest::newRow(linha("lançamento de outro vencimento"))
                 << t << ficheiro({.lancamento = "<MV_DTV>2024-03-02</MV_DTV>"})
                 << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
-                                     "vencimento 02-03-2024 em vez de 01-02-2024. ")
+                                     "vencimento 02-03-2024 no ficheiro, 01-02-2024 pelo programa. ")
                        + nada;
             // Due by the header's payment condition (2: 30 days).
             QTest::newRow(linha("lançamento a 30 dias"))
@@ -321,12 +343,12 @@ private slots:
             QTest::newRow(linha("lançamento a 30 dias vencido na data"))
                 << t << ficheiro({.cabecalho = "<CONDPAG_S>2</CONDPAG_S>"})
                 << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
-                                     "vencimento 01-02-2024 em vez de 02-03-2024. ")
+                                     "vencimento 01-02-2024 no ficheiro, 02-03-2024 pelo programa. ")
                        + nada;
             QTest::newRow(linha("lançamento a crédito noutra moeda"))
                 << t << ficheiro({.lancamento = "<MV_TRG>1</MV_TRG><MV_MOEDA>2</MV_MOEDA>"})
                 << QString::fromUtf8("O lançamento do documento 1/900 no ficheiro não é o que a gravação do documento faz: "
-                                     "lado crédito em vez de débito; moeda 2 em vez de 1. ")
+                                     "lado crédito no ficheiro, débito pelo programa; moeda 2 no ficheiro, 1 pelo programa. ")
                        + nada;
             QTest::newRow(linha("dois lançamentos"))
                 << t
@@ -362,7 +384,7 @@ private slots:
                 << t
                 << ficheiro({.fim = recibo({"1"}) + "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_CDL>1007</MV_CDL>"
                                                     "<MV_DO>R1</MV_DO><MV_NCDL_AB>1001</MV_NCDL_AB><MV_VAL>1</MV_VAL></vrelmov>\n"})
-                << QString::fromUtf8("Um movimento de liquidação do terceiro CLI 1 não indica o documento que liquida. ")
+                << QString::fromUtf8("O movimento 1007/R1 do terceiro CLI 1 é de liquidação, mas não indica o documento que liquida. ")
                        + nada;
             QTest::newRow(linha("liquidação de documento inexistente"))
                 << t << ficheiro({.fim = recibo({"1"}, "901") + liquida("1", "1007", "R1", "901")})
@@ -429,12 +451,12 @@ private slots:
             QTest::newRow(linha("lançamento manual sem valor"))
                 << t << ficheiro({.fim = manual("0")})
                 << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "
-                                     "valor 0,00 em vez de 10,50. ")
+                                     "valor 0,00 no ficheiro, 10,50 pelo programa. ")
                        + nada;
             QTest::newRow(linha("lançamento manual do lado da factura"))
                 << t << ficheiro({.fim = manual("4", "2024-02-05", "0")})
                 << QString::fromUtf8("O movimento 1/M1 do terceiro CLI 1 no ficheiro não é o que o lançamento manual grava: "
-                                     "lado débito em vez de crédito; valor 4,00 em vez de 10,50. ")
+                                     "lado débito no ficheiro, crédito pelo programa; valor 4,00 no ficheiro, 10,50 pelo programa. ")
                        + nada;
 
             // A bill is what the bill window saves, whole: its own row and its settling rows.
@@ -459,7 +481,7 @@ private slots:
             QTest::newRow(linha("letra de outro mês"))
                 << t << ficheiro({.fim = letra("9001", "L1", "4", {"4"}).replace("<MV_MES>2</MV_MES>", "<MV_MES>3</MV_MES>")})
                 << QString::fromUtf8("O movimento 9001/L1 do terceiro CLI 1 no ficheiro não é o que a gravação da letra faz: "
-                                     "mês 3 em vez de 2. ")
+                                     "mês 3 no ficheiro, 2 pelo programa. ")
                        + nada;
             QTest::newRow(linha("letra negativa"))
                 << t << ficheiro({.fim = letra("9001", "L1", "4", {"-4"})})
@@ -474,17 +496,19 @@ private slots:
 
             // A document's totals are its lines': 2.5 x 2.00 at 23 % is 5.00 + 1.15.
             const QByteArray linhaComPreco = "<PRECO_LS>2</PRECO_LS><IVA_LS>23</IVA_LS>";
+            const QByteArray escalao23 = "<TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD><ILIQ_TD>5</ILIQ_TD>"
+                                         "<TBINC_TD_1>5</TBINC_TD_1><TBTAX_TD_1>23</TBTAX_TD_1><TBIVA_TD_1>1.15</TBIVA_TD_1>";
             QTest::newRow(linha("total que não é o das linhas"))
                 << t
-                << ficheiro({.totais = "<LIQU_TD>999999</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>",
+                << ficheiro({.totais = "<LIQU_TD>999999</LIQU_TD>" + escalao23,
                              .preco = linhaComPreco,
                              .valor = "999999"})
-                << QString::fromUtf8("Os totais do documento 1/900 no ficheiro não são os das suas linhas: total "
-                                     "999\u00a0999,00 em vez de 6,15. ")
+                << QString::fromUtf8("O cabeçalho do documento 1/900 no ficheiro não é o que a gravação do documento "
+                                     "escreve: total 999\u00a0999,00 no ficheiro, 6,15 pelo programa. ")
                        + nada;
             QTest::newRow(linha("total das linhas"))
                 << t
-                << ficheiro({.totais = "<LIQU_TD>6.15</LIQU_TD><TOTINC_TD>5</TOTINC_TD><TOTIVA_TD>1.15</TOTIVA_TD>",
+                << ficheiro({.totais = "<LIQU_TD>6.15</LIQU_TD>" + escalao23,
                              .preco = linhaComPreco,
                              .valor = "6.15"})
                 << QString();
@@ -537,6 +561,7 @@ private slots:
         testsupport::EmpresaTeste e(tipo);
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
+        testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("f.xml"));
         QVERIFY(escreve(caminho, ficheiro()));
@@ -634,10 +659,11 @@ private slots:
             const QByteArray numero = (prefixo + QString::number(base + 2 * n)).toUtf8();
             xml += "<vrelcabstk><CHAVE_CABECALHO>" + QByteArray::number(n) + "</CHAVE_CABECALHO><DATA_DOC_S>2024-01-10"
                    "</DATA_DOC_S><TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>" + numero + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S>"
-                   "<NRCLI_S>1</NRCLI_S><MARCA_S>0</MARCA_S></vrelcabstk>\n"
+                   "<NRCLI_S>1</NRCLI_S><MOEDA_S>1</MOEDA_S><CAMBIO_S>1</CAMBIO_S><DATA_DOCUMENTO_S>2024-01-10"
+                   "</DATA_DOCUMENTO_S><MARCA_S>0</MARCA_S></vrelcabstk>\n"
                    "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>1</MV_MES><MV_DATA>2024-01-10</MV_DATA>"
                    "<MV_CDL>1001</MV_CDL><MV_DO>" + numero + "</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>0</MV_VAL>"
-                   "<MV_DTV>2024-01-10</MV_DTV></vrelmov>\n";
+                   "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-01-10</MV_DTV></vrelmov>\n";
         }
         xml += "</ExportacaoDados>\n";
         QTemporaryDir dir;
@@ -682,6 +708,120 @@ private slots:
                                                        "(SELECT COUNT(*) FROM vrelmov m WHERE m.MV_CDL = 1001 "
                                                        "AND m.MV_DO = h.NRDOC_S) <> 1")),
                  0);
+    }
+
+    // Invoices that other routines write, exported and imported into the company emptied: the
+    // delivery notes integrated into invoices (lines copied, and one line per VAT rate), a note
+    // transformed into an invoice with its note's number and a text line added, and a monthly
+    // fee billed. Each is judged through the document save and comes back the same but for its
+    // key.
+    void idaEVoltaDeOutrasGravacoes_data() { testetroca::linhasTiposEChaves(); }
+    void idaEVoltaDeOutrasGravacoes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testeguias::Guias g;
+        QVERIFY(testeguias::prepara(db, guid, g));
+        IntegracaoGuias::Escolhas detalhada = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
+        detalhada.lAoTerceiro = 1;
+        OVINTRA_VERIFICA(IntegracaoGuias::integra(db, detalhada, testeguias::contexto(guid)));
+        IntegracaoGuias::Escolhas global = testeguias::escolhas(IntegracaoGuias::Modo::Global);
+        global.lDoTerceiro = 2;
+        global.lAoTerceiro = 2;
+        OVINTRA_VERIFICA(IntegracaoGuias::integra(db, global, testeguias::contexto(guid)));
+        Transformacao::Escolhas t;
+        t.iTipoOrigem = testeguias::kGuia;
+        t.iTipoDestino = testeguias::kFactura;
+        t.dDe = QDate(2024, 3, 1);
+        t.dAte = QDate(2024, 3, 31);
+        t.bColocaGuia = true;
+        t.sLinhaExtra = QStringLiteral("Texto acrescentado");
+        Transformacao::Contexto ct;
+        ct.dDataTrabalho = QDate(2024, 4, 2);
+        ct.iCodUtil = 1;
+        ct.bChavesGuid = guid;
+        ct.dtAgora = QDateTime(QDate(2024, 4, 2), QTime(9, 0));
+        const ResultadoDe<std::optional<Transformacao::LinhaResultado>> transformado =
+            Transformacao::transformaDoc(db, g.notas[3].chave, t, ct);
+        OVINTRA_VERIFICA(transformado);
+        QVERIFY(transformado->has_value());
+        // A customer's monthly fee of 25,00 (article SRV at 23 %), billed with a text line.
+        Artigos::Artigo srv = testsupport::artigo(QStringLiteral("SRV"), QString::fromUtf8("Assistência"));
+        srv.iva = 23;
+        QVERIFY(testsupport::gravaArtigo(db, srv));
+        Terceiros::Ficha cliente = testsupport::terceiro(QStringLiteral("CLI"), 5, QStringLiteral("Epsilon"));
+        cliente.condicoes = 2;
+        cliente.avenca.periodo = Avencas::Mensal;
+        cliente.avenca.valor = 25;
+        cliente.avenca.artigo = QStringLiteral("SRV");
+        QVERIFY(testsupport::gravaTerceiro(db, cliente));
+        Avencas::Escolhas a;
+        a.dData = QDate(2024, 4, 15);
+        a.iTipoAvenca = Avencas::Mensal;
+        a.iTipoDoc = testeguias::kFactura;
+        a.sTipoTer = QStringLiteral("CLI");
+        a.lDoCliente = 5;
+        a.lAoCliente = 5;
+        a.sTexto = QString::fromUtf8("Serviços de Abril");
+        Avencas::Contexto ca;
+        ca.iCodUtil = 1;
+        ca.bChavesGuid = guid;
+        ca.dtAgora = QDateTime(QDate(2024, 4, 15), QTime(9, 30));
+        const Avencas::ResultadoGeracao avencas = Avencas::gera(db, a, ca);
+        OVINTRA_VERIFICA(avencas);
+        QCOMPARE(avencas.documentos.size(), std::size_t(1));
+        QVERIFY(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1")) >= 4);
+
+        QStringList antes[3];
+        for (int i = 0; i < 3; ++i)
+            antes[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("outras.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
+    }
+
+    // A file the import cannot open (none, a folder) and a file the export cannot make (in a
+    // folder that is not there) are told in the user's words, never the system's.
+    void ficheiros_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("importar nenhum") << QStringLiteral("nenhum");
+        QTest::newRow("importar uma pasta") << QStringLiteral("pasta");
+        QTest::newRow("exportar sem pasta") << QStringLiteral("semPasta");
+    }
+    void ficheiros()
+    {
+        QFETCH(QString, caso);
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QTemporaryDir dir;
+        if (caso == QLatin1String("semPasta")) {
+            const QString caminho = dir.filePath(QStringLiteral("nenhuma/troca.xml"));
+            const ResultadoDe<Contagem> r = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            QVERIFY(!r.ok);
+            QCOMPARE(r.mensagem, QString::fromUtf8("Não foi possível criar o ficheiro %1: a pasta não existe.")
+                                     .arg(QDir::toNativeSeparators(caminho)));
+            return;
+        }
+        const QString caminho = caso == QLatin1String("pasta") ? dir.path() : dir.filePath(QStringLiteral("nenhum.xml"));
+        const ResultadoDe<Contagem> r = importa(db, caminho, contexto(e));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem, QString::fromUtf8("Não foi possível abrir o ficheiro %1: %2.")
+                                 .arg(QDir::toNativeSeparators(caminho),
+                                      caso == QLatin1String("pasta") ? QString::fromUtf8("é uma pasta, não um ficheiro")
+                                                                     : QString::fromUtf8("o ficheiro não existe")));
     }
 
     // A text holding a character XML cannot carry is refused by the export, which leaves no

@@ -1,13 +1,21 @@
-// The data exchange keeps the books whole. A company of sales and purchases, receipts and
-// payments saved by the program is exported; the file's documents are taken out of the company
-// and others saved in their place. Each forged copy of the export (a posting that is not the
-// one its document's save makes, or none; a settling movement of no receipt, of a receipt that
-// does not settle that item, or of a negative amount; a manual entry that settles more than is
-// open, another party's document or a negative amount; header totals that are not their lines')
-// is refused naming the document or the movement, and leaves every row of the company as it
-// was; the export untouched then imports whole. Exported and imported into the company emptied,
-// receipts, settlement documents, an immediate settlement, manual entries and bills come back as
-// they were. A user from whom a document type is hidden gets no file.
+// The data exchange keeps the books whole: an import replays every document of a file through
+// the save that writes it. A company of sales and purchases, receipts and payments saved by the
+// program is exported; the file's documents are taken out of the company and others saved in
+// their place. Each forged copy of the export (a posting that is not the one its document's save
+// makes, or none; a settling movement of no receipt, of a receipt that does not settle that item,
+// or of a negative amount; a manual entry that settles more than is open, another party's
+// document or a negative amount; header totals that are not their lines') is refused naming the
+// document or the movement, and leaves every row of the company as it was; the export untouched
+// then imports whole. A company of every kind of row (a sale, a purchase, a receipt, a payment,
+// a settlement document, a manual entry, an opening balance, a bill, a stock exit) exported:
+// every column of each of its rows changed in turn is refused naming its document, or stored as
+// the file gives it; the forged files (and a party disabled, a right denied, a party's
+// currency changed) each refused with the file's side told from the program's; an older
+// program's opening balance taken as the entry window writes it. Exported and imported into the
+// company emptied, receipts, settlement documents, an immediate settlement, manual entries and
+// bills come back as they were, and so do balances, open items, stock and the documents journal
+// after the currency table's rate and a party's currency changed. A user from whom a document
+// type is hidden gets no file.
 // OVINTRA_USES_MARIADB
 #include "LiquidacoesTeste.h"
 #include "RecibosTeste.h"
@@ -15,6 +23,13 @@
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "data/Esquema.h"
+#include "data/documentos/Movimento.h"
+#include "data/documentos/VerificacaoStock.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/listagens/DiarioDocumentos.h"
+#include "platform/relatorios/Documento.h"
+#include "support/ListagensTeste.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/letras/Letras.h"
 #include "data/recibos/GravacaoRecibo.h"
@@ -31,6 +46,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <functional>
 
 namespace tst_importacaocontas {
 
@@ -222,6 +239,327 @@ QByteArray le(const QString& caminho)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// ---- A company of every kind of row, and every column of each changed ---------------------
+
+// The numbers of the documents of every kind, saved by the program: a sale of two rates (2 x 50,00
+// at 23 % and 50,00 at 6 %: 176,00) and a purchase (75,82) of party 1; a receipt of 20,00 of the
+// sale, a payment of 30,00 of the purchase, an opening balance (type 1, SI1) of 100,00, a
+// settlement document of 10,00 of the sale and 5,00 of the opening balance, a manual entry (type
+// 502, PAG1) of 5,00 of the sale, a customer's bill (9001, L1) of 15,00 of the sale, and a stock
+// exit (type 22) of 6 of article A1. The sale is left open 126,00.
+struct Livros {
+    QString venda, compra, recibo, pagamento, liquidacao, saida;
+};
+
+const QDate kDataLetra(2024, 4, 15);
+
+// Saves a manual entry as the entry window does.
+bool guardaEntrada(QSqlDatabase db, bool guid, int tipo, const QString& numero, const QDate& data, double debito,
+                   double credito, const QString& pago = {})
+{
+    ContasCorrentes::EntradaManual e;
+    e.sTipoTer = QStringLiteral("CLI");
+    e.lCodTer = 1;
+    e.dData = data;
+    e.iCdl = tipo;
+    e.sNumero = numero;
+    e.sNumInterno = QStringLiteral("int-") + numero;
+    if (!pago.isEmpty()) {
+        e.iCdlPago = 1001;
+        e.sNumPago = pago;
+    }
+    e.dblDebito = debito;
+    e.dblCredito = credito;
+    e.dVencimento = data.addDays(30);
+    e.sObs = QString::fromUtf8("à mão");
+    ContasCorrentes::ContextoEntrada c;
+    c.iCodUtil = ModMain::ctx().iCodUtil;
+    c.bChavesGuid = guid;
+    const ContasCorrentes::GravacaoEntrada g = ContasCorrentes::gravaEntrada(db, e, c);
+    if (!g.ok || !g.bGravado) {
+        QStringList textos{g.mensagem};
+        for (const Prompt::Mensagem& m : g.verificacao.mensagens)
+            textos << m.texto;
+        QTest::qFail(qPrintable(QStringLiteral("entry: ") + textos.join(QLatin1Char(' '))), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool montaTodos(QSqlDatabase db, bool guid, Livros& n)
+{
+    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+    testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+    testeliq::defineTipo(db);
+    testsupport::DocumentoTeste venda{1, kDataFacturas, QStringLiteral("CLI"), 1};
+    venda.chavesGuid = guid;
+    venda.linhas = {{QString(), QString::fromUtf8("Serviço"), 2, 50, 23}, {QString(), QStringLiteral("Livro"), 1, 50, 6}};
+    if (!testsupport::gravaDocumento(db, venda))
+        return false;
+    n.venda = venda.numeroGuardado;
+    if (!guardaFactura(db, lado(true), guid, n.compra) || !guardaRecibo(db, lado(false), guid, n.venda, 20, n.recibo)
+        || !guardaRecibo(db, lado(true), guid, n.compra, 30, n.pagamento))
+        return false;
+    if (!guardaEntrada(db, guid, 1, QStringLiteral("SI1"), QDate(2024, 1, 1), 100, 0))
+        return false;
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+    if (!itens) {
+        QTest::qFail(qPrintable(itens.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    QList<Liquidacoes::LinhaLiquidacao> linhas;
+    for (const Recibos::ItemPendente& i : *itens)
+        if (i.id.sNumero == n.venda || i.id.sNumero == QLatin1String("SI1")) {
+            linhas << Liquidacoes::linhaDeItem(i);
+            linhas.last().dblCredito = i.id.sNumero == n.venda ? 10 : 5;
+        }
+    if (linhas.size() != 2) {
+        QTest::qFail("the settlement's documents are not open", __FILE__, __LINE__);
+        return false;
+    }
+    Liquidacoes::LiquidacaoAGravar liq = testeliq::documento(linhas);
+    liq.bChavesGuid = guid;
+    if (const Liquidacoes::ResultadoLiquidacao r = Liquidacoes::gravaLiquidacao(db, liq); !r) {
+        QTest::qFail(qPrintable(QStringLiteral("settlement: ") + r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    n.liquidacao = liq.sNumero;
+    testsupport::executa(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
+                                            "VALUES (502, 'PAG', 'Pagamento', 'N')"));
+    if (!guardaEntrada(db, guid, 502, QStringLiteral("PAG1"), kDataFacturas.addDays(10), 0, 5, n.venda))
+        return false;
+    testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso")));
+    testsupport::DocumentoTeste saida{22, kDataFacturas, QStringLiteral("CLI"), 1};
+    saida.chavesGuid = guid;
+    saida.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 6, 1.5}};
+    if (!testsupport::gravaDocumento(db, saida))
+        return false;
+    n.saida = saida.numeroGuardado;
+    if (Resultado r = Letras::garanteTiposLetra(db); !r) {
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    Letras::ContextoLetra c;
+    c.bChavesGuid = guid;
+    c.iCodUtil = ModMain::ctx().iCodUtil;
+    c.dHoje = kDataLetra.addDays(5);
+    return guardaLetra(db, lado(false), Letras::kTipoLetra, QStringLiteral("L1"), kDataLetra, n.venda, 15, c);
+}
+
+// The kinds of row of a file, each as the save that writes it makes it.
+enum Genero { Venda, Compra, Recibo, Pagamento, Liquidacao, Manual, SaldoInicial, Letra };
+// A row of a kind: its header, a line, its current-account movement (a bill's own row), a bill's
+// settling row.
+enum Papel { Cabecalho, Linha, Movimento, LiquidacaoLetra };
+
+const char* nomeGenero(int g)
+{
+    static const char* const nomes[] = {"venda", "compra", "recibo", "pagamento", "documento de liquidação",
+                                        "lançamento manual", "saldo inicial", "letra"};
+    return nomes[g];
+}
+
+// The document's type and number of a kind, as the refusals name it, and its current-account
+// type.
+struct Identidade {
+    int tipo = 0;      // the document type; 0: a movement of no document
+    QString numero;
+    int cdl = 0;       // MV_CDL of its movement
+};
+
+Identidade identidade(int g, const Livros& n)
+{
+    switch (g) {
+    case Venda:
+        return {1, n.venda, 1001};
+    case Compra:
+        return {11, n.compra, 1011};
+    case Recibo:
+        return {7, n.recibo, 1007};
+    case Pagamento:
+        return {14, n.pagamento, 1014};
+    case Liquidacao:
+        return {testeliq::kLiquidacao, n.liquidacao, testeliq::kLiquidacao + 1000};
+    case Manual:
+        return {0, QStringLiteral("PAG1"), 502};
+    case SaldoInicial:
+        return {0, QStringLiteral("SI1"), 1};
+    default:
+        return {0, QStringLiteral("L1"), Letras::kTipoLetra};
+    }
+}
+
+// The rows of a kind that the table changes, and where the export holds them (-1: none).
+QList<QPair<int, qsizetype>> linhasDoGenero(int g, const QList<Elemento>& els, const Livros& n)
+{
+    const Identidade id = identidade(g, n);
+    qsizetype cabecalho = -1, linha = -1, movimento = -1, liquidacao = -1;
+    QString chave;
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (id.tipo && e.tabela == QLatin1String("vrelcabstk") && coluna(e, QStringLiteral("TIPO_DOC_S")) == QString::number(id.tipo)
+            && coluna(e, QStringLiteral("NRDOC_S")) == id.numero) {
+            cabecalho = i;
+            chave = coluna(e, QStringLiteral("CHAVE_CABECALHO"));
+        }
+    }
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (id.tipo && e.tabela == QLatin1String("vrellinstk") && coluna(e, QStringLiteral("CAB_NUMERO")) == chave
+            && coluna(e, QStringLiteral("CAB_LINHA")) == QLatin1String("1"))
+            linha = i;
+        if (e.tabela != QLatin1String("vrelmov") || coluna(e, QStringLiteral("MV_CDL")) != QString::number(id.cdl)
+            || coluna(e, QStringLiteral("MV_DO")) != id.numero)
+            continue;
+        if (coluna(e, QStringLiteral("MV_NDOC_AB")).isEmpty() || g != Letra)
+            movimento = i;
+        else
+            liquidacao = i;
+    }
+    QList<QPair<int, qsizetype>> r;
+    if (id.tipo)
+        r << qMakePair(int(Cabecalho), cabecalho) << qMakePair(int(Linha), linha);
+    r << qMakePair(int(Movimento), movimento);
+    if (g == Letra)
+        r << qMakePair(int(LiquidacaoLetra), liquidacao);
+    return r;
+}
+
+// The columns of a row whose changed value the import stores as the file gives it (what the
+// save writes, given that value: a fact typed or chosen, a snapshot of the day it was saved, a
+// note, a key or a column the company keeps for itself); a change of any other column is refused.
+QStringList inofensivas(int g, int papel)
+{
+    const bool documento = g == Venda || g == Compra;
+    const bool recibo = g == Recibo || g == Pagamento || g == Liquidacao;
+    const QStringList notas{QStringLiteral("MV_NR"), QStringLiteral("MV_DI"), QStringLiteral("ObsCCO"),
+                            QStringLiteral("MV_ALTERACOES")};
+    if (papel == Cabecalho && documento)
+        return {QStringLiteral("ARMAZEM_S"), QStringLiteral("NRVEND_S"), QStringLiteral("COMV_S"), QStringLiteral("GREM_S"),
+                QStringLiteral("NENC_S"), QStringLiteral("MEIOEXP_S"), QStringLiteral("HORA_SAIDA_S"),
+                QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"), QStringLiteral("LOCAL_DESCARGA_S"),
+                QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
+                QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"),
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
+                QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria"),
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+    if (papel == Cabecalho && recibo)
+        return {QStringLiteral("NRVEND_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"), QStringLiteral("CONDPAG_S"),
+                QStringLiteral("MEIOEXP_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+    // A sale's or purchase's line: what was typed or chosen, and the delivery note it came from
+    // (which an integration records).
+    if (papel == Linha && documento)
+        return {QStringLiteral("ARMAZEM_LS"), QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"),
+                QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"),
+                QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo"),
+                QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"),
+                QStringLiteral("DOCPAGOVP_LS")};
+    if (papel == Linha && g == Liquidacao)
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
+    if (papel == Linha)
+        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva")};
+    // An entry's date (in its month), number, amount and due date are typed; an opening
+    // balance's side too.
+    if (g == Manual)
+        return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_DATA"), QStringLiteral("MV_DO"),
+                                   QStringLiteral("MV_VAL")};
+    // An opening balance's too, and its side, but its date and number: a settlement document
+    // settles it, named by them.
+    if (g == SaldoInicial)
+        return notas + QStringList{QStringLiteral("MV_DTV"), QStringLiteral("MV_VAL"), QStringLiteral("MV_TRG")};
+    if (papel == LiquidacaoLetra)
+        return notas + QStringList{QStringLiteral("MV_VALI_AB"), QStringLiteral("MV_DTVC_AB")};
+    return notas;
+}
+
+// A value of the column other than the one the export wrote (text: the column's text, or Null),
+// of the column's kind and fitting it; a key another than every key of the file.
+QString mudado(const QString& tabela, const QString& nome, const QString& original, bool guid)
+{
+    const QString n = nome.toUpper();
+    if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("CAB_NUMERO") || n == QLatin1String("MV_NR"))
+        return guid ? QStringLiteral("{0F0F0F0F-1111-2222-3333-444444444444}") : QStringLiteral("987654");
+    if (n == QLatin1String("MARCA_S") && tabela == QLatin1String("vrelcabstk"))
+        return original == QLatin1String("2") ? QStringLiteral("0") : QStringLiteral("2");
+    if (n.startsWith(QLatin1String("HORA_")))
+        return original == QLatin1String("930") ? QStringLiteral("1015") : QStringLiteral("930");
+    if (n == QLatin1String("MV_TRG") || n == QLatin1String("MV_TREG_AB"))
+        return original == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    // A payment condition of 30 days.
+    if (n == QLatin1String("CONDPAG_S"))
+        return original == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");
+    if (n == QLatin1String("MV_MES"))
+        return QString::number(original.toInt() % 12 + 1);
+    if (n == QLatin1String("MOEDA_S") || n == QLatin1String("MV_MOEDA"))
+        return QString::number(original.toInt() + 1);
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    const Esquema::Campo* c = t ? t->campo(nome) : nullptr;
+    if (c && (c->tipo == Dialecto::TipoCampo::Pequeno || c->tipo == Dialecto::TipoCampo::Inteiro
+              || c->tipo == Dialecto::TipoCampo::Longo || c->tipo == Dialecto::TipoCampo::Chave))
+        return QString::number(original.toLongLong() + 7);
+    if (c && (c->tipo == Dialecto::TipoCampo::Numero || c->tipo == Dialecto::TipoCampo::Duplo))
+        return QString::number(original.toDouble() + 3.5, 'g', 15);
+    if (c && c->tipo == Dialecto::TipoCampo::Data) {
+        const QDate d = QDate::fromString(original.left(10), Qt::ISODate);
+        return (d.isValid() ? d.addDays(1) : QDate(2024, 3, 5)).toString(Qt::ISODate);
+    }
+    if (c && c->tipo == Dialecto::TipoCampo::DataHora) {
+        const QDateTime d = QDateTime::fromString(original, Qt::ISODate);
+        return (d.isValid() ? d.addSecs(3600) : QDateTime(QDate(2024, 3, 5), QTime(10, 0))).toString(Qt::ISODate);
+    }
+    const int tamanho = c && c->tamanho > 0 ? c->tamanho : 255;
+    if (original.isEmpty())
+        return QStringLiteral("X");
+    return original.size() < tamanho ? original + QLatin1Char('X') : original.left(tamanho - 1) + QLatin1Char('X');
+}
+
+// A file's rows as the company holds them, to compare two files of two companies: every column
+// but the keys and the company's own, a line under its header's type and number, numbers and
+// dates read alike whatever the database kind wrote.
+QStringList canonicas(const QList<Elemento>& els)
+{
+    static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>([^<]*)</\\1>)"));
+    static const QRegularExpression numeroRe(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    QHash<QString, QString> cabecalhos;
+    for (const Elemento& e : els)
+        if (e.tabela == QLatin1String("vrelcabstk"))
+            cabecalhos.insert(coluna(e, QStringLiteral("CHAVE_CABECALHO")),
+                              coluna(e, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(e, QStringLiteral("NRDOC_S")));
+    QStringList r;
+    for (const Elemento& e : els) {
+        QStringList valores;
+        for (auto it = colunaRe.globalMatch(e.texto); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString nome = m.captured(1);
+            const QString n = nome.toUpper();
+            if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("MV_NR") || n == QLatin1String("ALTERACOES_S")
+                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES"))
+                continue;
+            QString v = m.capturedStart(2) < 0 ? QStringLiteral("<nulo>") : m.captured(2);
+            if (n == QLatin1String("CAB_NUMERO"))
+                v = cabecalhos.value(v, QStringLiteral("?"));
+            else if (numeroRe.match(v).hasMatch())
+                v = QString::number(std::round(v.toDouble() * 1e7) / 1e7, 'g', 15);
+            valores << nome + QLatin1Char('=') + v;
+        }
+        r << e.tabela + QLatin1Char(':') + valores.join(QLatin1Char('|'));
+    }
+    r.sort();
+    return r;
+}
+
+// The export of the company after an import: its rows as canonicas gives them.
+QStringList exportado(QSqlDatabase db, const QString& caminho)
+{
+    const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+    if (!ex)
+        return {QStringLiteral("falhou: ") + ex.mensagem};
+    return canonicas(elementos(le(caminho)));
+}
+
 // ---- The forged files ----------------------------------------------------------------------------
 
 enum Caso {
@@ -235,6 +573,7 @@ enum Caso {
     LiquidacaoForaDasLinhas,
     LiquidacaoNegativa,
     LiquidacaoNoutraMoedaEDoOutroLado,
+    LiquidacaoDoOutroLado,
     LiquidacaoDeOutraData,
     ManualAcimaDoAberto,
     ManualDeOutroTerceiro,
@@ -287,11 +626,16 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
     switch (caso) {
     case ValorDoLancamento:
         els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_VAL"), QStringLiteral("999999"));
-        esperado = diferente.arg(factura, QString::fromUtf8("valor 999\u00a0999,00 em vez de 75,82"));
+        // The program's posting is the invoice's total, in the party's currency here.
+        esperado = QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento faz: "
+                                     "valor 999\u00a0999,00 no ficheiro, 75,82 pelo programa. A gravação lança o total do "
+                                     "documento, na moeda do documento, que é a do terceiro %2 nesta empresa.")
+                       .arg(factura, terceiro)
+                   + kNada;
         break;
     case TerceiroDoLancamento:
         els[lancamento] = comColuna(els.at(lancamento), QStringLiteral("MV_COD"), QStringLiteral("2"));
-        esperado = diferente.arg(factura, QStringLiteral("terceiro %1 2 em vez de %1 1").arg(l.tipoTer));
+        esperado = diferente.arg(factura, QStringLiteral("terceiro %1 2 no ficheiro, %1 1 pelo programa").arg(l.tipoTer));
         break;
     case MoedaELadoDoLancamento: {
         // Another currency, on the other side.
@@ -301,7 +645,7 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
         els[lancamento] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
                                     QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
         const QString debito = QString::fromUtf8("débito"), cred = QString::fromUtf8("crédito");
-        esperado = diferente.arg(factura, QString::fromUtf8("lado %1 em vez de %2; moeda %3 em vez de %4")
+        esperado = diferente.arg(factura, QString::fromUtf8("lado %1 no ficheiro, %2 pelo programa; moeda %3 no ficheiro, %4 pelo programa")
                                               .arg(credito ? debito : cred, credito ? cred : debito)
                                               .arg(moeda + 1)
                                               .arg(moeda));
@@ -315,7 +659,7 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
         const QDate vencimentoGuardado = QDate::fromString(dtv.left(10), Qt::ISODate);
         els[lancamento] = comColuna(comColuna(e, QStringLiteral("MV_DATA"), data.toString(Qt::ISODate)),
                                     QStringLiteral("MV_DTV"), vencimento.toString(Qt::ISODate));
-        esperado = diferente.arg(factura, QString::fromUtf8("data %1 em vez de %2; vencimento %3 em vez de %4")
+        esperado = diferente.arg(factura, QString::fromUtf8("data %1 no ficheiro, %2 pelo programa; vencimento %3 no ficheiro, %4 pelo programa")
                                               .arg(ModMain::TextoData(data), ModMain::TextoData(kDataFacturas),
                                                    ModMain::TextoData(vencimento),
                                                    vencimentoGuardado.isValid() ? ModMain::TextoData(vencimentoGuardado)
@@ -359,28 +703,40 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
                        .arg(n.guardada1)
                    + kNada;
         break;
-    // The file's receipt's own movement, as the receipt's save would not write it: another
-    // currency on the other side, or another date in another month.
-    case LiquidacaoNoutraMoedaEDoOutroLado:
+    // The file's receipt's own movement, as the receipt's save would not write it: in another
+    // currency than its party's (which the party would have had where the file comes from), on
+    // the other side, or another date in another month.
+    case LiquidacaoNoutraMoedaEDoOutroLado: {
+        const Elemento& e = els.at(liquidacao);
+        const int moeda = coluna(e, QStringLiteral("MV_MOEDA")).toInt();
+        const bool credito = coluna(e, QStringLiteral("MV_TRG")).toInt() != 0;
+        els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
+                                    QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
+        esperado = QString::fromUtf8("O terceiro %1 tem nesta empresa a moeda %2, e o movimento %3/%4 do ficheiro foi feito "
+                                     "com o terceiro na moeda %5: as contas correntes de um terceiro não mudam de moeda.")
+                       .arg(terceiro)
+                       .arg(moeda)
+                       .arg(cdlRecibo, n.recibo)
+                       .arg(moeda + 1)
+                   + kNada;
+        break;
+    }
+    case LiquidacaoDoOutroLado:
     case LiquidacaoDeOutraData: {
         const Elemento& e = els.at(liquidacao);
         QString diferencas;
-        if (caso == LiquidacaoNoutraMoedaEDoOutroLado) {
-            const int moeda = coluna(e, QStringLiteral("MV_MOEDA")).toInt();
+        if (caso == LiquidacaoDoOutroLado) {
             const bool credito = coluna(e, QStringLiteral("MV_TRG")).toInt() != 0;
-            els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_MOEDA"), QString::number(moeda + 1)),
-                                        QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
+            els[liquidacao] = comColuna(e, QStringLiteral("MV_TRG"), credito ? QStringLiteral("0") : QStringLiteral("1"));
             const QString debito = QString::fromUtf8("débito"), cred = QString::fromUtf8("crédito");
-            diferencas = QString::fromUtf8("lado %1 em vez de %2; moeda %3 em vez de %4")
-                             .arg(credito ? debito : cred, credito ? cred : debito)
-                             .arg(moeda + 1)
-                             .arg(moeda);
+            diferencas = QString::fromUtf8("lado %1 no ficheiro, %2 pelo programa")
+                             .arg(credito ? debito : cred, credito ? cred : debito);
         } else {
             const QDate data = QDate::fromString(coluna(e, QStringLiteral("MV_DATA")).left(10), Qt::ISODate);
             const QDate outra = data.addMonths(1);
             els[liquidacao] = comColuna(comColuna(e, QStringLiteral("MV_DATA"), outra.toString(Qt::ISODate)),
                                         QStringLiteral("MV_MES"), QString::number(outra.month()));
-            diferencas = QString::fromUtf8("data %1 em vez de %2; mês %3 em vez de %4")
+            diferencas = QString::fromUtf8("data %1 no ficheiro, %2 pelo programa; mês %3 no ficheiro, %4 pelo programa")
                              .arg(ModMain::TextoData(outra), ModMain::TextoData(data))
                              .arg(outra.month())
                              .arg(data.month());
@@ -418,14 +774,327 @@ bool falsifica(Caso caso, const QByteArray& original, const Lado& l, const Numer
     case TotaisDoCabecalho:
         els[cabecalho] = comColuna(comColuna(els.at(cabecalho), QStringLiteral("TOTINC_TD"), QStringLiteral("70")),
                                    QStringLiteral("TOTIVA_TD"), QStringLiteral("5.82"));
-        esperado = QString::fromUtf8("Os totais do documento %1 no ficheiro não são os das suas linhas: incidência 70,00 "
-                                     "em vez de 61,64; IVA 5,82 em vez de 14,18.")
+        esperado = QString::fromUtf8("O cabeçalho do documento %1 no ficheiro não é o que a gravação do documento escreve: "
+                                     "incidência 70,00 no ficheiro, 61,64 pelo programa; IVA 5,82 no ficheiro, 14,18 pelo "
+                                     "programa.")
                        .arg(factura)
                    + kNada;
         break;
     }
     forjado = ficheiroDe(els);
     return true;
+}
+
+// ---- The forged files of the kinds ------------------------------------------------------
+
+enum CasoForjado {
+    TotaisDoRecibo,
+    TotaisDoPagamento,
+    TotaisDaLiquidacao,
+    ReciboSemMovimento,
+    LiquidacaoSemUmMovimento,
+    EscaloesTrocados,
+    TotalForjadoComLancamento,
+    TerceiroInexistente,
+    TerceiroDesactivado,
+    MoedaInexistente,
+    TipoInexistente,
+    TaxaInexistente,
+    CambioNaMoedaDaEmpresa,
+    LinhaDeOutraData,
+    SaidaDeOutraData,
+    ManualSemDireito,
+    LetraSemDireito,
+    ManualDeTerceiroInexistente,
+    ManualDeTipo0,
+    ManualDeTipoNegativo,
+    ManualDeTipo77,
+    ManualDeTipoDeTerceiroXYZ,
+    ManualNegativo2,
+    MoedaDoTerceiroMudada,
+    SaldoDeProgramaAntigo,
+    SaldoAntigoDeTerceiroInexistente,
+    SaldoAntigoDeTipoInexistente,
+};
+
+// The row of the table whose columns match, -1 when there is none.
+qsizetype acha(const QList<Elemento>& els, const QString& tabela, const QList<QPair<QString, QString>>& colunas)
+{
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        if (els.at(i).tabela != tabela)
+            continue;
+        bool todas = true;
+        for (const auto& [c, v] : colunas)
+            todas = todas && coluna(els.at(i), c) == v;
+        if (todas)
+            return i;
+    }
+    return -1;
+}
+
+// The rows of a document of the file: its header, its lines and its own movements (those of its
+// type and number that settle nothing, or every one of a receipt's or settlement document's).
+struct RowsDocumento {
+    qsizetype cabecalho = -1;
+    QList<qsizetype> linhas;
+    QList<qsizetype> movimentos;
+};
+
+RowsDocumento documentoDe(const QList<Elemento>& els, int tipo, const QString& numero)
+{
+    RowsDocumento r;
+    r.cabecalho = acha(els, QStringLiteral("vrelcabstk"), {{QStringLiteral("TIPO_DOC_S"), QString::number(tipo)},
+                                                            {QStringLiteral("NRDOC_S"), numero}});
+    const QString chave = r.cabecalho >= 0 ? coluna(els.at(r.cabecalho), QStringLiteral("CHAVE_CABECALHO")) : QString();
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (e.tabela == QLatin1String("vrellinstk") && coluna(e, QStringLiteral("CAB_NUMERO")) == chave)
+            r.linhas << i;
+        if (e.tabela == QLatin1String("vrelmov") && coluna(e, QStringLiteral("MV_CDL")) == QString::number(tipo + 1000)
+            && coluna(e, QStringLiteral("MV_DO")) == numero)
+            r.movimentos << i;
+    }
+    return r;
+}
+
+// The file with the case's change, the refusal it must meet (empty: taken) and what the case
+// changes of the company first (a party disabled, a right denied).
+struct Forjado {
+    QList<Elemento> els;
+    QString esperado;
+    std::function<void(QSqlDatabase)> empresa;
+};
+
+Forjado forja(CasoForjado caso, const QList<Elemento>& original, const Livros& n)
+{
+    Forjado f{original, {}, {}};
+    QList<Elemento>& els = f.els;
+    const RowsDocumento venda = documentoDe(els, 1, n.venda);
+    const QString nomeVenda = QStringLiteral("1/") + n.venda;
+    const auto muda = [&](qsizetype i, const QString& c, const QString& v) { els[i] = comColuna(els.at(i), c, v); };
+    const auto cabecalhoDe = [&](const QString& nome) {
+        return QString::fromUtf8("O cabeçalho do documento %1 no ficheiro não é o que a gravação do documento escreve: ").arg(nome);
+    };
+    const auto recusado = [&](const QString& nome, const QString& porque) {
+        return QString::fromUtf8("O documento %1 do ficheiro é recusado pela sua gravação: %2").arg(nome, porque) + kNada;
+    };
+    const qsizetype saldo = acha(els, QStringLiteral("vrelmov"), {{QStringLiteral("MV_CDL"), QStringLiteral("1")},
+                                                                  {QStringLiteral("MV_DO"), QStringLiteral("SI1")}});
+    const auto manual = [&](const QString& movimento, const QString& porque) {
+        return QString::fromUtf8("O movimento %1 é um lançamento manual que a sua gravação recusa: %2").arg(movimento, porque)
+             + kNada;
+    };
+    const auto negaContas = [](QSqlDatabase db) {
+        testsupport::executa(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) "
+                                                "VALUES (?, 0, 5, 1, 0, 0)"),
+                             {ModMain::ctx().iCodUtil});
+    };
+    switch (caso) {
+    // A receipt's, a payment's and a settlement document's header totals not their lines'.
+    case TotaisDoRecibo:
+    case TotaisDoPagamento:
+    case TotaisDaLiquidacao: {
+        const int tipo = caso == TotaisDoRecibo ? 7 : caso == TotaisDoPagamento ? 14 : testeliq::kLiquidacao;
+        const QString numero = caso == TotaisDoRecibo ? n.recibo : caso == TotaisDoPagamento ? n.pagamento : n.liquidacao;
+        const QString total = caso == TotaisDoRecibo ? QStringLiteral("20,00") : caso == TotaisDoPagamento ? QStringLiteral("30,00")
+                                                                                                              : QStringLiteral("-15,00");
+        muda(documentoDe(els, tipo, numero).cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("999.99"));
+        f.esperado = cabecalhoDe(QStringLiteral("%1/%2").arg(tipo).arg(numero))
+                   + QString::fromUtf8("total 999,99 no ficheiro, %1 pelo programa.").arg(total) + kNada;
+        break;
+    }
+    // A receipt without its settling movement; a settlement document with one of its two lines'.
+    case ReciboSemMovimento: {
+        const RowsDocumento r = documentoDe(els, 7, n.recibo);
+        els.removeAt(r.movimentos.at(0));
+        f.esperado = QString::fromUtf8("O ficheiro não traz o movimento que a gravação do documento 7/%1 faz pela sua linha 1, "
+                                       "que liquida 20,00 do documento %2.")
+                         .arg(n.recibo, nomeVenda)
+                   + kNada;
+        break;
+    }
+    case LiquidacaoSemUmMovimento: {
+        const RowsDocumento r = documentoDe(els, testeliq::kLiquidacao, n.liquidacao);
+        QString linha;
+        for (qsizetype i : r.linhas)
+            if (coluna(els.at(i), QStringLiteral("DOCPAGONUM_LS")) == QLatin1String("SI1"))
+                linha = coluna(els.at(i), QStringLiteral("CAB_LINHA"));
+        for (qsizetype i : r.movimentos)
+            if (coluna(els.at(i), QStringLiteral("MV_NDOC_AB")) == QLatin1String("SI1")) {
+                els.removeAt(i);
+                break;
+            }
+        f.esperado = QString::fromUtf8("O ficheiro não traz o movimento que a gravação do documento %1/%2 faz pela sua linha "
+                                       "%3, que liquida 5,00 do documento SI1.")
+                         .arg(testeliq::kLiquidacao)
+                         .arg(n.liquidacao, linha)
+                   + kNada;
+        break;
+    }
+    // The sale's VAT by rate moved between its rates, its totals as they were.
+    case EscaloesTrocados:
+        muda(venda.cabecalho, QStringLiteral("TBINC_TD_1"), QStringLiteral("50"));
+        muda(venda.cabecalho, QStringLiteral("TBINC_TD_2"), QStringLiteral("100"));
+        f.esperado = cabecalhoDe(nomeVenda)
+                   + QString::fromUtf8("incidência do escalão 1 de IVA 50,00 no ficheiro, 100,00 pelo programa; incidência do "
+                                       "escalão 2 de IVA 100,00 no ficheiro, 50,00 pelo programa.")
+                   + kNada;
+        break;
+    // A forged total with the posting untouched: the total is named, the file's and the program's.
+    case TotalForjadoComLancamento:
+        muda(venda.cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("999.99"));
+        f.esperado = cabecalhoDe(nomeVenda) + QString::fromUtf8("total 999,99 no ficheiro, 176,00 pelo programa.") + kNada;
+        break;
+    // The sale of a party that does not exist (each of its rows so), or is disabled.
+    case TerceiroInexistente:
+        muda(venda.cabecalho, QStringLiteral("NRCLI_S"), QStringLiteral("9"));
+        for (qsizetype i : venda.linhas)
+            muda(i, QStringLiteral("NRCLI_LS"), QStringLiteral("9"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_COD"), QStringLiteral("9"));
+        f.esperado = recusado(nomeVenda, QStringLiteral("Código de cliente não existe! Verifique o código de cliente."));
+        break;
+    case TerceiroDesactivado:
+        f.empresa = [](QSqlDatabase db) {
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET desactivado = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
+                                 {QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
+        };
+        f.esperado = recusado(nomeVenda, QStringLiteral("Atenção terceiro desactivado!\r\nNão é possivel movimentar o terceiro."));
+        break;
+    // In a currency the company lacks, of a type it lacks, at a VAT rate not in its table.
+    case MoedaInexistente:
+        muda(venda.cabecalho, QStringLiteral("MOEDA_S"), QStringLiteral("9"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_MOEDA"), QStringLiteral("9"));
+        f.esperado = recusado(nomeVenda, Movimentos::textoMoedaEmFalta(9));
+        break;
+    case TipoInexistente:
+        muda(venda.cabecalho, QStringLiteral("TIPO_DOC_S"), QStringLiteral("8"));
+        for (qsizetype i : venda.linhas)
+            muda(i, QStringLiteral("TIPO_DOC_LS"), QStringLiteral("8"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_CDL"), QStringLiteral("1008"));
+        f.esperado = QString::fromUtf8("O documento 8/%1 do ficheiro é de um tipo de documento que a empresa não tem.").arg(n.venda)
+                   + kNada;
+        break;
+    case TaxaInexistente:
+        // 100,00 at 21 %: the figures of a rate the company does not have.
+        muda(venda.linhas.at(0), QStringLiteral("IVA_LS"), QStringLiteral("21"));
+        muda(venda.cabecalho, QStringLiteral("TBTAX_TD_1"), QStringLiteral("21"));
+        muda(venda.cabecalho, QStringLiteral("TBIVA_TD_1"), QStringLiteral("21"));
+        muda(venda.cabecalho, QStringLiteral("TOTIVA_TD"), QStringLiteral("24"));
+        muda(venda.cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("174"));
+        for (qsizetype i : venda.movimentos)
+            muda(i, QStringLiteral("MV_VAL"), QStringLiteral("174"));
+        f.esperado = recusado(nomeVenda, QString::fromUtf8("IVA (linha 1): a taxa de IVA 21 não existe na tabela de IVA."));
+        break;
+    case CambioNaMoedaDaEmpresa:
+        muda(venda.cabecalho, QStringLiteral("CAMBIO_S"), QStringLiteral("2"));
+        f.esperado = QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (1) ao câmbio 2: um documento na "
+                                       "moeda da empresa tem câmbio 1.")
+                         .arg(nomeVenda)
+                   + kNada;
+        break;
+    // Lines dated otherwise than their header: of a sale, of a stock exit.
+    case LinhaDeOutraData:
+    case SaidaDeOutraData: {
+        const int tipo = caso == LinhaDeOutraData ? 1 : 22;
+        const QString numero = caso == LinhaDeOutraData ? n.venda : n.saida;
+        muda(documentoDe(els, tipo, numero).linhas.at(0), QStringLiteral("DATA_DOC_LS"),
+             kDataFacturas.addDays(1).toString(Qt::ISODate));
+        f.esperado = QString::fromUtf8("A linha 1 do documento %1/%2 no ficheiro não é a que a gravação do documento escreve: "
+                                       "data %3 no ficheiro, %4 pelo programa.")
+                         .arg(tipo)
+                         .arg(numero, ModMain::TextoData(kDataFacturas.addDays(1)), ModMain::TextoData(kDataFacturas))
+                   + kNada;
+        break;
+    }
+    // Manual entries and bills by a user denied current-account entries.
+    case ManualSemDireito:
+        f.empresa = negaContas;
+        f.esperado = QString::fromUtf8("Você não tem permissão para lançar contas correntes!\nO ficheiro traz o lançamento em "
+                                       "conta corrente 1/SI1 do terceiro CLI 1.")
+                   + kNada;
+        break;
+    case LetraSemDireito: {
+        f.empresa = negaContas;
+        // A file of no manual entries: the opening balance and the entry gone, and what settles
+        // the opening balance.
+        QList<Elemento> semManuais;
+        for (const Elemento& e : els) {
+            const QString cdl = coluna(e, QStringLiteral("MV_CDL"));
+            if (e.tabela == QLatin1String("vrelmov")
+                && (cdl == QLatin1String("1") || cdl == QLatin1String("502") || coluna(e, QStringLiteral("MV_NDOC_AB")) == QLatin1String("SI1")))
+                continue;
+            semManuais << e;
+        }
+        els = semManuais;
+        f.esperado = QString::fromUtf8("Você não tem permissão para lançar contas correntes!\nO ficheiro traz o lançamento em "
+                                       "conta corrente %1/L1 do terceiro CLI 1.")
+                         .arg(Letras::kTipoLetra)
+                   + kNada;
+        break;
+    }
+    // A movement that settles nothing: of a party that does not exist, of type 0, -7 or 77, of
+    // party type "XYZ", negative.
+    case ManualDeTerceiroInexistente:
+        muda(saldo, QStringLiteral("MV_COD"), QStringLiteral("9"));
+        muda(saldo, QStringLiteral("MV_VAL"), QStringLiteral("999999"));
+        f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 9"), QString::fromUtf8("o terceiro CLI 9 não existe na empresa."));
+        break;
+    case ManualDeTipo0:
+    case ManualDeTipoNegativo:
+    case ManualDeTipo77: {
+        const QString tipo = caso == ManualDeTipo0 ? QStringLiteral("0") : caso == ManualDeTipoNegativo ? QStringLiteral("-7")
+                                                                                                        : QStringLiteral("77");
+        muda(saldo, QStringLiteral("MV_CDL"), tipo);
+        f.esperado = manual(QStringLiteral("%1/SI1 do terceiro CLI 1").arg(tipo),
+                            QString::fromUtf8("o tipo %1 não é um tipo de lançamento manual da empresa.").arg(tipo));
+        break;
+    }
+    case ManualDeTipoDeTerceiroXYZ:
+        muda(saldo, QStringLiteral("MV_TIPO"), QStringLiteral("XYZ"));
+        f.esperado = manual(QStringLiteral("1/SI1 do terceiro XYZ 1"), QString::fromUtf8("o terceiro XYZ 1 não existe na empresa."));
+        break;
+    case ManualNegativo2:
+        muda(saldo, QStringLiteral("MV_VAL"), QStringLiteral("-100"));
+        f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 1"),
+                            QString::fromUtf8("o valor (-100,00) é negativo; o lado do lançamento diz se é a débito ou a crédito."));
+        break;
+    // A party whose currency is another in the company than where the file was made: its sale,
+    // in the currency it had then, keeps the rate it was made at; its receipt, in that currency,
+    // is refused naming the cause.
+    case MoedaDoTerceiroMudada:
+        f.empresa = [](QSqlDatabase db) {
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 2 WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+        };
+        f.esperado = QString::fromUtf8("O terceiro CLI 1 tem nesta empresa a moeda 2, e o documento 7/%1 do ficheiro foi feito "
+                                       "com o terceiro na moeda 1: as contas correntes de um terceiro não mudam de moeda.")
+                         .arg(n.recibo)
+                   + kNada;
+        break;
+    // An older program's opening balance: its month, side, currency, internal number, due date and
+    // settled-document columns Null. Taken for a party and a manual type the company has; not for
+    // others.
+    case SaldoDeProgramaAntigo:
+    case SaldoAntigoDeTerceiroInexistente:
+    case SaldoAntigoDeTipoInexistente: {
+        Elemento& e = els[saldo];
+        for (const char* c : {"MV_MES", "MV_TRG", "MV_MOEDA", "MV_DI", "MV_DTV", "MV_NCDL_AB", "MV_NDOC_AB", "MV_DATA_AB",
+                              "MV_VALI_AB", "MV_DTVC_AB", "MV_TREG_AB"})
+            e.texto.replace(expressaoColuna(QString::fromLatin1(c)), QStringLiteral("<%1 nulo=\"1\"/>").arg(QLatin1String(c)));
+        if (caso == SaldoAntigoDeTerceiroInexistente) {
+            muda(saldo, QStringLiteral("MV_COD"), QStringLiteral("9"));
+            f.esperado = manual(QStringLiteral("1/SI1 do terceiro CLI 9"), QString::fromUtf8("o terceiro CLI 9 não existe na empresa."));
+        } else if (caso == SaldoAntigoDeTipoInexistente) {
+            muda(saldo, QStringLiteral("MV_CDL"), QStringLiteral("77"));
+            f.esperado = manual(QStringLiteral("77/SI1 do terceiro CLI 1"),
+                                QString::fromUtf8("o tipo 77 não é um tipo de lançamento manual da empresa."));
+        }
+        break;
+    }
+    }
+    return f;
 }
 
 class TstImportacaoContas : public QObject {
@@ -449,6 +1118,7 @@ private slots:
                                                     {LiquidacaoForaDasLinhas, "liquidação fora das linhas do recibo"},
                                                     {LiquidacaoNegativa, "liquidação negativa"},
                                                     {LiquidacaoNoutraMoedaEDoOutroLado, "liquidação do recibo noutra moeda e do outro lado"},
+                                                    {LiquidacaoDoOutroLado, "liquidação do recibo do outro lado"},
                                                     {LiquidacaoDeOutraData, "liquidação do recibo de outra data"},
                                                     {ManualAcimaDoAberto, "lançamento manual acima do aberto"},
                                                     {ManualDeOutroTerceiro, "lançamento manual de outro terceiro"},
@@ -505,6 +1175,303 @@ private slots:
                  20.0);
     }
 
+    // Every column of every kind of row of the program's own export changed, one at a time: of a
+    // sale, a purchase, a receipt, a payment, a settlement document, a manual entry, an opening
+    // balance and a bill, each row the save writes (its header, a line, its current-account
+    // movement; a bill's own and settling rows). A change of a column the save derives or checks
+    // is refused naming the document (or the movement) and leaves every row of the company as it
+    // was; a change of what was typed or chosen is stored as the file gives it, every other row
+    // as the export has it. With GUID keys, the keys of each row. The untouched export imports
+    // whole first.
+    void colunas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("genero");   // -1: every kind (the keys of GUID form)
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            for (int g = Venda; g <= Letra; ++g)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(t, QString::fromUtf8(nomeGenero(g))))) << t << false << g;
+            QTest::newRow(qPrintable(t + QStringLiteral(" guid: chaves"))) << t << true << -1;
+        }
+    }
+    void colunas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, genero);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        Livros n;
+        QVERIFY(montaTodos(db, guid, n));
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xml"));
+        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
+        OVINTRA_VERIFICA(exporta(db, original, ModMain::ctx().iCodUtil));
+        const QList<Elemento> els = elementos(le(original));
+        testetroca::esvazia(db);
+        OVINTRA_VERIFICA(importa(db, original, testetroca::contexto(e)));
+        QCOMPARE(exportado(db, reexportado), canonicas(els));
+        testetroca::esvazia(db);
+
+        static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
+        QList<int> generos;
+        for (int g = Venda; g <= Letra; ++g)
+            if (genero < 0 || g == genero)
+                generos << g;
+        int recusadas = 0, guardadas = 0;
+        QStringList erros;
+        for (const int g : generos) {
+            const Identidade id = identidade(g, n);
+            // A movement of no document is named by its number.
+            const QString nomeDoc = id.tipo ? QStringLiteral("%1/%2").arg(id.tipo).arg(id.numero) : id.numero;
+            for (const auto& [papel, i] : linhasDoGenero(g, els, n)) {
+                QVERIFY2(i >= 0, nomeGenero(g));
+                const Elemento& e0 = els.at(i);
+                const QStringList livres = inofensivas(g, papel);
+                for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
+                    const QString nome = it.next().captured(1);
+                    const QString n0 = nome.toUpper();
+                    if (guid && n0 != QLatin1String("CHAVE_CABECALHO") && n0 != QLatin1String("CAB_NUMERO")
+                        && n0 != QLatin1String("MV_NR"))
+                        continue;
+                    const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
+                    QList<Elemento> forjados = els;
+                    forjados[i] = comColuna(e0, nome, valor);
+                    QVERIFY(testetroca::escreve(caminho, ficheiroDe(forjados)));
+                    const QStringList antes = testetroca::instantaneo(db);
+                    const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+                    const QString onde = QString::fromUtf8("%1, linha %2 (%3), %4 = %5: ")
+                                             .arg(QString::fromUtf8(nomeGenero(g)))
+                                             .arg(papel)
+                                             .arg(e0.tabela, nome, valor);
+                    if (livres.contains(nome, Qt::CaseInsensitive)) {
+                        if (!r.ok)
+                            erros << onde + r.texto();
+                        else if (exportado(db, reexportado) != canonicas(forjados))
+                            erros << onde + QStringLiteral("não guardado como o ficheiro o traz");
+                        testetroca::esvazia(db);
+                        ++guardadas;
+                        continue;
+                    }
+                    ++recusadas;
+                    if (r.ok || !r.recusado()) {
+                        erros << onde + (r.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + r.texto());
+                        testetroca::esvazia(db);
+                        continue;
+                    }
+                    // The document named, or the row as the file has it.
+                    const Elemento& f = forjados.at(i);
+                    const QString propria = f.tabela == QLatin1String("vrelmov")
+                                                ? coluna(f, QStringLiteral("MV_CDL")) + QLatin1Char('/') + coluna(f, QStringLiteral("MV_DO"))
+                                            : f.tabela == QLatin1String("vrelcabstk")
+                                                ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
+                                                : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
+                    if (!r.texto().contains(nomeDoc) && !r.texto().contains(propria))
+                        erros << onde + QStringLiteral("não nomeia o documento: ") + r.texto();
+                    if (testetroca::instantaneo(db) != antes)
+                        erros << onde + QStringLiteral("a empresa mudou");
+                }
+            }
+        }
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+        QVERIFY(recusadas > 0);
+        QVERIFY(guardadas > 0);
+    }
+
+    // The program's own export of every kind of row, forged as the cases forge it (or the
+    // company changed under it): each refused with its document named and the file's side told
+    // from the program's, every row of the company as it was; an older program's opening balance
+    // taken, stored as the entry window's save writes it.
+    void casos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("caso");
+        const QList<QPair<CasoForjado, const char*>> casos{
+            {TotaisDoRecibo, "totais do recibo"},
+            {TotaisDoPagamento, "totais do pagamento"},
+            {TotaisDaLiquidacao, "totais do documento de liquidação"},
+            {ReciboSemMovimento, "recibo sem o seu movimento"},
+            {LiquidacaoSemUmMovimento, "liquidação sem o movimento de uma linha"},
+            {EscaloesTrocados, "IVA por taxa trocado"},
+            {TotalForjadoComLancamento, "total forjado e lançamento intacto"},
+            {TerceiroInexistente, "terceiro inexistente"},
+            {TerceiroDesactivado, "terceiro desactivado"},
+            {MoedaInexistente, "moeda inexistente"},
+            {TipoInexistente, "tipo inexistente"},
+            {TaxaInexistente, "taxa de IVA inexistente"},
+            {CambioNaMoedaDaEmpresa, "câmbio 2 na moeda da empresa"},
+            {LinhaDeOutraData, "linha de outra data"},
+            {SaidaDeOutraData, "saída de stock com linha de outra data"},
+            {ManualSemDireito, "lançamento manual sem direito"},
+            {LetraSemDireito, "letra sem direito"},
+            {ManualDeTerceiroInexistente, "lançamento de terceiro inexistente"},
+            {ManualDeTipo0, "lançamento de tipo 0"},
+            {ManualDeTipoNegativo, "lançamento de tipo -7"},
+            {ManualDeTipo77, "lançamento de tipo 77"},
+            {ManualDeTipoDeTerceiroXYZ, "lançamento de tipo de terceiro XYZ"},
+            {ManualNegativo2, "lançamento negativo"},
+            {MoedaDoTerceiroMudada, "moeda do terceiro mudada"},
+            {SaldoDeProgramaAntigo, "saldo inicial de um programa antigo"},
+            {SaldoAntigoDeTerceiroInexistente, "saldo antigo de terceiro inexistente"},
+            {SaldoAntigoDeTipoInexistente, "saldo antigo de tipo inexistente"}};
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (const auto& [caso, nome] : casos)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(t, QString::fromUtf8(nome)))) << t << int(caso);
+    }
+    void casos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        Livros n;
+        QVERIFY(montaTodos(db, false, n));
+        QTemporaryDir dir;
+        const QString original = dir.filePath(QStringLiteral("original.xml"));
+        OVINTRA_VERIFICA(exporta(db, original, ModMain::ctx().iCodUtil));
+        testetroca::esvazia(db);
+        const Forjado f = forja(CasoForjado(caso), elementos(le(original)), n);
+        if (f.empresa)
+            f.empresa(db);
+        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(f.els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        if (!f.esperado.isEmpty()) {
+            OVINTRA_RECUSA(r, f.esperado);
+            QCOMPARE(testetroca::instantaneo(db), antes);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        // Stored as the entry's save writes it: the month of its date, a debit, the party's
+        // currency, settling nothing (its settled document's number and internal number Null, as
+        // the file has them and the save writes them); no due date.
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT MV_MES, MV_TRG, MV_MOEDA, MV_DI, MV_NDOC_AB, MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, "
+                               "MV_DTV, MV_VAL FROM vrelmov WHERE MV_CDL = 1 AND MV_DO = 'SI1'"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QCOMPARE(q->value(1).toInt(), 0);
+        QVERIFY(!q->value(1).isNull());
+        QCOMPARE(q->value(2).toInt(), 1);
+        QVERIFY(q->value(3).isNull());
+        QVERIFY(q->value(4).isNull());
+        QCOMPARE(q->value(5).toInt(), 0);
+        QVERIFY(!q->value(5).isNull());
+        QCOMPARE(q->value(6).toDouble(), 0.0);
+        QVERIFY(q->value(7).isNull());
+        QVERIFY(q->value(8).isNull());
+        QCOMPARE(q->value(9).toDouble(), 100.0);
+    }
+
+    // Sales of a euro customer (one of two rates with article A1, one in dollars at 1,1), of a
+    // dollar customer (one in dollars, one in euros) and of a euro customer whose currency later
+    // becomes the dollar, and a receipt, all saved by the program and exported. Then the dollar's
+    // rate in the currency table becomes 1,25 and the third customer's currency the dollar; the
+    // company emptied, the untouched export imports whole, each document at the rate it was made
+    // at: every party's balance and open items, the stock of A1 and the documents journal (its VAT
+    // by rate) are what the company had under the same table.
+    void idaEVoltaAposCambio_data() { testetroca::linhasTiposEChaves(); }
+    void idaEVoltaAposCambio()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                           "VALUES (3, 'USD', 1.1, 2)"));
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        Terceiros::Ficha dolar = testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Bravo Inc"));
+        dolar.moeda = 3;
+        QVERIFY(testsupport::gravaTerceiro(db, dolar));
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 3);
+        QVERIFY(testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"))));
+        const auto venda = [&](qint32 terceiro, int moeda, double cambio, const QList<testsupport::LinhaDocumentoTeste>& linhas,
+                               QString& numero) {
+            testsupport::DocumentoTeste d{1, kDataFacturas, QStringLiteral("CLI"), terceiro};
+            d.chavesGuid = guid;
+            d.moeda = moeda;
+            d.cambio = cambio;
+            d.linhas = linhas;
+            const bool ok = testsupport::gravaDocumento(db, d);
+            numero = d.numeroGuardado;
+            return ok;
+        };
+        QString v1, v2, v3, v4, v5, recibo;
+        QVERIFY(venda(1, 1, 1, {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 50, 23}, {QString(), QStringLiteral("Livro"), 1, 50, 6}}, v1));
+        QVERIFY(venda(1, 3, 1.1, {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 110, 23}}, v2));
+        QVERIFY(venda(2, 3, 1.1, {{QString(), QString::fromUtf8("Serviço"), 1, 100, 23}}, v3));
+        QVERIFY(venda(2, 1, 1, {{QString(), QString::fromUtf8("Serviço"), 1, 100, 23}}, v4));
+        QVERIFY(venda(3, 1, 1, {{QString(), QStringLiteral("Livro"), 1, 40, 6}}, v5));
+        QVERIFY(guardaRecibo(db, lado(false), guid, v1, 20, recibo));
+        // The dollar customer's sale in euros is posted at the dollar's rate then: 123,00 x 1,1.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001 AND MV_DO = ?"), {v4})
+                     .toDouble(),
+                 135.3);
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("livros.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.25 WHERE MOEDAS_COD = 3"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 3 WHERE TIPOTER = 'CLI' AND CODTER = 3"));
+
+        // What the company shows: each party's statement and open items, the stock of A1, the
+        // sales journal.
+        const auto figuras = [&]() {
+            QStringList r;
+            for (int codigo : {1, 2, 3}) {
+                const auto ex = ContasCorrentes::extracto(db, QStringLiteral("CLI"), codigo, QDate(2024, 1, 1), QDate(2024, 12, 31));
+                if (!ex)
+                    return QStringList{ex.mensagem};
+                for (const ContasCorrentes::LinhaExtracto& l : *ex)
+                    r << QStringLiteral("extracto %1: %2 %3 %4 %5 %6").arg(codigo).arg(l.numero).arg(l.debito).arg(l.credito).arg(l.saldo)
+                             .arg(l.docPagoNumero);
+                const auto p = ContasCorrentes::pendentes(db, QStringLiteral("CLI"), codigo, QDate(2024, 12, 31));
+                if (!p)
+                    return QStringList{p.mensagem};
+                for (const ContasCorrentes::LinhaPendente& l : *p)
+                    r << QStringLiteral("pendente %1: %2 %3 %4").arg(codigo).arg(l.numero).arg(l.valor).arg(l.pendente);
+            }
+            Movimentos::PedidoStock s;
+            s.artigo = QStringLiteral("A1");
+            s.iControloStock = 1;
+            s.iTipoMov = 1;
+            s.armazem = 1;
+            s.data = QDate(2024, 12, 31);
+            const auto stock = Movimentos::verificaStock(db, s);
+            if (!stock)
+                return QStringList{stock.mensagem};
+            r << QStringLiteral("stock A1: %1").arg(stock->existencia);
+            Listagens::FiltroDiarioDocumentos f;
+            f.de = QDate(2024, 1, 1);
+            f.ate = QDate(2024, 12, 31);
+            f.temTipos = true;
+            f.doTipo = f.aoTipo = 1;
+            f.movimento = 1;
+            f.moedaActiva = 1;
+            f.cambioActivo = 1;
+            f.empresa = QStringLiteral("Empresa Teste");
+            f.hoje = QDate(2024, 12, 31);
+            const auto doc = listagensteste::corre(Listagens::relatorioDiarioDocumentos(db, f));
+            if (doc)
+                r << listagensteste::textos(*doc);
+            return r;
+        };
+        const QStringList antes = figuras();
+        QVERIFY(antes.contains(QStringLiteral("stock A1: -3")));
+        testetroca::esvazia(db);
+        OVINTRA_VERIFICA(importa(db, caminho, testetroca::contexto(e)));
+        QCOMPARE(figuras(), antes);
+    }
+
     // Sales and purchases with a receipt, a payment, a settlement document, a sale settled at once,
     // a manual opening balance, a manual entry settling part of an invoice, a customer's bill of
     // another part with its renewal settling part of it and a supplier's bill of part of a
@@ -547,15 +1514,24 @@ private slots:
         vd.liquidacaoImediata = 1;
         vd.linhas = {{QString(), QStringLiteral("Venda a dinheiro"), 2, 12.5}};
         QVERIFY(testsupport::gravaDocumento(db, vd));
-        // An opening balance entered by hand, and the texts of the receipt's movement.
+        // An opening balance entered by hand, as the entry window saves it, and the texts of its and
+        // the receipt's movements as the statement keeps them.
         const QString obs = QString::fromUtf8("saldo & <inicial>\r\nsegunda linha");
-        const QVariant chave = guid ? QVariant(QStringLiteral("{00000000-0000-0000-0000-0000000000aa}"))
-                                    : QVariant(testsupport::valor(db, QStringLiteral("SELECT MAX(MV_NR) FROM vrelmov")).toLongLong() + 1);
-        OVINTRA_EXECUTA(db,
-                        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
-                                       "MV_VAL, MV_MOEDA, ObsCCO) VALUES (?, 'CLI', 1, 1, ?, 1, 'SI1', '', 0, 100, 1, ?)"),
-                        {chave, QDate(2024, 1, 1), obs});
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_CDL = 1007"), {obs});
+        {
+            ContasCorrentes::EntradaManual saldo;
+            saldo.sTipoTer = QStringLiteral("CLI");
+            saldo.lCodTer = 1;
+            saldo.dData = QDate(2024, 1, 1);
+            saldo.iCdl = 1;
+            saldo.sNumero = QStringLiteral("SI1");
+            saldo.dblDebito = 100;
+            ContasCorrentes::ContextoEntrada c;
+            c.iCodUtil = ModMain::ctx().iCodUtil;
+            c.bChavesGuid = guid;
+            const ContasCorrentes::GravacaoEntrada g = ContasCorrentes::gravaEntrada(db, saldo, c);
+            QVERIFY2(g.ok && g.bGravado, qPrintable(g.mensagem));
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelmov SET ObsCCO = ? WHERE MV_CDL = 1007 OR MV_DO = 'SI1'"), {obs});
         // 5,00 of the second invoice settled by a manual entry, as the entry window saves it.
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) "
                                            "VALUES (502, 'PAG', 'Pagamento', 'N')"));
@@ -592,7 +1568,7 @@ private slots:
 
         QStringList antes[3];
         for (int i = 0; i < 3; ++i)
-            antes[i] = testetroca::linhasSemChaves(db, tabelas().at(i));
+            antes[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("livros.xml"));
         const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
@@ -602,7 +1578,7 @@ private slots:
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(testetroca::linhasSemChaves(db, tabelas().at(i)), antes[i]);
+            QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE ObsCCO = ?"), {obs}), 2);
     }
 

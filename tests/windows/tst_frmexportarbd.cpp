@@ -2,7 +2,7 @@
 // with the bar full; "Importar" shows the service's refusal (the same documents again) and
 // leaves the company as it was, and into an empty company tells what it read. Giving up the
 // file choice does nothing. A user from whom a document type is hidden gets the refusal and no
-// file.
+// file. A file that cannot be opened is told in Portuguese.
 #include "base/ModMain.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/regras/Permissao.h"
@@ -13,6 +13,7 @@
 #include "support/Suites.h"
 #include "windows/exportacao/FrmExportarBD.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -83,6 +84,31 @@ private slots:
                                                          "movimentos de contas correntes."));
         QCOMPARE(documentos(db), 1);
         QCOMPARE(pedidos, (QList<bool>{true, true, false, false}));
+    }
+
+    // A file that cannot be read, or a folder that is not there, is told in the user's words.
+    void ficheiroQueNaoAbre()
+    {
+        testsupport::EmpresaTeste e;
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testsupport::PromptRoteiro prompt;
+        QTemporaryDir dir;
+        const QString nenhum = dir.filePath(QStringLiteral("nenhum.xml"));
+        const QString semPasta = dir.filePath(QStringLiteral("nenhuma/troca.xml"));
+        FrmExportarBD w(db);
+        QString escolhido = nenhum;
+        w.escolheFicheiro = [&](bool) { return escolhido; };
+        w.show();
+        QTest::mouseClick(w.cmdImportar, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Não foi possível abrir o ficheiro %1: o ficheiro não existe.")
+                                           .arg(QDir::toNativeSeparators(nenhum)));
+        escolhido = semPasta;
+        QTest::mouseClick(w.cmdExportar, Qt::LeftButton);
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Não foi possível criar o ficheiro %1: a pasta não existe.")
+                                           .arg(QDir::toNativeSeparators(semPasta)));
+        QVERIFY(w.lblMsg->text().isEmpty());
+        QVERIFY(w.cmdImportar->isEnabled());
     }
 
     // A user from whom a document type is hidden is told he may not export, and gets no file.

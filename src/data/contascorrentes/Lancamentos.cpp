@@ -196,8 +196,9 @@ IdentidadeLancamento identidadeDe(const Cabecalho& c)
     return IdentidadeLancamento{c.sTipoTer, c.lCodTer, qint16(c.iTipoDoc + 1000), c.sNumero};
 }
 
-// The document's total in its third party's currency.
-Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& valor)
+// The document's total in its third party's currency; feito: the total in that currency as the
+// document was made, taken in place of the conversion at the rates now (when of the total's sign).
+Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, const std::optional<double>& feito, double& valor)
 {
     valor = c.dblTotal;
     if (!c.bTerceiroLido)
@@ -207,6 +208,10 @@ Resultado totalNaMoedaTerceiro(QSqlDatabase& db, const Cabecalho& c, double& val
     const int moedaTer = c.iMoedaTer;
     if (moedaTer == 0 || moedaTer == c.iMoeda)
         return {};
+    if (feito && (*feito > 0) == (c.dblTotal > 0) && (*feito < 0) == (c.dblTotal < 0)) {
+        valor = ModMain::ArredondaValor(*feito, c.vCasasTer.isNull() ? 0 : c.vCasasTer.toInt());
+        return {};
+    }
 
     QVariant cambioDoc = c.dblCambio;
     if (!Dinheiro::cambio(cambioDoc)) {
@@ -288,7 +293,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
     const IdentidadeLancamento id = identidadeDe(c);
     const int lado = ladoDe(c.sDocTipo, c.sDocTipo2);
     double valor = 0;
-    if (Resultado r = totalNaMoedaTerceiro(db, c, valor); !r)
+    if (Resultado r = totalNaMoedaTerceiro(db, c, opcoes.valorNaMoedaTerceiro, valor); !r)
         return r;
     const QVariant data = c.dData.isValid() ? QVariant(c.dData) : nulo(QMetaType::QDate);
     const int mes = c.dData.isValid() ? c.dData.month() : 0;

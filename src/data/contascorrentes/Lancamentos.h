@@ -103,6 +103,12 @@ struct OpcoesLancamento {
     // A new movement's number key to try first: the highest key plus one, read by the caller
     // with the end of the table locked in this transaction.
     QVariant primeiraChave;
+    // A document that keeps the rate it was made at: its total in its third party's currency as
+    // its posting was made then (the data exchange's import, from the posting its file holds).
+    // Taken, rounded to that currency's decimals, where the total is converted (the party's
+    // currency not the document's) and when it has the total's sign, in place of the conversion
+    // at the rate the currency table holds now.
+    std::optional<double> valorNaMoedaTerceiro;
 };
 
 // The posting identity of a stored document from its header and type; nothing when the header
@@ -123,7 +129,7 @@ double valorNaMoedaTerceiro(double valor, int moedaDoc, const QVariant& cambioDo
 // inserted the first time, refreshed (month, date, value, currency, and the identity when it
 // changed, with its change counter raised) after that. MV_VAL is the document's total in the
 // third party's currency: converted from the document's currency as valorNaMoedaTerceiro
-// converts it. Types that do not post write
+// converts it (or as the caller gives it, valorNaMoedaTerceiro). Types that do not post write
 // nothing (estado NaoLancado).
 Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, Lancamento* lancamento = nullptr,
                             const OpcoesLancamento& opcoes = {});

@@ -380,6 +380,9 @@ struct DadosVerificacao {
     std::optional<QDate> fecho;
     QList<bool> taxasExistem;
     QVariant dataAnterior;
+    // The checks of the document alone (verificaDocumento): not the party's credit limit against
+    // its balance, the previous number's date question nor a number typed twice.
+    bool bSoDocumento = false;
 };
 
 // The checks' reads in one statement of their own, made where the first check reads.
@@ -570,7 +573,7 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
         if (Resultado v = ModBD::verificaValor(valor, QString::fromUtf8(campo)); !v)
             return falha(v);
 
-    if (plafond != 0) {
+    if (plafond != 0 && !l.bSoDocumento) {
         // Balance of the third party up to the document's date (in its own currency).
         double saldo = 0;
         {
@@ -615,7 +618,7 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
                                Prompt::Icone::Critico));
 
     // The previous number's date, for numbered types.
-    if (modoNumerado(tipo.sAutoNum)) {
+    if (modoNumerado(tipo.sAutoNum) && !l.bSoDocumento) {
         const qint64 n = ModBD::valorNumerico(ModBD::partNumero(c.sNumero, tipo.sSerie));
         bool posterior = false;
         if (tipo.sSerie == serieProvavel) {
@@ -650,7 +653,7 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
     }
 
     // A new document of a type numbered by hand: the same number, third party and date twice.
-    if (novo && !modoNumerado(tipo.sAutoNum)) {
+    if (novo && !modoNumerado(tipo.sAutoNum) && !l.bSoDocumento) {
         ModBD::Preparada p(db,
                            QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
                                           "TIPTER_S = ? AND NRCLI_S = ? AND DATA_DOC_S = ?"),
@@ -680,6 +683,24 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     if (Resultado r = leVerificacao(db, doc, ctx, taxas, serieProvavel, l); !r)
         return falha(r);
     return avaliaVerificacao(db, doc, ctx, linhas, taxas, serieProvavel, l, nullptr);
+}
+
+ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
+{
+    const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
+    const QList<double> taxas = taxasDasLinhas(linhas);
+    const QString serieProvavel = serieDoNumero(doc.cabecalho.sNumero);
+    DadosVerificacao l;
+    l.bSoDocumento = true;
+    if (Resultado r = leVerificacao(db, doc, ctx, taxas, serieProvavel, l); !r)
+        return falha(r);
+    return avaliaVerificacao(db, doc, ctx, linhas, taxas, serieProvavel, l, nullptr);
+}
+
+void escritaCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QString& numero, QStringList& colunas,
+                      QVariantList& valores)
+{
+    colunasCabecalho(doc, iCodUtil, numero, colunas, valores);
 }
 
 namespace {

@@ -58,6 +58,19 @@ struct ResultadoGravacaoMovimento : Resultado {
 // refusal, or a failure to read.
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
 
+// The same checks of what the document is, with its totals computed again (doc.calculo): its
+// dates, values and VAT rates, its party (existing when its type posts, and active), its
+// currency, its number and the user's right; not those that belong to a desk's moment of saving
+// (the party's credit limit against its balance then, the previous number's date question, a
+// number typed twice). The data exchange's import judges each document of a file by them.
+ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
+
+// The header's columns and values as a save writes them for the document (the totals of its last
+// computation), under the number and user given; the key, the creation time and the marks
+// aside. The data exchange's import holds a file's header against them.
+void escritaCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QString& numero, QStringList& colunas,
+                      QVariantList& valores);
+
 // The checks and then the whole save in one transaction. Inside it, a stored document changed
 // or cancelled on another desk since it was loaded (its change counter, doc.iAlteracoes),
 // settled meanwhile, or whose picked sources another desk closed meanwhile is refused, and a

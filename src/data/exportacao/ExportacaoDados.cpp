@@ -19,7 +19,9 @@
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/LinhasMovimento.h"
+#include "data/documentos/Movimento.h"
 #include "data/documentos/TotaisDocumento.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Liquidacoes.h"
@@ -34,17 +36,22 @@
 #include "data/regras/ValorItem.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <set>
@@ -281,6 +288,34 @@ ResultadoDe<qint64> contaLinhas(const QSqlDatabase& db, const QString& tabela)
     return q.next() ? q.value(0).toLongLong() : qint64(0);
 }
 
+// Why a file could not be opened, read or written, in the user's words (the device's own text
+// goes to the log).
+QString motivoFicheiro(const QFileDevice& f, const QString& caminho, bool escrita)
+{
+    qWarning().noquote() << QStringLiteral("troca de dados: %1: %2").arg(caminho, f.errorString());
+    switch (f.error()) {
+    case QFileDevice::PermissionsError:
+        return escrita ? QString::fromUtf8("não tem permissão para escrever nessa pasta")
+                       : QString::fromUtf8("não tem permissão para o ler");
+    case QFileDevice::ResourceError:
+    case QFileDevice::WriteError:
+        return escrita ? QString::fromUtf8("a escrita falhou (o disco pode estar cheio)")
+                       : QString::fromUtf8("a leitura falhou");
+    case QFileDevice::ReadError:
+        return QString::fromUtf8("a leitura falhou");
+    default:
+        break;
+    }
+    const QFileInfo info(caminho);
+    if (!escrita && !info.exists())
+        return QString::fromUtf8("o ficheiro não existe");
+    if (!escrita && info.isDir())
+        return QString::fromUtf8("é uma pasta, não um ficheiro");
+    if (escrita && !info.absoluteDir().exists())
+        return QString::fromUtf8("a pasta não existe");
+    return escrita ? QString::fromUtf8("não foi possível criá-lo") : QString::fromUtf8("não foi possível abri-lo");
+}
+
 } // namespace
 
 const QStringList& tabelas()
@@ -316,7 +351,8 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
 
     QSaveFile ficheiro(caminho);
     if (!ficheiro.open(QIODevice::WriteOnly))
-        return Resultado::falha(QString::fromUtf8("Não foi possível criar o ficheiro %1: %2").arg(caminho, ficheiro.errorString()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível criar o ficheiro %1: %2.")
+                                    .arg(QDir::toNativeSeparators(caminho), motivoFicheiro(ficheiro, caminho, true)));
     QXmlStreamWriter w(&ficheiro);
     w.setAutoFormatting(false);
     w.writeStartDocument();
@@ -391,7 +427,8 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
     w.writeEndElement();
     w.writeEndDocument();
     if (w.hasError() || !ficheiro.commit())
-        return Resultado::falha(QString::fromUtf8("Não foi possível escrever o ficheiro %1: %2").arg(caminho, ficheiro.errorString()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível escrever o ficheiro %1: %2.")
+                                    .arg(QDir::toNativeSeparators(caminho), motivoFicheiro(ficheiro, caminho, true)));
     if (progresso)
         progresso(total, total);
     return contagem;
@@ -530,16 +567,31 @@ struct LinhaFicheiro {
     }
 };
 
+
+// The save that writes a document of a type, which the import replays it through.
+enum class Genero {
+    VendaCompra,   // a sale or a purchase: the document editor's save, with its posting
+    Recibo,        // a receipt or a payment: the receipt's save, a settling movement a line
+    Liquidacao,    // a settlement document: its save, a settling movement a settling line
+    Outro          // stock, orders, delivery notes, closings, production: written by several routines
+};
+
 // A document type as the import judges what the program's saves make of its documents.
 struct TipoTroca {
     QString docTipo;             // DOC_TIPO, upper-cased
     QString docTipo2;            // DOC_TIPO2, upper-cased
     int iMovCco = 0;             // DOC_MOVCCO
     bool bPrecoComIva = false;   // doc_iva
-    // A sale or a purchase: its header totals are its lines', and its save posts it.
-    bool vendaOuCompra() const
+    int iTipoMov = 0;            // the editor's kind (Movimentos::TipoMovimento; 0: none)
+    Genero genero() const
     {
-        return (docTipo == QLatin1String("V") || docTipo == QLatin1String("C")) && docTipo2 != QLatin1String("R");
+        if (docTipo == QLatin1String("B"))
+            return Genero::Liquidacao;
+        if (docTipo2 == QLatin1String("R"))
+            return Genero::Recibo;
+        if (docTipo == QLatin1String("V") || docTipo == QLatin1String("C"))
+            return Genero::VendaCompra;
+        return Genero::Outro;
     }
     // A settlement document, or a receipt of a type that posts: each of its lines that names an
     // item posts one settling movement of the document's own.
@@ -607,6 +659,159 @@ QString textoColuna(const QVariant& v, FormaColuna forma)
     return {};
 }
 
+// One difference of a row of the file from the program's, as a refusal words it: the file's
+// side first, then the program's.
+QString diferenca(const QString& nome, const QString& ficheiro, const QString& programa)
+{
+    return QString::fromUtf8("%1 %2 no ficheiro, %3 pelo programa").arg(nome, ficheiro, programa);
+}
+
+// How the program reads a column of a header or a line, for the comparisons: what it makes of
+// the value (a Null text reads as the empty text, a Null number as 0).
+enum class Leitura { Texto, Inteiro, Numero, Data, DataHora };
+
+Leitura leituraDe(const Dialecto::ColunaTabela* c)
+{
+    if (!c || !c->tipo)
+        return Leitura::Texto;
+    switch (*c->tipo) {
+    case TipoCampo::Pequeno:
+    case TipoCampo::Inteiro:
+    case TipoCampo::Longo:
+    case TipoCampo::AutoNumero:
+    case TipoCampo::Chave:
+        return Leitura::Inteiro;
+    case TipoCampo::Numero:
+    case TipoCampo::Duplo:
+        return Leitura::Numero;
+    case TipoCampo::Data:
+        return Leitura::Data;
+    case TipoCampo::DataHora:
+        return Leitura::DataHora;
+    case TipoCampo::Texto:
+    case TipoCampo::Memo:
+        break;
+    }
+    return Leitura::Texto;
+}
+
+// Whether two values read alike; numbers within the margin given (and what the servers' columns
+// keep of a number, 7 decimals).
+bool igualLido(const QVariant& a, const QVariant& b, Leitura l, double folga = 0)
+{
+    switch (l) {
+    case Leitura::Texto:
+        return Campos::textoDeCampo(a) == Campos::textoDeCampo(b);
+    case Leitura::Inteiro:
+        return Campos::codigoDeCampo(a) == Campos::codigoDeCampo(b);
+    case Leitura::Numero:
+        return std::fabs(Campos::valorNumerico(a) - Campos::valorNumerico(b)) <= std::max(folga, 5e-8);
+    case Leitura::Data:
+        return Campos::dataDeCampo(a) == Campos::dataDeCampo(b);
+    case Leitura::DataHora:
+        return Campos::dataHoraDeCampo(a) == Campos::dataHoraDeCampo(b);
+    }
+    return false;
+}
+
+// A value of a header's or a line's column as a refusal shows it.
+QString textoLido(const QVariant& v, Leitura l, bool valor)
+{
+    switch (l) {
+    case Leitura::Texto: {
+        const QString t = Campos::textoDeCampo(v);
+        return t.isEmpty() ? QStringLiteral("(vazio)") : QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    case Leitura::Inteiro:
+        return QString::number(Campos::codigoDeCampo(v));
+    case Leitura::Numero:
+        if (valor)
+            return Dinheiro::texto(Campos::valorNumerico(v));
+        return QLocale(QLocale::Portuguese, QLocale::Portugal).toString(Campos::valorNumerico(v), 'g', 12);
+    case Leitura::Data: {
+        const QDate d = Campos::dataDeCampo(v);
+        return d.isValid() ? ModMain::TextoData(d) : QStringLiteral("(nenhuma)");
+    }
+    case Leitura::DataHora: {
+        const QDateTime d = Campos::dataHoraDeCampo(v);
+        return d.isValid() ? d.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) : QStringLiteral("(nenhuma)");
+    }
+    }
+    return {};
+}
+
+// The name a refusal gives a column of a header or a line: the word the program's windows use,
+// else the column's own name.
+QString nomeColuna(const QString& coluna)
+{
+    static const QHash<QString, QString> nomes{
+        {QStringLiteral("LIQU_TD"), QStringLiteral("total")},
+        {QStringLiteral("TOTINC_TD"), QString::fromUtf8("incidência")},
+        {QStringLiteral("TOTIVA_TD"), QStringLiteral("IVA")},
+        {QStringLiteral("ILIQ_TD"), QString::fromUtf8("total ilíquido")},
+        {QStringLiteral("DSCLIN_TD"), QStringLiteral("desconto das linhas")},
+        {QStringLiteral("DSCFIN_TD"), QStringLiteral("desconto global")},
+        {QStringLiteral("VALRET"), QString::fromUtf8("retenção")},
+        {QStringLiteral("PERRET"), QString::fromUtf8("retenção (%)")},
+        {QStringLiteral("CAMBIO_S"), QString::fromUtf8("câmbio")},
+        {QStringLiteral("DATA_DOCUMENTO_S"), QStringLiteral("data do documento")},
+        {QStringLiteral("ARMAZEM_2"), QString::fromUtf8("armazém de destino")},
+        {QStringLiteral("PORTES_S"), QStringLiteral("portes")},
+        {QStringLiteral("HORA_SAIDA_S"), QString::fromUtf8("hora de saída")},
+        {QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("hora de chegada")},
+        {QStringLiteral("MARCA_S"), QStringLiteral("estado")},
+        {QStringLiteral("CAB_LINHA"), QString::fromUtf8("número da linha")},
+        {QStringLiteral("LINHA_DOC_LS"), QString::fromUtf8("número da linha")},
+        {QStringLiteral("DATA_DOC_LS"), QStringLiteral("data")},
+        {QStringLiteral("TIPO_DOC_LS"), QStringLiteral("tipo")},
+        {QStringLiteral("NRDOC_LS"), QString::fromUtf8("número")},
+        {QStringLiteral("TIPTER_LS"), QStringLiteral("tipo de terceiro")},
+        {QStringLiteral("NRCLI_LS"), QString::fromUtf8("código do terceiro")},
+    };
+    const QString c = coluna.toUpper();
+    if (const auto it = nomes.constFind(c); it != nomes.cend())
+        return *it;
+    for (const auto& [prefixo, nome] : {std::pair{"TBINC_TD_", "incidência do escalão %1 de IVA"},
+                                        std::pair{"TBTAX_TD_", "taxa do escalão %1 de IVA"},
+                                        std::pair{"TBIVA_TD_", "IVA do escalão %1 de IVA"}})
+        if (c.startsWith(QLatin1String(prefixo)))
+            return QString::fromUtf8(nome).arg(c.mid(int(qstrlen(prefixo))));
+    return coluna;
+}
+
+// Whether a header's state mark is one of the states given, as the saves and the cancellings write
+// them (a header without a mark is a normal one).
+bool marcaEscrita(const QVariant& marca, std::initializer_list<Regras::EstadoDocumento> estados)
+{
+    const qint64 m = Campos::codigoDeCampo(marca);
+    for (const Regras::EstadoDocumento e : estados)
+        if (m == Regras::valorMarca(e))
+            return true;
+    return false;
+}
+
+// The amounts of a header that a save computes from the lines: held to the file's within what
+// the lines' rounding may move (a cent a line).
+bool valorCalculado(const QString& coluna)
+{
+    const QString c = coluna.toUpper();
+    return c == QLatin1String("ILIQ_TD") || c == QLatin1String("TOTINC_TD") || c == QLatin1String("TOTIVA_TD")
+        || c == QLatin1String("DSCFIN_TD") || c == QLatin1String("DSCLIN_TD") || c == QLatin1String("LIQU_TD")
+        || c == QLatin1String("VALRET") || c.startsWith(QLatin1String("TBINC_TD_")) || c.startsWith(QLatin1String("TBIVA_TD_"));
+}
+
+// The columns the company keeps for itself: a header's change counter and save mark, a
+// movement's change counter, and the order headers and movements were stored in here. The
+// import writes them as a new document's save does, whatever the file holds.
+bool colunaDaEmpresa(const QString& nome)
+{
+    for (const char* c : {Esquema::kContadorCabecalho, Esquema::kMarcaGravacao, Esquema::kContadorMovimento,
+                          Esquema::kOrdemCabecalho, Esquema::kOrdemMovimento})
+        if (nome.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // A settled item as the refusals name it: its document's type and number, or its number.
 QString nomeItem(qint64 ncdl, const QString& numero)
 {
@@ -637,28 +842,87 @@ ChaveLetra chaveLetra(qint64 tipo, const QVariant& numero, const QVariant& data,
     return {tipo, Campos::textoDeCampo(numero), Campos::dataDeCampo(data).toJulianDay(), codTer};
 }
 
+// Why the XML reader stopped, in the user's words (its own text goes to the log).
+QString motivoXml(const QXmlStreamReader& r)
+{
+    qWarning().noquote() << QStringLiteral("troca de dados: XML: %1").arg(r.errorString());
+    switch (r.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QString::fromUtf8("o ficheiro acaba antes do fim dos dados: está incompleto");
+    case QXmlStreamReader::UnexpectedElementError:
+        return QString::fromUtf8("há um elemento onde não é esperado");
+    case QXmlStreamReader::NotWellFormedError:
+        return QString::fromUtf8("o texto não está bem formado");
+    default:
+        break;
+    }
+    return QString::fromUtf8("o XML não pode ser lido");
+}
+
+// The columns of a receipt's or settlement document's header that its save does not set from
+// the document (its treasury link, written after; its state, which a cancelling changes), and
+// those it leaves empty.
+const QStringList& colunasLivresRecibo()
+{
+    static const QStringList c{QStringLiteral("MARCA_S"), QStringLiteral("dorsacab")};
+    return c;
+}
+const QStringList& colunasVaziasRecibo()
+{
+    static const QStringList c{QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria")};
+    return c;
+}
+// The columns of a receipt's or settlement document's line that its save leaves empty (and the
+// withholding of a settlement document's).
+QStringList linhaVaziaRecibo(bool liquidacao)
+{
+    QStringList c{QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"), QStringLiteral("Cor"),
+                  QStringLiteral("Tamanho"), QStringLiteral("Custo")};
+    if (liquidacao)
+        c << QStringLiteral("Ret");
+    return c;
+}
+
 class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
-        : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas),
-          m_movimentos(db, kMovimentos), m_verificaNumero(db), m_leDocumento(db), m_leMovimento(db),
-          m_copiaProprias(db)
+        : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas), m_verificaNumero(db), m_leDocumento(db),
+          m_leMovimento(db), m_copiaProprias(db), m_leCabecalho(db), m_leLinhasGuardadas(db)
     {
         m_verificaNumero.setForwardOnly(true);
         m_leDocumento.setForwardOnly(true);
         m_leMovimento.setForwardOnly(true);
+        m_leCabecalho.setForwardOnly(true);
+        m_leLinhasGuardadas.setForwardOnly(true);
     }
 
     ResultadoDe<Contagem> corre(QFile& ficheiro, const Progresso& progresso);
 
 private:
-    // A document of the file: the posting the import made for it (none when its save posts
-    // nothing), and what of the file it has met.
+    // A header of the file, stored and not judged yet.
+    struct DocumentoFicheiro {
+        QString chaveFicheiro;        // its key in the file
+        QString nome;                 // "type/number"
+        QVariant chave;               // the key it was stored under
+        int iTipoDoc = 0;
+        QString numero;
+        const TipoTroca* tipo = nullptr;
+    };
+    // A document of the file with what its posting takes (the posting is made by the save's own
+    // routine when the file's posting of it is read), the posting made, and what of the file it
+    // has met.
     struct LancamentoFeito {
-        QVariant chave;               // its MV_NR; Null: no posting
+        QString nomeDoc;
+        QVariant chaveCabecalho;      // the document's header
+        bool lanca = false;           // its save posts it
+        QDate dVencimento;            // the due date its save gives the posting
+        QDate dDataDocumento;         // the document's date
+        bool integrada = false;       // its lines name the delivery notes they came from
+        int iMoeda = 0;               // the document's currency
+        QVariant chave;               // the posting's MV_NR once made; Null: none
         QString sTipoTer;             // its party
         qint32 lCodTer = 0;
-        long long centimos = 0;       // its amount, and its date
+        long long centimos = 0;       // the posting's amount and date, once made
         QDate dData;
         bool noFicheiro = false;      // the file's posting of the document
         bool liquidadoJa = false;     // the file's immediate settlement of the document
@@ -675,6 +939,14 @@ private:
         std::optional<Recibos::ReciboGuardado> recibo;
         std::optional<Liquidacoes::LiquidacaoGuardada> liquidacao;
         QList<LinhaPorLiquidar> linhas;
+        QString nome;                 // a document of the file: its name; empty: one of the company
+    };
+    // A header key of the file: the key it was stored under (Null once nothing more is written),
+    // and whether its document has been judged (its lines are all read then).
+    struct CabecalhoLido {
+        QVariant chave;
+        QString nome;
+        bool julgado = false;
     };
 
     Resultado leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha);
@@ -684,25 +956,75 @@ private:
     Resultado numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado);
     // The type's row as the import judges its documents, read once; nothing when there is none.
     ResultadoDe<const TipoTroca*> tipoTroca(int tipoDoc);
-    // The posting the save of the sale or purchase (its header key) makes, made by the save's own
-    // routine, when its save posts; feito gets it.
-    Resultado lancaDocumento(const LinhaFicheiro& l, const TipoTroca& tipo, int codigoTipo, const QVariant& chave,
-                             LancamentoFeito& feito);
+    // The headers stored and not judged yet, each through the save that writes it (their lines
+    // are all read by then: the file holds every header's lines before the movements).
+    Resultado julgaDocumentos();
+    Resultado julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    Resultado julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    Resultado julgaLiquidacao(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    // The lines of a document of another kind: each of its header's date, type, number and party,
+    // numbered in order.
+    Resultado julgaOutro(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    // The stored header of the key, and its lines in order.
+    ResultadoDe<QSqlRecord> cabecalhoGuardado(const QVariant& chave);
+    ResultadoDe<std::vector<QSqlRecord>> linhasGuardadas(const QVariant& chave);
+    // The stored row against the columns and values a save writes, but those ignored: each as the
+    // program reads it (folga: the margin of the amounts a save computes); and the columns named
+    // vazias, which the save does not write, read as nothing. tipo names the kind of row (its
+    // columns the same every time). The differences, worded.
+    QStringList diferencasRegisto(const char* tipo, const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+                                  const QVariantList& valores, double folga, const QStringList& ignoradas = {},
+                                  const QStringList& vazias = {});
+    // How a stored row is held against a save's columns: each column's place in the row, the value
+    // it is held against (-1: nothing), how it reads, whether the save computes it.
+    struct CampoComparado {
+        QString nome;
+        int indice = 0;
+        int valor = -1;
+        Leitura leitura = Leitura::Texto;
+        bool calculado = false;
+        bool cambio = false;
+    };
+    struct PlanoComparacao {
+        std::vector<CampoComparado> campos;
+    };
+    // tipo: the kind of row, whose columns are the same every time.
+    const PlanoComparacao& plano(const char* tipo, const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+                                 const QStringList& ignoradas, const QStringList& vazias);
+    // A document's header or line that is not what its save writes: refused naming it.
+    Resultado recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas);
+    Resultado recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas);
+    // A document of the company's own currency at another rate than 1.
+    Resultado verificaCambio(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    // The currency of a party in the company; nothing when the party does not exist.
+    ResultadoDe<std::optional<qint64>> moedaTerceiro(const QString& tipoTer, qint32 codTer);
+    // The payment terms of a party (CONDTER); nothing when the party does not exist.
+    ResultadoDe<std::optional<qint64>> condicaoTerceiro(const QString& tipoTer, qint32 codTer);
+    // A row of the file that stands in the party's currency (moeda) as its save wrote it then: the
+    // party must have that currency in the company, else refused naming that cause (onde: the row).
+    Resultado verificaMoedaTerceiro(const QString& tipoTer, qint32 codTer, const QVariant& moeda, const QString& onde);
+    // The right of the user to make current-account entries, which manual entries and bills need.
+    Resultado verificaDireitoContas(const QString& movimento);
+    // The posting of a document of the file, made by the save's own routine with the file's
+    // posting in hand, and checked against it.
+    Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
     // for the end of the file, adiada set) and written, or refused.
     Resultado liquidacao(LinhaFicheiro& l, bool adia, bool& adiada);
-    // The lines of a receipt or settlement document (its header key) through its area's loader,
-    // those whose movements the company holds met already; held while one is not met.
+    // The lines of a receipt or settlement document of the company (its header key) through its
+    // area's loader, those whose movements the company holds met already; held while one is not
+    // met.
     ResultadoDe<DocumentoPorLiquidar*> linhasPorLiquidar(const QVariant& chave, const TipoTroca& tipo, int tipoDoc,
                                                            const QString& numero, const QString& tipoTer, qint32 codTer);
     // The immediate settlement of a posting the import made, by the save's own routine, checked
     // against the file's row.
     Resultado liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito& feito, const QString& nomeDoc);
     // A movement that settles nothing: a posting of a document of the file, met against the one
-    // the import made, or a manual entry, written as it is.
+    // its save makes, or a manual entry.
     Resultado lancamento(LinhaFicheiro& l);
-    // A settling movement of a manual type: judged by the manual entry's own check (its item
-    // taken already), written by the entry's save and checked against the file's row.
+    // A movement of a manual type: judged by the entry window's own checks (its item taken
+    // already when it settles one), written by the entry's save and checked against the file's
+    // row.
     Resultado lancamentoManual(const LinhaFicheiro& l);
     // The bills of the file, each written whole by the bills' save, those that settle a bill of
     // the file after it.
@@ -714,33 +1036,30 @@ private:
     // company has no such type.
     ResultadoDe<std::optional<QString>> tipoContaCorrente(qint64 codigo);
     // How the row of the file differs from the program's row of the key (the columns the posting
-    // routines write), worded; empty when it does not.
-    ResultadoDe<QStringList> diferencas(const LinhaFicheiro& l, const QVariant& chave);
+    // routines write), worded; empty when it does not. antigas: a Null of the file in the month
+    // or the currency reads as the program's (an older program's manual entry).
+    ResultadoDe<QStringList> diferencas(const LinhaFicheiro& l, const QVariant& chave, bool antigas = false);
     // The file's own columns of the row (kColunasLancamento aside) written onto the program's.
     Resultado copiaProprias(const LinhaFicheiro& l, const QVariant& chave);
     // The row of the file against the program's row of the key, of the document named: refused
     // with the text given (%1 the document, %2 the differences) when they differ, else the file's
     // own columns copied.
-    Resultado confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa);
-    // A sale's or purchase's header, kept (one entry per header) for verificaTotais.
-    Resultado guardaTotais(const LinhaFicheiro& l, const TipoTroca& tipo, const QString& nomeDoc, const QVariant& chave);
-    // Each kept header's totals against those its stored lines give through the save's own
-    // computation (Movimentos::CalculaValorTotal): a document whose totals are not its lines'
-    // is refused, named, with each total that differs.
-    Resultado verificaTotais();
-    Resultado insereMovimento(LinhaFicheiro& l);
+    Resultado confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa,
+                      bool antigas = false);
     // A new movement's number key went to chave: the next one to try.
     void seguinteMovimento(const QVariant& chave);
     Resultado cabecalho(LinhaFicheiro& l);
     Resultado linhaDocumento(LinhaFicheiro& l);
     Resultado movimento(LinhaFicheiro& l);
+    // What the end of the file leaves to judge: the bills, the settling movements put off, and
+    // every posting and settling movement a save of the file makes that the file lacks.
+    Resultado conclui();
 
     QSqlDatabase m_db;
     ContextoImportacao m_ctx;
     TipoBD m_tipo;
     QHash<QString, ColunasTabela> m_colunas;
     Insercao m_linhas;
-    Insercao m_movimentos;
     QSqlQuery m_verificaNumero;
     QString m_preparadaNumero;
     // A settling movement's own document, and a movement the program wrote, read again for each.
@@ -752,9 +1071,13 @@ private:
     // after row, so the statement is prepared once.
     QSqlQuery m_copiaProprias;
     QString m_preparadaCopia;
-    // The header keys of the file and the keys they were stored under (none once nothing more
-    // is written).
-    QHash<QString, QVariant> m_novasChaves;
+    // A stored header and its lines, read back to be judged.
+    QSqlQuery m_leCabecalho;
+    QString m_preparadaCabecalho;
+    QSqlQuery m_leLinhasGuardadas;
+    QString m_preparadaLinhas;
+    // The header keys of the file.
+    QHash<QString, CabecalhoLido> m_novasChaves;
     QVariant m_proximaCabecalho;
     QVariant m_proximoMovimento;
     // Once a document is refused, the rest of the file is only checked.
@@ -762,27 +1085,24 @@ private:
     QStringList m_repetidos;
     qint64 m_repetidosAlem = 0;
     std::optional<QDate> m_fecho;   // read inside the import's transaction
+    // The headers stored and not judged yet.
+    std::vector<DocumentoFicheiro> m_porJulgar;
     // Settling rows read before the item they settle (a file of GUID keys lists the movements
     // in the keys' order): checked and written at the end.
     std::vector<LinhaFicheiro> m_liquidacoesAdiadas;
-    // The sales and purchases written, with the totals their headers carry.
-    struct TotaisFicheiro {
-        QString nome;
-        QVariant chave;
-        bool bPrecoComIva = false;
-        int decimais = 2;
-        double desc1 = 0, desc2 = 0;
-        double total = 0, incidencia = 0, iva = 0;
-    };
-    std::vector<TotaisFicheiro> m_totais;
-    // The documents of the file with the postings made, by the current-account type and number a
-    // posting of theirs has (MV_CDL, MV_DO).
+    // The documents of the file, by the current-account type and number a posting of theirs has
+    // (MV_CDL, MV_DO).
     std::map<std::pair<int, QString>, LancamentoFeito> m_lancamentos;
     // The lines of receipts and settlement documents with a line not yet met, by their header's key.
     std::map<QString, DocumentoPorLiquidar> m_porLiquidar;
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
-    QHash<qint64, int> m_decimaisMoeda;
     std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
+    QHash<QString, std::optional<qint64>> m_moedasTerceiros;       // by "type code"
+    QHash<QString, std::optional<qint64>> m_condicoesTerceiros;    // the parties' payment terms, by "type code"
+    std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
+    std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
+    QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
+    QHash<QString, PlanoComparacao> m_planos;                     // by kind of row
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
     std::vector<ChaveLetra> m_ordemLetras;
@@ -827,6 +1147,9 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
             }
             valor = *v;
         }
+        // The company's own columns are not the file's.
+        if (colunaDaEmpresa(c->nome))
+            continue;
         linha.colunas << Dialecto::citaIdentificador(m_db, c->nome);
         linha.nomes << c->nome;
         linha.valores << valor;
@@ -847,7 +1170,7 @@ ResultadoDe<const TipoTroca*> Importacao::tipoTroca(int tipoDoc)
             if (Resultado r = ModBD::LeTipoGravacao(m_db, tipoDoc, false, gravacao); !r)
                 return r;
             t = TipoTroca{(*aberto)->docTipo, gravacao.sDocTipo2.trimmed().toUpper(), gravacao.iMovCco,
-                          (*aberto)->bPrecoComIva};
+                          (*aberto)->bPrecoComIva, (*aberto)->tipoMov.value_or(0)};
         }
         it = m_tiposLidos.emplace(tipoDoc, t).first;
     }
@@ -871,9 +1194,20 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     const QString nomeDoc = tipoDoc + QLatin1Char('/') + numero;
     verificaFecho(l, QStringLiteral("DATA_DOC_S"), nomeDoc);
 
+    // A document of a type the company has: no save writes one of another.
+    bool ok = false;
+    const int codigoTipo = l.valor("TIPO_DOC_S").toInt(&ok);
+    const ResultadoDe<const TipoTroca*> tipo = ok ? tipoTroca(codigoTipo) : ResultadoDe<const TipoTroca*>(nullptr);
+    if (!tipo)
+        return Resultado(tipo);
+    if (!*tipo)
+        return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é de um tipo de documento que a empresa não tem. "
+                                             "Nada foi importado.")
+                               .arg(nomeDoc));
+
     // A type and number the company has already: taken through the type's counter, as a save
     // takes a number typed by hand, so that no desk numbers a document with it meanwhile.
-    if (iTipo >= 0 && iNumero >= 0 && !l.valores.at(iTipo).isNull() && !l.valores.at(iNumero).isNull()) {
+    if (iNumero >= 0 && !l.valores.at(iNumero).isNull()) {
         bool repetido = false;
         if (Resultado r = numera(l, iTipo, iNumero, iData, repetido); !r)
             return r;
@@ -888,7 +1222,7 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
 
     if (!m_escreve) {
         if (iChave >= 0)
-            m_novasChaves.insert(antiga, QVariant());
+            m_novasChaves.insert(antiga, CabecalhoLido{QVariant(), nomeDoc, false});
         return {};
     }
 
@@ -913,57 +1247,13 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     if (!m_ctx.bChavesGuid)
         m_proximaCabecalho = nova.toLongLong() + 1;
     if (iChave >= 0)
-        m_novasChaves.insert(antiga, nova);
+        m_novasChaves.insert(antiga, CabecalhoLido{nova, nomeDoc, false});
 
-    // A document of the file, whose posting is the one its save makes, if any; a sale or purchase
-    // also has its totals kept for the check against its lines.
-    bool ok = false;
-    const int codigoTipo = l.valor("TIPO_DOC_S").toInt(&ok);
-    if (!ok || codigoTipo < 0)
-        return {};
+    // Judged once its lines are read; a posting of its type and number is its own.
+    m_porJulgar.push_back(DocumentoFicheiro{antiga, nomeDoc, nova, codigoTipo, numero, *tipo});
     LancamentoFeito& feito = m_lancamentos[{codigoTipo + 1000, numero}];
-    const ResultadoDe<const TipoTroca*> tipo = tipoTroca(codigoTipo);
-    if (!tipo)
-        return Resultado(tipo);
-    if (!*tipo || !(*tipo)->vendaOuCompra())
-        return {};
-    if (Resultado t = guardaTotais(l, **tipo, nomeDoc, nova); !t)
-        return t;
-    return lancaDocumento(l, **tipo, codigoTipo, nova, feito);
-}
-
-Resultado Importacao::lancaDocumento(const LinhaFicheiro& l, const TipoTroca& t, int codigoTipo, const QVariant& chave,
-                                     LancamentoFeito& proprio)
-{
-    // The save posts sales and purchases of a type that posts; a cancelled document has none.
-    if (t.iMovCco <= 0 || Regras::anulado(l.valor("MARCA_S")))
-        return {};
-
-    // Its due date by the header's payment condition, as the save gives it.
-    const ResultadoDe<QDate> vencimento = ContasCorrentes::VencimentoDocumento(
-        m_db, Campos::dataDeCampo(l.valor("DATA_DOC_S")), Campos::codigoDeCampo(l.valor("CONDPAG_S")));
-    if (!vencimento)
-        return Resultado(vencimento);
-
-    ContasCorrentes::OpcoesLancamento op;
-    op.bNovo = true;
-    op.dVencimento = *vencimento;
-    op.bChavesGuid = m_ctx.bChavesGuid;
-    op.tipo = ContasCorrentes::TipoLancamento{codigoTipo, t.iMovCco, t.docTipo, t.docTipo2};
-    op.primeiraChave = m_proximoMovimento;
-    ContasCorrentes::Lancamento feito;
-    if (Resultado r = ContasCorrentes::LancaCcoDocumento(m_db, chave, &feito, op); !r)
-        return r;
-    if (feito.estado == ContasCorrentes::EstadoLancamento::NaoLancado)
-        return {};
-    seguinteMovimento(feito.vChave);
-    proprio.chave = feito.vChave;
-    proprio.sTipoTer = feito.identidade.sTipoTer;
-    proprio.lCodTer = feito.identidade.lCodTer;
-    if (feito.escrito) {
-        proprio.centimos = Dinheiro::emCentimos(feito.escrito->dblValor);
-        proprio.dData = Campos::dataDeCampo(feito.escrito->vData);
-    }
+    feito.nomeDoc = nomeDoc;
+    feito.chaveCabecalho = nova;
     return {};
 }
 
@@ -1013,6 +1303,567 @@ Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int
     return {};
 }
 
+// ---- The documents, each through its save ---------------------------------------------------
+
+ResultadoDe<QSqlRecord> Importacao::cabecalhoGuardado(const QVariant& chave)
+{
+    QSqlQuery& q = m_leCabecalho;
+    if (!ModBD::correRepetida(q, QStringLiteral("SELECT * FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave},
+                              m_preparadaCabecalho))
+        return ModBD::falhaDe(q, m_db);
+    if (!q.next())
+        return q.lastError().isValid() ? Resultado(ModBD::falhaDe(q, m_db))
+                                       : Resultado::falha(QString::fromUtf8("O cabeçalho importado não foi encontrado."));
+    QSqlRecord r = q.record();
+    q.finish();
+    return r;
+}
+
+ResultadoDe<std::vector<QSqlRecord>> Importacao::linhasGuardadas(const QVariant& chave)
+{
+    QSqlQuery& q = m_leLinhasGuardadas;
+    if (!ModBD::correRepetida(q, QStringLiteral("SELECT * FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA"), {chave},
+                              m_preparadaLinhas))
+        return ModBD::falhaDe(q, m_db);
+    std::vector<QSqlRecord> r;
+    while (q.next())
+        r.push_back(q.record());
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, m_db);
+    q.finish();
+    return r;
+}
+
+const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QString& tabela, const QSqlRecord& guardado,
+                                                     const QStringList& colunas, const QStringList& ignoradas,
+                                                     const QStringList& vazias)
+{
+    // The same lists come again for every row of a kind: worked out once.
+    const QString chave = QLatin1String(tipo);
+    if (const auto it = m_planos.constFind(chave); it != m_planos.cend())
+        return *it;
+    const ColunasTabela& cols = m_colunas[tabela];
+    PlanoComparacao p;
+    const auto campo = [&](const QString& nome, bool vazia, int valor) {
+        const Dialecto::ColunaTabela* c = cols.coluna(nome);
+        const int indice = c ? guardado.indexOf(c->nome) : -1;
+        if (indice < 0 || (!vazia && ignoradas.contains(nome, Qt::CaseInsensitive)))
+            return;
+        p.campos.push_back(CampoComparado{nome, indice, valor, leituraDe(c), !vazia && valorCalculado(nome),
+                                          nome.compare(QLatin1String("CAMBIO_S"), Qt::CaseInsensitive) == 0});
+    };
+    for (int i = 0; i < colunas.size(); ++i)
+        campo(colunas.at(i), false, i);
+    for (const QString& nome : vazias)
+        campo(nome, true, -1);
+    return *m_planos.insert(chave, p);
+}
+
+QStringList Importacao::diferencasRegisto(const char* tipo, const QString& tabela, const QSqlRecord& guardado,
+                                          const QStringList& colunas,
+                                          const QVariantList& valores, double folga, const QStringList& ignoradas,
+                                          const QStringList& vazias)
+{
+    QStringList r;
+    for (const CampoComparado& c : plano(tipo, tabela, guardado, colunas, ignoradas, vazias).campos) {
+        const QVariant ficheiro = guardado.value(c.indice);
+        // A column the save does not write reads as nothing.
+        const QVariant programa = c.valor >= 0 ? valores.at(c.valor) : QVariant();
+        // A rate reads as its effective rate (Null, 0 or negative: 1).
+        const bool igual = c.cambio ? std::fabs(Dinheiro::cambioEfectivo(ficheiro) - Dinheiro::cambioEfectivo(programa)) <= 5e-8
+                                    : igualLido(ficheiro, programa, c.leitura, c.calculado ? folga : 0.0);
+        if (!igual)
+            r << diferenca(nomeColuna(c.nome), textoLido(ficheiro, c.leitura, c.calculado),
+                           textoLido(programa, c.leitura, c.calculado));
+    }
+    return r;
+}
+
+Resultado Importacao::recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas)
+{
+    return recusaTroca(QString::fromUtf8("O cabeçalho do documento %1 no ficheiro não é o que a gravação do documento "
+                                         "escreve: %2. Nada foi importado.")
+                           .arg(d.nome, diferencas.join(QStringLiteral("; "))));
+}
+
+Resultado Importacao::recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas)
+{
+    return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 no ficheiro não é a que a gravação do documento "
+                                         "escreve: %3. Nada foi importado.")
+                           .arg(linha)
+                           .arg(d.nome, diferencas.join(QStringLiteral("; "))));
+}
+
+ResultadoDe<std::optional<qint64>> Importacao::moedaTerceiro(const QString& tipoTer, qint32 codTer)
+{
+    const QString k = tipoTer + QLatin1Char(' ') + QString::number(codTer);
+    if (const auto it = m_moedasTerceiros.constFind(k); it != m_moedasTerceiros.cend())
+        return *it;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT CODMOEDATER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipoTer, codTer}))
+        return ModBD::falhaDe(q, m_db);
+    std::optional<qint64> moeda;
+    if (q.next())
+        moeda = Campos::codigoDeCampo(q.value(0));
+    m_moedasTerceiros.insert(k, moeda);
+    return moeda;
+}
+
+ResultadoDe<std::optional<qint64>> Importacao::condicaoTerceiro(const QString& tipoTer, qint32 codTer)
+{
+    const QString k = tipoTer + QLatin1Char(' ') + QString::number(codTer);
+    if (const auto it = m_condicoesTerceiros.constFind(k); it != m_condicoesTerceiros.cend())
+        return *it;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT CONDTER FROM vrelter WHERE TIPOTER = ? AND CODTER = ?"), {tipoTer, codTer}))
+        return ModBD::falhaDe(q, m_db);
+    std::optional<qint64> condicao;
+    if (q.next())
+        condicao = Campos::codigoDeCampo(q.value(0));
+    m_condicoesTerceiros.insert(k, condicao);
+    return condicao;
+}
+
+Resultado Importacao::verificaMoedaTerceiro(const QString& tipoTer, qint32 codTer, const QVariant& moeda, const QString& onde)
+{
+    const ResultadoDe<std::optional<qint64>> m = moedaTerceiro(tipoTer, codTer);
+    if (!m)
+        return m;
+    if (!*m || moeda.isNull() || Campos::codigoDeCampo(moeda) == **m)
+        return {};
+    return recusaTroca(QString::fromUtf8("O terceiro %1 %2 tem nesta empresa a moeda %3, e %4 do ficheiro foi feito com o "
+                                         "terceiro na moeda %5: as contas correntes de um terceiro não mudam de moeda. "
+                                         "Nada foi importado.")
+                           .arg(tipoTer)
+                           .arg(codTer)
+                           .arg(**m)
+                           .arg(onde)
+                           .arg(Campos::codigoDeCampo(moeda)));
+}
+
+Resultado Importacao::verificaCambio(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+{
+    if (!m_moedaEmpresa) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT EURO_ACT FROM vrelmda"), {}))
+            return ModBD::falhaDe(q, m_db);
+        m_moedaEmpresa.emplace();
+        if (q.next() && !q.value(0).isNull())
+            *m_moedaEmpresa = Campos::codigoDeCampo(q.value(0));
+    }
+    if (!*m_moedaEmpresa || Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S"))) != **m_moedaEmpresa)
+        return {};
+    const double cambio = Dinheiro::cambioEfectivo(cabecalho.value(QStringLiteral("CAMBIO_S")));
+    if (std::fabs(cambio - 1.0) <= 5e-8)
+        return {};
+    return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (%2) ao câmbio %3: um "
+                                         "documento na moeda da empresa tem câmbio 1. Nada foi importado.")
+                           .arg(d.nome)
+                           .arg(**m_moedaEmpresa)
+                           .arg(QLocale(QLocale::Portuguese, QLocale::Portugal).toString(cambio, 'g', 12)));
+}
+
+Resultado Importacao::julgaDocumentos()
+{
+    // The lines read so far are all in the company.
+    if (Resultado r = m_linhas.despeja(); !r)
+        return r;
+    if (m_porJulgar.empty())
+        return {};
+    std::vector<DocumentoFicheiro> porJulgar;
+    porJulgar.swap(m_porJulgar);
+    for (const DocumentoFicheiro& d : porJulgar) {
+        const ResultadoDe<QSqlRecord> cabecalho = cabecalhoGuardado(d.chave);
+        if (!cabecalho)
+            return cabecalho;
+        // Every writer of a header leaves this mark 0.
+        if (Campos::codigoDeCampo(cabecalho->value(QStringLiteral("MARCA_DESPEJOS_S"))) != 0)
+            return recusaCabecalho(d, {diferenca(QStringLiteral("MARCA_DESPEJOS_S"),
+                                                 textoLido(cabecalho->value(QStringLiteral("MARCA_DESPEJOS_S")), Leitura::Inteiro, false),
+                                                 QStringLiteral("0"))});
+        Resultado r;
+        switch (d.tipo->genero()) {
+        case Genero::VendaCompra:
+            r = julgaVendaCompra(d, *cabecalho);
+            break;
+        case Genero::Recibo:
+            r = julgaRecibo(d, *cabecalho);
+            break;
+        case Genero::Liquidacao:
+            r = julgaLiquidacao(d, *cabecalho);
+            break;
+        case Genero::Outro:
+            r = julgaOutro(d, *cabecalho);
+            break;
+        }
+        if (!r)
+            return r;
+    }
+    for (const DocumentoFicheiro& d : porJulgar)
+        if (const auto it = m_novasChaves.find(d.chaveFicheiro); it != m_novasChaves.end())
+            it->julgado = true;
+    return {};
+}
+
+Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+{
+    // The document as the editor holds it once loaded (Movimentos::leMovimento): its header's
+    // values and its lines in its type's price mode, at its currency's decimals.
+    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
+    if (!linhas)
+        return linhas;
+    const qint64 codigoMoeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
+    auto moeda = m_moedas.constFind(codigoMoeda);
+    if (moeda == m_moedas.cend()) {
+        const ResultadoDe<std::optional<Movimentos::Moeda>> m = Movimentos::leMoeda(m_db, codigoMoeda);
+        if (!m)
+            return m;
+        moeda = m_moedas.insert(codigoMoeda, *m);
+    }
+    const auto valor = [&](const char* coluna) { return cabecalho.value(QString::fromLatin1(coluna)); };
+    Movimentos::DocumentoMovimento doc;
+    doc.iTipoDoc = d.iTipoDoc;
+    doc.iTipoMov = d.tipo->iTipoMov;
+    Movimentos::CabecalhoMovimento& h = doc.cabecalho;
+    h.sNumero = Campos::textoDeCampo(valor("NRDOC_S"));
+    h.dData = Campos::dataDeCampo(valor("DATA_DOC_S"));
+    h.sTipoTer = Campos::textoDeCampo(valor("TIPTER_S")).trimmed();
+    h.lCodTer = qint32(Campos::codigoDeCampo(valor("NRCLI_S")));
+    h.sNome = Campos::textoDeCampo(valor("NOME_CLIENTE_S"));
+    h.sMorada = Campos::textoDeCampo(valor("MORADA_CLIENTE_S"));
+    h.sEndereco1 = Campos::textoDeCampo(valor("ENDERECO1_CLIENTE_S"));
+    h.sEndereco2 = Campos::textoDeCampo(valor("ENDERECO2_CLIENTE_S"));
+    h.sContribuinte = Campos::textoDeCampo(valor("CONTRIBUINTE_S"));
+    h.iCondPag = Campos::codigoDeCampo(valor("CONDPAG_S"));
+    h.iMoeda = codigoMoeda;
+    h.vCambio = valor("CAMBIO_S");
+    h.sGuia = Campos::textoDeCampo(valor("GREM_S"));
+    h.sEncomenda = Campos::textoDeCampo(valor("NENC_S"));
+    h.dblDesc1 = Campos::valorNumerico(valor("DESC1_S"));
+    h.dblDesc2 = Campos::valorNumerico(valor("DESC2_S"));
+    h.iArmazem = Campos::codigoDeCampo(valor("ARMAZEM_S"));
+    h.iArmazemDestino = Campos::codigoDeCampo(valor("ARMAZEM_2"));
+    h.iMeioExp = Campos::codigoDeCampo(valor("MEIOEXP_S"));
+    h.iVendedor = Campos::codigoDeCampo(valor("NRVEND_S"));
+    h.dblComissao = Campos::valorNumerico(valor("COMV_S"));
+    h.sLocalCarga = Campos::textoDeCampo(valor("LOCAL_CARGA_S"));
+    h.tHoraSaida = Movimentos::horaDeCampo(valor("HORA_SAIDA_S"));
+    h.sLocalDescarga = Campos::textoDeCampo(valor("LOCAL_DESCARGA_S"));
+    h.tHoraChegada = Movimentos::horaDeCampo(valor("HORA_CHEGADA_S"));
+    h.dblRetPerc = Campos::valorNumerico(valor("PerRet"));
+    h.dblRetValor = Campos::valorNumerico(valor("ValRet"));
+    h.dDataEntrega = Campos::dataDeCampo(valor("dataent"));
+    h.sMatricula = Campos::textoDeCampo(valor("matricula"));
+    h.sObs = Campos::textoDeCampo(valor("Obs"));
+    const int decimais = *moeda ? (*moeda)->decimais : 2;
+    std::vector<Movimentos::LinhaMovimento> lidas;
+    lidas.reserve(linhas->size());
+    for (const QSqlRecord& g : *linhas) {
+        const auto lv = [&](const char* coluna) { return g.value(QString::fromLatin1(coluna)); };
+        lidas.push_back(Movimentos::linhaDeGuardada(
+            Movimentos::LinhaGuardada{lv("CODART_LS"), lv("DESIGNACAO_LS"), lv("QUANTIDADE_LS"), lv("PRECO_LS"), lv("IVA_LS"),
+                                      lv("DESC1_LS"), lv("DESC2_LS"), lv("COMV_LS"), lv("Encom_LS"), lv("nserie"), lv("Ret"),
+                                      lv("Encomt_ls"), lv("Cor"), lv("Tamanho"), lv("Custo")},
+            d.tipo->bPrecoComIva, decimais));
+    }
+    doc.definePrecoComIva(d.tipo->bPrecoComIva);
+    doc.defineDecimais(decimais);
+    doc.linhas().defineLinhas(std::move(lidas));
+    doc.bMoedaEmFalta = !*moeda;
+    // Judged as it was saved: a cancelling came after.
+    const bool anulado = Regras::anulado(valor("MARCA_S"));
+    Movimentos::ContextoGravacao ctx;
+    ctx.iCodUtil = m_ctx.iCodUtil;
+    ctx.bChavesGuid = m_ctx.bChavesGuid;
+    const Movimentos::ResultadoGravacaoMovimento v = Movimentos::verificaDocumento(m_db, doc, ctx);
+    if (v.recusado())
+        return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é recusado pela sua gravação: %2 Nada foi importado.")
+                               .arg(d.nome, v.recusa->texto));
+    if (!v)
+        return v;
+    if (Resultado c = verificaCambio(d, cabecalho); !c)
+        return c;
+
+    // Its header as the save writes it from its lines (the user who made it kept).
+    QStringList colunas;
+    QVariantList valores;
+    Movimentos::escritaCabecalho(doc, qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S")))),
+                                 d.numero, colunas, valores);
+    // What the lines' rounding may move (a cent a line at most), and no more.
+    const double folga = 0.01 * double(linhas->size() + 1);
+    QStringList dif = diferencasRegisto("venda", kCabecalhos, cabecalho, colunas, valores, folga);
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")),
+                      {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado, Regras::EstadoDocumento::Fechado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0, 1 ou 2"));
+    if (!dif.isEmpty())
+        return recusaCabecalho(d, dif);
+
+    // Its lines: each of its header's date, type, number and party, numbered in order (the
+    // delivery note a line came from, which an integration records on it, is the line's own).
+    const QDate data = Campos::dataDeCampo(cabecalho.value(QStringLiteral("DATA_DOC_S")));
+    const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
+    const qint64 codTer = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S")));
+    static const QStringList colunasLinha{QStringLiteral("CAB_LINHA"), QStringLiteral("LINHA_DOC_LS"),
+                                          QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
+                                          QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
+                                          QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"),
+                                          QStringLiteral("MEDIDA2_LS")};
+    for (std::size_t i = 0; i < linhas->size(); ++i) {
+        const int n = int(i) + 1;
+        const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0};
+        if (const QStringList dl = diferencasRegisto("linha de venda", kLinhas, (*linhas)[i], colunasLinha, vs, 0); !dl.isEmpty())
+            return recusaLinha(d, n, dl);
+    }
+
+    // Its posting, made when the file's posting of it is read.
+    LancamentoFeito& f = m_lancamentos[{d.iTipoDoc + 1000, d.numero}];
+    f.lanca = d.tipo->iMovCco > 0 && !anulado;
+    f.dVencimento = v.dVencimento.value_or(data);
+    f.dDataDocumento = data;
+    f.integrada = std::any_of(linhas->cbegin(), linhas->cend(), [](const QSqlRecord& r) {
+        return Campos::codigoDeCampo(r.value(QStringLiteral("DOCPAGO_LS"))) != 0;
+    });
+    f.iMoeda = int(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S"))));
+    f.sTipoTer = tipoTer;
+    f.lCodTer = qint32(codTer);
+    return {};
+}
+
+Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+{
+    ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, d.chave);
+    if (!lido)
+        return Resultado(lido);
+    if (!*lido)
+        return Resultado::falha(QString::fromUtf8("O documento importado %1 não foi encontrado.").arg(d.nome));
+    const Recibos::ReciboGuardado& g = **lido;
+    const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
+    const qint32 codTer = qint32(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S"))));
+    const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(tipoTer, codTer);
+    if (!moeda)
+        return moeda;
+    if (!*moeda)
+        return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é do terceiro %2 %3, que não existe na empresa. "
+                                             "Nada foi importado.")
+                               .arg(d.nome, tipoTer)
+                               .arg(codTer));
+    if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, cabecalho.value(QStringLiteral("MOEDA_S")),
+                                            QStringLiteral("o documento ") + d.nome);
+        !m)
+        return m;
+    if (Resultado c = verificaCambio(d, cabecalho); !c)
+        return c;
+
+    // The receipt as its window holds it: its header's values and its lines; the party's details
+    // its header stores are those of the day it was saved.
+    Recibos::ReciboAGravar a;
+    a.iTipoDoc = d.iTipoDoc;
+    a.dData = g.cabecalho.dData;
+    a.sTipoTer = g.cabecalho.sTipoTer;
+    a.lCodTer = g.cabecalho.lCodTer;
+    a.sNome = g.cabecalho.sNome;
+    a.sObs = g.cabecalho.sObs;
+    a.linhas = g.linhas;
+    a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S"))));
+    Recibos::TerceiroCabecalho t;
+    t.vendedor = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRVEND_S")));
+    t.moeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
+    t.desc1 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC1_S")));
+    t.desc2 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC2_S")));
+    t.condicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("CONDPAG_S")));
+    t.expedicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MEIOEXP_S")));
+    t.morada1 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("MORADA_CLIENTE_S")));
+    t.morada2 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO1_CLIENTE_S")));
+    t.morada3 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO2_CLIENTE_S")));
+    t.contribuinte = Campos::textoDeCampo(cabecalho.value(QStringLiteral("CONTRIBUINTE_S")));
+    t.cambio = Campos::valorNumerico(cabecalho.value(QStringLiteral("CAMBIO_S")));
+    t.percRet = Campos::valorNumerico(cabecalho.value(QStringLiteral("PerRet")));
+    QStringList colunas;
+    QVariantList valores;
+    Recibos::insercaoCabecalho(Recibos::cabecalhoDoRecibo(a), t, d.chave, d.numero, colunas, valores);
+    QStringList dif = diferencasRegisto("recibo", kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
+                                        colunasVaziasRecibo());
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0 ou 1"));
+    if (!dif.isEmpty())
+        return recusaCabecalho(d, dif);
+
+    // Its lines as its save writes them.
+    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
+    if (!linhas)
+        return linhas;
+    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas->size(); ++i)
+        if (const QStringList dl = diferencasRegisto("linha de recibo", kLinhas, (*linhas)[std::size_t(i)],
+                                                     Recibos::colunasLinhaRecibo(),
+                                                     Recibos::valoresLinhaRecibo(a, d.chave, d.numero, i), 0, {},
+                                                     linhaVaziaRecibo(false));
+            !dl.isEmpty())
+            return recusaLinha(d, i + 1, dl);
+
+    // Each line's settling movement is to be met in the file.
+    if (d.tipo->liquidaPorLinhas() && !g.cabecalho.bAnulado) {
+        DocumentoPorLiquidar p;
+        p.nome = d.nome;
+        for (int i = 0; i < g.linhas.size(); ++i)
+            p.linhas << LinhaPorLiquidar{g.linhas.at(i).item, Dinheiro::emCentimos(Recibos::valorLiquidado(g.linhas.at(i))),
+                                         false, i};
+        p.recibo = std::move(**lido);
+        m_porLiquidar.insert_or_assign(d.chave.toString(), std::move(p));
+    }
+    return {};
+}
+
+Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+{
+    ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido = Liquidacoes::leLiquidacao(m_db, d.chave);
+    if (!lido)
+        return Resultado(lido);
+    if (!*lido)
+        return Resultado::falha(QString::fromUtf8("O documento importado %1 não foi encontrado.").arg(d.nome));
+    const Liquidacoes::LiquidacaoGuardada& g = **lido;
+    const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
+    const qint32 codTer = qint32(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S"))));
+    const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(tipoTer, codTer);
+    if (!moeda)
+        return moeda;
+    if (!*moeda)
+        return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é do terceiro %2 %3, que não existe na empresa. "
+                                             "Nada foi importado.")
+                               .arg(d.nome, tipoTer)
+                               .arg(codTer));
+    if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, cabecalho.value(QStringLiteral("MOEDA_S")),
+                                            QStringLiteral("o documento ") + d.nome);
+        !m)
+        return m;
+    if (Resultado c = verificaCambio(d, cabecalho); !c)
+        return c;
+
+    // The document as its window holds it, judged by its save's checks of its lines.
+    Liquidacoes::LiquidacaoAGravar a;
+    a.iTipoDoc = d.iTipoDoc;
+    a.sNumero = d.numero;
+    a.dData = g.cabecalho.dData;
+    a.sTipoTer = g.cabecalho.sTipoTer;
+    a.lCodTer = g.cabecalho.lCodTer;
+    a.sNome = g.cabecalho.sNome;
+    a.sObs = g.cabecalho.sObs;
+    a.linhas = g.linhas;
+    a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S"))));
+    for (int i = 0; i < a.linhas.size(); ++i) {
+        const Liquidacoes::LinhaLiquidacao& l = a.linhas.at(i);
+        if (l.dblDebito < 0 || l.dblCredito < 0)
+            return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 do ficheiro tem um débito ou um crédito "
+                                                 "negativo, que a sua gravação recusa. Nada foi importado.")
+                                   .arg(i + 1)
+                                   .arg(d.nome));
+        for (int j = 0; j < i; ++j)
+            if (l.liquida() && a.linhas.at(j).liquida() && l.item == a.linhas.at(j).item)
+                return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é recusado pela sua gravação: %2 Nada foi "
+                                                     "importado.")
+                                       .arg(d.nome, Liquidacoes::textoItemRepetido(l)));
+    }
+    Recibos::TerceiroCabecalho t;
+    t.vendedor = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRVEND_S")));
+    t.moeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
+    t.desc1 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC1_S")));
+    t.desc2 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC2_S")));
+    t.condicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("CONDPAG_S")));
+    t.expedicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MEIOEXP_S")));
+    t.morada1 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("MORADA_CLIENTE_S")));
+    t.morada2 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO1_CLIENTE_S")));
+    t.morada3 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO2_CLIENTE_S")));
+    t.contribuinte = Campos::textoDeCampo(cabecalho.value(QStringLiteral("CONTRIBUINTE_S")));
+    t.cambio = Campos::valorNumerico(cabecalho.value(QStringLiteral("CAMBIO_S")));
+    t.percRet = Campos::valorNumerico(cabecalho.value(QStringLiteral("PerRet")));
+    QStringList colunas;
+    QVariantList valores;
+    Recibos::insercaoCabecalho(Liquidacoes::cabecalhoDaLiquidacao(a), t, d.chave, d.numero, colunas, valores);
+    QStringList dif = diferencasRegisto("liquidacao", kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
+                                        colunasVaziasRecibo());
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0 ou 1"));
+    if (!dif.isEmpty())
+        return recusaCabecalho(d, dif);
+
+    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
+    if (!linhas)
+        return linhas;
+    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas->size(); ++i) {
+        QStringList c;
+        QVariantList v;
+        Liquidacoes::linhaGravada(a, d.chave, d.numero, i, c, v);
+        QStringList vazias = linhaVaziaRecibo(true);
+        if (!a.linhas.at(i).liquida())
+            vazias << QStringLiteral("DOCPAGO_LS") << QStringLiteral("DOCPAGONUM_LS") << QStringLiteral("DOCPAGODAT_LS")
+                   << QStringLiteral("DOCPAGOVP_LS");
+        if (const QStringList dl = diferencasRegisto(a.linhas.at(i).liquida() ? "linha de liquidacao" : "linha livre", kLinhas,
+                                                     (*linhas)[std::size_t(i)], c, v, 0, {}, vazias);
+            !dl.isEmpty())
+            return recusaLinha(d, i + 1, dl);
+    }
+
+    if (d.tipo->liquidaPorLinhas() && !g.cabecalho.bAnulado) {
+        DocumentoPorLiquidar p;
+        p.nome = d.nome;
+        for (int i = 0; i < g.linhas.size(); ++i)
+            if (const Liquidacoes::LinhaLiquidacao& x = g.linhas.at(i); x.liquida())
+                p.linhas << LinhaPorLiquidar{x.item, Dinheiro::emCentimos(std::fabs(Liquidacoes::valorLinha(x))), false, i};
+        p.liquidacao = std::move(**lido);
+        if (!p.linhas.isEmpty())
+            m_porLiquidar.insert_or_assign(d.chave.toString(), std::move(p));
+    }
+    return {};
+}
+
+Resultado Importacao::julgaOutro(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+{
+    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
+    if (!linhas)
+        return linhas;
+    const QStringList c{QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
+                        QStringLiteral("NRDOC_LS"),  QStringLiteral("TIPTER_LS"),   QStringLiteral("NRCLI_LS")};
+    const QVariant data = Campos::dataDeCampo(cabecalho.value(QStringLiteral("DATA_DOC_S")));
+    for (std::size_t i = 0; i < linhas->size(); ++i) {
+        const QVariantList v{int(i) + 1,
+                             data,
+                             d.iTipoDoc,
+                             d.numero,
+                             cabecalho.value(QStringLiteral("TIPTER_S")),
+                             cabecalho.value(QStringLiteral("NRCLI_S"))};
+        if (const QStringList dl = diferencasRegisto("linha", kLinhas, (*linhas)[i], c, v, 0); !dl.isEmpty())
+            return recusaLinha(d, int(i) + 1, dl);
+    }
+    return {};
+}
+
+// ---- The movements ---------------------------------------------------------------------------
+
+Resultado Importacao::verificaDireitoContas(const QString& movimento)
+{
+    if (!m_direitoContas) {
+        Resultado falhaPermissao;
+        if (Empresas::TemPermissao(m_db, m_ctx.iCodUtil, Regras::OperacaoPermissao::Criar,
+                                   Regras::AreaPermissao::ContaCorrente, &falhaPermissao))
+            m_direitoContas = Resultado();
+        else if (!falhaPermissao)
+            m_direitoContas = falhaPermissao;
+        else
+            m_direitoContas = Resultado::recusada(QString(), QStringLiteral("Acesso negado"));
+    }
+    if (m_direitoContas->ok || !m_direitoContas->recusado())
+        return *m_direitoContas;
+    return Resultado::recusada(QString::fromUtf8("Você não tem permissão para lançar contas correntes!\nO ficheiro traz o "
+                                                 "lançamento em conta corrente %1. Nada foi importado.")
+                                   .arg(movimento),
+                               QStringLiteral("Acesso negado"), Prompt::Icone::Exclamacao);
+}
+
 // A settling movement (one that names the item it settles) is what a receipt's or settlement
 // document's line posts, a document's immediate settlement or a manual entry (a bill's rows are
 // judged with their bill); its item is taken through the open items as a receipt takes it
@@ -1026,9 +1877,9 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     const qint32 codTer = qint32(l.valor("MV_COD").toLongLong());
     const QString terceiro = QStringLiteral("%1 %2").arg(tipoTer).arg(codTer);
     if (ndoc.trimmed().isEmpty() || ncdl <= 0)
-        return recusaTroca(QString::fromUtf8("Um movimento de liquidação do terceiro %1 não indica o documento que "
-                                             "liquida. Nada foi importado.")
-                               .arg(terceiro));
+        return recusaTroca(QString::fromUtf8("O movimento %1 é de liquidação, mas não indica o documento que liquida. "
+                                             "Nada foi importado.")
+                               .arg(nomeMovimento(l)));
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     const QString doProprio = l.valor("MV_DO").toString();
     const QString movimento = QStringLiteral("%1/%2").arg(cdl).arg(doProprio);
@@ -1103,6 +1954,9 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
                                             "de uma letra nem de um tipo de lançamento manual da empresa.")
                               .arg(liquidado));
     }
+    if (manual)
+        if (Resultado r = verificaDireitoContas(nomeMovimento(l)); !r)
+            return r;
 
     // The item as it stands now.
     const ContasCorrentes::IdentidadeItem item{int(ncdl), ndoc, Campos::dataDeCampo(l.valor("MV_DATA_AB"))};
@@ -1145,6 +1999,10 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
         if (centimos > Dinheiro::emCentimos((*s)->aberto()))
             return recusa(QString::fromUtf8("liquida %1 do documento %2, mais do que está em aberto (%3).")
                               .arg(Dinheiro::texto(valor), liquidado, Dinheiro::texto((*s)->aberto())));
+        // In the party's currency its save writes it in.
+        if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, l.valor("MV_MOEDA"), QStringLiteral("o movimento ") + movimento);
+            !m)
+            return m;
         porLiquidar[encontrada].liquidada = true;
         // Written by the document's own save, then held against the file's row.
         const int indice = porLiquidar.at(encontrada).indice;
@@ -1241,42 +2099,76 @@ Resultado Importacao::liquidacaoImediata(const LinhaFicheiro& l, LancamentoFeito
 
 Resultado Importacao::lancamentoManual(const LinhaFicheiro& l)
 {
+    const QString nome = nomeMovimento(l);
+    if (Resultado r = verificaDireitoContas(nome); !r)
+        return r;
+    const QString tipoTer = Campos::textoDeCampo(l.valor("MV_TIPO"));
+    const qint32 codTer = qint32(Campos::codigoDeCampo(l.valor("MV_COD")));
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    const auto recusa = [&](const QString& texto) {
+        return recusaTroca(QString::fromUtf8("O movimento %1 é um lançamento manual que a sua gravação recusa: %2 Nada foi "
+                                             "importado.")
+                               .arg(nome, texto));
+    };
+    // What the entry window takes: a type of its list, a party it finds, and an amount on one side.
+    const ResultadoDe<std::optional<QString>> tipo =
+        cdl > 0 && cdl < std::numeric_limits<int>::max() && ContasCorrentes::codigoTipoManual(int(cdl))
+            ? tipoContaCorrente(cdl)
+            : ResultadoDe<std::optional<QString>>(std::optional<QString>());
+    if (!tipo)
+        return Resultado(tipo);
+    if (!*tipo)
+        return recusa(QString::fromUtf8("o tipo %1 não é um tipo de lançamento manual da empresa.").arg(cdl));
+    const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(tipoTer, codTer);
+    if (!moeda)
+        return moeda;
+    if (!*moeda)
+        return recusa(QString::fromUtf8("o terceiro %1 %2 não existe na empresa.").arg(tipoTer).arg(codTer));
+    const double valor = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    if (Dinheiro::emCentimos(valor) < 0)
+        return recusa(QString::fromUtf8("o valor (%1) é negativo; o lado do lançamento diz se é a débito ou a crédito.")
+                          .arg(Dinheiro::texto(valor)));
+    if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, l.valor("MV_MOEDA"), QStringLiteral("o movimento ") + nome); !m)
+        return m;
+
     // The entry as the entry window holds it: the file's amount on the file's side.
     ContasCorrentes::EntradaManual e;
-    e.sTipoTer = Campos::textoDeCampo(l.valor("MV_TIPO"));
-    e.lCodTer = qint32(Campos::codigoDeCampo(l.valor("MV_COD")));
+    e.sTipoTer = tipoTer;
+    e.lCodTer = codTer;
     e.dData = Campos::dataDeCampo(l.valor("MV_DATA"));
-    e.iCdl = int(Campos::codigoDeCampo(l.valor("MV_CDL")));
+    e.iCdl = int(cdl);
     e.sNumero = Campos::textoDeCampo(l.valor("MV_DO"));
     e.sNumInterno = Campos::textoDeCampo(l.valor("MV_DI"));
-    e.iCdlPago = int(Campos::codigoDeCampo(l.valor("MV_NCDL_AB")));
-    e.sNumPago = Campos::textoDeCampo(l.valor("MV_NDOC_AB"));
-    if (const QDate d = Campos::dataDeCampo(l.valor("MV_DATA_AB")); d.isValid())
-        e.dDataPago = d;
-    (!Regras::ladoCredito(l.valor("MV_TRG")) ? e.dblDebito : e.dblCredito) = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    if (liquidaAlgo(l)) {
+        e.iCdlPago = int(Campos::codigoDeCampo(l.valor("MV_NCDL_AB")));
+        e.sNumPago = Campos::textoDeCampo(l.valor("MV_NDOC_AB"));
+        if (const QDate d = Campos::dataDeCampo(l.valor("MV_DATA_AB")); d.isValid())
+            e.dDataPago = d;
+    }
+    (!Regras::ladoCredito(l.valor("MV_TRG")) ? e.dblDebito : e.dblCredito) = valor;
     if (const QDate d = Campos::dataDeCampo(l.valor("MV_DTV")); d.isValid())
         e.dVencimento = d;
     e.sObs = ContasCorrentes::notaGuardada(Campos::textoDeCampo(l.valor("ObsCCO")));
 
-    const QString nome = nomeMovimento(l);
-    const ContasCorrentes::VerificacaoEntrada v = ContasCorrentes::verificaEntrada(m_db, e, {});
+    // A number the party has already: the window asks, and the one who saved it said yes.
+    const ContasCorrentes::VerificacaoEntrada v = ContasCorrentes::verificaEntrada(m_db, e, [](const Prompt::Mensagem&) { return true; });
     if (!v.ok)
         return v;
     if (!v.bAceite) {
         QStringList textos;
         for (const Prompt::Mensagem& m : v.mensagens)
             textos << m.texto;
-        return recusaTroca(QString::fromUtf8("O movimento %1 é um lançamento manual que a sua gravação recusa: %2 "
-                                             "Nada foi importado.")
-                               .arg(nome, textos.join(QLatin1Char(' '))));
+        return recusa(textos.join(QLatin1Char(' ')));
     }
     QVariant chave;
     if (Resultado r = ContasCorrentes::escreveEntrada(m_db, e, v.pago, m_ctx.bChavesGuid, &chave, m_proximoMovimento); !r)
         return r;
     seguinteMovimento(chave);
+    // An older program left the month and the currency of an entry that settles nothing Null.
     return confere(l, chave, nome,
                    QString::fromUtf8("O movimento %1 no ficheiro não é o que o lançamento manual grava: %2. Nada foi "
-                                     "importado."));
+                                     "importado."),
+                   !liquidaAlgo(l));
 }
 
 ResultadoDe<std::optional<QString>> Importacao::tipoContaCorrente(qint64 codigo)
@@ -1358,6 +2250,9 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
                                              "Nada foi importado.")
                                .arg(nomeMovimento(linhas.front())));
     const QString nome = nomeMovimento(*propria);
+    // The bill window's right: current-account entries.
+    if (Resultado r = verificaDireitoContas(nome); !r)
+        return r;
 
     // Its kind, by its party's type, as the bill window lists the parties of a kind.
     const QString tipoTer = Campos::textoDeCampo(propria->valor("MV_TIPO"));
@@ -1380,6 +2275,11 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
             return Resultado(t);
         tipos = m_tiposDoKind.insert(*kind, *t);
     }
+    // In the party's currency its save writes it in.
+    if (Resultado m = verificaMoedaTerceiro(tipoTer, qint32(Campos::codigoDeCampo(propria->valor("MV_COD"))),
+                                            propria->valor("MV_MOEDA"), QStringLiteral("a letra ") + nome);
+        !m)
+        return m;
 
     // The bill as the bill window holds it: its own row's values, and a line per settling row.
     Letras::Letra letra;
@@ -1389,7 +2289,6 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
     letra.dVencimento = Campos::dataDeCampo(propria->valor("MV_DTV"));
     letra.sTipoTer = tipoTer;
     letra.lCodTer = qint32(Campos::codigoDeCampo(propria->valor("MV_COD")));
-    letra.dblValor = Dinheiro::valorGuardado(propria->valor("MV_VAL"));
     letra.sObs = Campos::textoDeCampo(propria->valor("ObsCCO"));
     for (const LinhaFicheiro* l : liquidacoes) {
         const double valor = Dinheiro::valorGuardado(l->valor("MV_VAL"));
@@ -1414,6 +2313,8 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
                                                Regras::ladoCredito(l->valor("MV_TRG")) ? 1 : 0, int(ncdl),
                                                Campos::dataDeCampo(l->valor("MV_DTVC_AB"))});
     }
+    // Its value is what its lines settle, as the bill window makes it.
+    letra.dblValor = Letras::valorLetra(letra.linhas);
     Letras::ContextoLetra c;
     c.sKind = *kind;
     c.iCodUtil = m_ctx.iCodUtil;
@@ -1441,8 +2342,8 @@ Resultado Importacao::importaLetra(const std::vector<LinhaFicheiro>& linhas)
 
 Resultado Importacao::lancamento(LinhaFicheiro& l)
 {
-    // Of a document of the file: its posting, the one the import made for it. Of a document's type
-    // but no document of the file: refused. Of none: a manual entry.
+    // Of a document of the file: its posting, the one its save makes. Of a document's type but no
+    // document of the file: refused. Of none: a manual entry.
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     const QString numero = l.valor("MV_DO").toString();
     const auto feito = cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max() ? m_lancamentos.find({int(cdl), numero})
@@ -1455,26 +2356,88 @@ Resultado Importacao::lancamento(LinhaFicheiro& l)
                                                  "ficheiro não traz. Nada foi importado.")
                                    .arg(QString::number(cdl), numero, l.valor("MV_TIPO").toString(),
                                         QString::number(l.valor("MV_COD").toLongLong()), nomeItem(cdl, numero)));
-        return insereMovimento(l);
+        return lancamentoManual(l);
     }
-    LancamentoFeito& proprio = feito->second;
+    return lancaDocumento(l, feito->second);
+}
+
+Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
+{
+    const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
+    const QString numero = l.valor("MV_DO").toString();
     const QString nomeDoc = nomeItem(cdl, numero);
-    if (proprio.chave.isNull())
+    if (!feito.lanca)
         return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é um lançamento do documento %5, que a "
                                              "sua gravação não lança. Nada foi importado.")
                                .arg(QString::number(cdl), numero, l.valor("MV_TIPO").toString(),
                                     QString::number(l.valor("MV_COD").toLongLong()), nomeDoc));
-    if (proprio.noFicheiro)
+    if (feito.noFicheiro)
         return recusaTroca(QString::fromUtf8("O ficheiro tem dois lançamentos do documento %1. Nada foi importado.").arg(nomeDoc));
-    proprio.noFicheiro = true;
-    return confere(l, proprio.chave, nomeDoc,
+    feito.noFicheiro = true;
+
+    // The posting its save makes, due by the header's payment condition. A document whose party
+    // keeps its account in another currency keeps the rate it was made at: its total in that
+    // currency is the one its posting was made with.
+    const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(feito.sTipoTer, feito.lCodTer);
+    if (!moeda)
+        return moeda;
+    ContasCorrentes::OpcoesLancamento op;
+    op.bNovo = true;
+    op.dVencimento = feito.dVencimento;
+    // An invoice of integrated delivery notes (its lines name the notes they came from) is due by
+    // its party's terms, as the integration makes it.
+    if (const QDate vencimento = Campos::dataDeCampo(l.valor("MV_DTV")); feito.integrada && vencimento != feito.dVencimento) {
+        const ResultadoDe<std::optional<qint64>> condicao = condicaoTerceiro(feito.sTipoTer, feito.lCodTer);
+        if (!condicao)
+            return condicao;
+        if (*condicao) {
+            const ResultadoDe<QDate> pelaFicha = ContasCorrentes::VencimentoDocumento(m_db, feito.dDataDocumento, **condicao);
+            if (!pelaFicha)
+                return pelaFicha;
+            if (*pelaFicha == vencimento)
+                op.dVencimento = vencimento;
+        }
+    }
+    op.bChavesGuid = m_ctx.bChavesGuid;
+    op.primeiraChave = m_proximoMovimento;
+    const bool convertido = *moeda && **moeda != 0 && **moeda != feito.iMoeda;
+    if (convertido)
+        op.valorNaMoedaTerceiro = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    ContasCorrentes::Lancamento lancado;
+    if (Resultado r = ContasCorrentes::LancaCcoDocumento(m_db, feito.chaveCabecalho, &lancado, op); !r)
+        return r;
+    if (lancado.estado == ContasCorrentes::EstadoLancamento::NaoLancado)
+        return recusaTroca(QString::fromUtf8("O movimento %1/%2 do terceiro %3 %4 é um lançamento do documento %5, que a "
+                                             "sua gravação não lança. Nada foi importado.")
+                               .arg(QString::number(cdl), numero, l.valor("MV_TIPO").toString(),
+                                    QString::number(l.valor("MV_COD").toLongLong()), nomeDoc));
+    seguinteMovimento(lancado.vChave);
+    feito.chave = lancado.vChave;
+    feito.sTipoTer = lancado.identidade.sTipoTer;
+    feito.lCodTer = lancado.identidade.lCodTer;
+    if (lancado.escrito) {
+        feito.centimos = Dinheiro::emCentimos(lancado.escrito->dblValor);
+        feito.dData = Campos::dataDeCampo(lancado.escrito->vData);
+    }
+    // The program's posting is the document's total in its party's currency here: say so when the
+    // file's differs.
+    QString porque;
+    if (!convertido && lancado.escrito
+        && Dinheiro::emCentimos(lancado.escrito->dblValor) != Dinheiro::emCentimos(Dinheiro::valorGuardado(l.valor("MV_VAL"))))
+        porque = QString::fromUtf8(" A gravação lança o total do documento, na moeda do documento, que é a do terceiro "
+                                   "%1 %2 nesta empresa.")
+                     .arg(feito.sTipoTer)
+                     .arg(feito.lCodTer);
+    return confere(l, feito.chave, nomeDoc,
                    QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento faz: "
-                                     "%2. Nada foi importado."));
+                                     "%2.")
+                       + porque + QString::fromUtf8(" Nada foi importado."));
 }
 
-Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa)
+Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa,
+                              bool antigas)
 {
-    const ResultadoDe<QStringList> d = diferencas(l, chave);
+    const ResultadoDe<QStringList> d = diferencas(l, chave, antigas);
     if (!d)
         return Resultado(d);
     if (!d->isEmpty())
@@ -1482,7 +2445,7 @@ Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, con
     return copiaProprias(l, chave);
 }
 
-ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QVariant& chave)
+ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QVariant& chave, bool antigas)
 {
     static const QString sql = [] {
         QStringList colunas;
@@ -1500,11 +2463,14 @@ ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QV
                                          .arg(Campos::codigoDeCampo(l.valor("MV_COD")));
     const QString terceiroPrograma = QStringLiteral("%1 %2").arg(Campos::textoDeCampo(q.value(0))).arg(Campos::codigoDeCampo(q.value(1)));
     if (terceiroFicheiro != terceiroPrograma)
-        r << QString::fromUtf8("terceiro %1 em vez de %2").arg(terceiroFicheiro, terceiroPrograma);
+        r << diferenca(QStringLiteral("terceiro"), terceiroFicheiro, terceiroPrograma);
     for (int i = 2; i < int(std::size(kColunasLancamento)); ++i) {
         const ColunaLancamento& c = kColunasLancamento[i];
         const QVariant ficheiro = l.valor(c.coluna);
         const QVariant programa = q.value(i);
+        if (antigas && ficheiro.isNull()
+            && (qstrcmp(c.coluna, "MV_MES") == 0 || qstrcmp(c.coluna, "MV_MOEDA") == 0))
+            continue;
         bool igual = false;
         switch (c.forma) {
         case FormaColuna::Texto:
@@ -1522,8 +2488,7 @@ ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QV
             break;
         }
         if (!igual)
-            r << QString::fromUtf8("%1 %2 em vez de %3")
-                     .arg(QString::fromUtf8(c.nome), textoColuna(ficheiro, c.forma), textoColuna(programa, c.forma));
+            r << diferenca(QString::fromUtf8(c.nome), textoColuna(ficheiro, c.forma), textoColuna(programa, c.forma));
     }
     q.finish();
     return r;
@@ -1538,8 +2503,7 @@ Resultado Importacao::copiaProprias(const LinhaFicheiro& l, const QVariant& chav
         const QVariant& v = l.valores.at(i);
         // The routines write MV_DI empty and leave the rest Null.
         if (v.isNull() || colunaDeLancamento(nome) || nome.compare(kChaveMovimento, Qt::CaseInsensitive) == 0
-            || nome.compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0
-            || (nome.compare(QLatin1String("MV_DI"), Qt::CaseInsensitive) == 0 && v.toString().isEmpty()))
+            || colunaDaEmpresa(nome) || (nome.compare(QLatin1String("MV_DI"), Qt::CaseInsensitive) == 0 && v.toString().isEmpty()))
             continue;
         sets << l.colunas.at(i) + QStringLiteral(" = ?");
         valores << v;
@@ -1554,79 +2518,33 @@ Resultado Importacao::copiaProprias(const LinhaFicheiro& l, const QVariant& chav
     return {};
 }
 
-Resultado Importacao::guardaTotais(const LinhaFicheiro& l, const TipoTroca& tipo, const QString& nomeDoc, const QVariant& chave)
-{
-    const qint64 moeda = l.valor("MOEDA_S").toLongLong();
-    auto casas = m_decimaisMoeda.constFind(moeda);
-    if (casas == m_decimaisMoeda.cend()) {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = ?"), {moeda}))
-            return ModBD::falhaDe(q, m_db);
-        const int d = q.next() && !q.value(0).isNull() ? int(Dinheiro::valorGuardado(q.value(0))) : 2;
-        casas = m_decimaisMoeda.insert(moeda, d);
-    }
-    TotaisFicheiro t;
-    t.nome = nomeDoc;
-    t.chave = chave;
-    t.bPrecoComIva = tipo.bPrecoComIva;
-    t.decimais = *casas;
-    t.desc1 = Dinheiro::valorGuardado(l.valor("DESC1_S"));
-    t.desc2 = Dinheiro::valorGuardado(l.valor("DESC2_S"));
-    t.total = Dinheiro::valorGuardado(l.valor("LIQU_TD"));
-    t.incidencia = Dinheiro::valorGuardado(l.valor("TOTINC_TD"));
-    t.iva = Dinheiro::valorGuardado(l.valor("TOTIVA_TD"));
-    m_totais.push_back(std::move(t));
-    return {};
-}
-
-Resultado Importacao::verificaTotais()
-{
-    for (const TotaisFicheiro& t : m_totais) {
-        const ResultadoDe<std::vector<Movimentos::LinhaMovimento>> linhas =
-            Movimentos::leLinhas(m_db, t.chave, t.bPrecoComIva, t.decimais);
-        if (!linhas)
-            return linhas;
-        Movimentos::ParametrosTotais p;
-        p.bPrecoComIva = t.bPrecoComIva;
-        p.iDecimais = t.decimais;
-        p.dblDesc1 = t.desc1;
-        p.dblDesc2 = t.desc2;
-        const Movimentos::TotaisDocumento calculo = Movimentos::CalculaValorTotal(*linhas, p);
-        // What the lines' rounding may move (a cent a line at most), and no more.
-        const double folga = 0.01 * double(linhas->size() + 1);
-        QStringList diferentes;
-        for (const auto& [nome, ficheiro, linhasDao] :
-             {std::tuple{"incidência", t.incidencia, calculo.dblTotalIncidencia}, std::tuple{"IVA", t.iva, calculo.dblTotalIVA},
-              std::tuple{"total", t.total, calculo.dblTotalDocumento}})
-            if (!(std::fabs(ficheiro - linhasDao) <= folga))
-                diferentes << QString::fromUtf8("%1 %2 em vez de %3")
-                                  .arg(QString::fromUtf8(nome), Dinheiro::texto(ficheiro, t.decimais),
-                                       Dinheiro::texto(linhasDao, t.decimais));
-        if (!diferentes.isEmpty())
-            return recusaTroca(QString::fromUtf8("Os totais do documento %1 no ficheiro não são os das suas linhas: %2. "
-                                                 "Nada foi importado.")
-                                   .arg(t.nome, diferentes.join(QStringLiteral("; "))));
-    }
-    return {};
-}
-
 Resultado Importacao::linhaDocumento(LinhaFicheiro& l)
 {
     ++m_contagem.linhas;
     const int i = l.indice(kCabecalhoDaLinha);
-    const auto it = i >= 0 ? m_novasChaves.constFind(l.valores.at(i).toString()) : m_novasChaves.cend();
-    if (it == m_novasChaves.cend())
-        return recusaTroca(QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. "
-                                             "Nada foi importado."));
     const int iTipo = l.indice(QStringLiteral("TIPO_DOC_LS"));
     const int iNumero = l.indice(QStringLiteral("NRDOC_LS"));
-    verificaFecho(l, QStringLiteral("DATA_DOC_LS"),
-                  (iTipo >= 0 ? l.valores.at(iTipo).toString() : QString()) + QLatin1Char('/')
-                      + (iNumero >= 0 ? l.valores.at(iNumero).toString() : QString()));
+    const QString nomeDoc = (iTipo >= 0 ? l.valores.at(iTipo).toString() : QString()) + QLatin1Char('/')
+                          + (iNumero >= 0 ? l.valores.at(iNumero).toString() : QString());
+    const auto it = i >= 0 ? m_novasChaves.constFind(l.valores.at(i).toString()) : m_novasChaves.cend();
+    if (it == m_novasChaves.cend()) {
+        if (Campos::textoDeCampo(l.valor("NRDOC_LS")).isEmpty())
+            return recusaTroca(QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. "
+                                                 "Nada foi importado."));
+        return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 do ficheiro não vem depois do seu cabeçalho. "
+                                             "Nada foi importado.")
+                               .arg(Campos::codigoDeCampo(l.valor("CAB_LINHA")))
+                               .arg(nomeDoc));
+    }
+    if (it->julgado)
+        return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 vem no ficheiro depois dos movimentos das contas "
+                                             "correntes, e não com as outras linhas dos documentos. Nada foi importado.")
+                               .arg(Campos::codigoDeCampo(l.valor("CAB_LINHA")))
+                               .arg(it->nome));
+    verificaFecho(l, QStringLiteral("DATA_DOC_LS"), nomeDoc);
     if (!m_escreve)
         return {};
-    l.valores[i] = it.value();
+    l.valores[i] = it->chave;
     return m_linhas.acrescenta(l.colunas, l.valores);
 }
 
@@ -1638,6 +2556,9 @@ Resultado Importacao::movimento(LinhaFicheiro& l)
                   QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
     if (!m_escreve)
         return {};
+    // The documents of the file are judged before any movement: their lines are all read.
+    if (Resultado r = julgaDocumentos(); !r)
+        return r;
     // A bill's rows are held: the bill is written whole at the end of the file.
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     if (Letras::codigoTipoLetra(int(std::min<qint64>(cdl, std::numeric_limits<int>::max())))) {
@@ -1648,9 +2569,6 @@ Resultado Importacao::movimento(LinhaFicheiro& l)
         it->second.push_back(l);
         return {};
     }
-    // The lines written before a movement is judged: a receipt's are read from the company.
-    if (Resultado r = m_linhas.despeja(); !r)
-        return r;
     if (!liquidaAlgo(l))
         return lancamento(l);
     bool adiada = false;
@@ -1667,26 +2585,51 @@ void Importacao::seguinteMovimento(const QVariant& chave)
         m_proximoMovimento = chave.toLongLong() + 1;
 }
 
-Resultado Importacao::insereMovimento(LinhaFicheiro& l)
+Resultado Importacao::conclui()
 {
-    int pos = l.indice(kChaveMovimento);
-    if (pos < 0) {
-        l.colunas << Dialecto::citaIdentificador(m_db, kChaveMovimento);
-        l.nomes << kChaveMovimento;
-        l.valores << QVariant();
-        pos = int(l.colunas.size()) - 1;
-    }
-    QVariant nova;
-    Resultado r = Chaves::insereComNovaChave(
-        m_db, kMovimentos, kChaveMovimento, m_ctx.bChavesGuid,
-        [&](const QVariant& chave) {
-            l.valores[pos] = chave;
-            return m_movimentos.insere(l.colunas, l.valores);
-        },
-        &nova, m_proximoMovimento);
-    if (!r)
+    const auto lista = [](QStringList nomes, qint64 alem) {
+        nomes.sort();
+        QString t = nomes.join(QStringLiteral(", "));
+        if (alem > 0)
+            t += QString::fromUtf8(" e mais %1").arg(alem);
+        return t;
+    };
+    if (Resultado r = julgaDocumentos(); !r)
         return r;
-    seguinteMovimento(nova);
+    // Every posting a save of the file makes is in the file.
+    QStringList semLancamento;
+    qint64 semLancamentoAlem = 0;
+    for (const auto& [chave, feito] : m_lancamentos) {
+        if (!feito.lanca || feito.noFicheiro)
+            continue;
+        if (semLancamento.size() < kMaximoListados)
+            semLancamento << nomeItem(chave.first, chave.second);
+        else
+            ++semLancamentoAlem;
+    }
+    if (!semLancamento.isEmpty())
+        return recusaTroca(QString::fromUtf8("O ficheiro não traz o lançamento em conta corrente que a gravação destes "
+                                             "documentos faz:\n")
+                           + lista(semLancamento, semLancamentoAlem) + QString::fromUtf8("\nNada foi importado."));
+    if (Resultado res = importaLetras(); !res)
+        return res;
+    for (LinhaFicheiro& l : m_liquidacoesAdiadas) {
+        bool adiada = false;
+        if (Resultado res = liquidacao(l, false, adiada); !res)
+            return res;
+    }
+    // Every settling movement a receipt or settlement document of the file makes is in the file.
+    for (const auto& [chave, d] : m_porLiquidar) {
+        if (d.nome.isEmpty())
+            continue;
+        for (const LinhaPorLiquidar& x : d.linhas)
+            if (!x.liquidada)
+                return recusaTroca(QString::fromUtf8("O ficheiro não traz o movimento que a gravação do documento %1 faz "
+                                                     "pela sua linha %2, que liquida %3 do documento %4. Nada foi importado.")
+                                       .arg(d.nome)
+                                       .arg(x.indice + 1)
+                                       .arg(Dinheiro::texto(double(x.centimos) / 100.0), nomeItem(x.item.iCdl, x.item.sNumero)));
+    }
     return {};
 }
 
@@ -1768,7 +2711,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
         return recusaTroca(QString::fromUtf8("O ficheiro não é um XML válido (linha %1, coluna %2: %3). Nada foi importado.")
                                .arg(r.lineNumber())
                                .arg(r.columnNumber())
-                               .arg(r.hasError() ? r.errorString() : QString::fromUtf8("ficheiro vazio")));
+                               .arg(r.hasError() ? motivoXml(r) : QString::fromUtf8("ficheiro vazio")));
     const auto lista = [](QStringList nomes, qint64 alem) {
         nomes.sort();
         QString t = nomes.join(QStringLiteral(", "));
@@ -1782,32 +2725,8 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
     if (!m_antesFecho.isEmpty())
         return recusaTroca(ModMain::TextoDataFecho(*m_fecho) + QLatin1Char('\n') + lista(m_antesFecho, m_antesFechoAlem)
                            + QString::fromUtf8("\nNada foi importado."));
-    if (Resultado res = m_linhas.despeja(); !res)
+    if (Resultado res = conclui(); !res)
         return res;
-    if (Resultado res = verificaTotais(); !res)
-        return res;
-    if (Resultado res = importaLetras(); !res)
-        return res;
-    for (LinhaFicheiro& l : m_liquidacoesAdiadas) {
-        bool adiada = false;
-        if (Resultado res = liquidacao(l, false, adiada); !res)
-            return res;
-    }
-    // Every posting the import made met in the file.
-    QStringList semLancamento;
-    qint64 semLancamentoAlem = 0;
-    for (const auto& [chave, feito] : m_lancamentos) {
-        if (feito.chave.isNull() || feito.noFicheiro)
-            continue;
-        if (semLancamento.size() < kMaximoListados)
-            semLancamento << nomeItem(chave.first, chave.second);
-        else
-            ++semLancamentoAlem;
-    }
-    if (!semLancamento.isEmpty())
-        return recusaTroca(QString::fromUtf8("O ficheiro não traz o lançamento em conta corrente que a gravação destes "
-                                             "documentos faz:\n")
-                           + lista(semLancamento, semLancamentoAlem) + QString::fromUtf8("\nNada foi importado."));
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;
@@ -1826,7 +2745,8 @@ ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const Con
     }
     QFile ficheiro(caminho);
     if (!ficheiro.open(QIODevice::ReadOnly))
-        return Resultado::falha(QString::fromUtf8("Não foi possível abrir o ficheiro %1: %2").arg(caminho, ficheiro.errorString()));
+        return Resultado::falha(QString::fromUtf8("Não foi possível abrir o ficheiro %1: %2.")
+                                    .arg(QDir::toNativeSeparators(caminho), motivoFicheiro(ficheiro, caminho, false)));
     if (ficheiro.size() > ctx.tamanhoMaximo)
         return recusaTroca(QString::fromUtf8("O ficheiro é maior do que o admitido. Nada foi importado."));
 
@@ -1835,7 +2755,8 @@ ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const Con
     ResultadoDe<Contagem> r;
     const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
         if (!ficheiro.seek(0))
-            return Resultado::falha(QString::fromUtf8("Não foi possível ler o ficheiro %1: %2").arg(caminho, ficheiro.errorString()));
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler o ficheiro %1: %2.")
+                                        .arg(QDir::toNativeSeparators(caminho), motivoFicheiro(ficheiro, caminho, false)));
         Importacao imp(bd, ctx);
         r = imp.corre(ficheiro, progresso);
         return r;

@@ -21,11 +21,11 @@
 // movements; the import takes a line only after its header.
 //
 // Both directions stream: the export reads the rows as they come from the database and writes
-// them as it goes; the import reads an element at a time and writes as it reads. Only the map
-// from a header's key in the file to its new key, and each document's type and number with the
-// posting the import made for it, are held (one entry per header, none per line); and, while
-// their movements are read, the lines of the receipts and settlement documents not yet all met;
-// and the rows of the bills, written whole at the end.
+// them as it goes; the import reads an element at a time and writes as it reads, and judges the
+// documents, read back, once their lines are read. Only the map from a header's key in the file to
+// its new key, and each document's type and number with what its posting takes, are held (one
+// entry per header, none per line); and, until their movements are read, the lines of the
+// receipts and settlement documents; and the rows of the bills, written whole at the end.
 #pragma once
 
 #include "base/Resultado.h"
@@ -83,56 +83,73 @@ struct ContextoImportacao {
 // reference, names a table or a column the company's table lacks, holds a value that does not
 // fit its column (the checks a save makes of amounts, dates and texts, the same on every kind of
 // database; a text longer than any column is refused as it is read, before it is held), a line
-// whose header does not come before it, or a header key twice; when a document's type and
-// number are already in the company (the clashing numbers listed), or a header, line or
-// movement is dated on or before the closing date (read inside the import's transaction).
-// A document's number is taken through its type's counter, as a save takes a number typed by
-// hand, so that no desk numbers a document with it meanwhile. Every header goes through the one
-// header writer (Regras::insereCabecalho).
+// whose header does not come before it (or that comes after the movements), or a header key
+// twice; when a document's type and number are already in the company (the clashing numbers
+// listed), or a header, line or movement is dated on or before the closing date (read inside
+// the import's transaction). A document's number is taken through its type's counter, as a save
+// takes a number typed by hand, so that no desk numbers a document with it meanwhile. Every
+// header goes through the one header writer (Regras::insereCabecalho). The columns the company
+// keeps for itself (a header's change counter and save mark, a movement's change counter) are
+// written as a new document's save writes them, whatever the file holds.
 //
-// What the import stores of the current accounts is what the program's own saves make:
-//  - A sale or purchase (a type of movement "V" or "C" that is no receipt) whose header totals
-//    (LIQU_TD, TOTINC_TD, TOTIVA_TD) are not those its lines give through the save's own
-//    computation (Movimentos::CalculaValorTotal, within a cent a line) is refused, naming the
-//    document and each total that differs.
+// The file is outside input: each document is replayed through the save that writes it, and
+// what that save derives must be the file's, a missing row included; anything else is refused
+// naming the document (or the movement), each difference worded with the file's side first and
+// the program's after it.
+//  - A document of a type the company lacks is refused.
+//  - A sale or purchase (a type of movement "V" or "C" that is no receipt) is judged by the
+//    document save's own checks of what it is (Movimentos::verificaDocumento: its values, the
+//    VAT rates of its lines in the company's table, its party existing and active, its currency,
+//    its number, the user's right; not those of a desk's moment of saving), and its header must
+//    be the one the save writes from its lines (Movimentos::escritaCabecalho: its totals and VAT
+//    by rate within a cent a line, its constant columns); its lines carry its header's date,
+//    type, number and party, numbered in order, and settle nothing. A document in the company's
+//    own currency (vrelmda's EURO_ACT) is at rate 1.
+//  - A receipt or payment, and a settlement document, has the header and lines its save writes
+//    (Recibos::insercaoCabecalho with the party's details of the day it was saved, which the
+//    file keeps; Recibos::valoresLinhaRecibo, Liquidacoes::linhaGravada), of a party the company
+//    has, in that party's currency here; a settlement document's lines are of 0 or more and
+//    settle each item once.
 //  - The posting of each sale or purchase that its save posts (not cancelled, of a type that
-//    posts) is made by the import itself through the save's own routine
-//    (ContasCorrentes::LancaCcoDocumento, its due date by the header's payment condition). The
-//    file must carry that document's posting, and it must be the same in party, value, currency,
-//    side, dates and due date: one that differs, or none, is refused naming the document and
-//    what differs (the file's own texts of the posting, MV_DI and ObsCCO, are kept). A posting
-//    of a document of the file whose save posts nothing (a cancelled one, a type that does not
-//    post) is refused naming the movement.
+//    posts) is made by the save's own routine (ContasCorrentes::LancaCcoDocumento, its due date
+//    by the header's payment condition) when the file's posting of it is read, and must be the
+//    same in party, value, currency, side, dates and due date (the file's own texts of the
+//    posting, MV_DI and ObsCCO, are kept). A document keeps the rate it was made at: one whose
+//    party keeps its account in another currency takes the total the file's posting has in it
+//    (OpcoesLancamento::valorNaMoedaTerceiro), so that an untouched export imports after the
+//    currency table's rate changed. A posting of a document of the file whose save posts nothing
+//    (a cancelled one, a type that does not post) is refused naming the movement; a document
+//    whose posting the file lacks is refused.
 //  - A settling movement (one that names the item it settles) belongs to a receipt or a
 //    settlement document (its type plus 1000 and its number, for the same third party) in the
 //    file or in the company, not cancelled, and is the movement of one of its lines: the line
-//    names that item and settles that amount, and no other movement is that line's. Or it is the
-//    immediate settlement of a sale or purchase of the file (of a current-account type below 1000
-//    that the company has, its number the document's, the whole posting on its date, once), made
-//    by the save's own routine (ContasCorrentes::LancaAutoLiquidacao) and the same as the file's.
-//    Or it is a manual entry (any other of a manual type the company has,
-//    ContasCorrentes::codigoTipoManual): judged by the entry's own check
-//    (ContasCorrentes::verificaEntrada: the party's document of that type, number and date, open,
-//    not dated after the entry, on the side opposite to it), written by the entry's save
-//    (ContasCorrentes::escreveEntrada) and the same as the file's. Its amount is not negative and
-//    not more than the item has open at that moment, the item taken through the open items
-//    (ContasCorrentes::tomaItem). Anything else is refused naming the movement.
+//    names that item and settles that amount, and no other movement is that line's; every line
+//    of such a document of the file has its movement in the file. Or it is the immediate
+//    settlement of a sale or purchase of the file (of a current-account type below 1000 that the
+//    company has, its number the document's, the whole posting on its date, once), made by the
+//    save's own routine (ContasCorrentes::LancaAutoLiquidacao) and the same as the file's. Or it
+//    is a manual entry. Its amount is not negative and not more than the item has open at that
+//    moment, the item taken through the open items (ContasCorrentes::tomaItem).
+//  - A manual entry (a movement of a manual type, settling an item or not) is judged as the entry
+//    window judges it: a type of the company's list, a party it has, an amount of 0 or more on
+//    its side, and the entry's own check (ContasCorrentes::verificaEntrada); it is written by the
+//    entry's save (ContasCorrentes::escreveEntrada) and must be the same as the file's. An older
+//    program's entry that settles nothing, its month and currency Null, is taken so, stored as
+//    the entry's save writes it.
 //  - The rows of a bill (a type from 9001 on: its own row and its settling rows, under its type,
 //    number, date and party code) are held to the end of the file, and each bill is written
-//    whole by the bills' save (Letras::insereLetra: the bill types made sure of, its values, a
-//    line's party of the bill's kind, no bill of that type, number and date in the company, no
-//    line settling more than its item has open), a bill that settles another bill of the file
-//    after it; each of its rows must be the same as the one the save wrote (the day it was saved
-//    and the open amounts when its lines were chosen are the file's). Anything else is refused
-//    naming the movement.
-//  - A row of a document's current-account type (above 1000) that settles nothing and is the
-//    posting of no document of the file (of a document the company holds, or of none) is no row
-//    a save writes: refused naming the movement.
-//  - A movement that is none of these (one that settles nothing, of a type below 1000: a manual
-//    entry) is stored as the file has it.
+//    whole by the bills' save (Letras::insereLetra: the bill types made sure of, its value its
+//    lines', a line's party of the bill's kind, no bill of that type, number and date in the
+//    company, no line settling more than its item has open), a bill that settles another bill of
+//    the file after it; each of its rows must be the same as the one the save wrote (the day it
+//    was saved and the open amounts when its lines were chosen are the file's).
+//  - Manual entries and bills need the user's right to make current-account entries.
+//  - A row of a party whose current account the file has in another currency than the company's
+//    (a receipt's or settlement document's header or movement, a manual entry, a bill) is refused
+//    naming that cause.
 // Amounts in the refusals are written as the program writes amounts (Dinheiro::texto). The
 // transaction runs again when it loses a lock conflict with another desk (ModBD::emTransacao);
-// a failure of the database comes back in Portuguese, nothing written.
+// a failure of the database, or of the file, comes back in Portuguese, nothing written.
 ResultadoDe<Contagem> importa(QSqlDatabase db, const QString& caminho, const ContextoImportacao& ctx,
                               const Progresso& progresso = {});
 

@@ -52,13 +52,7 @@ qint64 inteiro(const QVariant& v)
     return qint64(std::llround(Campos::valorNumerico(v)));
 }
 
-// The third party as the header stores it, read afresh at each save.
-struct Terceiro {
-    qint64 vendedor = 0, moeda = 0, condicao = 0, expedicao = 0;
-    double desc1 = 0, desc2 = 0, cambio = 1, percRet = 0;
-    QString morada1 = QStringLiteral(""), morada2 = QStringLiteral(""), morada3 = QStringLiteral(""),
-            contribuinte = QStringLiteral("");
-};
+using Terceiro = TerceiroCabecalho;
 
 Resultado leTerceiro(QSqlDatabase db, const QString& tipo, qint32 codigo, Terceiro& t)
 {
@@ -205,38 +199,13 @@ Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valor
 Resultado escreveCabecalho(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero,
                            bool existe)
 {
-    const TotaisRecibo tot = totaisRecibo(r.linhas);
-    CabecalhoAGravar c;
-    c.iTipoDoc = r.iTipoDoc;
-    c.dData = r.dData;
-    c.sTipoTer = r.sTipoTer;
-    c.lCodTer = r.lCodTer;
-    c.sNome = r.sNome;
-    c.sObs = r.sObs;
-    c.iCodUtil = r.iCodUtil;
-    c.dblIliq = tot.dblPendente;
-    c.dblTotInc = tot.dblPendente;
-    c.dblTotIva = tot.dblRegIva;
-    c.dblDscLin = tot.dblDesconto;
-    c.dblLiqu = tot.dblRecebido;
-    c.dblValRet = tot.dblRetencao;
-    return Recibos::escreveCabecalho(db, c, chave, sNumero, existe);
+    return Recibos::escreveCabecalho(db, cabecalhoDoRecibo(r), chave, sNumero, existe);
 }
 
 Resultado escreveLinha(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
 {
-    const LinhaRecibo& l = r.linhas.at(i);
-    return executa(
-        db,
-        QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, NRDOC_LS, "
-                       "TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, DOCPAGO_LS, DOCPAGONUM_LS, DOCPAGODAT_LS, "
-                       "DOCPAGOVP_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, IVA_LS, DESC1_LS, "
-                       "DESC2_LS, COMV_LS, Ret) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, '', 1, ?, ?, ?, 0, ?, 0, "
-                       "0, ?)"),
-        {chave, i + 1, r.dData, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, i + 1, l.item.iCdl, l.item.sNumero,
-         l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),
-         l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), ModMain::ArredondaValor(l.dblDesconto, 2), ModMain::ArredondaValor(l.dblRegIva, 2),
-         ModMain::ArredondaValor(l.dblRecebido, 2), ModMain::ArredondaValor(l.dblPercDesconto, 2), l.retencao.value_or(0)});
+    static const QString sql = Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunasLinhaRecibo(), 1);
+    return executa(db, sql, valoresLinhaRecibo(r, chave, sNumero, i));
 }
 
 // The settling movement of line i; chave gets its key, primeira the key to try first (Null:
@@ -302,6 +271,84 @@ Resultado verificaValoresRecibo(const ReciboAGravar& r)
 
 } // namespace
 
+CabecalhoAGravar cabecalhoDoRecibo(const ReciboAGravar& r)
+{
+    const TotaisRecibo tot = totaisRecibo(r.linhas);
+    CabecalhoAGravar c;
+    c.iTipoDoc = r.iTipoDoc;
+    c.dData = r.dData;
+    c.sTipoTer = r.sTipoTer;
+    c.lCodTer = r.lCodTer;
+    c.sNome = r.sNome;
+    c.sObs = r.sObs;
+    c.iCodUtil = r.iCodUtil;
+    c.dblIliq = tot.dblPendente;
+    c.dblTotInc = tot.dblPendente;
+    c.dblTotIva = tot.dblRegIva;
+    c.dblDscLin = tot.dblDesconto;
+    c.dblLiqu = tot.dblRecebido;
+    c.dblValRet = tot.dblRetencao;
+    return c;
+}
+
+void insercaoCabecalho(const CabecalhoAGravar& r, const TerceiroCabecalho& t, const QVariant& chave, const QString& sNumero,
+                       QStringList& colunas, QVariantList& valores)
+{
+    colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
+               QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
+               QStringLiteral("NRCLI_S"), QStringLiteral("ARMAZEM_2"), QStringLiteral("NRVEND_S"),
+               QStringLiteral("COMV_S"), QStringLiteral("MOEDA_S"), QStringLiteral("GREM_S"),
+               QStringLiteral("NENC_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
+               QStringLiteral("PORTES_S"), QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
+               QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"),
+               QStringLiteral("LOCAL_DESCARGA_S"), QStringLiteral("DATA_DOCUMENTO_S"),
+               QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+               QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
+               QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("MARCA_DESPEJOS_S"),
+               QStringLiteral("UTILIZADOR_S")};
+    const QString vazio = QStringLiteral("");
+    valores = {chave, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, 0, t.vendedor, 0, t.moeda,
+               vazio, vazio, t.desc1, t.desc2, 0, t.condicao, t.expedicao, 0, 0, vazio, vazio,
+               r.dData, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte, 0, 0, r.iCodUtil};
+    for (const char* p : {"TBINC_TD_", "TBTAX_TD_", "TBIVA_TD_"})
+        for (int i = 1; i <= 9; ++i) {
+            colunas << QString::fromLatin1(p) + QString::number(i);
+            valores << 0;
+        }
+    colunas << QStringLiteral("CAMBIO_S") << QStringLiteral("ILIQ_TD") << QStringLiteral("TOTINC_TD")
+            << QStringLiteral("TOTIVA_TD") << QStringLiteral("DSCFIN_TD") << QStringLiteral("DSCLIN_TD")
+            << QStringLiteral("LIQU_TD") << QStringLiteral("Obs") << QStringLiteral("PerRet") << QStringLiteral("ValRet")
+            << QStringLiteral("dorsacab");
+    valores << t.cambio << r.dblIliq << r.dblTotInc << r.dblTotIva << 0 << r.dblDscLin << r.dblLiqu << r.sObs << t.percRet
+            << r.dblValRet << 0;
+}
+
+const QStringList& colunasLinhaRecibo()
+{
+    static const QStringList c{
+        QStringLiteral("CAB_NUMERO"),    QStringLiteral("CAB_LINHA"),    QStringLiteral("DATA_DOC_LS"),
+        QStringLiteral("ARMAZEM_LS"),    QStringLiteral("TIPO_DOC_LS"),  QStringLiteral("NRDOC_LS"),
+        QStringLiteral("TIPTER_LS"),     QStringLiteral("NRCLI_LS"),     QStringLiteral("LINHA_DOC_LS"),
+        QStringLiteral("CODART_LS"),     QStringLiteral("DOCPAGO_LS"),   QStringLiteral("DOCPAGONUM_LS"),
+        QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("DESIGNACAO_LS"),
+        QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),
+        QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),
+        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),      QStringLiteral("Ret")};
+    return c;
+}
+
+QVariantList valoresLinhaRecibo(const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
+{
+    const LinhaRecibo& l = r.linhas.at(i);
+    const QString vazio = QStringLiteral("");
+    return {chave, i + 1, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, i + 1, vazio, l.item.iCdl, l.item.sNumero,
+            l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),
+            l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), vazio, 1,
+            ModMain::ArredondaValor(l.dblDesconto, 2), ModMain::ArredondaValor(l.dblRegIva, 2),
+            ModMain::ArredondaValor(l.dblRecebido, 2), 0, ModMain::ArredondaValor(l.dblPercDesconto, 2), 0, 0,
+            l.retencao.value_or(0)};
+}
+
 Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVariant& chave, const QString& sNumero,
                            bool existe)
 {
@@ -321,33 +368,9 @@ Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVa
                         t.vendedor, t.moeda, t.desc1, t.desc2, t.condicao, t.expedicao, r.dblIliq, r.dblTotInc,
                         r.dblTotIva, r.dblDscLin, r.dblLiqu, r.sObs, t.cambio, t.percRet, r.dblValRet,
                         chave});
-    QStringList colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"), QStringLiteral("ARMAZEM_S"),
-                           QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S"), QStringLiteral("TIPTER_S"),
-                           QStringLiteral("NRCLI_S"), QStringLiteral("ARMAZEM_2"), QStringLiteral("NRVEND_S"),
-                           QStringLiteral("COMV_S"), QStringLiteral("MOEDA_S"), QStringLiteral("GREM_S"),
-                           QStringLiteral("NENC_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
-                           QStringLiteral("PORTES_S"), QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
-                           QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"),
-                           QStringLiteral("LOCAL_DESCARGA_S"), QStringLiteral("DATA_DOCUMENTO_S"),
-                           QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
-                           QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
-                           QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("MARCA_DESPEJOS_S"),
-                           QStringLiteral("UTILIZADOR_S")};
-    const QString vazio = QStringLiteral("");
-    QVariantList valores = {chave, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, 0, t.vendedor, 0, t.moeda,
-                            vazio, vazio, t.desc1, t.desc2, 0, t.condicao, t.expedicao, 0, 0, vazio, vazio,
-                            r.dData, r.sNome, t.morada1, t.morada2, t.morada3, t.contribuinte, 0, 0, r.iCodUtil};
-    for (const char* p : {"TBINC_TD_", "TBTAX_TD_", "TBIVA_TD_"})
-        for (int i = 1; i <= 9; ++i) {
-            colunas << QString::fromLatin1(p) + QString::number(i);
-            valores << 0;
-        }
-    colunas << QStringLiteral("CAMBIO_S") << QStringLiteral("ILIQ_TD") << QStringLiteral("TOTINC_TD")
-            << QStringLiteral("TOTIVA_TD") << QStringLiteral("DSCFIN_TD") << QStringLiteral("DSCLIN_TD")
-            << QStringLiteral("LIQU_TD") << QStringLiteral("Obs") << QStringLiteral("PerRet") << QStringLiteral("ValRet")
-            << QStringLiteral("dorsacab");
-    valores << t.cambio << r.dblIliq << r.dblTotInc << r.dblTotIva << 0 << r.dblDscLin << r.dblLiqu << r.sObs << t.percRet
-            << r.dblValRet << 0;
+    QStringList colunas;
+    QVariantList valores;
+    insercaoCabecalho(r, t, chave, sNumero, colunas, valores);
     return Regras::insereCabecalho(db, colunas, valores);
 }
 

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -117,10 +118,26 @@ struct CabecalhoAGravar {
     qint16 iCodUtil = 0;
     double dblIliq = 0, dblTotInc = 0, dblTotIva = 0, dblDscLin = 0, dblLiqu = 0, dblValRet = 0;
 };
+// The third party's details a header stores, as a save reads them afresh.
+struct TerceiroCabecalho {
+    qint64 vendedor = 0, moeda = 0, condicao = 0, expedicao = 0;   // NRVEND_S, MOEDA_S, CONDPAG_S, MEIOEXP_S
+    double desc1 = 0, desc2 = 0, cambio = 1, percRet = 0;          // DESC1_S, DESC2_S, CAMBIO_S, PerRet
+    QString morada1 = QStringLiteral(""), morada2 = QStringLiteral(""), morada3 = QStringLiteral(""),
+            contribuinte = QStringLiteral("");                     // MORADA_, ENDERECO1_, ENDERECO2_, CONTRIBUINTE_S
+};
 // Inserts the header row under the key and number (existe false), or updates the stored one,
 // leaving its type, number, creation date and user as they are; MARCA_S becomes 0 either way.
 Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& c, const QVariant& chave, const QString& sNumero,
                            bool existe);
+// The header of the receipt as its save writes it: the receipt's values and its lines' totals.
+CabecalhoAGravar cabecalhoDoRecibo(const ReciboAGravar& r);
+// The columns and values of the header row a save inserts, with the third party's details
+// given: the data exchange's import holds a file's header against them.
+void insercaoCabecalho(const CabecalhoAGravar& c, const TerceiroCabecalho& t, const QVariant& chave, const QString& sNumero,
+                       QStringList& colunas, QVariantList& valores);
+// The columns of a receipt's line row, and the values its save writes for line i.
+const QStringList& colunasLinhaRecibo();
+QVariantList valoresLinhaRecibo(const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i);
 // A settling movement that a stored receipt or settlement document wrote: its key, the item it
 // settles and its value.
 struct MovimentoProprio {

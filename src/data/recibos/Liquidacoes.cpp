@@ -117,25 +117,10 @@ Resultado verificaValoresLiquidacao(const LiquidacaoAGravar& d)
 // The line row of line i (a free line stores no settled item).
 Resultado escreveLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i)
 {
-    const LinhaLiquidacao& l = d.linhas.at(i);
-    if (l.liquida())
-        return executa(db,
-                       QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, "
-                                      "NRDOC_LS, TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, DOCPAGO_LS, DOCPAGONUM_LS, "
-                                      "DOCPAGODAT_LS, DOCPAGOVP_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, "
-                                      "PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, '', "
-                                      "?, ?, ?, ?, ?, 1, ?, ?, 0, 0, 0, 0, 0)"),
-                       {chave, i + 1, d.dData, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer, i + 1, l.item.iCdl,
-                        l.item.sNumero, dataOuNula(l.item.dData),
-                        l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), l.sDescritivo,
-                        r2(l.dblDebito), r2(l.dblCredito)});
-    return executa(db,
-                   QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, ARMAZEM_LS, TIPO_DOC_LS, "
-                                  "NRDOC_LS, TIPTER_LS, NRCLI_LS, LINHA_DOC_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
-                                  "MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, COMV_LS) VALUES (?, ?, ?, 0, "
-                                  "?, ?, ?, ?, ?, '', ?, 1, ?, ?, 0, 0, 0, 0, 0)"),
-                   {chave, i + 1, d.dData, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer, i + 1, l.sDescritivo,
-                    r2(l.dblDebito), r2(l.dblCredito)});
+    QStringList colunas;
+    QVariantList valores;
+    linhaGravada(d, chave, sNumero, i, colunas, valores);
+    return executa(db, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, 1), valores);
 }
 
 // A settling movement of the document as stored.
@@ -257,6 +242,28 @@ Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString&
 
 } // namespace
 
+void linhaGravada(const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i, QStringList& colunas,
+                  QVariantList& valores)
+{
+    const LinhaLiquidacao& l = d.linhas.at(i);
+    const QString vazio = QStringLiteral("");
+    colunas = {QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"),
+               QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"),
+               QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),  QStringLiteral("LINHA_DOC_LS"),
+               QStringLiteral("CODART_LS")};
+    valores = {chave, i + 1, d.dData, 0, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer, i + 1, vazio};
+    if (l.liquida()) {
+        colunas << QStringLiteral("DOCPAGO_LS") << QStringLiteral("DOCPAGONUM_LS") << QStringLiteral("DOCPAGODAT_LS")
+                << QStringLiteral("DOCPAGOVP_LS");
+        valores << l.item.iCdl << l.item.sNumero << dataOuNula(l.item.dData)
+                << (l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()));
+    }
+    colunas << QStringLiteral("DESIGNACAO_LS") << QStringLiteral("QUANTIDADE_LS") << QStringLiteral("MEDIDA1_LS")
+            << QStringLiteral("MEDIDA2_LS") << QStringLiteral("PRECO_LS") << QStringLiteral("IVA_LS")
+            << QStringLiteral("DESC1_LS") << QStringLiteral("DESC2_LS") << QStringLiteral("COMV_LS");
+    valores << l.sDescritivo << 1 << r2(l.dblDebito) << r2(l.dblCredito) << 0 << 0 << 0 << 0 << 0;
+}
+
 Resultado lancaLinhaGuardada(QSqlDatabase db, const LiquidacaoGuardada& g, int iTipoDoc, const QString& sNumero, int i,
                              bool bChavesGuid, const QVariant& primeira, QVariant& chave)
 {
@@ -305,6 +312,28 @@ double totalLiquidacao(const QList<LinhaLiquidacao>& linhas)
     double total = 0;
     for (const LinhaLiquidacao& l : linhas)
         total += valorLinha(l);
+    return r2(total);
+}
+
+Recibos::CabecalhoAGravar cabecalhoDaLiquidacao(const LiquidacaoAGravar& d)
+{
+    Recibos::CabecalhoAGravar c;
+    c.iTipoDoc = d.iTipoDoc;
+    c.dData = d.dData;
+    c.sTipoTer = d.sTipoTer;
+    c.lCodTer = d.lCodTer;
+    c.sNome = d.sNome;
+    c.sObs = d.sObs;
+    c.iCodUtil = d.iCodUtil;
+    c.dblIliq = c.dblTotInc = c.dblLiqu = totalCabecalho(d.linhas);
+    return c;
+}
+
+double totalCabecalho(const QList<LinhaLiquidacao>& linhas)
+{
+    double total = 0;
+    for (const LinhaLiquidacao& l : linhas)
+        total += l.dblDebito - l.dblCredito;
     return r2(total);
 }
 
@@ -548,20 +577,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
         // is written.
         if (Resultado f = verificaItens(tx, d, guardados, guardado, recusa); !f)
             return f;
-        Recibos::CabecalhoAGravar c;
-        c.iTipoDoc = d.iTipoDoc;
-        c.dData = d.dData;
-        c.sTipoTer = d.sTipoTer;
-        c.lCodTer = d.lCodTer;
-        c.sNome = d.sNome;
-        c.sObs = d.sObs;
-        c.iCodUtil = d.iCodUtil;
-        double total = 0;
-        for (const LinhaLiquidacao& l : d.linhas)
-            total += l.dblDebito - l.dblCredito;
-        total = r2(total);
-        c.dblIliq = c.dblTotInc = c.dblLiqu = total;
-        if (Resultado f = Recibos::escreveCabecalho(tx, c, chave, sNumero, existe); !f)
+        if (Resultado f = Recibos::escreveCabecalho(tx, cabecalhoDaLiquidacao(d), chave, sNumero, existe); !f)
             return f;
         if (Resultado f = executa(tx, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}); !f)
             return f;

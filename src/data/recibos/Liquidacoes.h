@@ -14,12 +14,14 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -54,6 +56,9 @@ QString ladoDe(const Recibos::ItemPendente& item);
 double valorLinha(const LinhaLiquidacao& linha);
 // The document total: the sum of valorLinha over the lines.
 double totalLiquidacao(const QList<LinhaLiquidacao>& linhas);
+// The total the document's header stores (ILIQ_TD, TOTINC_TD and LIQU_TD): its lines' debits less
+// their credits, rounded to 2 decimals.
+double totalCabecalho(const QList<LinhaLiquidacao>& linhas);
 
 // The total in the other of euro and escudo: a party in euros ("EUR", any case) sees escudos
 // at the fixed rate, rounded to whole escudos; another currency with a rate above 0 sees euros,
@@ -123,6 +128,13 @@ struct LiquidacaoAGravar {
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
 };
+
+// The header of the document as its save writes it: the document's values and its lines' total.
+Recibos::CabecalhoAGravar cabecalhoDaLiquidacao(const LiquidacaoAGravar& d);
+// The columns and values of line i's row as the save writes it (a free line stores no settled
+// item): the data exchange's import holds a file's line against them.
+void linhaGravada(const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i, QStringList& colunas,
+                  QVariantList& valores);
 
 struct ResultadoLiquidacao : Resultado {
     bool bItemLiquidado = false;    // refused: an item is no longer open for what its line settles
