@@ -105,8 +105,11 @@ inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela, bool 
         QStringList valores;
         const QSqlRecord rec = q->record();
         for (int i = 0; i < rec.count(); ++i) {
+            // Keys and the creation order belong to the company that stored the rows.
             if (rec.fieldName(i).compare(chave, Qt::CaseInsensitive) == 0
-                || rec.fieldName(i).compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0)
+                || rec.fieldName(i).compare(QLatin1String(Esquema::kContadorMovimento), Qt::CaseInsensitive) == 0
+                || rec.fieldName(i).compare(QLatin1String(Esquema::kOrdemCabecalho), Qt::CaseInsensitive) == 0
+                || rec.fieldName(i).compare(QLatin1String(Esquema::kOrdemMovimento), Qt::CaseInsensitive) == 0)
                 continue;
             if (semDaEmpresa
                 && (rec.fieldName(i).compare(QLatin1String(Esquema::kContadorCabecalho), Qt::CaseInsensitive) == 0

@@ -433,7 +433,7 @@ QStringList inofensivas(int g, int papel)
     const bool documento = g == Venda || g == Compra;
     const bool recibo = g == Recibo || g == Pagamento || g == Liquidacao;
     const QStringList notas{QStringLiteral("MV_NR"), QStringLiteral("MV_DI"), QStringLiteral("ObsCCO"),
-                            QStringLiteral("MV_ALTERACOES")};
+                            QStringLiteral("MV_ALTERACOES"), QStringLiteral("MV_ORDEM")};
     if (papel == Cabecalho && documento)
         return {QStringLiteral("ARMAZEM_S"), QStringLiteral("NRVEND_S"), QStringLiteral("COMV_S"), QStringLiteral("GREM_S"),
                 QStringLiteral("NENC_S"), QStringLiteral("MEIOEXP_S"), QStringLiteral("HORA_SAIDA_S"),
@@ -442,13 +442,13 @@ QStringList inofensivas(int g, int papel)
                 QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"),
                 QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
                 QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria"),
-                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
     if (papel == Cabecalho && recibo)
         return {QStringLiteral("NRVEND_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"), QStringLiteral("CONDPAG_S"),
                 QStringLiteral("MEIOEXP_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
                 QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
                 QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
-                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S")};
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
     // A sale's or purchase's line: what was typed or chosen, and the delivery note it came from
     // (which an integration records).
     if (papel == Linha && documento)
@@ -536,7 +536,8 @@ QStringList canonicas(const QList<Elemento>& els)
             const QString nome = m.captured(1);
             const QString n = nome.toUpper();
             if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("MV_NR") || n == QLatin1String("ALTERACOES_S")
-                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES"))
+                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES") || n == QLatin1String("ORDEM_S")
+                || n == QLatin1String("MV_ORDEM"))
                 continue;
             QString v = m.capturedStart(2) < 0 ? QStringLiteral("<nulo>") : m.captured(2);
             if (n == QLatin1String("CAB_NUMERO"))
