@@ -1,5 +1,6 @@
 #include "data/DialectoErros.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace Dialecto {
@@ -114,6 +115,32 @@ bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo)
         return false;
     }
     return false;
+}
+
+bool erroTabelaEmFalta(const QSqlError& erro, TipoBD tipo, QString* tabela)
+{
+    const QString t = erro.databaseText() + QLatin1Char(' ') + erro.text();
+    QRegularExpression nome;
+    switch (tipo) {
+    case TipoBD::MySQL:
+        if (!temCodigo(erro, {"1146"}) && !t.contains(QLatin1String("doesn't exist")))
+            return false;
+        nome.setPattern(QStringLiteral("Table '(?:[^'.]*\\.)?([^'.]+)' doesn't exist"));
+        break;
+    case TipoBD::SQLite:
+        if (!t.contains(QLatin1String("no such table")))
+            return false;
+        nome.setPattern(QStringLiteral("no such table: (?:\\w+\\.)?(\\w+)"));
+        break;
+    case TipoBD::SQLServer:
+        if (!temCodigo(erro, {"208"}) && !t.contains(QLatin1String("Invalid object name")))
+            return false;
+        nome.setPattern(QStringLiteral("Invalid object name '(?:[^'.]*\\.)?([^'.]+)'"));
+        break;
+    }
+    if (tabela)
+        *tabela = nome.match(t).captured(1);
+    return true;
 }
 
 Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo)

@@ -7,6 +7,7 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
@@ -412,9 +413,24 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         ResultadoDe<QSqlDatabase> db = preparaLigacao(sonda.nome(), nomeBDEmpresa(cod));
         if (!db)
             return falha(db.mensagem);
-        if (!db->open())
+        if (!db->open()) {
+            // 1049: the server has no database of that name.
+            if (db->lastError().nativeErrorCode().trimmed() == QLatin1String("1049")) {
+                qWarning("empresa: %s", qPrintable(db->lastError().text()));
+                return falha(QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Restaure a última cópia de "
+                                               "segurança da empresa (Cópias de segurança).")
+                                 .arg(cod));
+            }
             return falha(textoErro(db->lastError()));
+        }
         Dialecto::preparaSessao(*db);
+        // Its tables are checked before any is read: a company that lacks one is refused saying
+        // what to do, never with the engine's words about the table.
+        const ResultadoDe<QStringList> falta = Empresas::tabelasEmFalta(*db);
+        if (!falta)
+            return falha(falta.mensagem);
+        if (!falta->isEmpty())
+            return falha(Empresas::textoTabelasEmFalta(*falta));
         if (!leMoedas(*db, m, &e))
             return falha(e);
         db->close();

@@ -3,13 +3,38 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoErros.h"
 #include "data/RepeticaoConflitos.h"
+#include "data/Esquema.h"
 #include "data/SaudeLigacao.h"
+#include "data/empresa/AberturaEmpresa.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDebug>
+#include <algorithm>
 #include <optional>
 
 namespace ModBD {
+
+namespace {
+// A table the database lacks, in the program's words: one of the company's own tables says
+// that the company is incomplete and what to do; any other is named. The engine's words go to
+// the log.
+std::optional<QString> textoTabelaEmFalta(const QSqlError& e, const QSqlDatabase& db)
+{
+    QString tabela;
+    if (!Dialecto::erroTabelaEmFalta(e, Dialecto::tipoDe(db), &tabela))
+        return std::nullopt;
+    qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(db.driverName(), e.nativeErrorCode(), e.text());
+    const auto& empresa = Esquema::tabelasEmpresa();
+    const bool daEmpresa = !tabela.isEmpty() && std::any_of(empresa.cbegin(), empresa.cend(), [&](const Esquema::Tabela& t) {
+        return t.nome.compare(tabela, Qt::CaseInsensitive) == 0;
+    });
+    if (daEmpresa)
+        return Empresas::textoTabelasEmFalta({tabela});
+    return tabela.isEmpty() ? QString::fromUtf8("A instrução nomeia uma tabela que a base de dados não tem.")
+                            : QString::fromUtf8("A base de dados não tem a tabela %1.").arg(tabela);
+}
+} // namespace
 
 Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& mensagem)
 {
@@ -17,6 +42,11 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& men
     if (tipo == Resultado::Tipo::LigacaoPerdida)
         marcaLigacaoPerdida(db.driver());
     Resultado r = Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(), tipo);
+    if (tipo == Resultado::Tipo::Geral)
+        if (std::optional<QString> t = textoTabelaEmFalta(e, db)) {
+            r.mensagem = *t;
+            return r;
+        }
     // A lock, a deadlock or a cluster node not yet ready, a privilege refused, a full disk or a
     // value too long for its column is told the same way wherever it is met (a save's checks, a
     // report, a list, an import), never in the engine's words.

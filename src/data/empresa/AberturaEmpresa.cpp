@@ -147,11 +147,17 @@ ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa)
 
 QString textoTabelasEmFalta(const QStringList& tabelas)
 {
-    return QString::fromUtf8("A base de dados desta empresa está incompleta: faltam-lhe as tabelas %1. Não trabalhe "
+    // A list too long to read (a database with no table at all) is cut short.
+    constexpr qsizetype kNomeadas = 8;
+    QString quais = tabelas.size() == 1 ? QString::fromUtf8("falta-lhe a tabela %1").arg(tabelas.first())
+                                        : QString::fromUtf8("faltam-lhe as tabelas %1").arg(tabelas.mid(0, kNomeadas).join(QStringLiteral(", ")));
+    if (tabelas.size() > kNomeadas)
+        quais += QString::fromUtf8(" e mais %1").arg(tabelas.size() - kNomeadas);
+    return QString::fromUtf8("A base de dados desta empresa está incompleta: %1. Não trabalhe "
                              "nela assim: nada do que gravasse ficaria certo. Se a base de dados está num cluster de servidores, peça ao "
                              "administrador do servidor que volte a juntar ao cluster o nó a que este posto liga, com uma cópia "
                              "completa dos outros; se não, restaure a última cópia de segurança da empresa (Cópias de segurança).")
-        .arg(tabelas.join(QStringLiteral(", ")));
+        .arg(quais);
 }
 
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)
