@@ -178,7 +178,8 @@ bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB "
                                "FROM vrelmda LEFT OUTER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"))) {
-        *erro = textoErro(q.lastError());
+        // A table the company lost since it was opened is told in Portuguese, with what to do.
+        *erro = q.lastError().text().trimmed().isEmpty() ? textoErro(q.lastError()) : falhaCompletaDe(q, db).mensagem;
         return false;
     }
     if (!q.next())

@@ -102,6 +102,26 @@ inline std::optional<ContaRestrita> contaRestrita()
     return c;
 }
 
+// An account of the test server with the grants given (each "<privileges> ON <what>"), made
+// afresh; nothing when the suite's own account may not make accounts.
+inline std::optional<ContaRestrita> contaComPermissoes(const QString& utilizador, const QStringList& permissoes)
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("contapermissoes"));
+    auto srv = ModBD::preparaLigacao(l.nome(), QString());
+    if (!srv || !srv->open())
+        return std::nullopt;
+    const ContaRestrita c{utilizador, QStringLiteral("Conta-7-") + utilizador};
+    QSqlQuery q(*srv);
+    QStringList sql{QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(c.utilizador),
+                    QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(c.utilizador, c.senha)};
+    for (const QString& p : permissoes)
+        sql << QStringLiteral("GRANT %1 TO '%2'@'%'").arg(p, c.utilizador);
+    for (const QString& i : std::as_const(sql))
+        if (!q.exec(i))
+            return std::nullopt;
+    return c;
+}
+
 // Runs f with the working context's server account swapped for the one given.
 inline void comConta(const std::optional<ContaRestrita>& conta, const std::function<void()>& f)
 {
