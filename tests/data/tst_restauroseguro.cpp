@@ -1036,6 +1036,7 @@ private slots:
         // (its guard alive); those of runs gone whose company is whole (7) go, those whose
         // company lacks its tables (8) stay: they may hold the only copy of some of them.
         ModBD::LigacaoTemporaria outra(QStringLiteral("outrorestauro"));
+        QString dadosServidor;
         if (!sqlite(tipo)) {
             QSqlDatabase p = empresa.principal();
             OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(p));
@@ -1046,11 +1047,26 @@ private slots:
             auto srv = ModBD::preparaLigacao(outra.nome(), QString());
             QVERIFY(srv && srv->open());
             for (const char* b : {"vrel7_repor", "vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel8_rdeadbeef0000", "vrel9_repor",
-                                  "vrel7_adeadbeef0001", "vrel7_rdeadbeef0001", "vrel8_adeadbeef0000", "vrel8"})
+                                  "vrel7_adeadbeef0001", "vrel7_rdeadbeef0001", "vrel8_adeadbeef0000", "vrel8", "vrel7_adeadbeef0002"})
                 QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE ") + QLatin1String(b)));
+            // A run's database that a server stopped while dropping it: a file the server does not
+            // know is left in its folder, and no DROP removes that folder.
+            dadosServidor = testsupport::valor(*srv, QStringLiteral("SELECT @@datadir")).toString();
+            QVERIFY(escreveFicheiro(QDir(dadosServidor).filePath(QStringLiteral("vrel7_adeadbeef0002/resto.tmp")), "resto"));
         }
 
-        OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente()));
+        QList<Copias::RestoPreso> presas;
+        OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente(), &presas));
+        if (!sqlite(tipo)) {
+            // Told, with the folder to remove.
+            QCOMPARE(presas.size(), 1);
+            QCOMPARE(presas.first().base, QStringLiteral("vrel7_adeadbeef0002"));
+            QCOMPARE(QDir::cleanPath(presas.first().pasta), QDir::cleanPath(QDir(dadosServidor).filePath(QStringLiteral("vrel7_adeadbeef0002"))));
+            const QString texto = Copias::textoRestosPresos(presas);
+            QVERIFY2(texto.contains(presas.first().pasta) && texto.contains(QStringLiteral("vrel7_adeadbeef0002")), qPrintable(texto));
+        } else {
+            QVERIFY(presas.isEmpty());
+        }
         QVERIFY(!QFileInfo::exists(morta));
         QVERIFY(!QFileInfo::exists(sem));
         QVERIFY(!QFileInfo::exists(conta));
@@ -1069,7 +1085,9 @@ private slots:
             QCOMPARE(existe("vrel9_repor"), 1);
             QCOMPARE(existe("vrel7_adeadbeef0001"), 0);
             QCOMPARE(existe("vrel8_adeadbeef0000"), 1);
-            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8_rdeadbeef0000", "vrel8"})
+            QVERIFY(QFile::remove(QDir(dadosServidor).filePath(QStringLiteral("vrel7_adeadbeef0002/resto.tmp"))));
+            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8_rdeadbeef0000", "vrel8",
+                                  "vrel7_adeadbeef0002"})
                 QVERIFY(testsupport::executa(srv, QStringLiteral("DROP DATABASE ") + QLatin1String(b)));
             QVERIFY(testsupport::executa(empresa.principal(), QStringLiteral("DELETE FROM restauros")));
         }
