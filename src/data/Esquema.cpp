@@ -674,12 +674,4 @@ std::optional<bool> chavesGuid(const QList<Dialecto::ColunaTabela>& cabecalhos)
     return chavesGuid(QStringLiteral("vrelcabstk"), cabecalhos);
 }
 
-ResultadoDe<std::optional<bool>> chavesGuid(QSqlDatabase empresa)
-{
-    const auto colunas = Dialecto::colunasTabela(empresa, QStringLiteral("vrelcabstk"));
-    if (!colunas)
-        return static_cast<const Resultado&>(colunas);
-    return chavesGuid(*colunas);
-}
-
 } // namespace Esquema

@@ -127,9 +127,6 @@ std::optional<bool> chavesGuid(const QList<Dialecto::ColunaTabela>& cabecalhos);
 // The same, for any table of the company with a key column (headers, lines, movements): the
 // form its key column states; nothing for a table without one.
 std::optional<bool> chavesGuid(const QString& tabela, const QList<Dialecto::ColunaTabela>& colunas);
-// The key form read from a company database: a failure when its header table cannot be read;
-// nothing when it has no header table, or its key column holds neither form.
-ResultadoDe<std::optional<bool>> chavesGuid(QSqlDatabase empresa);
 
 } // namespace Esquema
 

@@ -186,6 +186,14 @@ inline void linhasTiposChaves()
     }
 }
 
+// The key form a company's database states (true: GUID texts), read through the one routine
+// that tells it from its tables; nothing when its header table cannot be read.
+inline std::optional<bool> formaChaves(QSqlDatabase db)
+{
+    const auto colunas = Dialecto::colunasTabela(db, QStringLiteral("vrelcabstk"));
+    return colunas ? Esquema::chavesGuid(*colunas) : std::nullopt;
+}
+
 // The ways a company's database is lost or damaged after its backup: its file removed, cut
 // short or overwritten (SQLite), its database dropped (MariaDB), every table of it dropped, or
 // it made again in the other key form. The shared connections must be closed.

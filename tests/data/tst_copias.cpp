@@ -156,10 +156,7 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
-        const auto f = Esquema::chavesGuid(empresa.bd());
-        OVINTRA_VERIFICA(f);
-        QVERIFY(f->has_value());
-        QCOMPARE(**f, guid);
+        QVERIFY(copiasteste::formaChaves(empresa.bd()) == std::optional<bool>(guid));
     }
 
     // What a restore says of a statement the server or the staging file refused: each cause by
@@ -329,9 +326,7 @@ private slots:
         QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelart SET Larg = 2, Compr = 3 WHERE ART_COD = 'A1'")));
         QVERIFY(insereFamilia(db, 9100));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (30000, 9100)")), 2);
-        const auto forma = Esquema::chavesGuid(db);
-        OVINTRA_VERIFICA(forma);
-        QVERIFY(forma->has_value() && **forma == guid);
+        QVERIFY(copiasteste::formaChaves(db) == std::optional<bool>(guid));
     }
 
     // The folders and the server account are the caller's, whatever the working context holds:

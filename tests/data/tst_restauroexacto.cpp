@@ -139,9 +139,7 @@ private slots:
 
         {
             Ligacao l(7);
-            const auto forma = Esquema::chavesGuid(l.db);
-            OVINTRA_VERIFICA(forma);
-            QVERIFY(forma->has_value() && **forma == guid);
+            QVERIFY(copiasteste::formaChaves(l.db) == std::optional<bool>(guid));
         }
 
         // The company changed after the backup: rows gone and changed, the counters back to the
@@ -171,9 +169,7 @@ private slots:
         const auto lida = copiasteste::leEmpresa(l.db);
         OVINTRA_VERIFICA(lida);
         copiasteste::comparaEmpresas(esperada, *lida);
-        const auto forma = Esquema::chavesGuid(l.db);
-        OVINTRA_VERIFICA(forma);
-        QVERIFY(forma->has_value() && **forma == guid);
+        QVERIFY(copiasteste::formaChaves(l.db) == std::optional<bool>(guid));
         // It opens as the program opens it.
         l.db = QSqlDatabase();
         ModMain::ctx().iCodEmpresa = 7;

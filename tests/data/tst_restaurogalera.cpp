@@ -188,9 +188,7 @@ private slots:
             ModBD::LigacaoTemporaria l(QStringLiteral("formano"));
             ResultadoDe<QSqlDatabase> db = Copias::abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(7), QStringLiteral("empresa"), ambienteNo(no).conta);
             OVINTRA_VERIFICA(db);
-            const auto forma = Esquema::chavesGuid(*db);
-            OVINTRA_VERIFICA(forma);
-            QVERIFY(forma->has_value() && **forma == guid);
+            QVERIFY(copiasteste::formaChaves(*db) == std::optional<bool>(guid));
         }
     }
 
