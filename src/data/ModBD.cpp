@@ -178,8 +178,15 @@ bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB "
                                "FROM vrelmda LEFT OUTER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"))) {
-        // A table the company lost since it was opened is told in Portuguese, with what to do.
-        *erro = q.lastError().text().trimmed().isEmpty() ? textoErro(q.lastError()) : falhaCompletaDe(q, db).mensagem;
+        // A table the company lost since it was opened, or a file damaged, is told in
+        // Portuguese, with what to do.
+        const int codigo = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (Dialecto::tipoDe(db) == TipoBD::SQLite && (codigo == 11 || codigo == 26)) {   // SQLITE_CORRUPT, SQLITE_NOTADB
+            qWarning("empresa: %s", qPrintable(q.lastError().text()));
+            *erro = Empresas::textoBaseDanificada();
+        } else {
+            *erro = q.lastError().text().trimmed().isEmpty() ? textoErro(q.lastError()) : falhaCompletaDe(q, db).mensagem;
+        }
         return false;
     }
     if (!q.next())
@@ -430,8 +437,17 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         const ResultadoDe<QStringList> falta = Empresas::tabelasEmFalta(*db);
         if (!falta)
             return falha(falta.mensagem);
-        if (!falta->isEmpty())
-            return falha(Empresas::textoTabelasEmFalta(*falta));
+        if (!falta->isEmpty()) {
+            ResultadoAbertura r = falha(QString());
+            r.recusar({Empresas::textoTabelasEmFalta(*falta), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
+            // The same company, open before it lost them, is closed: nothing of it is read or
+            // saved until it is put right.
+            if (anterior && *anterior == cod) {
+                db = ResultadoDe<QSqlDatabase>();
+                fechaBDEmpresa();
+            }
+            return r;
+        }
         if (!leMoedas(*db, m, &e))
             return falha(e);
         db->close();

@@ -15,24 +15,26 @@
 
 namespace ModBD {
 
+QString textoTabelaEmFalta(const QString& tabela)
+{
+    const auto& empresa = Esquema::tabelasEmpresa();
+    if (!tabela.isEmpty() && std::any_of(empresa.cbegin(), empresa.cend(), [&](const Esquema::Tabela& t) {
+            return t.nome.compare(tabela, Qt::CaseInsensitive) == 0;
+        }))
+        return Empresas::textoTabelasEmFalta({tabela});
+    return tabela.isEmpty() ? QString::fromUtf8("A instrução nomeia uma tabela que a base de dados não tem.")
+                            : QString::fromUtf8("A base de dados não tem a tabela %1.").arg(tabela);
+}
+
 namespace {
-// A table the database lacks, in the program's words: one of the company's own tables says
-// that the company is incomplete and what to do; any other is named. The engine's words go to
-// the log.
-std::optional<QString> textoTabelaEmFalta(const QSqlError& e, const QSqlDatabase& db)
+// A table the database lacks, in the program's words, the engine's to the log.
+std::optional<Resultado> falhaTabela(const QSqlError& e, const QSqlDatabase& db)
 {
     QString tabela;
     if (!Dialecto::erroTabelaEmFalta(e, Dialecto::tipoDe(db), &tabela))
         return std::nullopt;
     qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(db.driverName(), e.nativeErrorCode(), e.text());
-    const auto& empresa = Esquema::tabelasEmpresa();
-    const bool daEmpresa = !tabela.isEmpty() && std::any_of(empresa.cbegin(), empresa.cend(), [&](const Esquema::Tabela& t) {
-        return t.nome.compare(tabela, Qt::CaseInsensitive) == 0;
-    });
-    if (daEmpresa)
-        return Empresas::textoTabelasEmFalta({tabela});
-    return tabela.isEmpty() ? QString::fromUtf8("A instrução nomeia uma tabela que a base de dados não tem.")
-                            : QString::fromUtf8("A base de dados não tem a tabela %1.").arg(tabela);
+    return Resultado::falha(textoTabelaEmFalta(tabela), db.driverName(), e.nativeErrorCode().trimmed());
 }
 } // namespace
 
@@ -42,11 +44,6 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& men
     if (tipo == Resultado::Tipo::LigacaoPerdida)
         marcaLigacaoPerdida(db.driver());
     Resultado r = Resultado::falha(mensagem, db.driverName(), e.nativeErrorCode().trimmed(), tipo);
-    if (tipo == Resultado::Tipo::Geral)
-        if (std::optional<QString> t = textoTabelaEmFalta(e, db)) {
-            r.mensagem = *t;
-            return r;
-        }
     // A lock, a deadlock or a cluster node not yet ready, a privilege refused, a full disk or a
     // value too long for its column is told the same way wherever it is met (a save's checks, a
     // report, a list, an import), never in the engine's words.
@@ -80,6 +77,8 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db)
 {
     if (std::optional<Resultado> l = falhaLigacao(e, db))
         return *l;
+    if (std::optional<Resultado> t = falhaTabela(e, db))
+        return *t;
     const QString t = e.databaseText().trimmed();
     return falhaDe(e, db, t.isEmpty() ? e.text().trimmed() : t);
 }
@@ -93,6 +92,8 @@ Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db)
 {
     if (std::optional<Resultado> l = falhaLigacao(q.lastError(), db))
         return *l;
+    if (std::optional<Resultado> t = falhaTabela(q.lastError(), db))
+        return *t;
     return falhaDe(q.lastError(), db, q.lastError().text());
 }
 

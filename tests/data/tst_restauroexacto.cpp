@@ -147,6 +147,16 @@ private slots:
         if (perdida) {
             testsupport::fechaLigacoesPartilhadas();
             QVERIFY(copiasteste::perdeEmpresa(7, caso, guid));
+            // Refused at opening in Portuguese, saying what to do.
+            if (caso != QLatin1String("outra forma de chave") && caso != QLatin1String("ficheiro apagado")) {
+                ModMain::ctx().iCodEmpresa = 7;
+                const auto aberta = ModBD::AbreBDEmpresa();
+                QVERIFY(!aberta.ok);
+                QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("cópia de segurança da empresa")), qPrintable(aberta.mensagem));
+                for (const char* motor : {"malformed", "not a database", "doesn't exist", "no such table", "Unknown database"})
+                    QVERIFY2(!aberta.mensagem.contains(QLatin1String(motor), Qt::CaseInsensitive), qPrintable(aberta.mensagem));
+                testsupport::fechaLigacoesPartilhadas();
+            }
         } else {
             Ligacao l(7);
             QVERIFY(l.db.isOpen());
