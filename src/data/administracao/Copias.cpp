@@ -1181,10 +1181,8 @@ private:
                 return s;
             m_servidor = *s;
             QSqlQuery q(m_servidor);
-            if (!q.exec(Dialecto::sqlCriaBase(m_tipo, repor))) {
-                qWarning("restauro: %s", qPrintable(q.lastError().text()));
-                return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
-            }
+            if (!q.exec(Dialecto::sqlCriaBase(m_tipo, repor)))
+                return falhaServidor(q.lastError(), m_servidor, QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
         }
         ModBD::LigacaoTemporaria le(QStringLiteral("reporcarga"));
         QSqlDatabase db;

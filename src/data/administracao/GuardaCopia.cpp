@@ -71,7 +71,9 @@ ResultadoDe<QSqlDatabase> abreLigacaoRestauro(const ModBD::LigacaoTemporaria& l,
     if (Dialecto::tipoDe(*db) == Dialecto::TipoBD::MySQL) {
         QSqlQuery q(*db);
         q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-        if (!q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1, innodb_lock_wait_timeout = %1").arg(kEsperaBloqueioRestauro)))
+        // A table a desk's open transaction uses (the swap's rename waits for it): the row locks
+        // are bounded by the session's preparation already.
+        if (!q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(kEsperaBloqueioRestauro)))
             qWarning("restauro: %s", qPrintable(q.lastError().text()));
     }
     return *db;

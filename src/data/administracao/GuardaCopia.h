@@ -31,10 +31,10 @@ class LigacaoTemporaria;
 
 namespace Copias {
 
-// How long a statement of a restore's own session waits for a lock another desk holds (a row,
-// or on the servers a table a desk's open transaction uses), in seconds: then it fails, and the
-// restore says so, so that neither the restore nor the desks' reads queued behind it wait
-// without bound.
+// How long a statement of a restore's own session on the servers waits for a table that a
+// desk's open transaction uses (the swap's rename), in seconds: then it fails, and the restore
+// says so, so that neither the restore nor the desks' reads queued behind it wait without bound.
+// (Its waits for rows are bounded as every session's, Dialecto::kEsperaBloqueioMs.)
 inline constexpr int kEsperaBloqueioRestauro = 5;
 
 // A connection of a restore's own to a database of the server (none: no database chosen) or to
