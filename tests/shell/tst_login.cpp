@@ -495,14 +495,16 @@ private slots:
             if (!QTest::qWaitForWindowActive(login))
                 return QStringList{QStringLiteral("not active")};
             // The main database is open once the main window is made ahead.
-            QTest::qWaitFor([] {
+            const bool feita = QTest::qWaitFor([] {
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (qobject_cast<FrmMain*>(w))
                         return true;
                 return false;
             }, 30000);
             QTest::keyClick(login, Qt::Key_Escape);
-            QTest::qWaitFor([&] { return !login; }, 10000);
+            const bool fechada = QTest::qWaitFor([&] { return !login; }, 10000);
+            if (!feita || !fechada)
+                return QStringList{QStringLiteral("the login window did not go through")};
             return prompt.textos();
         };
         QVERIFY(prende());

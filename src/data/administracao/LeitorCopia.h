@@ -16,16 +16,18 @@
 //   whose values are NULL, numbers, quoted texts, hexadecimal bytes or _binary texts (a number
 //   column takes only NULL and numbers); and around them the comment, SET, LOCK/UNLOCK, DROP
 //   TABLE and CREATE TABLE lines of the dump, which are skipped (a CREATE TABLE gives its column
-//   names, the types of the users' columns and the table's counter), and the dump's executable
+//   names and declared types, the types of the users' columns and the table's counter), and the
+//   dump's executable
 //   comments that set a session value or turn a table's keys off and on, also skipped. Anything
 //   else refuses the whole dump, saying what and where: another statement, an executable
 //   comment of another kind or one among the values, a comment inside another or without its
 //   end, a value of another form, a row larger than the bound, a table defined twice, a column
-//   named twice.
+//   named twice, a counter past what an auto-numbered column holds.
 // - LeitorSqlite reads a SQLite file read-only, with the engine's defensive settings (no trusted
 //   schema, no triggers, no views, no extensions): table by table, the columns asked for, by
 //   plain table scans, so nothing of the file's own definitions (checks, triggers, views,
-//   indexes) ever runs; and the counters the file keeps for its auto-numbered tables.
+//   indexes) ever runs; the columns' declared types; and the counters the file keeps for its
+//   auto-numbered tables (one past what such a column holds refused).
 //
 // Every refusal is in Portuguese, and quotes what it found of the archive through
 // textoDoArquivo, never as the bytes stand.
