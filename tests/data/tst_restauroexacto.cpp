@@ -172,7 +172,14 @@ private slots:
         }
         testsupport::fechaLigacoesPartilhadas();
 
-        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        // What it could not keep of a damaged company is told with the completion.
+        if (caso == QLatin1String("ficheiro sobrescrito"))
+            QVERIFY2(r.mensagem.startsWith(QString::fromUtf8("A base de dados da empresa estava danificada: nada dela foi mantido")),
+                     qPrintable(r.mensagem));
+        else if (caso != QLatin1String("ficheiro truncado"))
+            QVERIFY2(r.mensagem.isEmpty(), qPrintable(r.mensagem));
         OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
         Ligacao l(7);
         QVERIFY(l.db.isOpen());
