@@ -38,6 +38,13 @@
 //   mariadb: restore 348.4 s before (plain load 344.6 s), 310.0 s after (plain load 297.0 s):
 //            the server's disk was slower that day, the restore stays within a few per cent of
 //            the plain load; memory flat (147 MiB).
+// Once the restore took the key form and the user columns from the archive alone, kept the
+// company's own tables and queries and brought the archive's queries back, and bounded its
+// staging file by the free space (15 December 2026, the same machine at load 7-12, the program
+// before and after in the same session, three runs each, SQLite):
+//   sqlite:  restore 19.7, 18.7, 19.0 s before; 22.5, 19.0, 18.6 s after (median 19.0 s both);
+//            backup 4.6, 4.6, 3.5 s before; 3.5, 4.3, 3.5 s after; memory 165-178 -> 221-223 MiB
+//            before and after. The load on the server is the same statements as before.
 // Swapping the tables on the server by emptying and filling them in one transaction instead of
 // renaming them was tried and left: its DELETE of the 1,000,000 lines alone ran at about 1,450
 // rows a second on the same server (some ten minutes).

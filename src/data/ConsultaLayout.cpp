@@ -6,6 +6,7 @@
 #include "data/DialectoLeitura.h"
 #include "data/DialectoLayouts.h"
 #include "data/SaudeLigacao.h"
+#include "platform/relatorios/LexicoSql.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -369,6 +370,23 @@ void ConsultaLayout::fecha()
     m_transaccao = false;
     QSqlDatabase::removeDatabase(m_ligacao);
     m_ligacao.clear();
+}
+
+Resultado verificaConsulta(const QSqlDatabase& db, const QString& sql)
+{
+    QString s = sql.trimmed();
+    QString motivo;
+    if (s.isEmpty() || !Relatorios::sqlSomenteLeitura(s, &motivo))
+        return Resultado::recusada(QStringLiteral("A consulta tem de ser uma única instrução SELECT: ") + motivo,
+                                   Prompt::tituloPrograma(), Prompt::Icone::Critico);
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.chopped(1).trimmed();
+    ConsultaLayout leitura(db);
+    QString erro;
+    if (!leitura.abre(QStringLiteral("SELECT * FROM (") + s + QStringLiteral(") q WHERE 1=0"), {}, &erro))
+        return Resultado::falha(erro);
+    leitura.fecha();
+    return Resultado::sucesso();
 }
 
 } // namespace ModBD

@@ -24,6 +24,7 @@
 // most size: a layout that runs on or grows a huge value ends with a message.
 #pragma once
 
+#include "base/Resultado.h"
 #include "platform/relatorios/MotorRelatorio.h"
 
 #include <QSqlDatabase>
@@ -85,5 +86,11 @@ private:
     bool m_limiteAtingido = false;
     std::unique_ptr<ProgressoSqlite> m_progresso;
 };
+
+// Whether a statement may be kept as a user query (a view): exactly one SELECT under every rule
+// of quotes and comments (Relatorios::sqlSomenteLeitura), which this runner prepares as
+// "SELECT * FROM (s) q WHERE 1=0" on the connection given (nothing of it runs). The refusal, or
+// the database's error. The query window and a restore's queries pass the same check.
+Resultado verificaConsulta(const QSqlDatabase& db, const QString& sql);
 
 } // namespace ModBD

@@ -464,9 +464,6 @@ ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, co
     return q.next();
 }
 
-namespace {
-
-// A declared SQLite type ("VARCHAR(50)", "DECIMAL(19,7)", "TEXT COLLATE PORTUGUES").
 ColunaTabela colunaDeclarada(const QString& nome, const QString& declarado)
 {
     ColunaTabela c;
@@ -497,6 +494,8 @@ ColunaTabela colunaDeclarada(const QString& nome, const QString& declarado)
     }
     return c;
 }
+
+namespace {
 
 // A field of the ODBC driver (SQL Server): its ODBC SQL type and its size in characters.
 ColunaTabela colunaOdbc(const QSqlField& f)

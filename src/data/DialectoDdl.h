@@ -138,5 +138,9 @@ struct ColunaTabela {
 // (Memo). Both integer kinds of SQLite ("INTEGER") read as Inteiro. An empty list when the
 // table does not exist; the table's name must pass identificadorValido.
 ResultadoDe<QList<ColunaTabela>> colunasTabela(const QSqlDatabase& db, const QString& tabela);
+// A column as its declared type states it, in SQLite's words or a server's ("VARCHAR(38)",
+// "bigint(20) NOT NULL", "TEXT COLLATE PORTUGUES"): what colunasTabela reads on SQLite, and what a
+// backup's own definitions of its tables say.
+ColunaTabela colunaDeclarada(const QString& nome, const QString& declarado);
 
 } // namespace Dialecto

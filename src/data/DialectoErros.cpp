@@ -1,5 +1,6 @@
 #include "data/DialectoErros.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 
 namespace Dialecto {
@@ -114,6 +115,35 @@ bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo)
         return false;
     }
     return false;
+}
+
+bool erroTabelaEmFalta(const QString& codigo, const QString& t, const QString& driver, QString* tabela)
+{
+    const QString d = driver.toUpper();
+    QRegularExpression nome;
+    if (d.startsWith(QLatin1String("QMYSQL")) || d.startsWith(QLatin1String("QMARIADB"))) {
+        if (!temCodigo(codigo, t, {"1146"}) && !t.contains(QLatin1String("doesn't exist")))
+            return false;
+        nome.setPattern(QStringLiteral("Table '(?:[^'.]*\\.)?([^'.]+)' doesn't exist"));
+    } else if (d.startsWith(QLatin1String("QODBC"))) {
+        if (!temCodigo(codigo, t, {"208"}) && !t.contains(QLatin1String("Invalid object name")))
+            return false;
+        nome.setPattern(QStringLiteral("Invalid object name '(?:[^'.]*\\.)?([^'.]+)'"));
+    } else if (d.startsWith(QLatin1String("QSQLITE"))) {
+        if (!t.contains(QLatin1String("no such table")))
+            return false;
+        nome.setPattern(QStringLiteral("no such table: (?:\\w+\\.)?(\\w+)"));
+    } else {
+        return false;
+    }
+    if (tabela)
+        *tabela = nome.match(t).captured(1);
+    return true;
+}
+
+bool erroTabelaEmFalta(const QSqlError& erro, TipoBD tipo, QString* tabela)
+{
+    return erroTabelaEmFalta(erro.nativeErrorCode(), erro.databaseText() + QLatin1Char(' ') + erro.text(), driverDe(tipo), tabela);
 }
 
 Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo)

@@ -25,6 +25,12 @@ bool erroConflito(const QSqlError& erro, TipoBD tipo);
 // at COMMIT, where nothing tells whether the commit was made. Reopening the connection is the
 // cure.
 bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo);
+// A statement named a table the database does not have (MySQL 1146, SQLite "no such table",
+// SQL Server 208); *tabela, when given, gets its name as the error gives it (without the
+// database's name before it), when it gives one.
+bool erroTabelaEmFalta(const QSqlError& erro, TipoBD tipo, QString* tabela = nullptr);
+// The same from a failure's native code and text, the kind named by its source (the driver).
+bool erroTabelaEmFalta(const QString& codigo, const QString& texto, const QString& driver, QString* tabela = nullptr);
 // The kind of a failure for the program's result: a conflict, a key clash, a lost connection,
 // or any other.
 Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo);

@@ -659,4 +659,39 @@ Resultado criaEsquemaEmpresa(QSqlDatabase db, bool guid)
     return criaEsquema(db, ddlEmpresa(Dialecto::tipoDe(db), guid), linhasModeloEmpresa());
 }
 
+std::optional<bool> chavesGuid(const QString& tabela, const QList<Dialecto::ColunaTabela>& colunas)
+{
+    const Tabela* t = Esquema::tabela(tabela);
+    if (!t)
+        return std::nullopt;
+    for (const Campo& c : t->campos) {
+        if (c.tipo != TipoCampo::Chave)
+            continue;
+        for (const Dialecto::ColunaTabela& x : colunas) {
+            if (x.nome.compare(c.nome, Qt::CaseInsensitive) != 0 || !x.tipo)
+                continue;
+            switch (*x.tipo) {
+            case TipoCampo::Texto:
+            case TipoCampo::Memo: return true;
+            case TipoCampo::Pequeno:
+            case TipoCampo::Inteiro:
+            case TipoCampo::Longo:
+            case TipoCampo::Numero:
+            case TipoCampo::AutoNumero:
+            case TipoCampo::Chave: return false;
+            case TipoCampo::Duplo:
+            case TipoCampo::Data:
+            case TipoCampo::DataHora: return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> chavesGuid(const QList<Dialecto::ColunaTabela>& cabecalhos)
+{
+    return chavesGuid(QStringLiteral("vrelcabstk"), cabecalhos);
+}
+
 } // namespace Esquema

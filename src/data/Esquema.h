@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/Dialecto.h"
+#include "data/DialectoDdl.h"
 #include "base/Resultado.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace Esquema {
 
@@ -133,6 +135,16 @@ Resultado criaEsquemaEmpresa(QSqlDatabase db, bool guid);
 
 // Inserts rows with bound values; the failure of the first that fails.
 Resultado insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas);
+
+// The key form of a company, as its tables state it: GUID texts (true) when the key column of its
+// document headers (vrelcabstk.CHAVE_CABECALHO) holds texts, numbers (false) when it holds
+// numbers; nothing when the columns given lack it, or it holds neither. colunas: the header
+// table's columns as the database describes them (Dialecto::colunasTabela) or as a backup's
+// definition of the table declares them (Dialecto::colunaDeclarada).
+std::optional<bool> chavesGuid(const QList<Dialecto::ColunaTabela>& cabecalhos);
+// The same, for any table of the company with a key column (headers, lines, movements): the
+// form its key column states; nothing for a table without one.
+std::optional<bool> chavesGuid(const QString& tabela, const QList<Dialecto::ColunaTabela>& colunas);
 
 } // namespace Esquema
 

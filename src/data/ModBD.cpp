@@ -9,6 +9,7 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
@@ -179,7 +180,15 @@ bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB "
                                "FROM vrelmda LEFT OUTER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"))) {
-        *erro = textoErro(q.lastError());
+        // A table the company lost since it was opened, or a file damaged, is told in
+        // Portuguese, with what to do.
+        const int codigo = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (Dialecto::tipoDe(db) == TipoBD::SQLite && (codigo == 11 || codigo == 26)) {   // SQLITE_CORRUPT, SQLITE_NOTADB
+            qWarning("empresa: %s", qPrintable(q.lastError().text()));
+            *erro = Empresas::textoBaseDanificada();
+        } else {
+            *erro = q.lastError().text().trimmed().isEmpty() ? textoErro(q.lastError()) : falhaCompletaDe(q, db).mensagem;
+        }
         return false;
     }
     if (!q.next())
@@ -411,9 +420,33 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         ResultadoDe<QSqlDatabase> db = preparaLigacao(sonda.nome(), nomeBDEmpresa(cod));
         if (!db)
             return falha(db.mensagem);
-        if (!db->open())
+        if (!db->open()) {
+            // 1049: the server has no database of that name.
+            if (db->lastError().nativeErrorCode().trimmed() == QLatin1String("1049")) {
+                qWarning("empresa: %s", qPrintable(db->lastError().text()));
+                return falha(QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Restaure a última cópia de "
+                                               "segurança da empresa (Cópias de segurança).")
+                                 .arg(cod));
+            }
             return falha(textoErro(db->lastError()));
+        }
         Dialecto::preparaSessao(*db);
+        // Its tables are checked before any is read: a company that lacks one is refused saying
+        // what to do, never with the engine's words about the table.
+        const ResultadoDe<QStringList> falta = Empresas::tabelasEmFalta(*db);
+        if (!falta)
+            return falha(falta.mensagem);
+        if (!falta->isEmpty()) {
+            ResultadoAbertura r = falha(QString());
+            r.recusar({Empresas::textoTabelasEmFalta(*falta), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
+            // The same company, open before it lost them, is closed: nothing of it is read or
+            // saved until it is put right.
+            if (anterior && *anterior == cod) {
+                db = ResultadoDe<QSqlDatabase>();
+                fechaBDEmpresa();
+            }
+            return r;
+        }
         if (!leMoedas(*db, m, &e))
             return falha(e);
         // The key form is the company's, as its tables have it: every desk writes the company's

@@ -66,6 +66,14 @@ QString textoFalhaServidor(const Resultado& r, const QSqlDatabase* db)
     if (r.ok || r.recusado())
         return r.mensagem;
     if (r.tipo == Resultado::Tipo::Geral) {
+        // A table the database lacks, told in the program's words (a message that names none
+        // is already the program's).
+        if (QString tabela; Dialecto::erroTabelaEmFalta(r.codigo, r.mensagem, r.origem, &tabela) && !tabela.isEmpty()) {
+            const QString texto = textoTabelaEmFalta(tabela);
+            if (r.mensagem != texto)
+                qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(r.origem, r.codigo, r.mensagem);
+            return texto;
+        }
         QString texto;
         switch (Dialecto::causaEscrita(r.codigo, r.mensagem, r.origem)) {
         case Dialecto::CausaEscrita::SemPermissao: texto = kTextoSemPermissaoEscrita; break;

@@ -3,13 +3,40 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoErros.h"
 #include "data/RepeticaoConflitos.h"
+#include "data/Esquema.h"
 #include "data/SaudeLigacao.h"
+#include "data/empresa/AberturaEmpresa.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDebug>
+#include <algorithm>
 #include <optional>
 
 namespace ModBD {
+
+QString textoTabelaEmFalta(const QString& tabela)
+{
+    const auto& empresa = Esquema::tabelasEmpresa();
+    if (!tabela.isEmpty() && std::any_of(empresa.cbegin(), empresa.cend(), [&](const Esquema::Tabela& t) {
+            return t.nome.compare(tabela, Qt::CaseInsensitive) == 0;
+        }))
+        return Empresas::textoTabelasEmFalta({tabela});
+    return tabela.isEmpty() ? QString::fromUtf8("A instrução nomeia uma tabela que a base de dados não tem.")
+                            : QString::fromUtf8("A base de dados não tem a tabela %1.").arg(tabela);
+}
+
+namespace {
+// A table the database lacks, in the program's words, the engine's to the log.
+std::optional<Resultado> falhaTabela(const QSqlError& e, const QSqlDatabase& db)
+{
+    QString tabela;
+    if (!Dialecto::erroTabelaEmFalta(e, Dialecto::tipoDe(db), &tabela))
+        return std::nullopt;
+    qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(db.driverName(), e.nativeErrorCode(), e.text());
+    return Resultado::falha(textoTabelaEmFalta(tabela), db.driverName(), e.nativeErrorCode().trimmed());
+}
+} // namespace
 
 Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& mensagem)
 {
@@ -50,6 +77,8 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db)
 {
     if (std::optional<Resultado> l = falhaLigacao(e, db))
         return *l;
+    if (std::optional<Resultado> t = falhaTabela(e, db))
+        return *t;
     const QString t = e.databaseText().trimmed();
     return falhaDe(e, db, t.isEmpty() ? e.text().trimmed() : t);
 }
@@ -63,6 +92,8 @@ Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db)
 {
     if (std::optional<Resultado> l = falhaLigacao(q.lastError(), db))
         return *l;
+    if (std::optional<Resultado> t = falhaTabela(q.lastError(), db))
+        return *t;
     return falhaDe(q.lastError(), db, q.lastError().text());
 }
 

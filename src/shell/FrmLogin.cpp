@@ -197,14 +197,38 @@ bool FrmLogin::abreBD()
     const Resultado r = ModBD::AbreBDPrincipal();
     m_bdAberta = bool(r);
     // What a backup or a restore killed halfway left behind goes now; a failure waits for the
-    // next start.
-    if (m_bdAberta)
-        Copias::limpaRestos(Copias::ambienteDe(ModMain::ctx()));
+    // next start, but a database the server cannot drop is told, once on this computer, with
+    // the folder to remove.
+    if (m_bdAberta) {
+        QList<Copias::RestoPreso> presas;
+        Copias::limpaRestos(Copias::ambienteDe(ModMain::ctx()), &presas);
+        avisaRestosPresos(presas);
+    }
     if (!m_bdAberta) {
         Prompt::mostraFalha(r, {QString::fromUtf8("Não foi possível abrir a base de dados principal.\n\n") + r.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
         close();
     }
     return m_bdAberta;
+}
+
+void FrmLogin::avisaRestosPresos(const QList<Copias::RestoPreso>& presas)
+{
+    const QString valor = QStringLiteral("RestosAvisados");
+    const QStringList avisadas = Registo::ler(Registo::Raiz::Utilizador, Registo::kChavePrograma, valor)
+                                     .value_or(QString())
+                                     .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<Copias::RestoPreso> novas;
+    QStringList todas;
+    for (const Copias::RestoPreso& p : presas) {
+        todas << p.base;
+        if (!avisadas.contains(p.base))
+            novas << p;
+    }
+    // Those no longer there are forgotten: another one of the same name is told again.
+    if (todas != avisadas)
+        Registo::gravar(Registo::Raiz::Utilizador, Registo::kChavePrograma, valor, todas.join(QLatin1Char(';')));
+    if (!novas.isEmpty())
+        Prompt::aviso(Copias::textoRestosPresos(novas), Prompt::tituloPrograma());
 }
 
 // On a desk where no one has logged in yet, an installation with one user (its administrator)

@@ -2,6 +2,7 @@
 // a good login opens the main window.
 #pragma once
 
+#include "data/administracao/Copias.h"
 #include "shell/FrmMain.h"
 
 #include <QPointer>
@@ -49,6 +50,8 @@ protected:
 
 private:
     bool abreBD();
+    // Tells the databases of restores the server cannot drop, each once on this computer.
+    void avisaRestosPresos(const QList<Copias::RestoPreso>& presas);
     void preparaPrincipal();
     void propoeUtilizador();
 

@@ -19,6 +19,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlQuery>
 #include <QSqlField>
@@ -100,6 +102,26 @@ inline std::optional<ContaRestrita> contaRestrita()
     return c;
 }
 
+// An account of the test server with the grants given (each "<privileges> ON <what>"), made
+// afresh; nothing when the suite's own account may not make accounts.
+inline std::optional<ContaRestrita> contaComPermissoes(const QString& utilizador, const QStringList& permissoes)
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("contapermissoes"));
+    auto srv = ModBD::preparaLigacao(l.nome(), QString());
+    if (!srv || !srv->open())
+        return std::nullopt;
+    const ContaRestrita c{utilizador, QStringLiteral("Conta-7-") + utilizador};
+    QSqlQuery q(*srv);
+    QStringList sql{QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(c.utilizador),
+                    QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(c.utilizador, c.senha)};
+    for (const QString& p : permissoes)
+        sql << QStringLiteral("GRANT %1 TO '%2'@'%'").arg(p, c.utilizador);
+    for (const QString& i : std::as_const(sql))
+        if (!q.exec(i))
+            return std::nullopt;
+    return c;
+}
+
 // Runs f with the working context's server account swapped for the one given.
 inline void comConta(const std::optional<ContaRestrita>& conta, const std::function<void()>& f)
 {
@@ -119,7 +141,7 @@ inline void comConta(const std::optional<ContaRestrita>& conta, const std::funct
 // The company's database as an older program left it: every table made again as the schema
 // stood at that version (before the first upgrade step, then the steps up to it), with a third
 // party, a family, an article and two document types, and the version stated.
-inline bool refazAnterior(QSqlDatabase db, int versao)
+inline bool refazAnterior(QSqlDatabase db, int versao, bool guid = false)
 {
     std::optional<Dialecto::Transacao> tr;
     if (Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite)
@@ -128,12 +150,12 @@ inline bool refazAnterior(QSqlDatabase db, int versao)
         if (!t.startsWith(QLatin1String("sqlite_")) && !testsupport::executa(db, QStringLiteral("DROP TABLE ") + Dialecto::citaIdentificador(db, t)))
             return false;
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    for (const QString& s : ModBD::ddlAnterior(tipo))
+    for (const QString& s : ModBD::ddlAnterior(tipo, guid))
         if (!testsupport::executa(db, s))
             return false;
     for (const ModBD::Passo& p : ModBD::passosActualizacao())
         if (p.versao <= versao)
-            for (const ModBD::Instrucao& i : ModBD::instrucoesPasso(tipo, p))
+            for (const ModBD::Instrucao& i : ModBD::instrucoesPasso(tipo, p, guid))
                 if (!testsupport::executa(db, i.sql, i.valores))
                     return false;
     const QList<std::pair<QString, QVariantList>> linhas{
@@ -150,6 +172,80 @@ inline bool refazAnterior(QSqlDatabase db, int versao)
         if (!testsupport::executa(db, sql, valores))
             return false;
     return !tr || tr->confirma();
+}
+
+// Adds the columns "tipo" and "guid" and one row per kind and key form (numbers, GUID texts) to
+// the current data table.
+inline void linhasTiposChaves()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    for (const QString& t : testsupport::tiposBD()) {
+        QTest::newRow(qPrintable(t)) << t << false;
+        QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true;
+    }
+}
+
+// The key form a company's database states (true: GUID texts), read through the one routine
+// that tells it from its tables; nothing when its header table cannot be read.
+inline std::optional<bool> formaChaves(QSqlDatabase db)
+{
+    const auto colunas = Dialecto::colunasTabela(db, QStringLiteral("vrelcabstk"));
+    return colunas ? Esquema::chavesGuid(*colunas) : std::nullopt;
+}
+
+// The ways a company's database is lost or damaged after its backup: its file removed, cut
+// short or overwritten (SQLite), its database dropped (MariaDB), every table of it dropped, or
+// it made again in the other key form. The shared connections must be closed.
+inline QStringList perdasEmpresa(const QString& tipo)
+{
+    if (tipo == QLatin1String("sqlite"))
+        return {QStringLiteral("ficheiro apagado"), QStringLiteral("ficheiro truncado"), QStringLiteral("ficheiro sobrescrito"),
+                QStringLiteral("sem tabelas"), QStringLiteral("outra forma de chave")};
+    return {QStringLiteral("base apagada"), QStringLiteral("sem tabelas"), QStringLiteral("outra forma de chave")};
+}
+inline bool perdeEmpresa(int codigo, const QString& caso, bool guid)
+{
+    const QString ficheiro = ModBD::ficheiroBDEmpresa(codigo);
+    const bool sqlite = Dialecto::tipoBDActual() == Dialecto::TipoBD::SQLite;
+    auto apaga = [&] {
+        if (sqlite) {
+            for (const char* s : {"", "-wal", "-shm"})
+                QFile::remove(ficheiro + QLatin1String(s));
+            return !QFileInfo::exists(ficheiro);
+        }
+        ModBD::LigacaoTemporaria l(QStringLiteral("perdeservidor"));
+        auto srv = ModBD::preparaLigacao(l.nome(), QString());
+        return srv && srv->open()
+            && testsupport::executa(*srv, Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, ModBD::nomeBDEmpresa(codigo)));
+    };
+    if (caso == QLatin1String("ficheiro apagado") || caso == QLatin1String("base apagada"))
+        return apaga();
+    if (caso == QLatin1String("ficheiro truncado") || caso == QLatin1String("ficheiro sobrescrito")) {
+        QFile f(ficheiro);
+        const qint64 tamanho = f.size();
+        if (tamanho < 8192 || !f.open(QIODevice::ReadWrite))
+            return false;
+        if (caso == QLatin1String("ficheiro truncado"))
+            return f.resize(tamanho / 3);
+        QByteArray lixo(static_cast<int>(tamanho), '\0');
+        for (qsizetype i = 0; i < lixo.size(); ++i)
+            lixo[i] = static_cast<char>((i * 7919) % 251);
+        return f.write(lixo) == lixo.size();
+    }
+    if (caso == QLatin1String("sem tabelas")) {
+        ModBD::LigacaoTemporaria l(QStringLiteral("perdetabelas"));
+        auto db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+        if (!db || !db->open())
+            return false;
+        for (const QString& t : db->tables(QSql::Tables))
+            if (!t.startsWith(QLatin1String("sqlite_")) && !testsupport::executa(*db, QStringLiteral("DROP TABLE ") + Dialecto::citaIdentificador(*db, t)))
+                return false;
+        return db->tables(QSql::Tables).isEmpty() || sqlite;
+    }
+    if (caso == QLatin1String("outra forma de chave"))
+        return apaga() && ModBD::criaBDEmpresa(codigo, !guid).ok;
+    return false;
 }
 
 // ---- A company read back value by value ------------------------------------------------------

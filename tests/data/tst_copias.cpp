@@ -11,6 +11,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/administracao/EscritorCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "support/BaseDados.h"
 #include "platform/Zip.h"
@@ -111,19 +112,115 @@ private slots:
         QCOMPARE(i.valores.at(1).toString(), QStringLiteral("Vrel7-Full Database Backup"));
     }
 
-    void copiaERestaura_data() { testsupport::linhasTiposBD(); }
+    // The one routine that tells a company's key form from its tables, from the declared types
+    // a backup's definitions give (SQLite's and a server's words) and from a live company of
+    // either kind and form: numbers or GUID texts, or none for a key column of no such type or
+    // a table without one.
+    void formaChaves_data()
+    {
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("declarado");
+        QTest::addColumn<int>("forma");   // 0 numbers, 1 GUID texts, -1 none
+        QTest::newRow("SQLite número") << "vrelcabstk" << "INTEGER" << 0;
+        QTest::newRow("SQLite GUID") << "vrelcabstk" << "TEXT" << 1;
+        QTest::newRow("servidor número") << "vrelcabstk" << "bigint(20) NOT NULL" << 0;
+        QTest::newRow("servidor GUID") << "vrelcabstk" << "varchar(38) NOT NULL" << 1;
+        QTest::newRow("texto fixo") << "vrelcabstk" << "char(38)" << 1;
+        QTest::newRow("linhas") << "vrellinstk" << "BIGINT" << 0;
+        QTest::newRow("movimentos GUID") << "vrelmov" << "NVARCHAR(38)" << 1;
+        QTest::newRow("bytes") << "vrelcabstk" << "blob" << -1;
+        QTest::newRow("data") << "vrelcabstk" << "DATETIME" << -1;
+        QTest::newRow("tabela sem chave") << "vrelfam" << "INTEGER" << -1;
+    }
+    void formaChaves()
+    {
+        QFETCH(QString, tabela);
+        QFETCH(QString, declarado);
+        QFETCH(int, forma);
+        const Esquema::Tabela* t = Esquema::tabela(tabela);
+        QVERIFY(t);
+        QList<Dialecto::ColunaTabela> colunas;
+        for (const Esquema::Campo& c : t->campos)
+            colunas << Dialecto::colunaDeclarada(c.nome, c.tipo == Dialecto::TipoCampo::Chave || tabela == QLatin1String("vrelfam") ? declarado : QStringLiteral("INTEGER"));
+        const std::optional<bool> f = Esquema::chavesGuid(tabela, colunas);
+        QCOMPARE(f.has_value() ? int(*f) : -1, forma);
+        if (tabela == QLatin1String("vrelcabstk"))
+            QVERIFY(Esquema::chavesGuid(colunas) == f);
+        QVERIFY(!Esquema::chavesGuid(QList<Dialecto::ColunaTabela>{}).has_value());
+    }
+    void formaChavesEmpresa_data() { copiasteste::linhasTiposChaves(); }
+    void formaChavesEmpresa()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::formaChaves(empresa.bd()) == std::optional<bool>(guid));
+    }
+
+    // What a restore says of a statement the server or the staging file refused: each cause by
+    // its name (the disk full, a table full, a privilege refused, a server that only reads, the
+    // connection lost), a key or a value that is the archive's, and any other refusal the
+    // server's, never the archive's fault.
+    void causasCarga_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("esperado");
+        const QString disco = QString::fromUtf8("O disco onde fica a base de dados está cheio");
+        const QString permissao = QString::fromUtf8("não tem permissão para fazer o restauro");
+        QTest::newRow("mariadb/disco cheio") << "QMYSQL" << "1021" << "Disk full (/var/lib/mysql); waiting" << disco;
+        QTest::newRow("mariadb/tabela cheia") << "QMYSQL" << "1114" << "The table 'vrelfam' is full" << disco;
+        QTest::newRow("mariadb/sem espaço") << "QMYSQL" << "3" << "Error writing file (Errcode: 28 \"No space left on device\")" << disco;
+        QTest::newRow("mariadb/sem permissão") << "QMYSQL" << "1142" << "INSERT command denied to user 'x'@'y' for table 'vrelfam'" << permissao;
+        QTest::newRow("mariadb/só de leitura") << "QMYSQL" << "1290" << "The MariaDB server is running with the --read-only option" << permissao;
+        QTest::newRow("mariadb/ligação perdida") << "QMYSQL" << "2013" << "Lost connection to server during query"
+                                                 << QString::fromUtf8("A ligação ao servidor perdeu-se a meio do restauro.");
+        QTest::newRow("mariadb/chave repetida") << "QMYSQL" << "1062" << "Duplicate entry '1' for key 'PRIMARY'" << QString::fromUtf8("uma chave repete-se nelas");
+        QTest::newRow("mariadb/valor grande") << "QMYSQL" << "1406" << "Data too long for column 'a' at row 1" << QString::fromUtf8("um valor não cabe na sua coluna");
+        QTest::newRow("mariadb/outra") << "QMYSQL" << "1366" << "Incorrect integer value" << QString::fromUtf8("o servidor recusou-as (erro 1366)");
+        QTest::newRow("sqlite/disco cheio") << "QSQLITE" << "13" << "database or disk is full" << disco;
+        QTest::newRow("sqlite/só de leitura") << "QSQLITE" << "8" << "attempt to write a readonly database" << permissao;
+    }
+    void causasCarga()
+    {
+        QFETCH(QString, driver);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QFETCH(QString, esperado);
+        const QString nome = QStringLiteral("causas_") + driver;
+        {
+            QSqlDatabase db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false) : QSqlDatabase::addDatabase(driver, nome);
+            db.setHostName(QStringLiteral("servidor-teste"));
+            const QSqlError e(QStringLiteral("driver"), texto, QSqlError::StatementError, codigo);
+            const Resultado r = Copias::falhaCarga(e, db, QStringLiteral("vrelfam"));
+            QVERIFY(!r.ok);
+            QVERIFY2(r.mensagem.contains(esperado), qPrintable(r.mensagem));
+            QVERIFY2(!r.mensagem.contains(texto), qPrintable(r.mensagem));
+            // Outside a load, the same causes; any other refusal keeps the text given.
+            const Resultado s = Copias::falhaServidor(e, db, QStringLiteral("outra"));
+            const bool causa = !esperado.startsWith(QLatin1String("um")) && !esperado.startsWith(QLatin1String("o servidor"));
+            QVERIFY2(causa ? s.mensagem.contains(esperado) : s.mensagem == QLatin1String("outra"), qPrintable(s.mensagem));
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+
+    void copiaERestaura_data() { copiasteste::linhasTiposChaves(); }
     void copiaERestaura()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QVERIFY(registaEmpresa(empresa.principal()));
         const QString layouts = empresa.instalacao().pastaLayouts();
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/Fact.rpx"), "<original/>"));
         QVERIFY(escreveFicheiro(layouts + QStringLiteral("/notas.txt"), "não vai"));
         QVERIFY(insereFamilia(empresa.bd(), 9001));
-        const QString pasta = m_dir.filePath(QStringLiteral("copia-") + tipo);
+        const QString pasta = m_dir.filePath(QStringLiteral("copia-%1-%2").arg(tipo).arg(guid));
         QDir().mkpath(pasta);
 
         QStringList linhas;
@@ -176,23 +273,26 @@ private slots:
     void versaoAnterior_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<int>("versao");
         for (const QString& t : testsupport::tiposBD())
-            for (int v : {0, 21})
-                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t).arg(v))) << t << v;
+            for (bool guid : {false, true})
+                for (int v : {0, 21})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString()).arg(v))) << t << guid << v;
     }
     void versaoAnterior()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         QFETCH(int, versao);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QVERIFY(registaEmpresa(empresa.principal()));
-        const QString pasta = m_dir.filePath(QStringLiteral("anterior-%1-%2").arg(tipo).arg(versao));
+        const QString pasta = m_dir.filePath(QStringLiteral("anterior-%1-%2-%3").arg(tipo).arg(guid).arg(versao));
         QVERIFY(QDir().mkpath(pasta));
         // The older company backed up; then the live company at the current version again.
-        QVERIFY(refazAnterior(empresa.bd(), versao));
+        QVERIFY(refazAnterior(empresa.bd(), versao, guid));
         auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         {
@@ -200,7 +300,7 @@ private slots:
             for (const QString& t : db.tables(QSql::Tables))
                 if (!t.startsWith(QLatin1String("sqlite_")))
                     QVERIFY(testsupport::executa(db, QStringLiteral("DROP TABLE ") + Dialecto::citaIdentificador(db, t)));
-            OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
+            OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, guid));
             QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM versao")));
             QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {Esquema::kVersaoActual}));
             QVERIFY(insereFamilia(db, 9001));
@@ -226,6 +326,7 @@ private slots:
         QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelart SET Larg = 2, Compr = 3 WHERE ART_COD = 'A1'")));
         QVERIFY(insereFamilia(db, 9100));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA IN (30000, 9100)")), 2);
+        QVERIFY(copiasteste::formaChaves(db) == std::optional<bool>(guid));
     }
 
     // The folders and the server account are the caller's, whatever the working context holds:

@@ -146,7 +146,7 @@ private slots:
                                          << true;
         QTest::newRow("deadlock") << "QMYSQL" << "1213" << "Deadlock found when trying to get lock" << true;
         QTest::newRow("ocupada") << "QSQLITE" << "5" << "database is locked" << true;
-        QTest::newRow("outra") << "QSQLITE" << "1" << "no such table: x" << false;
+        QTest::newRow("outra") << "QSQLITE" << "1" << "near \"x\": syntax error" << false;
     }
     void textoDaFalha()
     {

@@ -11,6 +11,7 @@
 #include "data/DialectoErros.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/exportacao/ExportacaoDados.h"
@@ -97,7 +98,14 @@ private slots:
         linha("sqlite read-only", "QSQLITE", "8", "attempt to write a readonly database", permissao);
         linha("sqlite full", "QSQLITE", "13", "database or disk is full", disco);
         linha("sqlite too big", "QSQLITE", "18", "string or blob too big", valor);
-        linha("sqlite other", "QSQLITE", "1", "no such table: vrelxyz", QString());
+        linha("sqlite other", "QSQLITE", "1", "near \"vrelxyz\": syntax error", QString());
+        // A table the database lacks: a company's own says the company is incomplete and what to
+        // do; any other is named.
+        linha("sqlite no such table", "QSQLITE", "1", "no such table: vrelfam", Empresas::textoTabelasEmFalta({QStringLiteral("vrelfam")}));
+        linha("mariadb no such table", "QMYSQL", "1146", "Table 'vrel7.vrelmoe' doesn't exist",
+              Empresas::textoTabelasEmFalta({QStringLiteral("vrelmoe")}));
+        linha("mariadb other table", "QMYSQL", "1146", "Table 'vrel7.vrelxyz' doesn't exist",
+              QString::fromUtf8("A base de dados não tem a tabela vrelxyz."));
     }
     void causas()
     {

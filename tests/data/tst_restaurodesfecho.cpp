@@ -10,12 +10,15 @@
 
 #include "data/administracao/GuardaCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/terceiros/CondicoesTerceiro.h"
+#include "platform/Arquivo.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -283,26 +286,60 @@ private slots:
     }
 
     // A company that lacks a table of its version (a node that replayed an old log, a file cut
-    // short) is refused when it is opened, saying what to do; a restore of its backup gives it
-    // back whole, and it opens again.
-    void empresaIncompleta_data() { testsupport::linhasTiposBD(); }
+    // short), its currency tables among them, or every table, is refused when it is opened,
+    // before any of its tables is read, saying what to do, never in the engine's words; a restore
+    // of its backup gives it back whole, and it opens again.
+    void empresaIncompleta_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QStringList>("tabelas");   // the tables dropped; empty: every one
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true}) {
+                const QString g = guid ? QStringLiteral("/guid") : QString();
+                QTest::newRow(qPrintable(t + g + QStringLiteral("/vrelart e vrelfam"))) << t << guid << QStringList{QStringLiteral("vrelart"), QStringLiteral("vrelfam")};
+                QTest::newRow(qPrintable(t + g + QStringLiteral("/vrelmda"))) << t << guid << QStringList{QStringLiteral("vrelmda")};
+                QTest::newRow(qPrintable(t + g + QStringLiteral("/vrelmoe"))) << t << guid << QStringList{QStringLiteral("vrelmoe")};
+                QTest::newRow(qPrintable(t + g + QStringLiteral("/todas"))) << t << guid << QStringList();
+            }
+    }
     void empresaIncompleta()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QStringList, tabelas);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
-        const QString pasta = m_dir.filePath(QStringLiteral("incompleta-") + tipo);
+        const QString pasta = m_dir.filePath(QStringLiteral("incompleta-%1-%2-%3").arg(tipo).arg(guid).arg(tabelas.join(QLatin1Char('-'))));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         QSqlDatabase db = empresa.bd();
-        OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE vrelfam"));
-        OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE vrelart"));
+        const QStringList todas = [&] {
+            QStringList r;
+            for (const QString& t : db.tables(QSql::Tables))
+                if (!t.startsWith(QLatin1String("sqlite_")))
+                    r << t;
+            return r;
+        }();
+        for (const QString& t : tabelas.isEmpty() ? todas : tabelas)
+            OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE ") + t);
         const auto v = Empresas::versao(db);
         QVERIFY(v.recusado());
-        QCOMPARE(v.recusa->texto, Empresas::textoTabelasEmFalta({QStringLiteral("vrelart"), QStringLiteral("vrelfam")}));
+        if (!tabelas.isEmpty())
+            QCOMPARE(v.recusa->texto, Empresas::textoTabelasEmFalta(tabelas));
         QVERIFY2(v.recusa->texto.contains(QString::fromUtf8("restaure a última cópia de segurança da empresa")), qPrintable(v.recusa->texto));
         db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+
+        // Opened as the main window opens it: refused before its currencies are read.
+        ModMain::ctx().iCodEmpresa = 7;
+        const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa();
+        QVERIFY(!aberta.ok);
+        QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("A base de dados desta empresa está incompleta: falta")), qPrintable(aberta.mensagem));
+        QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("restaure a última cópia de segurança da empresa")), qPrintable(aberta.mensagem));
+        for (const char* motor : {"doesn't exist", "no such table", "Table '"})
+            QVERIFY2(!aberta.mensagem.contains(QLatin1String(motor)), qPrintable(aberta.mensagem));
         testsupport::fechaLigacoesPartilhadas();
 
         OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
@@ -311,6 +348,164 @@ private slots:
         db = ModBD::bdEmpresa();
         OVINTRA_VERIFICA(Empresas::versao(db));
         QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+    }
+
+    // A desk inside the company when one of its tables goes (another node's replay, a console):
+    // what it reads next is refused in Portuguese, naming the table and what to do, through the
+    // one place every data service's failure is made.
+    void tabelaEmFaltaDepois_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("tabela");
+        for (const QString& t : testsupport::tiposBD())
+            for (const char* tabela : {"vrelfam", "vrelmoe"})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(tabela))) << t << QString::fromLatin1(tabela);
+    }
+    void tabelaEmFaltaDepois()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, tabela);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        {
+            ModBD::LigacaoTemporaria l(QStringLiteral("outraconsola"));
+            auto outra = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
+            QVERIFY(outra && outra->open());
+            OVINTRA_EXECUTA(*outra, QStringLiteral("DROP TABLE ") + tabela);
+        }
+        QSqlDatabase db = empresa.bd();
+        const QString esperado = Empresas::textoTabelasEmFalta({tabela});
+        if (tabela == QLatin1String("vrelfam")) {
+            const auto f = Terceiros::leFamilias(db);
+            QVERIFY(!f.ok);
+            QCOMPARE(f.mensagem, esperado);
+        } else {
+            const Resultado r = ModBD::recarregaMoedas(db);
+            QVERIFY(!r.ok);
+            QCOMPARE(r.mensagem, esperado);
+        }
+    }
+
+    // A swap the server refuses on a connection that stays up answers at once that the company
+    // was kept: a rename its account may not do (no DROP on the company's database), and one
+    // that waits in vain behind a desk's open transaction, which names that desk. Neither waits
+    // more than a few seconds, and the company and the desk's transaction are as they were.
+    void trocaRecusada_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("DROP recusado") << QStringLiteral("DROP recusado");
+        QTest::newRow("transaccao aberta") << QStringLiteral("transaccao aberta");
+    }
+    void trocaRecusada()
+    {
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("recusada-") + QString::number(qHash(caso)));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        testsupport::fechaLigacoesPartilhadas();
+
+        std::optional<copiasteste::ContaRestrita> conta;
+        if (caso == QLatin1String("DROP recusado")) {
+            conta = copiasteste::contaComPermissoes(QStringLiteral("ovsemdrop"),
+                                                    {QStringLiteral("ALL PRIVILEGES ON `tivorn`.*"), QStringLiteral("ALL PRIVILEGES ON `vrel7\\_%`.*"),
+                                                     QStringLiteral("SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, CREATE VIEW, SHOW VIEW, "
+                                                                    "LOCK TABLES ON `vrel7`.*")});
+            if (!conta)
+                QSKIP("the suite's account may not make accounts");
+        }
+        // The other desk: a transaction open on the company's families.
+        ModBD::LigacaoTemporaria l(QStringLiteral("mesaaberta"));
+        auto mesa = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
+        QVERIFY(mesa && mesa->open());
+        if (caso == QLatin1String("transaccao aberta")) {
+            QVERIFY(mesa->transaction());
+            QCOMPARE(testsupport::conta(*mesa, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")), 0);
+        }
+
+        QElapsedTimer troca;
+        Copias::Acompanhamento acomp;
+        acomp.linha = [&](const QString& linha) {
+            if (linha == QString::fromUtf8("A repor a base de dados..."))
+                troca.start();
+        };
+        Resultado r;
+        copiasteste::comConta(conta, [&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}, acomp); });
+        QVERIFY(troca.isValid());
+        const qint64 ms = troca.elapsed();
+        QVERIFY2(!r.ok, "the swap was done");
+        QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
+        QVERIFY2(!r.mensagem.contains(QString::fromUtf8("Não foi possível saber")), qPrintable(r.mensagem));
+        // The restore's own lock wait, and then its answer at once (the old wait was minutes).
+        QVERIFY2(ms < 60000, qPrintable(QString::number(ms)));
+        if (caso == QLatin1String("transaccao aberta")) {
+            QVERIFY2(r.mensagem.contains(QString::fromUtf8("têm a empresa ocupada e o restauro não esperou mais de 5 segundos")), qPrintable(r.mensagem));
+            QVERIFY2(r.mensagem.contains(QString::fromUtf8("Os postos ")), qPrintable(r.mensagem));
+            QVERIFY(mesa->commit());
+        } else {
+            QVERIFY2(r.mensagem.contains(QString::fromUtf8("não tem permissão para fazer o restauro")), qPrintable(r.mensagem));
+        }
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+        QCOMPARE(estagios(QStringLiteral("mariadb"), QString()), 0);
+        QCOMPARE(testsupport::conta(*mesa, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%'")), 0);
+        // Restored once the desk is done.
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+    }
+
+    // A load the server or the disk refuses is named by its cause, never blamed on the archive:
+    // a staging file with no room left (on SQLite, bounded by the free space and the bound asked
+    // for) says the disk is full; on MariaDB a load whose INSERT the account may not run says the
+    // privilege is missing. The company is as it was.
+    void cargaRecusada_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("sqlite/disco cheio") << QStringLiteral("sqlite") << QString::fromUtf8("O disco onde fica a base de dados está cheio");
+        QTest::newRow("mariadb/sem permissao") << QStringLiteral("mariadb")
+                                               << QString::fromUtf8("não tem permissão para fazer o restauro");
+    }
+    void cargaRecusada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, texto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("carga-") + tipo);
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        testsupport::fechaLigacoesPartilhadas();
+        Copias::PedidoRestauro pedido{copia->arquivo, 7, false, kAdmin};
+        std::optional<copiasteste::ContaRestrita> conta;
+        if (sqlite(tipo)) {
+            // Room for the archive's file unpacked and a few pages more.
+            QList<Arquivo::Entrada> entradas;
+            QVERIFY(Arquivo::lista(copia->arquivo, &entradas).ok);
+            for (const Arquivo::Entrada& e : std::as_const(entradas))
+                if (e.nome == Copias::entradaBaseDados(7))
+                    pedido.limiteBytes = e.tamanho + 64 * 1024;
+            QVERIFY(pedido.limiteBytes > 0);
+        } else {
+            conta = copiasteste::contaComPermissoes(QStringLiteral("ovseminsert"),
+                                                    {QStringLiteral("ALL PRIVILEGES ON `tivorn`.*"),
+                                                     QStringLiteral("SELECT, UPDATE, DELETE, CREATE, DROP, ALTER, INDEX ON `vrel%`.*")});
+            if (!conta)
+                QSKIP("the suite's account may not make accounts");
+        }
+        Resultado r;
+        copiasteste::comConta(conta, [&] { r = Copias::restaura(copiasteste::ambiente(), pedido); });
+        QVERIFY(!r.ok);
+        QVERIFY2(r.mensagem.contains(texto), qPrintable(r.mensagem));
+        QVERIFY2(!r.mensagem.contains(QString::fromUtf8("não cabe")), qPrintable(r.mensagem));
+        QVERIFY2(r.mensagem.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.mensagem));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+        QCOMPARE(estagios(tipo, empresa.instalacao().pastaDados()), 0);
     }
 };
 

@@ -5,9 +5,11 @@
 // counters of its auto-numbered tables past their highest key, is backed up, changed and
 // restored, and every table reads back equal value by value (NULL and '' told apart), with its
 // columns and counters: restored over the same company, over the company after a user column
-// was removed, and from an archive of a company at an older version (compared with what the
-// program's upgrade makes of that company).
-// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// was removed, from an archive of a company at an older version (compared with what the
+// program's upgrade makes of that company), and over a company that was lost: its file removed,
+// cut short or overwritten, its database dropped, every table dropped, or made again in the
+// other key form (the archive's form comes back whole).
+// On SQLite and MariaDB, with number keys and GUID keys. OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
 
 #include "data/Actualizacao.h"
@@ -46,7 +48,7 @@ struct Ligacao {
 };
 
 // The upgrade the opening offers, as the administrator runs it, when the company needs it.
-Resultado actualiza(const QString& tipo, int codigo)
+Resultado actualiza(const QString& tipo, int codigo, bool guid)
 {
     Ligacao l(codigo);
     const auto versao = Empresas::versao(l.db);
@@ -61,7 +63,7 @@ Resultado actualiza(const QString& tipo, int codigo)
     }
     if (Resultado r = d.abreBDAdministrador(static_cast<qint16>(codigo)); !r)
         return r;
-    Resultado r = d.executa(*versao, false);
+    Resultado r = d.executa(*versao, guid);
     d.fechaBDAdministrador();
     return r;
 }
@@ -80,23 +82,30 @@ private slots:
     void idaEVolta_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<QString>("caso");
         for (const QString& t : testsupport::tiposBD())
-            for (const char* c : {"mesma empresa", "sem a coluna do utilizador", "versao anterior"})
-                QTest::newRow(qPrintable(t + QLatin1Char('/') + QLatin1String(c))) << t << QString::fromLatin1(c);
+            for (bool guid : {false, true}) {
+                QStringList casos{QStringLiteral("mesma empresa"), QStringLiteral("sem a coluna do utilizador"), QStringLiteral("versao anterior")};
+                casos << copiasteste::perdasEmpresa(t);
+                for (const QString& c : std::as_const(casos))
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(), c))) << t << guid << c;
+            }
     }
     void idaEVolta()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         QFETCH(QString, caso);
         OVINTRA_REQUER_TIPO(tipo);
         const bool anterior = caso == QLatin1String("versao anterior");
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        const bool perdida = copiasteste::perdasEmpresa(tipo).contains(caso);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         if (anterior)
-            QVERIFY(copiasteste::refazAnterior(db, 21));
+            QVERIFY(copiasteste::refazAnterior(db, 21, guid));
         OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("xObs"), 202, 40));
         OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("xValor"), 5, 8));
         QVERIFY(copiasteste::preencheTudo(db));
@@ -116,7 +125,7 @@ private slots:
         // program's upgrade makes of it.
         if (anterior) {
             testsupport::fechaLigacoesPartilhadas();
-            OVINTRA_VERIFICA(actualiza(tipo, 7));
+            OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
         }
         copiasteste::EmpresaLida esperada;
         {
@@ -128,9 +137,27 @@ private slots:
         }
         QVERIFY(esperada.value(QStringLiteral("vrelcabstk")).colunas.contains(QStringLiteral("xobs")));
 
-        // The company changed after the backup: rows gone and changed, the counters back to the
-        // highest key, and a user column removed.
         {
+            Ligacao l(7);
+            QVERIFY(copiasteste::formaChaves(l.db) == std::optional<bool>(guid));
+        }
+
+        // The company changed after the backup: rows gone and changed, the counters back to the
+        // highest key, and a user column removed; or lost.
+        if (perdida) {
+            testsupport::fechaLigacoesPartilhadas();
+            QVERIFY(copiasteste::perdeEmpresa(7, caso, guid));
+            // Refused at opening in Portuguese, saying what to do.
+            if (caso != QLatin1String("outra forma de chave") && caso != QLatin1String("ficheiro apagado")) {
+                ModMain::ctx().iCodEmpresa = 7;
+                const auto aberta = ModBD::AbreBDEmpresa();
+                QVERIFY(!aberta.ok);
+                QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("cópia de segurança da empresa")), qPrintable(aberta.mensagem));
+                for (const char* motor : {"malformed", "not a database", "doesn't exist", "no such table", "Unknown database"})
+                    QVERIFY2(!aberta.mensagem.contains(QLatin1String(motor), Qt::CaseInsensitive), qPrintable(aberta.mensagem));
+                testsupport::fechaLigacoesPartilhadas();
+            }
+        } else {
             Ligacao l(7);
             QVERIFY(l.db.isOpen());
             OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM vrelfam"));
@@ -145,13 +172,26 @@ private slots:
         }
         testsupport::fechaLigacoesPartilhadas();
 
-        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
-        OVINTRA_VERIFICA(actualiza(tipo, 7));
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        // What it could not keep of a damaged company is told with the completion.
+        if (caso == QLatin1String("ficheiro sobrescrito"))
+            QVERIFY2(r.mensagem.startsWith(QString::fromUtf8("A base de dados da empresa estava danificada: nada dela foi mantido")),
+                     qPrintable(r.mensagem));
+        else if (caso != QLatin1String("ficheiro truncado"))
+            QVERIFY2(r.mensagem.isEmpty(), qPrintable(r.mensagem));
+        OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
         Ligacao l(7);
         QVERIFY(l.db.isOpen());
         const auto lida = copiasteste::leEmpresa(l.db);
         OVINTRA_VERIFICA(lida);
         copiasteste::comparaEmpresas(esperada, *lida);
+        QVERIFY(copiasteste::formaChaves(l.db) == std::optional<bool>(guid));
+        // It opens as the program opens it.
+        l.db = QSqlDatabase();
+        ModMain::ctx().iCodEmpresa = 7;
+        const auto aberta = ModBD::AbreBDEmpresa();
+        QVERIFY2(aberta.ok, qPrintable(aberta.mensagem));
     }
 };
 

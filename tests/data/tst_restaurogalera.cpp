@@ -1,5 +1,5 @@
 // Restores on a MariaDB Galera cluster of three nodes, started by the test command: two restores
-// of one company through two nodes at once, one refused in Portuguese naming the desk that holds
+// of one company through two nodes at once (number keys and GUID keys), one refused in Portuguese naming the desk that holds
 // the company's guard and the other completing; a restore through one node while desks log in
 // on another, whose cleanup removes only the staging databases of runs that are gone, completes;
 // a restore of a large archive through one node while desks on the two other nodes save documents
@@ -16,6 +16,7 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
+#include "data/administracao/GuardaCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "support/EmpresaTeste.h"
 #include "support/Ficheiros.h"
@@ -152,9 +153,16 @@ private slots:
     // Two desks restore the same company at once, through two nodes: the guard row meets on one
     // key across the cluster, so one restore completes and the other is refused, naming the
     // desk, with nothing of its own left behind.
+    void doisNos_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("numeros") << false;
+        QTest::newRow("guid") << true;
+    }
     void doisNos()
     {
-        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid, 7);
         QVERIFY(empresa.aberta());
         const QString arquivo = empresaComCopia(empresa, QStringLiteral("doisnos"));
         QVERIFY(!arquivo.isEmpty());
@@ -175,6 +183,13 @@ private slots:
         OVINTRA_VERIFICA(Copias::restaura(ambienteNo(2), pedido));
         // The first node applies the third's drops of its staging databases in their turn.
         QTRY_COMPARE_WITH_TIMEOUT(bases(), 0, 30000);
+        // In the archive's key form, on every node.
+        for (int no = 0; no < 3; ++no) {
+            ModBD::LigacaoTemporaria l(QStringLiteral("formano"));
+            ResultadoDe<QSqlDatabase> db = Copias::abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(7), QStringLiteral("empresa"), ambienteNo(no).conta);
+            OVINTRA_VERIFICA(db);
+            QVERIFY(copiasteste::formaChaves(*db) == std::optional<bool>(guid));
+        }
     }
 
     // A restore through one node while desks log in through another: each login's cleanup

@@ -19,6 +19,8 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoVistas.h"
 #include "data/administracao/ColunasDocumento.h"
+#include "data/administracao/ConsolaSql.h"
+#include "data/consultas/ConsultasUtilizador.h"
 #include "data/administracao/EsquemaPrincipal.h"
 #include "data/administracao/GuardaCopia.h"
 #include "data/administracao/LeitorCopia.h"
@@ -93,13 +95,16 @@ bool injecta(const QString& ficheiro, const QByteArray& texto)
     return escreveFicheiro(ficheiro, b);
 }
 
-bool executaSqlite(const QString& ficheiro, const QByteArray& sql)
+// Runs the statements on the file, one after the other on one connection.
+bool executaSqlite(const QString& ficheiro, const QList<QByteArray>& instrucoes)
 {
     bool ok = false;
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forja"));
         d.setDatabaseName(ficheiro);
-        ok = d.open() && Dialecto::registaColacao(d) && testsupport::executa(d, QString::fromUtf8(sql));
+        ok = d.open() && Dialecto::registaColacao(d);
+        for (const QByteArray& sql : instrucoes)
+            ok = ok && testsupport::executa(d, QString::fromUtf8(sql));
         d.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("forja"));
@@ -246,6 +251,12 @@ private slots:
         linha("tabela definida duas vezes", "CREATE TABLE `u` (`a` int);\nCREATE TABLE `u` (`a` int);", "recusa: a tabela u definida duas vezes");
         linha("coluna definida duas vezes", "CREATE TABLE `u` (`a` int, `a` int);", "recusa: a coluna u.a definida duas vezes");
         linha("coluna desconhecida na definição", "CREATE TABLE `u` (`a` int, `b` int);", "recusa: a coluna u.b");
+        // A counter past what an auto-numbered column holds, however many digits it has.
+        linha("contador fora dos limites", "CREATE TABLE `u` (`a` int) ENGINE=InnoDB AUTO_INCREMENT=2147483648;",
+              "recusa: um contador da tabela u fora dos limites (2147483648)");
+        linha("contador enorme", "CREATE TABLE `u` (`a` int) AUTO_INCREMENT=99999999999999999999999;",
+              "recusa: um contador da tabela u fora dos limites (99999999999999999999999)");
+        linha("contador no limite", "CREATE TABLE `u` (`a` int) AUTO_INCREMENT=2147483647;\nINSERT INTO `u` (`a`) VALUES ('x');", "u(a)='x'");
         // No byte of the archive is quoted as it stands.
         linha("byte de controlo", "\x01" "DROP", "recusa: uma instrução que a cópia do programa não escreve (\\u0001 ...)");
         linha("nome com controlo", "INSERT INTO `x\ty` (`a`) VALUES (1);", "recusa: a tabela x\\u0009y");
@@ -359,6 +370,8 @@ private slots:
                 linha("coluna calculada", "uma coluna calculada (vrelfam.calc)");
                 linha("texto num número", "na coluna vrelart.ART_PRC1, que guarda números, um valor que não é um número");
                 linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
+                linha("contador excessivo", "um contador da tabela");
+                linha("chaves de duas formas", "chaves de duas formas");
             } else {
                 linha("comando do cliente", "um comando do cliente mariadb (\\!)");
                 linha("system", "um comando do cliente mariadb (system)");
@@ -381,6 +394,8 @@ private slots:
                 linha("sem tabela", "faltam-lhe tabelas da empresa (vrelcabstk)");
                 linha("texto num número", "na coluna vrelart.ART_PRC1, que guarda números, um valor que não é um número");
                 linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
+                linha("contador excessivo", "um contador da tabela");
+                linha("chaves de duas formas", "chaves de duas formas");
             }
             linha("grande", "mais do que o espaço disponível");
         }
@@ -433,6 +448,12 @@ private slots:
             {QStringLiteral("coluna calculada"), {"ALTER TABLE vrelfam ADD COLUMN calc INTEGER GENERATED ALWAYS AS (1) VIRTUAL"}},
             {QStringLiteral("texto num número"), {"INSERT INTO vrelart (ART_COD, ART_PRC1) VALUES ('Z', 'abc')"}},
             {QStringLiteral("coluna do utilizador de outro tipo"), {"ALTER TABLE vrelcabstk ADD COLUMN xFoto BLOB"}},
+            // The counters at the largest number an integer holds: the next one overflows.
+            {QStringLiteral("contador excessivo"), {"UPDATE sqlite_sequence SET seq = 9223372036854775807"}},
+            // The lines' key a text where the headers' is a number.
+            {QStringLiteral("chaves de duas formas"), {"PRAGMA writable_schema = ON",
+                                                       "UPDATE sqlite_master SET sql = replace(sql, 'CAB_NUMERO INTEGER', 'CAB_NUMERO TEXT') "
+                                                       "WHERE name = 'vrellinstk'"}},
         };
         auto mudaDump = [&](const QString& f) {
             if (caso == QLatin1String("sem fim")) {
@@ -446,6 +467,15 @@ private slots:
                     return false;
                 b.replace(antes, antes + "  `xFoto` blob DEFAULT NULL,\n");
                 return escreveFicheiro(f, b);
+            }
+            if (caso == QLatin1String("contador excessivo") || caso == QLatin1String("chaves de duas formas")) {
+                QString b = QString::fromUtf8(leFicheiro(f));
+                const qsizetype antes = b.size();
+                if (caso == QLatin1String("contador excessivo"))
+                    b.replace(QRegularExpression(QStringLiteral("AUTO_INCREMENT=\\d+")), QStringLiteral("AUTO_INCREMENT=9223372036854775807"));
+                else
+                    b.replace(QRegularExpression(QStringLiteral("(`CAB_NUMERO` )bigint(\\(20\\))?")), QStringLiteral("\\1varchar(38)"));
+                return b.size() != antes && escreveFicheiro(f, b.toUtf8());
             }
             if (caso == QLatin1String("sem tabela")) {
                 QByteArray b = leFicheiro(f);
@@ -480,10 +510,7 @@ private slots:
                 QSqlDatabase::removeDatabase(QStringLiteral("forjalista"));
                 return ok;
             }
-            for (const QByteArray& sql : sqliteForjado.value(caso))
-                if (!executaSqlite(f, sql))
-                    return false;
-            return true;
+            return executaSqlite(f, sqliteForjado.value(caso));
         };
         Copias::PedidoRestauro pedido{QString(), 7, true, kAdmin};
         QString zip;
@@ -633,44 +660,168 @@ private slots:
         }
     }
 
-    // The users' queries (views) and their own header columns are the live company's: a restore
-    // of the company's own backup keeps them, on both kinds, and the column gets its value back.
-    void consultasFicam_data() { testsupport::linhasTiposBD(); }
-    void consultasFicam()
+    // What a company holds beyond the program's tables: a query saved in its window and a table
+    // made in the SQL console, with a user header column. The backup carries the query (by name
+    // and SELECT) and leaves the table out, saying so; a restore of the company's own backup keeps
+    // both where the company is alive (the table with its rows as they are), and where the
+    // company was lost brings the query back through the query window's check (the table, told
+    // at the backup, is gone with the company). Queries of a forged entry that fail the check, or
+    // whose name a table holds, are left out and named, and nothing else changes. On MariaDB
+    // under the README's grants where the suite may make the account.
+    void consultasEProprias_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true})
+                for (const char* c : {"empresa viva", "empresa perdida", "consultas forjadas"})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(), QLatin1String(c))))
+                        << t << guid << QString::fromLatin1(c);
+    }
+    void consultasEProprias()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        const Dialecto::TipoBD t = Dialecto::tipoDe(db);
-        QVERIFY(testsupport::executa(db, Dialecto::sqlCriaVista(t, Dialecto::citaIdentificador(db, QStringLiteral("FamiliasMarca")),
-                                                                QStringLiteral("SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca'"))));
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("FamiliasMarca"),
+                                                                 QStringLiteral("SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca'")}));
+        {
+            ConsolaSql::Consola consola(7);
+            for (const char* sql : {"CREATE TABLE Minha (id INTEGER PRIMARY KEY, nota VARCHAR(20))", "INSERT INTO Minha (id, nota) VALUES (1, 'antes')"}) {
+                const ConsolaSql::Desfecho d = consola.executa(kAdmin, QString::fromLatin1(sql));
+                QVERIFY2(d.ok, qPrintable(d.mensagem));
+            }
+        }
         OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("xNota"), 202, 20));
-        QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, xNota) VALUES (1, 1, '7', 'antes')")));
-        const int cabecalhos = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"));
-        QVERIFY(cabecalhos > 0);
-        const QString pasta = m_dir.filePath(QStringLiteral("consultas-") + tipo);
+        const QVariant chave = guid ? QVariant(QStringLiteral("{0f0e0d0c-0b0a-0908-0706-050403020100}")) : QVariant(1);
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, xNota) VALUES (?, 1, '7', 'antes')"), {chave});
+        const QString pasta = m_dir.filePath(QStringLiteral("consultas-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
-        QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
-        QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET xNota = 'depois'")));
+        QCOMPARE(copia->deixadas, QStringList{QStringLiteral("Minha")});
+        QVERIFY2(copia.mensagem.contains(QString::fromUtf8("A cópia não contém a tabela Minha da empresa")), qPrintable(copia.mensagem));
+        QVERIFY(copia->entradas.contains(Copias::entradaConsultas(7)));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET xNota = 'depois'"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO Minha (id, nota) VALUES (2, 'depois')"));
+        db = QSqlDatabase();
         const std::optional<copiasteste::ContaRestrita> restrita = sqlite(tipo) ? std::nullopt : copiasteste::contaRestrita();
         testsupport::fechaLigacoesPartilhadas();
 
+        QString arquivo = copia->arquivo;
+        if (caso == QLatin1String("empresa perdida")) {
+            QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+        } else if (caso == QLatin1String("consultas forjadas")) {
+            // The live query dropped, and the archive's list forged: a statement that is not one
+            // SELECT, a name a table holds, a name no query may have, and the saved query.
+            ModBD::LigacaoTemporaria l(QStringLiteral("semconsulta"));
+            auto d = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
+            QVERIFY(d && d->open());
+            OVINTRA_VERIFICA(ConsultasUtilizador::apaga(*d, kAdmin, QStringLiteral("FamiliasMarca")));
+            arquivo = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
+                if (!f.endsWith(QLatin1String(".json")))
+                    return true;
+                const QByteArray forjado = R"({"consultas": [
+                    {"nome": "Intrusa", "select": "SELECT 1; DELETE FROM vrelfam"},
+                    {"nome": "vrelfam", "select": "SELECT 1 AS a"},
+                    {"nome": "mau nome", "select": "SELECT 1 AS a"},
+                    {"nome": "Escreve", "select": "SELECT * FROM vrelfam INTO OUTFILE '/tmp/x'"},
+                    {"nome": "FamiliasMarca", "select": "SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca'"}]})";
+                return escreveFicheiro(f, forjado);
+            });
+            QVERIFY(!arquivo.isEmpty());
+        }
+
         Resultado r;
-        copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}); });
+        copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), {arquivo, 7, false, kAdmin}); });
         OVINTRA_VERIFICA(r);
+        if (caso == QLatin1String("consultas forjadas")) {
+            for (const char* n : {"Intrusa", "vrelfam", "mau nome", "Escreve"})
+                QVERIFY2(r.mensagem.contains(QLatin1String(n)), qPrintable(r.mensagem));
+        } else {
+            QVERIFY2(r.mensagem.isEmpty(), qPrintable(r.mensagem));
+        }
         ModMain::ctx().iCodEmpresa = 7;
         QVERIFY(ModBD::AbreBDEmpresa().ok);
         db = ModBD::bdEmpresa();
         const auto vistas = Dialecto::vistas(db);
         OVINTRA_VERIFICA(vistas);
-        QVERIFY2(vistas->contains(QStringLiteral("FamiliasMarca"), Qt::CaseInsensitive), qPrintable(vistas->join(QLatin1Char(','))));
+        QCOMPARE(*vistas, QStringList{QStringLiteral("FamiliasMarca")});
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM FamiliasMarca WHERE COD_FAMILIA = 9001")), 1);
-        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE xNota = 'antes'")), cabecalhos);
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE xNota = 'antes'")), 1);
+        QVERIFY(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")) > 1);
+        if (caso == QLatin1String("empresa perdida")) {
+            QVERIFY(!Dialecto::existeTabela(db, QStringLiteral("Minha")));
+        } else {
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT GROUP_CONCAT(nota) FROM (SELECT nota FROM Minha ORDER BY id) m")).toString(),
+                     QStringLiteral("antes,depois"));
+        }
         db = QSqlDatabase();
         QCOMPARE(guardas(empresa.principal()), 0);
+    }
+
+    // The user header columns have one bound, the same in the data configuration and in a
+    // restore: the configuration adds the 500th and refuses the 501st, a company with 500
+    // restores its own backup with them, and one given a 501st behind the program's back is
+    // refused by the restore, with nothing changed.
+    void limiteColunas_data() { testsupport::linhasTiposBD(); }
+    void limiteColunas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        // 499 columns at once (on the server one statement).
+        auto adiciona = [&](int de, int ate) {
+            QStringList partes;
+            for (int i = de; i <= ate; ++i) {
+                const auto sql = Dialecto::sqlAdicionaColunaUtilizador(db, QStringLiteral("vrelcabstk"), QStringLiteral("x%1").arg(i, 3, 10, QLatin1Char('0')), 2, 0);
+                if (!sql)
+                    return false;
+                if (sqlite(tipo) ? !testsupport::executa(db, *sql) : false)
+                    return false;
+                partes << sql->section(QStringLiteral("vrelcabstk "), 1);
+            }
+            return sqlite(tipo) || testsupport::executa(db, QStringLiteral("ALTER TABLE vrelcabstk ") + partes.join(QStringLiteral(", ")));
+        };
+        QVERIFY(adiciona(1, 499));
+        OVINTRA_VERIFICA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("x500"), 2, 0));
+        OVINTRA_RECUSA(Administracao::adicionaColuna(db, kAdmin, QStringLiteral("x501"), 2, 0),
+                       QString::fromUtf8("Os documentos já têm 500 campos próprios, o máximo que o programa aceita."));
+        auto doUtilizador = [](QSqlDatabase d) {
+            const auto c = Administracao::colunasDocumento(d, kAdmin);
+            return c ? std::count_if(c->cbegin(), c->cend(), [](const auto& x) { return Administracao::colunaDoUtilizador(x.nome); }) : -1;
+        };
+        QCOMPARE(doUtilizador(db), 500);
+        const QString pasta = m_dir.filePath(QStringLiteral("limite-") + tipo);
+        QVERIFY(QDir().mkpath(pasta));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        QCOMPARE(doUtilizador(db), 500);
+
+        // One more behind the program's back: the archive of that company is refused.
+        QVERIFY(adiciona(501, 501));
+        const QString mais = m_dir.filePath(QStringLiteral("limite-mais-") + tipo);
+        QVERIFY(QDir().mkpath(mais));
+        auto demais = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, mais, kDia);
+        OVINTRA_VERIFICA(demais);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {demais->arquivo, 7, false, kAdmin});
+        QVERIFY2(r.recusado() && r.mensagem.contains(QString::fromUtf8("mais de 500 colunas dos utilizadores")), qPrintable(r.mensagem));
     }
 
     // One restore of a company at a time: a guard row that another desk keeps alive refuses the
@@ -889,6 +1040,7 @@ private slots:
         // (its guard alive); those of runs gone whose company is whole (7) go, those whose
         // company lacks its tables (8) stay: they may hold the only copy of some of them.
         ModBD::LigacaoTemporaria outra(QStringLiteral("outrorestauro"));
+        QString dadosServidor;
         if (!sqlite(tipo)) {
             QSqlDatabase p = empresa.principal();
             OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(p));
@@ -899,11 +1051,26 @@ private slots:
             auto srv = ModBD::preparaLigacao(outra.nome(), QString());
             QVERIFY(srv && srv->open());
             for (const char* b : {"vrel7_repor", "vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel8_rdeadbeef0000", "vrel9_repor",
-                                  "vrel7_adeadbeef0001", "vrel7_rdeadbeef0001", "vrel8_adeadbeef0000", "vrel8"})
+                                  "vrel7_adeadbeef0001", "vrel7_rdeadbeef0001", "vrel8_adeadbeef0000", "vrel8", "vrel7_adeadbeef0002"})
                 QVERIFY(testsupport::executa(*srv, QStringLiteral("CREATE DATABASE ") + QLatin1String(b)));
+            // A run's database that a server stopped while dropping it: a file the server does not
+            // know is left in its folder, and no DROP removes that folder.
+            dadosServidor = testsupport::valor(*srv, QStringLiteral("SELECT @@datadir")).toString();
+            QVERIFY(escreveFicheiro(QDir(dadosServidor).filePath(QStringLiteral("vrel7_adeadbeef0002/resto.tmp")), "resto"));
         }
 
-        OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente()));
+        QList<Copias::RestoPreso> presas;
+        OVINTRA_VERIFICA(Copias::limpaRestos(copiasteste::ambiente(), &presas));
+        if (!sqlite(tipo)) {
+            // Told, with the folder to remove.
+            QCOMPARE(presas.size(), 1);
+            QCOMPARE(presas.first().base, QStringLiteral("vrel7_adeadbeef0002"));
+            QCOMPARE(QDir::cleanPath(presas.first().pasta), QDir::cleanPath(QDir(dadosServidor).filePath(QStringLiteral("vrel7_adeadbeef0002"))));
+            const QString texto = Copias::textoRestosPresos(presas);
+            QVERIFY2(texto.contains(presas.first().pasta) && texto.contains(QStringLiteral("vrel7_adeadbeef0002")), qPrintable(texto));
+        } else {
+            QVERIFY(presas.isEmpty());
+        }
         QVERIFY(!QFileInfo::exists(morta));
         QVERIFY(!QFileInfo::exists(sem));
         QVERIFY(!QFileInfo::exists(conta));
@@ -922,7 +1089,9 @@ private slots:
             QCOMPARE(existe("vrel9_repor"), 1);
             QCOMPARE(existe("vrel7_adeadbeef0001"), 0);
             QCOMPARE(existe("vrel8_adeadbeef0000"), 1);
-            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8_rdeadbeef0000", "vrel8"})
+            QVERIFY(QFile::remove(QDir(dadosServidor).filePath(QStringLiteral("vrel7_adeadbeef0002/resto.tmp"))));
+            for (const char* b : {"vrel9_r0123456789ab", "vrel9_a0123456789ab", "vrel9_repor", "vrel8_adeadbeef0000", "vrel8_rdeadbeef0000", "vrel8",
+                                  "vrel7_adeadbeef0002"})
                 QVERIFY(testsupport::executa(srv, QStringLiteral("DROP DATABASE ") + QLatin1String(b)));
             QVERIFY(testsupport::executa(empresa.principal(), QStringLiteral("DELETE FROM restauros")));
         }

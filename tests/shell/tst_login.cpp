@@ -9,11 +9,15 @@
 #include "base/ModMain.h"
 #include "base/Senhas.h"
 #include "support/BaseDados.h"
+#include "support/Ficheiros.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -457,6 +461,63 @@ private slots:
         QCOMPARE(m->CmbEmpresa->currentData().toInt(), 2);
         m->close();
         QTRY_VERIFY(!m);
+    }
+
+    // A database a restore left on the server that the server cannot drop (a file it does not
+    // know in its folder) is told by the login's cleanup, with the folder to remove, once on the
+    // desk; once it is gone it is forgotten, and another of that name is told again.
+    void restoPreso()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
+        testsupport::PromptRoteiro prompt;
+        preparaPrincipal(inst);
+        Registo::apagar(Registo::Raiz::Utilizador, Registo::kChavePrograma, QStringLiteral("RestosAvisados"));
+        ModMain::ctx().iCodEmpresa = 7;
+        OVINTRA_VERIFICA(ModBD::criaBDEmpresa(7, false));
+        ModBD::LigacaoTemporaria l(QStringLiteral("restopreso"));
+        auto srv = ModBD::preparaLigacao(l.nome(), QString());
+        QVERIFY(srv && srv->open());
+        const QString base = QStringLiteral("vrel7_adeadbeef0003");
+        const QString pasta = QDir(testsupport::valor(*srv, QStringLiteral("SELECT @@datadir")).toString()).filePath(base);
+        auto prende = [&] {
+            return testsupport::executa(*srv, QStringLiteral("CREATE DATABASE ") + base)
+                && testsupport::escreveFicheiro(QDir(pasta).filePath(QStringLiteral("resto.tmp")), "resto");
+        };
+        auto solta = [&] {
+            return QFile::remove(QDir(pasta).filePath(QStringLiteral("resto.tmp")))
+                && testsupport::executa(*srv, QStringLiteral("DROP DATABASE ") + base);
+        };
+        auto entra = [&] {
+            prompt.limpa();
+            QPointer<FrmLogin> login = new FrmLogin;
+            login->show();
+            if (!QTest::qWaitForWindowActive(login))
+                return QStringList{QStringLiteral("not active")};
+            // The main database is open once the main window is made ahead.
+            const bool feita = QTest::qWaitFor([] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<FrmMain*>(w))
+                        return true;
+                return false;
+            }, 30000);
+            QTest::keyClick(login, Qt::Key_Escape);
+            const bool fechada = QTest::qWaitFor([&] { return !login; }, 10000);
+            if (!feita || !fechada)
+                return QStringList{QStringLiteral("the login window did not go through")};
+            return prompt.textos();
+        };
+        QVERIFY(prende());
+        const QStringList primeira = entra();
+        QCOMPARE(primeira.size(), 1);
+        QVERIFY2(primeira.first().contains(base) && primeira.first().contains(pasta), qPrintable(primeira.first()));
+        QCOMPARE(entra(), QStringList());
+        // Gone (removed by hand), then left again: told again.
+        QVERIFY(solta());
+        QCOMPARE(entra(), QStringList());
+        QVERIFY(prende());
+        QCOMPARE(entra().size(), 1);
+        QVERIFY(solta());
     }
 
     // Cancel (or Esc) closes the window.

@@ -1,4 +1,4 @@
-// A restore in the running program, on every database kind: the company's windows close first
+// A restore in the running program, on every database kind and key form: the company's windows close first
 // (one kept open by the user stops it), the restore runs under a modal progress while the
 // program goes on, no close or exit ends the program meanwhile, and the main window comes back
 // with the company reopened, holding the archive's data and saving again. A restore that fails
@@ -107,12 +107,21 @@ private slots:
         testsupport::fechaLigacoesPartilhadas();
     }
 
-    void restauro_data() { testsupport::linhasTiposBD(); }
+    void restauro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t)) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true;
+        }
+    }
     void restauro()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QSqlDatabase p = empresa.principal();
         OVINTRA_EXECUTA(p, QStringLiteral("DELETE FROM mainempresas"));
@@ -120,7 +129,7 @@ private slots:
         QVERIFY(testsupport::gravaTerceiro(empresa.bd(), testsupport::terceiro(QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor"))));
         QVERIFY(testsupport::gravaArtigo(empresa.bd(), testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Parafuso"))));
         testsupport::PromptRoteiro prompt;
-        const QString pasta = QDir(m_dir.path()).filePath(tipo);
+        const QString pasta = QDir(m_dir.path()).filePath(tipo + (guid ? QStringLiteral("-guid") : QString()));
         QVERIFY(QDir().mkpath(pasta));
 
         QPointer<FrmMain> m = entra();

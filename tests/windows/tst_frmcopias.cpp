@@ -2,7 +2,7 @@
 // "Sair" and "Fechar"; the main window's selectors disabled while it is open; a backup from
 // the window into the folder chosen; a restore refused before the main window closes (not the
 // administrator, no archive, the user's "no"), and one done with the main window closed and
-// shown again.
+// shown again, on both kinds and key forms. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
@@ -169,11 +169,30 @@ private slots:
         QCOMPARE(m.selectores, (QList<bool>{false, true}));
     }
 
-    // A backup from the window, then restores refused before the main window closes, and one done.
+    // A backup from the window, then restores refused before the main window closes, and one
+    // done; on both kinds and key forms. A table the company made outside the program is named
+    // with the backup's completion, as left out of the archive.
+    void copiaERestauro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("propria");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t)) << t << false << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true << false;
+        }
+        QTest::newRow("sqlite/tabela propria") << QStringLiteral("sqlite") << false << true;
+    }
     void copiaERestauro()
     {
-        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, propria);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
+        if (propria)
+            OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("CREATE TABLE Minha (id INTEGER PRIMARY KEY)"));
         QSqlDatabase p = empresa.principal();
         QVERIFY(testsupport::executa(p, QStringLiteral("DELETE FROM mainempresas")));
         QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
@@ -182,14 +201,17 @@ private slots:
         auto* f = new FrmCopias(p, m.ganchos());
         QPointer<FrmCopias> vivo(f);
         f->show();
-        const QString pasta = m_dir.filePath(QStringLiteral("janela"));
+        const QString pasta = m_dir.filePath(QStringLiteral("janela-%1-%2-%3").arg(tipo).arg(guid).arg(propria));
         QDir().mkpath(pasta);
         f->mudaPasta(pasta);
         QTest::mouseClick(f->CmdB, Qt::LeftButton);
         QVERIFY(f->List1->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!f->emCurso(), 30000);
         QVERIFY2(f->ultimo().ok, qPrintable(f->ultimo().mensagem));
-        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("BackUp concluído."));
+        QCOMPARE(prompt.ultimoTexto(), propria ? QString::fromUtf8("BackUp concluído.\n\nA cópia não contém a tabela Minha da empresa, que não é "
+                                                                   "do programa: fica no seu lugar quando a empresa for restaurada, mas "
+                                                                   "perde-se se a base de dados da empresa se perder.")
+                                               : QString::fromUtf8("BackUp concluído."));
         QCOMPARE(prompt.ultimoTitulo(), QString::fromUtf8("Informação"));
         const QString zip = Copias::nomeArquivo(7, QDate::currentDate());
         QVERIFY(!f->List1->isVisible());

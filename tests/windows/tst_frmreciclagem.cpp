@@ -2,8 +2,10 @@
 // and deletes the current one after the question, from its toolbar, the Delete key and the main
 // window's record toolbar, reading the list again, and refuses a document of the closed period;
 // the data configuration adds a text column that the list then shows, refuses a system column
-// before any question and drops a user column; both refused to any other profile.
+// before any question, drops a user column and refuses one past the bound a restore takes; both
+// refused to any other profile.
 // OVINTRA_USES_MARIADB
+#include "data/DialectoDdl.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"
 #include "data/administracao/ColunasDocumento.h"
@@ -253,6 +255,44 @@ private slots:
         QCOMPARE(prompt.textos(), QStringList{Administracao::textoPerguntaEliminar()});
         QCOMPARE(linhaColuna(*w, QStringLiteral("xnota")), -1);
         QVERIFY(Movimentos::leCamposUtilizador(db)->isEmpty());
+    }
+
+    // The data configuration refuses a user column past the bound a restore takes (500), with
+    // the table and the list as they were.
+    void configuracaoLimite_data() { testsupport::linhasTiposBD(); }
+    void configuracaoLimite()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QStringList partes;
+        for (int i = 1; i <= Administracao::kMaximoColunasUtilizador; ++i) {
+            const auto sql = Dialecto::sqlAdicionaColunaUtilizador(db, QStringLiteral("vrelcabstk"), QStringLiteral("x%1").arg(i), 2, 0);
+            QVERIFY(sql);
+            if (tipo == QLatin1String("sqlite"))
+                OVINTRA_EXECUTA(db, *sql);
+            else
+                partes << sql->section(QStringLiteral("vrelcabstk "), 1);
+        }
+        if (!partes.isEmpty())
+            OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE vrelcabstk ") + partes.join(QStringLiteral(", ")));
+        ModMain::ctx().sPerfilUtil = kAdmin;
+        testsupport::PromptRoteiro prompt;
+        std::unique_ptr<QWidget> aberta{Catalogo::programa().cria(QStringLiteral("FrmConfig"), nullptr)};
+        auto* w = qobject_cast<FrmConfig*>(aberta.get());
+        QVERIFY(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const int antes = w->modelo()->rowCount();
+        w->cmbTipo->setCurrentIndex(w->cmbTipo->findData(2));
+        w->txtNome->setText(QStringLiteral("xMais"));
+        QTest::mouseClick(w->cmdAdicionar, Qt::LeftButton);
+        QCOMPARE(prompt.textos(), QStringList{QString::fromUtf8("Os documentos já têm 500 campos próprios, o máximo que o programa aceita.")});
+        QCOMPARE(w->modelo()->rowCount(), antes);
+        QCOMPARE(linhaColuna(*w, QStringLiteral("xMais")), -1);
+        QCOMPARE(Movimentos::leCamposUtilizador(db)->size(), Administracao::kMaximoColunasUtilizador);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "data/administracao/Administrador.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 #include <QSqlRecord>
 
 namespace Administracao {
@@ -147,6 +149,13 @@ Resultado adicionaColuna(QSqlDatabase db, const QString& perfil, const QString& 
         return recusaProtectorBD(QString::fromUtf8("Escolha o tipo do campo."));
     if (tipo == 202 && (tamanho < 1 || tamanho > 4000))
         return recusaProtectorBD(QString::fromUtf8("O tamanho de um campo de texto vai de 1 a 4000 caracteres."));
+    const ResultadoDe<QList<Dialecto::ColunaTabela>> existentes = Dialecto::colunasTabela(db, kTabelaCabecalhos);
+    if (!existentes)
+        return Resultado(existentes);
+    if (std::count_if(existentes->cbegin(), existentes->cend(), [](const Dialecto::ColunaTabela& c) { return colunaDoUtilizador(c.nome); })
+        >= kMaximoColunasUtilizador)
+        return recusaProtectorBD(QString::fromUtf8("Os documentos já têm %1 campos próprios, o máximo que o programa aceita.")
+                                     .arg(kMaximoColunasUtilizador));
     const ResultadoDe<QString> sql =
         Dialecto::sqlAdicionaColunaUtilizador(db, kTabelaCabecalhos, nome, tipo, tipo == 202 ? int(tamanho) : 0);
     if (!sql)

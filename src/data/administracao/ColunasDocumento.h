@@ -54,9 +54,14 @@ QString textoNomeInvalido();          // "Não introduziu um nome de campo váli
 QString textoPerguntaEliminar();      // "Deseja realmente eliminar este campo?"
 inline const QString kTituloProtectorBD = QStringLiteral("Protector da base de dados");
 
+// The most user-defined columns the header table takes: a restore takes a company with as many
+// and refuses more (a server table holds about a thousand columns).
+inline constexpr int kMaximoColunasUtilizador = 500;
+
 // Adds a user-defined column of the type code and size (a text: 1 to 4000 characters).
 // Refused: a name that does not begin with "x" or has a character other than a letter, a digit
-// or an underscore (textoNomeInvalido), an unknown type, a text size out of range.
+// or an underscore (textoNomeInvalido), an unknown type, a text size out of range, a table that
+// has kMaximoColunasUtilizador user columns already.
 Resultado adicionaColuna(QSqlDatabase db, const QString& perfil, const QString& nome, int tipo, qint64 tamanho);
 
 // The question before a drop: true drops the column.

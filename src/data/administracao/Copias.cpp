@@ -2,6 +2,7 @@
 
 #include "base/ModMain.h"
 #include "data/Actualizacao.h"
+#include "data/ConsultaLayout.h"
 #include "data/Dialecto.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoDdl.h"
@@ -25,6 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -68,9 +72,96 @@ void copiasPercentagem(const Acompanhamento& a, int p)
         a.percentagem(p);
 }
 
-// A backup's snapshot keeps the company's tables and indexes alone: the views (the users'
-// queries) and any trigger stay out of the archive.
-Resultado soTabelasSqlite(const QString& caminho)
+// A user query as a backup carries it: its name and its SELECT.
+struct ConsultaCopia {
+    QString nome;
+    QString select;
+};
+
+// The queries (views) of a company database, with their SELECTs as the database keeps them.
+ResultadoDe<QList<ConsultaCopia>> consultasDe(QSqlDatabase db)
+{
+    const auto vistas = Dialecto::vistas(db);
+    if (!vistas)
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler as consultas da empresa."));
+    QList<ConsultaCopia> r;
+    for (const QString& v : *vistas) {
+        const auto d = Dialecto::definicaoVista(db, v);
+        if (!d)
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler a consulta %1 da empresa.").arg(v));
+        r << ConsultaCopia{v, *d};
+    }
+    return r;
+}
+
+// The queries entry of an archive: {"consultas": [{"nome": ..., "select": ...}, ...]}.
+QByteArray jsonConsultas(const QList<ConsultaCopia>& consultas)
+{
+    QJsonArray lista;
+    for (const ConsultaCopia& c : consultas)
+        lista.append(QJsonObject{{QStringLiteral("nome"), c.nome}, {QStringLiteral("select"), c.select}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("consultas"), lista}}).toJson(QJsonDocument::Indented);
+}
+
+// The largest queries entry a restore reads, and the longest name and SELECT it takes of one.
+constexpr qint64 kMaximoConsultas = 4LL * 1024 * 1024;
+constexpr qsizetype kMaximoSelect = 64 * 1024;
+
+// The queries an archive's entry holds: those whose name and SELECT have the form a query
+// has (a name the query window takes, a SELECT of a bounded size), and the others, named as
+// the archive gives them, left out. An entry that is no such list leaves every query out.
+struct ConsultasArquivo {
+    QList<ConsultaCopia> validas;
+    QStringList deixadas;
+    bool ilegivel = false;
+};
+ConsultasArquivo leConsultas(const QString& ficheiro)
+{
+    ConsultasArquivo r;
+    QFile f(ficheiro);
+    if (!f.exists())
+        return r;
+    if (f.size() > kMaximoConsultas || !f.open(QIODevice::ReadOnly)) {
+        r.ilegivel = true;
+        return r;
+    }
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
+    if (e.error != QJsonParseError::NoError || !d.isObject() || !d.object().value(QStringLiteral("consultas")).isArray()) {
+        r.ilegivel = true;
+        return r;
+    }
+    for (const QJsonValue& v : d.object().value(QStringLiteral("consultas")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString nome = o.value(QStringLiteral("nome")).toString();
+        const QString select = o.value(QStringLiteral("select")).toString();
+        if (!Dialecto::identificadorValido(nome) || select.trimmed().isEmpty() || select.size() > kMaximoSelect
+            || std::any_of(r.validas.cbegin(), r.validas.cend(), [&](const ConsultaCopia& c) { return c.nome.compare(nome, Qt::CaseInsensitive) == 0; })) {
+            r.deixadas << (nome.isEmpty() ? QStringLiteral("?") : textoDoArquivo(nome.toUtf8(), 64));
+            continue;
+        }
+        r.validas << ConsultaCopia{nome, select};
+    }
+    return r;
+}
+
+// Whether a company table is one of the program's (any of its versions): a table made outside
+// the program (the SQL console's) is the company's own.
+bool tabelaDoPrograma(const QString& nome)
+{
+    const auto& todas = Esquema::tabelasEmpresa();
+    return std::any_of(todas.cbegin(), todas.cend(), [&](const Esquema::Tabela& t) { return t.nome.compare(nome, Qt::CaseInsensitive) == 0; });
+}
+
+// A backup's snapshot keeps the program's tables and indexes alone: the views (the users'
+// queries, which travel in an entry of their own, entradaConsultas) and any trigger go, and so do
+// the tables made outside the program, which a restore keeps where they are and never takes
+// from an archive. The snapshot's queries and those tables' names come back.
+struct ForaDasTabelas {
+    QList<ConsultaCopia> consultas;
+    QStringList tabelas;
+};
+ResultadoDe<ForaDasTabelas> soTabelasSqlite(const QString& caminho)
 {
     const Resultado erro = Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
     ModBD::LigacaoTemporaria l(QStringLiteral("copiatabelas"));
@@ -78,18 +169,30 @@ Resultado soTabelasSqlite(const QString& caminho)
     d.setDatabaseName(caminho);
     if (!d.open())
         return erro;
+    ForaDasTabelas r;
+    const auto consultas = consultasDe(d);
+    if (!consultas)
+        return consultas;
+    r.consultas = *consultas;
     QSqlQuery q(d);
-    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger')")))
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('view', 'trigger', 'table') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")))
         return erro;
     QStringList instrucoes;
-    while (q.next())
-        instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"")
-                          .arg(q.value(0).toString().toUpper(), q.value(1).toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    while (q.next()) {
+        const QString tipo = q.value(0).toString().toUpper();
+        const QString nome = q.value(1).toString();
+        if (tipo == QLatin1String("TABLE")) {
+            if (tabelaDoPrograma(nome))
+                continue;
+            r.tabelas << nome;
+        }
+        instrucoes << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(tipo, QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    }
     q.finish();
     for (const QString& i : std::as_const(instrucoes))
         if (!q.exec(i))
             return erro;
-    return {};
+    return r;
 }
 
 // The finished archive into the chosen folder in one step: renamed when both folders share a
@@ -404,6 +507,11 @@ QString entradaBaseDados(int codigo)
     return QStringLiteral("Vrel%1_backup").arg(codigo);
 }
 
+QString entradaConsultas(int codigo)
+{
+    return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("-consultas.json");
+}
+
 static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta, const QDate& dia,
                                          const Acompanhamento& acomp)
 {
@@ -414,6 +522,8 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
         return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + tmp.errorString());
 
     QStringList especificacoes;
+    QList<ConsultaCopia> consultas;
+    QStringList proprias;
     copiasLinha(acomp, QString());
     copiasPercentagem(acomp, 0);
     switch (Dialecto::tipoBDActual()) {
@@ -425,9 +535,12 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
         const QString instantaneo = tmp.filePath(entradaBaseDados(codigo));
         if (Resultado r = copiaSqlite(origem, instantaneo); !r)
             return r;
-        // The copy carries the company's tables and indexes: a restore refuses anything else.
-        if (Resultado r = soTabelasSqlite(instantaneo); !r)
-            return r;
+        // The copy carries the program's tables and indexes: a restore refuses anything else.
+        const auto fora = soTabelasSqlite(instantaneo);
+        if (!fora)
+            return fora;
+        consultas = fora->consultas;
+        proprias = fora->tabelas;
         especificacoes << instantaneo;
         break;
     }
@@ -438,21 +551,32 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
         ContaCopias conta;
         if (Resultado r = conta.prepara(ambiente.conta); !r)
             return r;
-        // The company's tables alone: the views (the users' queries) stay with the installation,
-        // and a restore refuses views, triggers and routines.
+        // The program's tables alone: the views (the users' queries) travel in an entry of their
+        // own, the tables made outside the program stay with the company, and a restore refuses
+        // views, triggers and routines.
         const QString base = ModBD::nomeBDEmpresa(codigo);
         QStringList vistas;
         {
             ModBD::LigacaoTemporaria l(QStringLiteral("copiavistas"));
-            ResultadoDe<QSqlDatabase> srv = ModBD::preparaLigacao(l.nome(), QString());
+            ResultadoDe<QSqlDatabase> srv = ModBD::preparaLigacao(l.nome(), base);
             if (!srv)
                 return srv;
             if (!srv->open())
-                return Resultado::falha(QString::fromUtf8("Não foi possível ligar ao servidor."));
+                return Resultado::falha(QString::fromUtf8("Não foi possível ligar à base de dados da empresa %1.").arg(codigo));
             const auto v = tabelasDe(*srv, base, QStringLiteral("VIEW"));
             if (!v)
                 return v;
             vistas = *v;
+            const auto t = tabelasDe(*srv, base);
+            if (!t)
+                return t;
+            for (const QString& n : *t)
+                if (!tabelaDoPrograma(n))
+                    proprias << n;
+            const auto c = consultasDe(*srv);
+            if (!c)
+                return c;
+            consultas = *c;
         }
         copiasLinha(acomp, QString::fromUtf8("Cópia da base de dados..."));
         const QString saida = tmp.filePath(entradaBaseDados(codigo));
@@ -467,7 +591,7 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
                          QStringLiteral("--no-tablespaces"),
                          QStringLiteral("--default-character-set=utf8mb4"),
                          QStringLiteral("--result-file=") + saida};
-        for (const QString& v : std::as_const(vistas))
+        for (const QString& v : vistas + proprias)
             args << QStringLiteral("--ignore-table=%1.%2").arg(base, v);
         args << base;
         if (Resultado r = correClienteCopias(dump, args, conta); !r)
@@ -504,6 +628,16 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
     }
     }
     copiasPercentagem(acomp, 50);
+    // The users' queries, by name and SELECT: a restore makes them again through the check a
+    // query typed in its window passes.
+    if (!consultas.isEmpty()) {
+        const QString ficheiro = tmp.filePath(entradaConsultas(codigo));
+        QFile f(ficheiro);
+        const QByteArray json = jsonConsultas(consultas);
+        if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.flush())
+            return Resultado::falha(QString::fromUtf8("Não foi possível escrever as consultas da empresa na pasta temporária."));
+        especificacoes << ficheiro;
+    }
 
     const QDir formatos(ambiente.pastaFormatos);
     for (const QString& n : formatos.entryList({QStringLiteral("*.rpx")}, QDir::Files, QDir::Name))
@@ -530,12 +664,23 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
     if (Resultado r = colocaArquivo(novo, destino); !r)
         return r;
     copiasPercentagem(acomp, 100);
-    return Copia{destino, zip.entradas()};
+    ResultadoDe<Copia> r = Copia{destino, zip.entradas(), proprias};
+    if (!proprias.isEmpty())
+        r.mensagem = QString::fromUtf8("A cópia não contém %1 da empresa, que não %2 do programa: %3 no seu lugar quando a "
+                                       "empresa for restaurada, mas perde%4 se a base de dados da empresa se perder.")
+                         .arg(proprias.size() == 1 ? QString::fromUtf8("a tabela %1").arg(proprias.first())
+                                                   : QString::fromUtf8("as tabelas %1").arg(proprias.join(QStringLiteral(", "))),
+                              proprias.size() == 1 ? QStringLiteral("é") : QStringLiteral("são"),
+                              proprias.size() == 1 ? QStringLiteral("fica") : QStringLiteral("ficam"),
+                              proprias.size() == 1 ? QStringLiteral("-se") : QStringLiteral("m-se"));
+    return r;
 }
 
 namespace {
 
 constexpr char kNaoAlterada[] = "A empresa não foi alterada.";
+// The free space a restore leaves on the disk of its working folder.
+constexpr qint64 kMargemDisco = 64LL * 1024 * 1024;
 
 // A failure or refusal of a restore that left the live company as it was: its text ends by
 // saying so.
@@ -559,54 +704,67 @@ Resultado semAlteracao(Resultado r)
     return r;
 }
 
-// What of the live company a restore keeps: the key form of its headers, the users' own header
-// columns, and the users' queries (views).
+// What a restore keeps of the live company on SQLite, whose file it replaces whole: the users'
+// queries (views) and the tables made outside the program, made again on the staging file. A
+// restore needs none of it: a company whose file is missing keeps nothing, and one whose file is
+// no database, or is damaged where they are read, keeps nothing and says so. (On the servers the
+// swap moves the program's tables alone, and the rest stays where it is.)
 struct EmpresaViva {
-    bool guid = false;
-    QList<Administracao::ColunaDocumento> colunas;
-    QList<QPair<QString, QString>> vistas;   // name, SELECT
+    bool existe = false;
+    bool danificada = false;
+    QList<ConsultaCopia> vistas;
+    QStringList proprias;
 };
 
-ResultadoDe<EmpresaViva> leEmpresaViva(int codigo, Dialecto::TipoBD tipo, const ContaServidor& conta)
+// Whether a SQLite error says the file is no database, or is damaged.
+bool sqliteDanificado(const QSqlError& e)
 {
-    if (tipo == Dialecto::TipoBD::SQLite && !QFileInfo(ModBD::ficheiroBDEmpresa(codigo)).isFile())
-        return Resultado::falha(QString::fromUtf8("A base de dados da empresa %1 não existe.").arg(codigo));
-    ModBD::LigacaoTemporaria l(QStringLiteral("reporviva"));
-    ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(codigo), QString::fromUtf8("base de dados da empresa %1").arg(codigo), conta);
-    if (!db)
-        return db;
-    const QString ler = QString::fromUtf8("Não foi possível ler a base de dados da empresa %1.").arg(codigo);
+    const int codigo = e.nativeErrorCode().toInt() & 0xff;
+    const QString t = e.text().toLower();
+    return codigo == 26 || codigo == 11 || t.contains(QLatin1String("file is not a database"))
+        || t.contains(QLatin1String("malformed"));
+}
+
+ResultadoDe<EmpresaViva> leEmpresaViva(int codigo)
+{
     EmpresaViva e;
-    const QString cabecalhos = QStringLiteral("vrelcabstk");
-    const auto colunas = Dialecto::colunasTabela(*db, cabecalhos);
-    if (!colunas)
+    const QString ficheiro = ModBD::ficheiroBDEmpresa(codigo);
+    if (!QFileInfo(ficheiro).isFile())
+        return e;
+    e.existe = true;
+    ModBD::LigacaoTemporaria l(QStringLiteral("reporviva"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), l.nome());
+    db.setDatabaseName(ficheiro);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Dialecto::kEsperaBloqueioMs));
+    const QString ler = QString::fromUtf8("Não foi possível ler a base de dados da empresa %1.").arg(codigo);
+    if (!db.open() || !Dialecto::registaColacao(db)) {
+        qWarning("restauro: %s", qPrintable(db.lastError().text()));
         return Resultado::falha(ler);
-    if (const Esquema::Tabela* modelo = Esquema::tabela(cabecalhos)) {
-        for (const Esquema::Campo& c : modelo->campos) {
-            if (c.tipo != Dialecto::TipoCampo::Chave)
-                continue;
-            for (const Dialecto::ColunaTabela& x : *colunas)
-                if (x.nome.compare(c.nome, Qt::CaseInsensitive) == 0)
-                    e.guid = x.tipo && *x.tipo == Dialecto::TipoCampo::Texto;
-            break;
-        }
     }
-    if (!colunas->isEmpty()) {
-        const auto documento = Administracao::colunasDocumento(*db, QStringLiteral("ADMIN"));
-        if (!documento)
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT type, name, COALESCE(sql, '') FROM sqlite_master WHERE type IN ('table', 'view') "
+                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"))) {
+        qWarning("restauro: %s", qPrintable(q.lastError().text()));
+        if (!sqliteDanificado(q.lastError()))
             return Resultado::falha(ler);
-        for (const Administracao::ColunaDocumento& c : *documento)
-            if (Administracao::colunaDoUtilizador(c.nome))
-                e.colunas << c;
+        e.danificada = true;
+        return e;
     }
-    const auto vistas = Dialecto::vistas(*db);
-    if (!vistas)
-        return Resultado::falha(QString::fromUtf8("Não foi possível ler as consultas da empresa %1.").arg(codigo));
-    for (const QString& v : *vistas) {
-        const auto d = Dialecto::definicaoVista(*db, v);
+    QStringList vistas;
+    while (q.next()) {
+        const QString nome = q.value(1).toString();
+        if (q.value(0).toString() == QLatin1String("view"))
+            vistas << nome;
+        else if (!tabelaDoPrograma(nome))
+            e.proprias << nome;
+    }
+    q.finish();
+    for (const QString& v : std::as_const(vistas)) {
+        const auto d = Dialecto::definicaoVista(db, v);
         if (!d)
             return Resultado::falha(QString::fromUtf8("Não foi possível ler a consulta %1 da empresa %2.").arg(v).arg(codigo));
-        e.vistas << qMakePair(v, *d);
+        e.vistas << ConsultaCopia{v, *d};
     }
     return e;
 }
@@ -624,9 +782,9 @@ double versaoDe(const QVariant& v)
     return t.left(n).toDouble();
 }
 
-// The company's tables, made by the program on the staging database at the archive's version:
-// the current schema, or the schema before the first upgrade step and every step up to that
-// version; then the live company's own header columns.
+// The company's tables, made by the program on the staging database at the archive's version
+// and in the archive's key form: the current schema, or the schema before the first upgrade
+// step and every step up to that version; then the archive's user header columns.
 Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QList<Administracao::ColunaDocumento>& colunas)
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
@@ -645,13 +803,20 @@ Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QL
     for (const auto& [sql, valores] : std::as_const(instrucoes)) {
         QSqlQuery q(db);
         if (!Dialecto::corre(q, sql, valores) && !Dialecto::erroJaExiste(q.lastError(), tipo)) {
-            qWarning("restauro: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
+            qWarning("restauro: %s", qPrintable(sql));
+            return falhaServidor(q.lastError(), db, QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
         }
     }
-    for (const Administracao::ColunaDocumento& c : colunas)
-        if (!Administracao::adicionaColuna(db, QStringLiteral("ADMIN"), c.nome, c.tipo, c.tamanho))
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar a coluna %1 dos cabeçalhos na base de dados temporária.").arg(c.nome));
+    for (const Administracao::ColunaDocumento& c : colunas) {
+        const ResultadoDe<QString> sql = Dialecto::sqlAdicionaColunaUtilizador(db, QStringLiteral("vrelcabstk"), c.nome, c.tipo,
+                                                                               c.tipo == 202 ? int(c.tamanho) : 0);
+        QSqlQuery q(db);
+        if (!sql || !Dialecto::corre(q, *sql, {}))
+            return sql ? falhaServidor(q.lastError(), db, QString::fromUtf8("Não foi possível criar a coluna %1 dos cabeçalhos na base de dados "
+                                                                            "temporária.")
+                                                              .arg(c.nome))
+                       : Resultado(sql);
+    }
     return {};
 }
 
@@ -822,12 +987,15 @@ public:
         if (m_tipo == Dialecto::TipoBD::SQLServer)
             return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
         for (Resultado (Restauro::*passo)() : {&Restauro::confereArquivo, &Restauro::extrai, &Restauro::examina, &Restauro::reserva,
-                                               &Restauro::preparaEstagio, &Restauro::instalaFormatos, &Restauro::troca})
+                                               &Restauro::preparaEstagio, &Restauro::instalaFormatos, &Restauro::troca,
+                                               &Restauro::consultasNoServidor})
             if (Resultado r = (this->*passo)(); !r)
                 return r;
         copiasPercentagem(m_acomp, 100);
         copiasLinha(m_acomp, QString::fromUtf8("Restauro terminado."));
-        return {};
+        Resultado r;
+        r.mensagem = m_notas.join(QLatin1Char('\n'));
+        return r;
     }
 
 private:
@@ -874,8 +1042,7 @@ private:
             return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + m_pasta->errorString());
         // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
         // sizes the archive declares are checked first, the bytes actually unpacked as they come.
-        constexpr qint64 kMargem = 64LL * 1024 * 1024;
-        m_limite = std::max<qint64>(0, QStorageInfo(m_pasta->path()).bytesAvailable() - kMargem);
+        m_limite = std::max<qint64>(0, QStorageInfo(m_pasta->path()).bytesAvailable() - kMargemDisco);
         if (m_pedido.limiteBytes >= 0)
             m_limite = std::min(m_limite, m_pedido.limiteBytes);
         if (m_tamanhoBase > m_limite || (m_pedido.formatos && tamanhoFormatos > m_limite - m_tamanhoBase))
@@ -921,6 +1088,12 @@ private:
         if (!extraiEntradas([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == m_propria; }, pastaBase, m_limite))
             return danificado;
         m_ficheiro = QDir(pastaBase).filePath(m_propria);
+        // The users' queries the archive carries, when it carries any.
+        const QString consultas = entradaConsultas(m_pedido.codigo);
+        if (!extraiEntradas([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == consultas; }, pastaBase,
+                            std::min(kMaximoConsultas, std::max<qint64>(0, m_limite - QFileInfo(m_ficheiro).size()))))
+            return danificado;
+        m_consultasArquivo = leConsultas(QDir(pastaBase).filePath(consultas));
         m_pastaFormatos = m_pasta->filePath(QStringLiteral("formatos"));
         if (m_pedido.formatos
             && !extraiEntradas([&](int i) {
@@ -940,6 +1113,25 @@ private:
             return r;
         if (m_leitura->versao() > Esquema::kVersaoActual)
             return Resultado::recusada(QString::fromUtf8("A base de dados do arquivo é de uma versão mais recente do programa."));
+        // The key form is the archive's, as its tables declare it, one form for every table
+        // with a key column: the company is restored whole in that form, whatever the live
+        // company's.
+        std::optional<bool> forma;
+        for (const TabelaArquivo& t : m_leitura->tabelas()) {
+            const std::optional<bool> f = Esquema::chavesGuid(t.nome, t.declaradas);
+            if (!f)
+                continue;
+            if (forma && *forma != *f)
+                return Resultado::recusada(mensagemRecusa(QString::fromUtf8("chaves de duas formas (números e textos GUID)"), 0));
+            forma = f;
+        }
+        // An archive without the header table is refused for it when the tables are compared.
+        const auto cabecalhos = m_leitura->tabelas().constFind(QStringLiteral("vrelcabstk"));
+        if (cabecalhos != m_leitura->tabelas().cend() && !Esquema::chavesGuid(cabecalhos->declaradas))
+            return Resultado::recusada(mensagemRecusa(QString::fromUtf8("uma tabela vrelcabstk sem a chave dos documentos numa forma que "
+                                                                        "o programa lhe dá"),
+                                                      0));
+        m_guid = forma.value_or(false);
         copiasPercentagem(m_acomp, 20);
         return {};
     }
@@ -951,23 +1143,30 @@ private:
         m_guarda = std::make_unique<GuardaRestauro>(m_pedido.codigo, m_execucao, m_ambiente.conta, pastaTrabalhos(m_ambiente));
         if (Resultado r = m_guarda->toma(); !r)
             return r;
-        auto viva = leEmpresaViva(m_pedido.codigo, m_tipo, m_ambiente.conta);
+        if (m_tipo != Dialecto::TipoBD::SQLite)
+            return {};
+        auto viva = leEmpresaViva(m_pedido.codigo);
         if (!viva)
             return viva;
         m_viva = *viva;
+        if (m_viva.danificada)
+            nota(QString::fromUtf8("A base de dados da empresa estava danificada: nada dela foi mantido (nem as consultas nem as "
+                                   "tabelas feitas fora do programa que não vêm no arquivo)."));
         return {};
     }
 
-    // The header columns of the staging database's: the archive's user columns, and the live
-    // company's that the archive lacks.
+    void nota(const QString& n)
+    {
+        copiasLinha(m_acomp, n);
+        m_notas << n;
+    }
+
+    // The header columns of the staging database: the archive's user columns.
     QList<Administracao::ColunaDocumento> colunasUtilizador() const
     {
         QList<Administracao::ColunaDocumento> r;
         for (const ColunaUtilizadorCopia& c : m_leitura->tabelas().value(QStringLiteral("vrelcabstk")).doUtilizador)
             r << Administracao::ColunaDocumento{c.nome, c.tipo, c.tamanho, {}};
-        for (const Administracao::ColunaDocumento& c : m_viva.colunas)
-            if (std::none_of(r.cbegin(), r.cend(), [&](const auto& x) { return x.nome.compare(c.nome, Qt::CaseInsensitive) == 0; }))
-                r << c;
         return r;
     }
 
@@ -982,10 +1181,8 @@ private:
                 return s;
             m_servidor = *s;
             QSqlQuery q(m_servidor);
-            if (!q.exec(Dialecto::sqlCriaBase(m_tipo, repor))) {
-                qWarning("restauro: %s", qPrintable(q.lastError().text()));
-                return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
-            }
+            if (!q.exec(Dialecto::sqlCriaBase(m_tipo, repor)))
+                return falhaServidor(q.lastError(), m_servidor, QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
         }
         ModBD::LigacaoTemporaria le(QStringLiteral("reporcarga"));
         QSqlDatabase db;
@@ -994,6 +1191,16 @@ private:
             db.setDatabaseName(m_pasta->filePath(QStringLiteral("estagio.db")));
             if (!db.open() || !Dialecto::registaColacao(db) || !Dialecto::registaFuncoesTexto(db))
                 return Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro."));
+            // The staging file takes no more than the free space left (less a margin, and within
+            // the bound asked for): a disk that cannot hold the company is told as full before
+            // the desks' own saves find it so.
+            QSqlQuery q(db);
+            const qint64 pagina = q.exec(QStringLiteral("PRAGMA page_size")) && q.next() ? q.value(0).toLongLong() : 4096;
+            q.finish();
+            const qint64 livre = std::max<qint64>(0, QStorageInfo(m_pasta->path()).bytesAvailable() - kMargemDisco);
+            const qint64 limite = m_pedido.limiteBytes >= 0 ? std::min(livre, std::max<qint64>(0, m_pedido.limiteBytes - QFileInfo(m_ficheiro).size()))
+                                                            : livre;
+            q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(std::max<qint64>(2, limite / std::max<qint64>(512, pagina))));
         } else {
             ResultadoDe<QSqlDatabase> d = abreLigacaoRestauro(le, repor, QString::fromUtf8("base de dados temporária do restauro"), m_ambiente.conta);
             if (!d)
@@ -1012,10 +1219,10 @@ private:
             std::optional<Dialecto::Transacao> t;
             if (m_tipo == Dialecto::TipoBD::SQLite)
                 t.emplace(db);
-            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_viva.guid, colunasUtilizador()); !r)
+            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_guid, colunasUtilizador()); !r)
                 return r;
             if (t && !t->confirma())
-                return Resultado::falha(QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
+                return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
         }
         const EsquemaEstagio esquema = esquemaDe(db);
         if (Resultado r = confereTabelas(m_leitura->tabelas(), esquema); !r)
@@ -1055,29 +1262,143 @@ private:
     }
 
     // An archive of an older version brought to the program's by its own upgrade steps, so that
-    // the company takes the live one's place at the program's version; then, on SQLite, the
-    // users' queries recreated on the file (on the server they stay in the live database).
+    // the company takes the live one's place at the program's version; then, on SQLite, what the
+    // live company keeps (its own tables and its queries) and the archive's queries made on the
+    // file (on the server they stay in the live database, and the archive's are made there after
+    // the swap).
     Resultado actualizaEstagio(QSqlDatabase db)
     {
         if (Empresas::precisaActualizacao(db, static_cast<qint32>(m_leitura->versao()))) {
             copiasLinha(m_acomp, QString::fromUtf8("A actualizar a base de dados do arquivo..."));
             ModBD::ActualizaBD actualizacao;
-            if (Resultado r = actualizacao.executaEm(db, m_leitura->versao(), m_viva.guid); !r) {
+            if (Resultado r = actualizacao.executaEm(db, m_leitura->versao(), m_guid); !r) {
                 qWarning("restauro: %s", qPrintable(r.mensagem));
                 return Resultado::falha(QString::fromUtf8("Não foi possível actualizar a base de dados do arquivo para a versão do programa."));
             }
         }
         if (m_tipo != Dialecto::TipoBD::SQLite)
             return {};
-        for (const auto& [nome, select] : m_viva.vistas) {
+        mantemProprias(db);
+        for (const ConsultaCopia& v : std::as_const(m_viva.vistas)) {
             QSqlQuery q(db);
-            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, nome), select))) {
-                qWarning("restauro: %s", qPrintable(q.lastError().text()));
-                return Resultado::falha(QString::fromUtf8("A consulta %1 da empresa não pode ser criada sobre as tabelas do arquivo.").arg(nome));
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, v.nome), v.select))) {
+                qWarning("restauro: %s\n%s", qPrintable(q.lastError().text()), qPrintable(v.select));
+                nota(QString::fromUtf8("A consulta %1 da empresa não foi mantida: não serve às tabelas do arquivo (%2).").arg(v.nome, v.select));
             }
         }
+        criaConsultasArquivo(db);
         copiasPercentagem(m_acomp, 80);
         return cancelado() ? cancelamento() : Resultado();
+    }
+
+    // The live company's own tables (made outside the program), with their rows, indexes and
+    // counters, made again on the staging file from the live file's definitions (never the
+    // archive's); those that cannot be read (a damaged file) are named.
+    void mantemProprias(QSqlDatabase db)
+    {
+        if (m_viva.proprias.isEmpty())
+            return;
+        copiasLinha(m_acomp, QString::fromUtf8("A manter as tabelas próprias da empresa..."));
+        QStringList falhadas;
+        QSqlQuery q(db);
+        if (!Dialecto::corre(q, QStringLiteral("ATTACH DATABASE ? AS viva"), {ModBD::ficheiroBDEmpresa(m_pedido.codigo)})) {
+            qWarning("restauro: %s", qPrintable(q.lastError().text()));
+            falhadas = m_viva.proprias;
+        } else {
+            for (const QString& t : std::as_const(m_viva.proprias)) {
+                const QString citada = Dialecto::citaIdentificador(db, t);
+                bool ok = db.transaction();
+                QStringList definicoes;
+                QSqlQuery d(db);
+                ok = ok && Dialecto::corre(d, QStringLiteral("SELECT sql FROM viva.sqlite_master WHERE tbl_name = ? AND type IN ('table', 'index') "
+                                                             "AND sql IS NOT NULL ORDER BY type = 'index'"),
+                                           {t});
+                while (ok && d.next())
+                    definicoes << d.value(0).toString();
+                d.finish();
+                ok = ok && !definicoes.isEmpty();
+                for (qsizetype i = 0; ok && i < definicoes.size(); ++i) {
+                    ok = d.exec(definicoes.at(i));
+                    if (ok && i == 0)
+                        ok = d.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM viva.%1").arg(citada));
+                }
+                // Its counter, when it numbers its rows itself (AUTOINCREMENT).
+                QSqlQuery c(db);
+                if (ok && Dialecto::corre(c, QStringLiteral("SELECT seq FROM viva.sqlite_sequence WHERE name = ?"), {t}) && c.next())
+                    ok = Dialecto::corre(d, QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"), {t, c.value(0)});
+                c.finish();
+                if (!ok)
+                    qWarning("restauro: %s", qPrintable(d.lastError().text()));
+                if (!ok || !db.commit()) {
+                    db.rollback();
+                    falhadas << t;
+                }
+            }
+            q.exec(QStringLiteral("DETACH DATABASE viva"));
+        }
+        if (!falhadas.isEmpty())
+            nota(QString::fromUtf8("Não foi possível manter %1 da empresa, feitas fora do programa: não se puderam ler da base de "
+                                   "dados da empresa.")
+                     .arg(falhadas.size() == 1 ? QString::fromUtf8("a tabela %1").arg(falhadas.first())
+                                               : QString::fromUtf8("as tabelas %1").arg(falhadas.join(QStringLiteral(", ")))));
+    }
+
+    // The archive's queries made on the database given (the staging file; on the servers the
+    // live database after the swap), each through the check a query typed in its window passes,
+    // as a new query: one whose name a query of the live company keeps is the live one; one
+    // whose name a table holds, or that fails the check, is left out and named.
+    void criaConsultasArquivo(QSqlDatabase db)
+    {
+        QStringList deixadas = m_consultasArquivo.deixadas;
+        for (const ConsultaCopia& c : std::as_const(m_consultasArquivo.validas)) {
+            QString existente;
+            const ResultadoDe<bool> ocupado = Dialecto::nomeOcupado(db, c.nome, &existente);
+            if (ocupado && *ocupado) {
+                const auto vistas = Dialecto::vistas(db);
+                if (!(vistas && vistas->contains(existente)))
+                    deixadas << c.nome;
+                continue;
+            }
+            Resultado r = ocupado ? ModBD::verificaConsulta(db, c.select) : Resultado(ocupado);
+            if (r) {
+                QSqlQuery q(db);
+                if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, c.nome), c.select)))
+                    r = falhaServidor(q.lastError(), db, q.lastError().text());
+            }
+            if (!r) {
+                qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(r.mensagem));
+                deixadas << c.nome;
+            }
+        }
+        if (m_consultasArquivo.ilegivel)
+            nota(QString::fromUtf8("As consultas do arquivo não foram repostas: a entrada %1 do arquivo não é uma lista de consultas.")
+                     .arg(entradaConsultas(m_pedido.codigo)));
+        if (!deixadas.isEmpty())
+            nota(QString::fromUtf8("%1 do arquivo não %2 reposta%3: o nome já é de uma tabela, ou a instrução não passa a verificação "
+                                   "de uma consulta.")
+                     .arg(deixadas.size() == 1 ? QString::fromUtf8("A consulta %1").arg(deixadas.first())
+                                               : QString::fromUtf8("As consultas %1").arg(deixadas.join(QStringLiteral(", "))),
+                          deixadas.size() == 1 ? QStringLiteral("foi") : QStringLiteral("foram"),
+                          deixadas.size() == 1 ? QString() : QStringLiteral("s")));
+    }
+
+    // On the servers, the archive's queries made in the live database once it holds the
+    // restored tables.
+    Resultado consultasNoServidor()
+    {
+        if (m_tipo == Dialecto::TipoBD::SQLite || (m_consultasArquivo.validas.isEmpty() && m_consultasArquivo.deixadas.isEmpty()
+                                                   && !m_consultasArquivo.ilegivel))
+            return {};
+        copiasLinha(m_acomp, QString::fromUtf8("A repor as consultas do arquivo..."));
+        ModBD::LigacaoTemporaria l(QStringLiteral("reporconsultas"));
+        ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(m_pedido.codigo),
+                                                           QString::fromUtf8("base de dados da empresa %1").arg(m_pedido.codigo), m_ambiente.conta);
+        if (!db) {
+            nota(QString::fromUtf8("As consultas do arquivo não foram repostas: %1").arg(db.mensagem));
+            return {};
+        }
+        criaConsultasArquivo(*db);
+        return {};
     }
 
     Resultado instalaFormatos()
@@ -1114,8 +1435,11 @@ private:
     std::unique_ptr<PastaTrabalho> m_pasta;
     QString m_ficheiro, m_pastaFormatos;
     std::unique_ptr<LeituraArquivo> m_leitura;
+    bool m_guid = false;
+    ConsultasArquivo m_consultasArquivo;
     std::unique_ptr<GuardaRestauro> m_guarda;
     EmpresaViva m_viva;
+    QStringList m_notas;
     ModBD::LigacaoTemporaria m_ligacaoServidor{QStringLiteral("reporservidor")};
     QSqlDatabase m_servidor;
     InstalacaoFormatos m_formatos;
@@ -1168,7 +1492,23 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
     return r;
 }
 
-Resultado limpaRestos(const Ambiente& ambiente)
+QString textoRestosPresos(const QList<RestoPreso>& presas)
+{
+    QStringList bases, pastas;
+    for (const RestoPreso& p : presas) {
+        bases << p.base;
+        pastas << p.pasta;
+    }
+    return QString::fromUtf8("O servidor não consegue apagar %1, que um restauro interrompido deixou: a pasta dos seus "
+                             "dados tem ficheiros que o servidor não conhece. Peça ao administrador do servidor que apague "
+                             "no servidor %2, com o servidor parado: não tem nada da empresa.")
+        .arg(bases.size() == 1 ? QString::fromUtf8("a base de dados %1").arg(bases.first())
+                               : QString::fromUtf8("as bases de dados %1").arg(bases.join(QStringLiteral(", "))),
+             pastas.size() == 1 ? QString::fromUtf8("a pasta %1").arg(pastas.first())
+                                : QString::fromUtf8("as pastas %1").arg(pastas.join(QStringLiteral(", "))));
+}
+
+Resultado limpaRestos(const Ambiente& ambiente, QList<RestoPreso>* presas)
 {
     Resultado r;
     // Working folders whose lock no run holds any more.
@@ -1207,7 +1547,7 @@ Resultado limpaRestos(const Ambiente& ambiente)
         QFile::remove(tmp.filePath(n));
     if (Dialecto::tipoBDActual() != Dialecto::TipoBD::MySQL)
         return r;
-    if (Resultado b = limpaBasesRestauro(ambiente.conta, pastaTrabalhos(ambiente)); !b)
+    if (Resultado b = limpaBasesRestauro(ambiente.conta, pastaTrabalhos(ambiente), presas); !b)
         return b;
     return r;
 }

@@ -74,6 +74,7 @@ struct Acompanhamento {
 struct Copia {
     QString arquivo;
     QStringList entradas;
+    QStringList deixadas;   // the company's tables made outside the program, left out
 };
 
 // Backs the company up into the folder, under nomeArquivo(codigo, dia), with every "*.rpx" of
@@ -81,11 +82,16 @@ struct Copia {
 // the live file; MySQL: mariadb-dump of the company's tables in one consistent transaction, every
 // row written with its columns' names, the account handed over in an options file that has no
 // name on disk; SQL Server: the server's
-// BACKUP DATABASE into the main folder's "Backup" folder. The views (the users' queries) and
-// any trigger stay out of the archive. The work is done in a locked folder beside the data; the
-// archive is readable by its owner only. Any step that fails fails the whole backup, and an
-// archive already there is left as it was; its message (Portuguese, without the engine's) says
-// that the company was not changed.
+// BACKUP DATABASE into the main folder's "Backup" folder.
+// What a company database holds beyond the program's tables: the users' queries (views), which
+// travel in an entry of their own (entradaConsultas: each query's name and SELECT, never as a
+// statement) when the company has any; tables made outside the program (the SQL console's),
+// which stay out of the archive, since a restore takes no schema from an archive, and which a
+// restore keeps where they are (the success's message names them: they are lost with the
+// company's database); any trigger, which stays out. The work is done in a locked folder beside
+// the data; the archive is readable by its owner only. Any step that fails fails the whole
+// backup, and an archive already there is left as it was; its message (Portuguese, without the
+// engine's) says that the company was not changed.
 ResultadoDe<Copia> fazCopia(const Ambiente& ambiente, int codigo, qint16 utilizador, const QString& pasta,
                             const QDate& dia, const Acompanhamento& acomp = {});
 
@@ -94,7 +100,9 @@ struct PedidoRestauro {
     int codigo = 0;     // the company the archive must hold
     bool formatos = false;
     QString perfil;     // the user's profile: a restore is the administrator's
-    qint64 limiteBytes = -1;   // a bound on what may be unpacked below the free space; negative: none
+    // A bound below the free space on what the restore may write on this computer (what it
+    // unpacks, and on SQLite its staging file with it); negative: none.
+    qint64 limiteBytes = -1;
 };
 
 // Restores the company's database from the archive, and with formatos its layouts. Refused for
@@ -102,41 +110,73 @@ struct PedidoRestauro {
 // company's database, not the company's, an entry that would land outside its folder, or a
 // database larger than the free space (or limiteBytes).
 //
-// A restore loads data, never code: no text of the archive is handed to the database engine. Its
-// course, each part a unit of its own:
+// A restore needs nothing of the live company: a company whose database is missing, empty or
+// damaged (a file cut short or overwritten, a server database dropped) restores from its
+// backup. Its key form, its user columns and its structure are the archive's, as checked
+// against the program's schema: an archive whose key form differs from the live company's
+// restores in its own form, whole.
+//
+// A restore loads data, never code: no text of the archive is handed to the database engine as
+// a statement. Its course, each part a unit of its own:
 // - the reader (LeitorCopia.h) reads the archive's database through once first (its tables, its
-//   counters, the version it states, on MariaDB every row of the dump checked), bounded by the
-//   program's own schema: a table or a column it does not know refuses the archive where it is
-//   met; the users' own header columns (an "x" name of a type the program gives one) are taken;
+//   counters, the key form its tables declare, the version it states, on MariaDB every row of
+//   the dump checked), bounded by the program's own schema: a table or a column it does not know
+//   refuses the archive where it is met; the users' own header columns (an "x" name of a type
+//   the program gives one) are taken, as many as the header table takes;
 // - the guard (GuardaCopia.h) takes the company's row in the main database: one restore of a
 //   company at a time, on any desk or node, judged by the database server's clock (on SQLite by
 //   the other run's lock), never a desk's; a second one is refused naming the desk that holds it;
 // - the writer (EscritorCopia.h) loads the rows with bound values into the company's tables that
 //   the program makes itself on a staging database of the run's own (SQLite: a file in the
-//   working folder; MariaDB: vrel<code>_r<run>), from its schema at the archive's version with
-//   the live company's key form and the users' header columns of the archive and of the live
-//   company; every value as it was saved (an empty text stays empty, NULL stays NULL) and every
-//   counter as the archive kept it. An archive of an older version is then brought to the
-//   program's version by its own upgrade steps;
+//   working folder, no larger than the free space; MariaDB: vrel<code>_r<run>), from its schema
+//   at the archive's version in the archive's key form with the archive's user header columns;
+//   every value as it was saved (an empty text stays empty, NULL stays NULL) and every counter as
+//   the archive kept it. An archive of an older version is then brought to the program's version
+//   by its own upgrade steps;
+// - what the live company holds beyond the program's tables stays: on SQLite its queries (views)
+//   and its tables made outside the program (with their rows) are made again on the staging
+//   file from the live file's own definitions; on MariaDB they stay in the live database;
+// - the archive's queries (entradaConsultas) are made as new queries through the check a query
+//   typed in its window passes (ModBD::verificaConsulta), those whose names the live company's
+//   queries keep left as they are;
 // - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
-//   through the online backup into the live file, with the live company's queries (views)
-//   recreated on it first, so that desks with the company open go on in the restored company;
-//   MariaDB by one RENAME TABLE, the live tables set aside in a database of the run's, the live
-//   database's views staying where they are.
+//   through the online backup into the live file (one that is no database emptied in place
+//   first), so that desks with the company open go on in the restored company; MariaDB by one
+//   RENAME TABLE of the program's tables, the live ones set aside in a database of the run's,
+//   waiting a bounded time for the desks' open transactions (GuardaCopia.h,
+//   kEsperaBloqueioRestauro).
 // Whatever fails, the message says where the company stands, read back from where its tables
-// are: not changed (any failure before the swap, or a swap that did nothing), or, when that
-// cannot be told (the server out of reach after a connection lost in the swap), that it is not
-// known whether it was replaced, and what to do.
+// are: not changed (any failure before the swap, or a swap that did nothing: a swap whose
+// statement came back on a connection still up says so at once, naming the desks that kept the
+// tables when it waited in vain), or, when that cannot be told (the server out of reach after a
+// connection lost in the swap), that it is not known whether it was replaced, and what to do. A
+// failure names the server's or the disk's cause (the disk full, a privilege refused, the
+// connection lost), never blaming the archive for the server. On success, mensagem holds what
+// the user is told besides the completion: the live company's queries or tables that could not
+// be kept, the archive's queries left out, a damaged company of which nothing was kept.
 Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const Acompanhamento& acomp = {});
+
+// A database a restore left on the server that the server cannot drop, and the folder of the
+// server's data to remove by hand.
+struct RestoPreso {
+    QString base;
+    QString pasta;
+};
 
 // Removes what backups and restores killed halfway left behind: their working folders beside
 // the data (those no run holds locked), the account files of older versions, and on MySQL the
 // staging databases of runs that are no longer alive as the guard judges them (a run on another
 // desk or node keeps its own; see GuardaCopia.h). Run at every login; failures are left for the
-// next one.
-Resultado limpaRestos(const Ambiente& ambiente);
+// next one, but a database the server cannot drop (its folder left with files the server does
+// not remove, by a server that stopped while it dropped it) goes into presas, when given, with
+// the folder to remove: no later cleanup can drop it.
+Resultado limpaRestos(const Ambiente& ambiente, QList<RestoPreso>* presas = nullptr);
+// What a desk tells of such databases: which, and the folders to remove on the server.
+QString textoRestosPresos(const QList<RestoPreso>& presas);
 
 // The archive's entry name for the company's database on the kind configured.
 QString entradaBaseDados(int codigo);
+// The archive's entry that carries the users' queries: "vrel<code>-consultas.json".
+QString entradaConsultas(int codigo);
 
 } // namespace Copias

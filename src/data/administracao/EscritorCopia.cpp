@@ -29,8 +29,17 @@ QString semCarga(const QString& tabela, const QString& motivo)
     return QString::fromUtf8("Não foi possível carregar as linhas da tabela %1 do arquivo: %2.").arg(tabela, motivo);
 }
 
-Resultado falhaGravacao()
+// A write to the staging file that failed with the code given: a full disk (or the bound the
+// restore sets on the file, within the free space) and a file the account may not write named
+// as such.
+Resultado falhaGravacao(int codigo = SQLITE_ERROR)
 {
+    switch (codigo & 0xff) {
+    case SQLITE_FULL: return Resultado::falha(textoCausaCarga(Dialecto::CausaEscrita::DiscoCheio));
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return Resultado::falha(textoCausaCarga(Dialecto::CausaEscrita::SemPermissao));
+    default: break;
+    }
     return Resultado::falha(QString::fromUtf8("Não foi possível gravar as linhas na base de dados temporária do restauro."));
 }
 
@@ -41,17 +50,6 @@ sqlite3* sqliteDe(const QSqlDatabase& db)
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
-}
-
-Resultado falhaEscritaServidor(const QSqlError& e, const QSqlDatabase& db, const QString& tabela)
-{
-    qWarning("restauro: %s", qPrintable(e.text()));
-    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    if (Dialecto::erroLigacaoPerdida(e, tipo))
-        return Resultado::falha(textoLigacaoPerdida(db), {}, e.nativeErrorCode(), Resultado::Tipo::LigacaoPerdida);
-    if (Dialecto::erroChaveDuplicada(e, tipo))
-        return Resultado::falha(semCarga(tabela, QString::fromUtf8("uma chave repete-se nelas")));
-    return Resultado::falha(semCarga(tabela, QString::fromUtf8("um valor não cabe na sua coluna")));
 }
 
 // The auto-numbered column of a table of the program's; empty when it has none.
@@ -69,6 +67,61 @@ QString colunaAutoNumero(const QString& tabela)
 QString textoLigacaoPerdida(const QSqlDatabase& db)
 {
     return QString::fromUtf8("A ligação ao servidor perdeu-se a meio do restauro. ") + ModBD::textoServidorInacessivel(db);
+}
+
+QString textoCausaCarga(Dialecto::CausaEscrita causa)
+{
+    switch (causa) {
+    case Dialecto::CausaEscrita::DiscoCheio:
+        return QString::fromUtf8("O disco onde fica a base de dados está cheio: o restauro não tem espaço para a base de dados "
+                                 "do arquivo. Liberte espaço nesse disco e restaure de novo.");
+    case Dialecto::CausaEscrita::SemPermissao:
+        return QString::fromUtf8("O utilizador com que o programa entra na base de dados não tem permissão para fazer o "
+                                 "restauro. Peça ao responsável pela base de dados que lhe dê as permissões que o programa "
+                                 "precisa e restaure de novo.");
+    case Dialecto::CausaEscrita::ValorGrande: return QString::fromUtf8("um valor não cabe na sua coluna");
+    case Dialecto::CausaEscrita::Nenhuma: break;
+    }
+    return {};
+}
+
+namespace {
+
+Resultado falhaDaCausa(const QSqlError& e, const QSqlDatabase& db, Dialecto::CausaEscrita* causa)
+{
+    qWarning("restauro: %s", qPrintable(e.text()));
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    if (Dialecto::erroLigacaoPerdida(e, tipo))
+        return Resultado::falha(textoLigacaoPerdida(db), {}, e.nativeErrorCode(), Resultado::Tipo::LigacaoPerdida);
+    *causa = Dialecto::causaEscrita(e, tipo);
+    if (*causa == Dialecto::CausaEscrita::DiscoCheio || *causa == Dialecto::CausaEscrita::SemPermissao)
+        return Resultado::falha(textoCausaCarga(*causa), db.driverName(), e.nativeErrorCode());
+    return Resultado::sucesso();
+}
+
+} // namespace
+
+Resultado falhaServidor(const QSqlError& e, const QSqlDatabase& db, const QString& outra)
+{
+    Dialecto::CausaEscrita causa = Dialecto::CausaEscrita::Nenhuma;
+    if (Resultado r = falhaDaCausa(e, db, &causa); !r)
+        return r;
+    return Resultado::falha(outra, db.driverName(), e.nativeErrorCode(), Dialecto::tipoFalha(e, Dialecto::tipoDe(db)));
+}
+
+Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& tabela)
+{
+    Dialecto::CausaEscrita causa = Dialecto::CausaEscrita::Nenhuma;
+    if (Resultado r = falhaDaCausa(e, db, &causa); !r)
+        return r;
+    if (Dialecto::erroChaveDuplicada(e, Dialecto::tipoDe(db)))
+        return Resultado::falha(semCarga(tabela, QString::fromUtf8("uma chave repete-se nelas")));
+    if (causa == Dialecto::CausaEscrita::ValorGrande)
+        return Resultado::falha(semCarga(tabela, textoCausaCarga(causa)));
+    const QString codigo = e.nativeErrorCode().trimmed();
+    return Resultado::falha(semCarga(tabela, codigo.isEmpty() ? QString::fromUtf8("o servidor recusou-as")
+                                                              : QString::fromUtf8("o servidor recusou-as (erro %1)").arg(codigo)),
+                            db.driverName(), codigo);
 }
 
 EsquemaEstagio esquemaDe(QSqlDatabase db)
@@ -205,7 +258,7 @@ Resultado EscritorLinhas::despeja()
     m_linhas = 0;
     m_bytes = 0;
     if (!ok)
-        return falhaEscritaServidor(m_q.lastError(), m_db, m_tabela);
+        return falhaCarga(m_q.lastError(), m_db, m_tabela);
     return {};
 }
 
@@ -246,7 +299,7 @@ Resultado EscritorSqlite::adiaIndices()
         const QByteArray sql = (QStringLiteral("DROP INDEX ") + Dialecto::citaIdentificador(m_db, i.nome)).toUtf8();
         if (sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
             qWarning("restauro: %s", sqlite3_errmsg(m_handle));
-            return falhaGravacao();
+            return falhaGravacao(sqlite3_extended_errcode(m_handle));
         }
     }
     return {};
@@ -300,7 +353,7 @@ Resultado EscritorSqlite::escreve(sqlite3_stmt* origem)
     }
     if (!m_emTransaccao) {
         if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return falhaGravacao();
+            return falhaGravacao(sqlite3_extended_errcode(m_handle));
         m_emTransaccao = true;
         m_linhas = 0;
     }
@@ -334,7 +387,7 @@ Resultado EscritorSqlite::termina()
     // The indexes as the program made them on this file (their text is the staging file's,
     // never the archive's), all in one transaction.
     if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return falhaGravacao();
+        return falhaGravacao(sqlite3_extended_errcode(m_handle));
     m_emTransaccao = true;
     for (const Indice& i : std::as_const(m_indices))
         if (sqlite3_exec(m_handle, i.sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -351,8 +404,9 @@ Resultado EscritorSqlite::fechaTransaccao()
     m_emTransaccao = false;
     if (sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         qWarning("restauro: %s", sqlite3_errmsg(m_handle));
+        const int codigo = sqlite3_extended_errcode(m_handle);
         sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        return falhaGravacao();
+        return falhaGravacao(codigo);
     }
     return {};
 }
@@ -360,11 +414,13 @@ Resultado EscritorSqlite::fechaTransaccao()
 Resultado EscritorSqlite::falhaCarga() const
 {
     const int e = sqlite3_extended_errcode(m_handle);
+    if ((e & 0xff) == SQLITE_FULL || (e & 0xff) == SQLITE_READONLY || (e & 0xff) == SQLITE_PERM)
+        return falhaGravacao(e);
     if (e == SQLITE_CONSTRAINT_PRIMARYKEY || e == SQLITE_CONSTRAINT_UNIQUE)
         return Resultado::falha(semCarga(m_tabela, QString::fromUtf8("uma chave repete-se nelas")));
     if ((e & 0xff) == SQLITE_CONSTRAINT)
         return Resultado::falha(semCarga(m_tabela, QString::fromUtf8("um valor não cabe na sua coluna")));
-    return falhaGravacao();
+    return falhaGravacao(e);
 }
 
 } // namespace Copias

@@ -9,14 +9,17 @@
 //   stands to one prepared insert per table; a value that is no number in a column that holds
 //   numbers refuses the archive, naming the table and the column.
 // A failure says what failed in the program's words: a key the archive repeats, a value that
-// does not fit its column, a connection to the server that was lost.
+// does not fit its column (the archive's), or the server's or the disk's cause (a connection
+// lost, a full disk, a privilege refused), never blaming the archive for the server.
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/DialectoErros.h"
 #include "data/administracao/LeitorCopia.h"
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -43,6 +46,18 @@ Resultado confereTabelas(const TabelasArquivo& arquivo, const EsquemaEstagio& es
 // "A ligação ao servidor perdeu-se a meio do restauro. Não foi possível comunicar com o
 // servidor ..." The message of a restore whose connection to the server was lost.
 QString textoLigacaoPerdida(const QSqlDatabase& db);
+
+// What a restore says of a write the server or the staging file refused for a cause of its own
+// (Dialecto::causaEscrita): the disk full, a privilege refused; a value too long for its column;
+// empty for no cause.
+QString textoCausaCarga(Dialecto::CausaEscrita causa);
+// A failure of a restore's statement on the server or the staging file, named by its cause: the
+// connection lost, the disk full, a privilege refused; otherwise the text given (which never
+// blames the archive). The engine's own words go to the log.
+Resultado falhaServidor(const QSqlError& e, const QSqlDatabase& db, const QString& outra);
+// The same for a load of the archive's rows into a table: also a key the archive repeats and a
+// value that does not fit its column (the archive's); any other refusal the server's.
+Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& tabela);
 
 // The counters the archive kept, given to the staging database's auto-numbered tables.
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema);

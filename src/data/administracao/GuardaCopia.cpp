@@ -71,6 +71,10 @@ ResultadoDe<QSqlDatabase> abreLigacaoRestauro(const ModBD::LigacaoTemporaria& l,
     if (Dialecto::tipoDe(*db) == Dialecto::TipoBD::MySQL) {
         QSqlQuery q(*db);
         q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        // A table a desk's open transaction uses (the swap's rename waits for it): the row locks
+        // are bounded by the session's preparation already.
+        if (!q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(kEsperaBloqueioRestauro)))
+            qWarning("restauro: %s", qPrintable(q.lastError().text()));
     }
     return *db;
 }
@@ -205,7 +209,7 @@ ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString
     return r;
 }
 
-Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTrabalhos)
+Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTrabalhos, QList<RestoPreso>* presas)
 {
     // The databases are listed first and the guard rows read after: a run's row is committed
     // before its staging database is made, so a staging database listed here has its row seen
@@ -251,10 +255,20 @@ Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTra
             if (!falta || !falta->isEmpty())
                 continue;
         }
-        // One that cannot be dropped now (its run dropping it too) is left for the next login.
+        // One that cannot be dropped now (its run dropping it too) is left for the next login;
+        // one whose folder the server cannot remove (files it does not know, left by a server
+        // that stopped while it dropped it) is given with its folder, to remove by hand.
         QSqlQuery d(*srv);
-        if (!d.exec(Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b)))
-            qWarning("restauro: %s", qPrintable(d.lastError().text()));
+        if (d.exec(Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, b)))
+            continue;
+        qWarning("restauro: %s", qPrintable(d.lastError().text()));
+        // 1010: the server could not remove the database's folder.
+        if (presas && (d.lastError().nativeErrorCode().trimmed() == QLatin1String("1010")
+                       || d.lastError().databaseText().contains(QLatin1String("rmdir"), Qt::CaseInsensitive))) {
+            QSqlQuery p(*srv);
+            const QString dados = p.exec(QStringLiteral("SELECT @@datadir")) && p.next() ? p.value(0).toString() : QString();
+            *presas << RestoPreso{b, dados.isEmpty() ? b : QDir(dados).filePath(b)};
+        }
     }
     return {};
 }

@@ -31,11 +31,17 @@ class LigacaoTemporaria;
 
 namespace Copias {
 
+// How long a statement of a restore's own session on the servers waits for a table that a
+// desk's open transaction uses (the swap's rename), in seconds: then it fails, and the restore
+// says so, so that neither the restore nor the desks' reads queued behind it wait without bound.
+// (Its waits for rows are bounded as every session's, Dialecto::kEsperaBloqueioMs.)
+inline constexpr int kEsperaBloqueioRestauro = 5;
+
 // A connection of a restore's own to a database of the server (none: no database chosen) or to
 // the main database, opened through the account handed in (on the servers: the desk's own, or
-// one node of a cluster) and prepared; the failure in the program's words, qual naming what it
-// could not reach ("base de dados principal"). On a cluster its reads wait for what the other
-// nodes committed before them.
+// one node of a cluster) and prepared, its lock waits bounded by kEsperaBloqueioRestauro; the
+// failure in the program's words, qual naming what it could not reach ("base de dados
+// principal"). On a cluster its reads wait for what the other nodes committed before them.
 ResultadoDe<QSqlDatabase> abreLigacaoRestauro(const ModBD::LigacaoTemporaria& l, const QString& base, const QString& qual,
                                               const ContaServidor& conta);
 
@@ -86,6 +92,9 @@ ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString
 // knowing where the company's tables stood (a swap whose node was lost) may have left the only
 // copy of some of them there: they are dropped only while the company's own database has every
 // table its version needs.
-Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTrabalhos);
+// A database the server could not drop (a server that stopped while it dropped one leaves
+// files it no longer removes), its folder in the server's data folder given to remove by hand;
+// presas, when given, gets them.
+Resultado limpaBasesRestauro(const ContaServidor& conta, const QString& pastaTrabalhos, QList<RestoPreso>* presas = nullptr);
 
 } // namespace Copias

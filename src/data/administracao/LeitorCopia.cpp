@@ -155,7 +155,7 @@ CatalogoCopia CatalogoCopia::daEmpresa()
     for (const Esquema::Tabela& t : Esquema::tabelasEmpresa()) {
         Tabela c{t.nome, {}, t.nome.compare(kCabecalhos, Qt::CaseInsensitive) == 0};
         for (const Esquema::Campo& f : t.campos)
-            c.colunas.insert(f.nome.toLower(), Coluna{f.nome, numerica(f.tipo)});
+            c.colunas.insert(f.nome.toLower(), Coluna{f.nome, numerica(f.tipo), f.tipo == Dialecto::TipoCampo::Chave});
         r << c;
     }
     return CatalogoCopia(r);
@@ -176,7 +176,7 @@ const CatalogoCopia::Coluna* CatalogoCopia::coluna(const Tabela& t, const QStrin
 bool colunaNumerica(const CatalogoCopia::Tabela* tabela, const TabelaArquivo& arquivo, const QString& coluna)
 {
     if (const CatalogoCopia::Coluna* c = tabela ? CatalogoCopia::coluna(*tabela, coluna) : nullptr)
-        return c->numerica;
+        return c->numerica || (c->chave && Esquema::chavesGuid(arquivo.nome, arquivo.declaradas) == false);
     for (const ColunaUtilizadorCopia& u : arquivo.doUtilizador)
         if (u.nome.compare(coluna, Qt::CaseInsensitive) == 0)
             return codigoNumerico(u.tipo);
@@ -442,7 +442,7 @@ bool LeitorDump::criaTabela()
         return recusa(naoEscrita(onde));
     // The items of the parenthesis: a column begins with its quoted name; a key or an index with
     // its word, and is skipped.
-    TabelaArquivo a{t->nome, {}, {}, -1};
+    TabelaArquivo a{t->nome, {}, {}, -1, {}};
     QSet<QString> vistas;
     qint64 lidos = 0;
     for (int fim = ','; fim == ',';) {
@@ -480,14 +480,19 @@ bool LeitorDump::criaTabela()
             return recusa(QString::fromUtf8("a coluna %1.%2 definida duas vezes").arg(t->nome, nomeColuna));
         vistas.insert(nomeColuna.toLower());
         a.colunas << nomeColuna;
+        a.declaradas << Dialecto::colunaDeclarada(nomeColuna, QString::fromLatin1(declaracao));
     }
     // The table's options, up to the ";": its counter among them.
     QByteArray opcoes;
     if (!saltaInstrucao("CREATE TABLE", &opcoes))
         return false;
-    static const QRegularExpression contador(QStringLiteral("\\bAUTO_INCREMENT\\s*=\\s*(\\d{1,18})\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = contador.match(QString::fromLatin1(opcoes)); m.hasMatch())
-        a.contador = m.captured(1).toLongLong();
+    static const QRegularExpression contador(QStringLiteral("\\bAUTO_INCREMENT\\s*=\\s*(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = contador.match(QString::fromLatin1(opcoes)); m.hasMatch()) {
+        bool ok = false;
+        a.contador = m.captured(1).size() <= 18 ? m.captured(1).toLongLong(&ok) : -1;
+        if (!ok || a.contador > kMaximoContador)
+            return recusa(QString::fromUtf8("um contador da tabela %1 fora dos limites (%2)").arg(t->nome, textoDoArquivo(m.captured(1).toUtf8(), 30)));
+    }
     m_colunasVistas.insert(chave, vistas);
     m_tabelas.insert(chave, a);
     return true;
@@ -883,10 +888,11 @@ ResultadoDe<TabelasArquivo> LeitorSqlite::tabelas(const CatalogoCopia& catalogo)
             return Resultado::falha(danificada);
         const QByteArray u = t->nome.toUtf8();
         sqlite3_bind_text(i.st, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        TabelaArquivo a{t->nome, {}, {}, -1};
+        TabelaArquivo a{t->nome, {}, {}, -1, {}};
         int rc;
         while ((rc = sqlite3_step(i.st)) == SQLITE_ROW) {
             const QString c = textoColuna(i.st, 0);
+            a.declaradas << Dialecto::colunaDeclarada(c, textoColuna(i.st, 1));
             if (sqlite3_column_int(i.st, 2) != 0)
                 return Resultado::recusada(
                     mensagemRecusa(QString::fromUtf8("uma coluna calculada (%1.%2)").arg(t->nome, textoDoArquivo(c.toUtf8())), 0));
@@ -924,7 +930,12 @@ ResultadoDe<TabelasArquivo> LeitorSqlite::tabelas(const CatalogoCopia& catalogo)
                 continue;
             if (sqlite3_column_type(i.st, 1) != SQLITE_INTEGER)
                 return Resultado::recusada(mensagemRecusa(QString::fromUtf8("um contador da tabela %1 que não é um número").arg(t->nome), 0));
-            t->contador = sqlite3_column_int64(i.st, 1) + 1;
+            // SQLite keeps the last number given: the next one is within the columns' bound.
+            const qint64 ultimo = sqlite3_column_int64(i.st, 1);
+            if (ultimo < 0 || ultimo >= kMaximoContador)
+                return Resultado::recusada(
+                    mensagemRecusa(QString::fromUtf8("um contador da tabela %1 fora dos limites (%2)").arg(t->nome).arg(ultimo), 0));
+            t->contador = ultimo + 1;
         }
         if (rc != SQLITE_DONE)
             return Resultado::falha(danificada);

@@ -16,16 +16,18 @@
 //   whose values are NULL, numbers, quoted texts, hexadecimal bytes or _binary texts (a number
 //   column takes only NULL and numbers); and around them the comment, SET, LOCK/UNLOCK, DROP
 //   TABLE and CREATE TABLE lines of the dump, which are skipped (a CREATE TABLE gives its column
-//   names, the types of the users' columns and the table's counter), and the dump's executable
+//   names and declared types, the types of the users' columns and the table's counter), and the
+//   dump's executable
 //   comments that set a session value or turn a table's keys off and on, also skipped. Anything
 //   else refuses the whole dump, saying what and where: another statement, an executable
 //   comment of another kind or one among the values, a comment inside another or without its
 //   end, a value of another form, a row larger than the bound, a table defined twice, a column
-//   named twice.
+//   named twice, a counter past what an auto-numbered column holds.
 // - LeitorSqlite reads a SQLite file read-only, with the engine's defensive settings (no trusted
 //   schema, no triggers, no views, no extensions): table by table, the columns asked for, by
 //   plain table scans, so nothing of the file's own definitions (checks, triggers, views,
-//   indexes) ever runs; and the counters the file keeps for its auto-numbered tables.
+//   indexes) ever runs; the columns' declared types; and the counters the file keeps for its
+//   auto-numbered tables (one past what such a column holds refused).
 //
 // Every refusal is in Portuguese, and quotes what it found of the archive through
 // textoDoArquivo, never as the bytes stand.
@@ -33,6 +35,8 @@
 
 #include "base/Resultado.h"
 #include "data/Dialecto.h"
+#include "data/DialectoDdl.h"
+#include "data/administracao/ColunasDocumento.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -50,8 +54,11 @@ namespace Copias {
 
 // The largest row a restore takes (the sum of its values' sizes).
 inline constexpr qint64 kMaximoLinhaCopia = 16LL * 1024 * 1024;
-// The most user header columns a restore takes (a server table holds about a thousand columns).
-inline constexpr int kMaximoColunasUtilizador = 500;
+// The most user header columns a restore takes: as many as the header table takes.
+using Administracao::kMaximoColunasUtilizador;
+// The largest counter an archive may state (the next number of an auto-numbered table): the
+// largest number the program's auto-numbered columns hold (an INT on the servers).
+inline constexpr qint64 kMaximoContador = 2147483647;
 
 // A text of an archive as a message may quote it: at most maximo characters, each one that
 // does not print (a NUL, a line break, a byte that is no UTF-8) shown by its code.
@@ -76,6 +83,7 @@ public:
     struct Coluna {
         QString nome;
         bool numerica = false;
+        bool chave = false;   // a key column: numbers or GUID texts, by the company's key form
     };
     struct Tabela {
         QString nome;
@@ -103,12 +111,16 @@ struct TabelaArquivo {
     QStringList colunas;
     QList<ColunaUtilizadorCopia> doUtilizador;
     qint64 contador = -1;
+    // The columns as the archive's definition of the table declares them (their types), for the
+    // key form the archive's tables state (Esquema::chavesGuid); empty when it gives none.
+    QList<Dialecto::ColunaTabela> declaradas;
 };
 // By the table's name in lower case.
 using TabelasArquivo = QHash<QString, TabelaArquivo>;
 
 // Whether a column of a table as the archive holds it takes numbers alone: a column of the
-// program's (tabela, null for none) that holds numbers, or a user column of a number type.
+// program's (tabela, null for none) that holds numbers, a key column of a table whose key the
+// archive declares a number, or a user column of a number type.
 bool colunaNumerica(const CatalogoCopia::Tabela* tabela, const TabelaArquivo& arquivo, const QString& coluna);
 
 // One row of an archive: its table and columns (the program's names), and its values (Null,

@@ -4,6 +4,7 @@
 #include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/EscritorCopia.h"
 #include "data/administracao/GuardaCopia.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace Copias {
 
@@ -52,11 +54,28 @@ bool todasEm(const QStringList& tabelas, const QStringList& base)
     return std::all_of(tabelas.cbegin(), tabelas.cend(), [&](const QString& t) { return base.contains(t, Qt::CaseInsensitive); });
 }
 
-// Where the company's tables stand after a swap that failed, read through a new connection (the
-// one that ran it may be gone; on a cluster after what the cluster committed) once the server
-// has ended the swap's own session (ligacao), whose statement a lost connection does not stop at
-// once: every staged table in the live database and none left in the staging one, replaced;
-// none moved (the staging database whole, nothing set aside), kept; anything else, or no
+// Where the company's tables stand, read on the connection given: every staged table in the
+// live database and none left in the staging one, replaced; none moved (the staging database
+// whole, nothing set aside), kept; anything else to be checked; nothing when they cannot be read.
+std::optional<EstadoEmpresa> estadoEm(QSqlDatabase srv, const PedidoTroca& p, const QStringList& novas)
+{
+    const auto viva = tabelasDe(srv, ModBD::nomeBDEmpresa(p.codigo));
+    const auto estagio = tabelasDe(srv, baseEstagio(p.codigo, p.execucao));
+    const auto antiga = tabelasDe(srv, baseAntiga(p.codigo, p.execucao));
+    if (!viva || !estagio || !antiga)
+        return std::nullopt;
+    if (todasEm(novas, *viva) && estagio->isEmpty())
+        return EstadoEmpresa::Substituida;
+    if (todasEm(novas, *estagio) && antiga->isEmpty())
+        return EstadoEmpresa::Mantida;
+    qWarning("restauro: tabelas da empresa %d: %s | %s | %s", p.codigo, qPrintable(viva->join(QLatin1Char(','))),
+             qPrintable(estagio->join(QLatin1Char(','))), qPrintable(antiga->join(QLatin1Char(','))));
+    return EstadoEmpresa::PorSaber;
+}
+
+// Where the company's tables stand after a swap whose connection was lost, read through a new
+// connection (on a cluster after what the cluster committed) once the server has ended the
+// swap's own session (ligacao), whose statement a lost connection does not stop at once; no
 // answer, to be checked.
 EstadoEmpresa estadoDasTabelas(const PedidoTroca& p, const QStringList& novas, qint64 ligacao)
 {
@@ -78,37 +97,54 @@ EstadoEmpresa estadoDasTabelas(const PedidoTroca& p, const QStringList& novas, q
         }
         if (!terminada)
             continue;
-        const auto viva = tabelasDe(*srv, ModBD::nomeBDEmpresa(p.codigo));
-        const auto estagio = tabelasDe(*srv, baseEstagio(p.codigo, p.execucao));
-        const auto antiga = tabelasDe(*srv, baseAntiga(p.codigo, p.execucao));
-        if (!viva || !estagio || !antiga)
-            continue;
-        if (todasEm(novas, *viva) && estagio->isEmpty())
-            return EstadoEmpresa::Substituida;
-        if (todasEm(novas, *estagio) && antiga->isEmpty())
-            return EstadoEmpresa::Mantida;
-        qWarning("restauro: tabelas da empresa %d: %s | %s | %s", p.codigo, qPrintable(viva->join(QLatin1Char(','))),
-                 qPrintable(estagio->join(QLatin1Char(','))), qPrintable(antiga->join(QLatin1Char(','))));
-        return EstadoEmpresa::PorSaber;
+        if (const std::optional<EstadoEmpresa> e = estadoEm(*srv, p, novas))
+            return *e;
     }
     return EstadoEmpresa::PorSaber;
 }
 
+// The desks that keep the company's tables from the swap: the other sessions on the company's
+// database that hold a transaction open, or run a statement, named by their computer.
+QStringList quemOcupa(QSqlDatabase srv, const QString& base)
+{
+    QSqlQuery q(srv);
+    if (!Dialecto::corre(q, QStringLiteral("SELECT DISTINCT p.HOST FROM information_schema.PROCESSLIST p "
+                                           "LEFT JOIN information_schema.INNODB_TRX t ON t.trx_mysql_thread_id = p.ID "
+                                           "WHERE p.ID <> CONNECTION_ID() AND p.DB = ? AND (t.trx_id IS NOT NULL OR p.COMMAND <> 'Sleep') "
+                                           "ORDER BY p.HOST"),
+                         {base})) {
+        qWarning("restauro: %s", qPrintable(q.lastError().text()));
+        return {};
+    }
+    QStringList r;
+    while (q.next()) {
+        const QString posto = q.value(0).toString().section(QLatin1Char(':'), 0, 0);
+        if (!posto.isEmpty() && !r.contains(posto))
+            r << posto;
+    }
+    return r;
+}
+
 } // namespace
 
-Resultado copiaSqlite(const QString& origem, const QString& destino)
+namespace {
+
+// The online backup of one file into another, to its end: SQLITE_DONE, or the code it stopped
+// on. A writer that keeps the destination locked is waited for as long as a save waits (about
+// 15 s); *erro gets the text of a file that could not be opened.
+int backupSqlite(const QString& origem, const QString& destino, QString* erro)
 {
-    QString e;
-    Sqlite src = abreSqlite(origem, SQLITE_OPEN_READONLY, &e);
+    Sqlite src = abreSqlite(origem, SQLITE_OPEN_READONLY, erro);
     if (!src)
-        return Resultado::falha(e);
-    Sqlite dst = abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &e);
+        return SQLITE_CANTOPEN;
+    Sqlite dst = abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro);
     if (!dst)
-        return Resultado::falha(e);
+        return SQLITE_CANTOPEN;
     sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
-    if (!b)
-        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
-    // A writer that keeps the file locked is waited for as long as a save waits (about 15 s).
+    if (!b) {
+        qWarning("copias: %s", sqlite3_errmsg(dst.get()));
+        return sqlite3_errcode(dst.get());
+    }
     int rc = SQLITE_OK;
     int esperas = 0;
     do {
@@ -117,21 +153,71 @@ Resultado copiaSqlite(const QString& origem, const QString& destino)
             sqlite3_sleep(100);
     } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++esperas < 150));
     sqlite3_backup_finish(b);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    if (rc != SQLITE_DONE)
+        qWarning("copias: %s", sqlite3_errstr(rc));
+    return rc;
+}
+
+// The failure of a backup that stopped on rc, in the program's words: a file kept locked by
+// another desk (a conflict), a full disk, a file the account may not write, or the text given.
+Resultado falhaBackupSqlite(int rc, const QString& erro, const QString& outra)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return Resultado::falha(QString::fromUtf8("A base de dados está bloqueada por outro utilizador; tente mais tarde."), {}, {},
                                 Resultado::Tipo::Conflito);
-    if (rc != SQLITE_DONE)
-        return Resultado::falha(QString::fromUtf8("Erro na cópia da base de dados."));
-    return {};
+    case SQLITE_FULL:
+        return Resultado::falha(textoCausaCarga(Dialecto::CausaEscrita::DiscoCheio));
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Resultado::falha(textoCausaCarga(Dialecto::CausaEscrita::SemPermissao));
+    case SQLITE_CANTOPEN:
+        return Resultado::falha(erro.isEmpty() ? outra : erro);
+    default: break;
+    }
+    return Resultado::falha(outra);
+}
+
+} // namespace
+
+Resultado copiaSqlite(const QString& origem, const QString& destino)
+{
+    QString e;
+    const int rc = backupSqlite(origem, destino, &e);
+    if (rc == SQLITE_DONE)
+        return {};
+    return falhaBackupSqlite(rc, e, QString::fromUtf8("Erro na cópia da base de dados."));
 }
 
 ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva)
 {
-    // The backup writes the live file in one transaction of its own: done, or rolled back.
-    Resultado r = copiaSqlite(estagio, viva);
-    if (r)
+    // The backup writes the live file in one transaction of its own: done, or rolled back. A
+    // live file that is no database (overwritten, cut short before its header) is emptied in
+    // place first, never renamed (desks may have it open), with the logs of what it was.
+    QString e;
+    int rc = backupSqlite(estagio, viva, &e);
+    if (rc == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+        QFile f(viva);
+        const bool vazio = f.resize(0);
+        for (const char* s : {"-wal", "-shm", "-journal"})
+            QFile::remove(viva + QLatin1String(s));
+        if (!vazio)
+            return mantida(Resultado::falha(QString::fromUtf8("A base de dados da empresa está danificada e não foi possível "
+                                                              "esvaziá-la para a repor: %1.")
+                                                .arg(f.errorString())));
+        rc = backupSqlite(estagio, viva, &e);
+        if (rc != SQLITE_DONE) {
+            Resultado r = falhaBackupSqlite(rc, e, QString::fromUtf8("Não foi possível gravar nela a do arquivo."));
+            r.mensagem = QString::fromUtf8("A base de dados da empresa estava danificada e foi esvaziada, mas não foi possível "
+                                           "gravar nela a do arquivo: %1 Restaure o arquivo de novo.")
+                             .arg(r.mensagem);
+            return {r, EstadoEmpresa::Substituida};
+        }
+    }
+    if (rc == SQLITE_DONE)
         return {{}, EstadoEmpresa::Substituida};
-    return mantida(r.conflito() ? r : Resultado::falha(QString::fromUtf8("Não foi possível repor a base de dados da empresa.")));
+    return mantida(falhaBackupSqlite(rc, e, QString::fromUtf8("Não foi possível repor a base de dados da empresa.")));
 }
 
 ResultadoDe<QStringList> tabelasDe(QSqlDatabase srv, const QString& base, const QString& tipo)
@@ -169,23 +255,35 @@ ResultadoTroca trocaServidor(const PedidoTroca& p)
     const QString viva = ModBD::nomeBDEmpresa(p.codigo);
     const QString estagio = baseEstagio(p.codigo, p.execucao);
     const QString antiga = baseAntiga(p.codigo, p.execucao);
-    const auto novas = tabelasDe(srv, estagio);
-    const auto velhas = tabelasDe(srv, viva);
-    if (!novas || !velhas || novas->isEmpty())
-        return mantida(Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados temporária do restauro.")));
     QSqlQuery q(srv);
+    // A company whose database is gone gets an empty one to take the staged tables.
+    if (!q.exec(Dialecto::sqlCriaBase(Dialecto::TipoBD::MySQL, viva)) && !Dialecto::erroJaExiste(q.lastError(), Dialecto::TipoBD::MySQL)) {
+        qWarning("restauro: %s", qPrintable(q.lastError().text()));
+        return mantida(falhaServidor(q.lastError(), srv, QString::fromUtf8("Não foi possível criar a base de dados da empresa.")));
+    }
+    const auto novas = tabelasDe(srv, estagio);
+    const auto todas = tabelasDe(srv, viva);
+    if (!novas || !todas || novas->isEmpty())
+        return mantida(Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados temporária do restauro.")));
+    // The program's tables go aside; any other table of the company (one made outside the
+    // program, with the SQL console) stays where it is, with its views.
+    QStringList velhas;
+    for (const QString& t : *todas)
+        if (novas->contains(t, Qt::CaseInsensitive)
+            || std::any_of(Esquema::tabelasEmpresa().cbegin(), Esquema::tabelasEmpresa().cend(),
+                           [&](const Esquema::Tabela& e) { return e.nome.compare(t, Qt::CaseInsensitive) == 0; }))
+            velhas << t;
     // The session that runs the swap, to wait for its end when its answer is lost.
     const qint64 ligacao = q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     if (!q.exec(Dialecto::sqlCriaBase(Dialecto::TipoBD::MySQL, antiga))) {
         qWarning("restauro: %s", qPrintable(q.lastError().text()));
-        return mantida(Resultado::falha(QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro.")));
+        return mantida(falhaServidor(q.lastError(), srv, QString::fromUtf8("Não foi possível criar a base de dados temporária do restauro.")));
     }
-    // Every table of the live database aside and every staged one in its place, in one
-    // statement; the live database's views (the users' queries) stay where they are.
+    // Every table of the program's aside and every staged one in its place, in one statement.
     const auto cita = [&](const QString& n) { return Dialecto::citaIdentificador(srv, n); };
     QStringList passos;
-    for (const QString& t : *velhas)
+    for (const QString& t : std::as_const(velhas))
         passos << QStringLiteral("%1.%2 TO %3.%2").arg(cita(viva), cita(t), cita(antiga));
     for (const QString& t : *novas)
         passos << QStringLiteral("%1.%2 TO %3.%2").arg(cita(estagio), cita(t), cita(viva));
@@ -193,14 +291,33 @@ ResultadoTroca trocaServidor(const PedidoTroca& p)
         return {{}, EstadoEmpresa::Substituida};
     const QSqlError e = q.lastError();
     qWarning("restauro: %s", qPrintable(e.text()));
-    // Where the tables are tells the outcome: a rename whose answer was lost may have been done.
-    const EstadoEmpresa estado = estadoDasTabelas(p, *novas, ligacao);
+    if (Dialecto::erroLigacaoPerdida(e, Dialecto::TipoBD::MySQL)) {
+        // Where the tables are tells the outcome: a rename whose answer was lost may have been
+        // done, once the server ended its session.
+        const EstadoEmpresa estado = estadoDasTabelas(p, *novas, ligacao);
+        if (estado == EstadoEmpresa::Substituida)
+            return {{}, estado};
+        return {Resultado::falha(textoLigacaoPerdida(srv), {}, e.nativeErrorCode(), Resultado::Tipo::LigacaoPerdida), estado};
+    }
+    // The statement came back on a connection still up: the server refused the one rename
+    // whole, and its answer says so. Where the tables are is read at once, on the same
+    // connection, to be sure.
+    const EstadoEmpresa estado = estadoEm(srv, p, *novas).value_or(EstadoEmpresa::PorSaber);
     if (estado == EstadoEmpresa::Substituida)
         return {{}, estado};
-    const Resultado falha = Dialecto::erroLigacaoPerdida(e, Dialecto::TipoBD::MySQL)
-                                ? Resultado::falha(textoLigacaoPerdida(srv), {}, e.nativeErrorCode(), Resultado::Tipo::LigacaoPerdida)
-                                : Resultado::falha(QString::fromUtf8("Não foi possível repor as tabelas da empresa."));
-    return {falha, estado};
+    if (Dialecto::erroConflito(e, Dialecto::TipoBD::MySQL)) {
+        const QStringList postos = quemOcupa(srv, viva);
+        const QString quem = postos.isEmpty() ? QString::fromUtf8("Outros postos")
+                                              : QString::fromUtf8("Os postos %1").arg(postos.join(QStringLiteral(", ")));
+        return {Resultado::falha(QString::fromUtf8("Não foi possível repor as tabelas da empresa: %1 têm a empresa ocupada e o "
+                                                   "restauro não esperou mais de %2 segundos por eles. Peça que fechem o que "
+                                                   "têm aberto na empresa e restaure de novo.")
+                                     .arg(quem)
+                                     .arg(kEsperaBloqueioRestauro),
+                                 {}, e.nativeErrorCode(), Resultado::Tipo::Conflito),
+                estado};
+    }
+    return {falhaServidor(e, srv, QString::fromUtf8("Não foi possível repor as tabelas da empresa.")), estado};
 }
 
 } // namespace Copias

@@ -4,13 +4,19 @@
 // - SQLite: the staging file's pages go into the live file through the online backup, under the
 //   file's write lock: the file is never renamed away from desks that have it open, their next
 //   reads and saves meet the restored company, and a backup that fails leaves the file as it
-//   was (SQLite rolls it back).
-// - The servers: one RENAME TABLE moves every table of the live database into a database of the
-//   run's (vrel<code>_a<run>) and every staged table into the live database, an atomic step on
-//   the server. A swap that fails, or whose answer is lost with the connection, is read back
-//   from where the tables stand: all staged ones in the live database, replaced; none moved,
-//   kept; anything else (a cluster node that replayed an old log of renames, say), or no
-//   answer, to be checked. Tables the swap set aside are never dropped while that is so (see
+//   was (SQLite rolls it back). A live file that is missing is made; one that is no database
+//   (overwritten, cut short before its header) is emptied in place first.
+// - The servers: one RENAME TABLE moves every table of the program's from the live database into
+//   a database of the run's (vrel<code>_a<run>) and every staged table into the live database, an
+//   atomic step on the server; the live database's views and tables made outside the program
+//   stay where they are, and a live database that is gone is made first. The swap waits for the
+//   desks' open transactions on the company at most kEsperaBloqueioRestauro seconds. A swap whose
+//   statement comes back on a connection still up was refused whole: where the tables stand is
+//   read at once on that connection, and a wait in vain names the desks that held them. One whose
+//   answer is lost with the connection is read back, once the server has ended its session, from
+//   where the tables stand: all staged ones in the live database, replaced; none moved, kept;
+//   anything else (a cluster node that replayed an old log of renames, say), or no answer, to be
+//   checked. Tables the swap set aside are never dropped while that is so (see
 //   GuardaCopia.h). A cluster node lost during a swap is started again with a full state
 //   transfer and without its own log of renames (README, scripts/galera.sh), so that it cannot
 //   replay a rename over the copy it receives.

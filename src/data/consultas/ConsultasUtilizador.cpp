@@ -6,7 +6,6 @@
 #include "data/DialectoVistas.h"
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
-#include "platform/relatorios/LexicoSql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -178,19 +177,7 @@ ResultadoDe<QList<ColunaTabela>> colunas(const QSqlDatabase& db, const QString& 
 
 Resultado verificaInstrucao(const QSqlDatabase& db, const QString& sql)
 {
-    QString s = sql.trimmed();
-    QString motivo;
-    if (s.isEmpty() || !Relatorios::sqlSomenteLeitura(s, &motivo))
-        return Resultado::recusada(QStringLiteral("A consulta tem de ser uma única instrução SELECT: ") + motivo,
-                                   Prompt::tituloPrograma(), Prompt::Icone::Critico);
-    while (s.endsWith(QLatin1Char(';')))
-        s = s.chopped(1).trimmed();
-    ModBD::ConsultaLayout leitura(db);
-    QString erro;
-    if (!leitura.abre(QStringLiteral("SELECT * FROM (") + s + QStringLiteral(") q WHERE 1=0"), {}, &erro))
-        return Resultado::falha(erro);
-    leitura.fecha();
-    return Resultado::sucesso();
+    return ModBD::verificaConsulta(db, sql);
 }
 
 Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g)

@@ -104,6 +104,15 @@ ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
         r.tem.insert(t.toLower());
     if (r.tem.isEmpty() && !empresa.isOpen())
         return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados da empresa."));
+    // No table at all: an empty database, or on SQLite a file that is no database (damaged,
+    // overwritten), which the list of tables does not tell apart.
+    if (r.tem.isEmpty() && Dialecto::tipoDe(empresa) == Dialecto::TipoBD::SQLite) {
+        QSqlQuery q(empresa);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+            qWarning("empresa: %s", qPrintable(q.lastError().text()));
+            return Resultado::falha(textoBaseDanificada());
+        }
+    }
     if (r.tem.contains(QStringLiteral("versao"))) {
         QSqlQuery q(empresa);
         q.setForwardOnly(true);
@@ -147,11 +156,23 @@ ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa)
 
 QString textoTabelasEmFalta(const QStringList& tabelas)
 {
-    return QString::fromUtf8("A base de dados desta empresa está incompleta: faltam-lhe as tabelas %1. Não trabalhe "
+    // A list too long to read (a database with no table at all) is cut short.
+    constexpr qsizetype kNomeadas = 8;
+    QString quais = tabelas.size() == 1 ? QString::fromUtf8("falta-lhe a tabela %1").arg(tabelas.first())
+                                        : QString::fromUtf8("faltam-lhe as tabelas %1").arg(tabelas.mid(0, kNomeadas).join(QStringLiteral(", ")));
+    if (tabelas.size() > kNomeadas)
+        quais += QString::fromUtf8(" e mais %1").arg(tabelas.size() - kNomeadas);
+    return QString::fromUtf8("A base de dados desta empresa está incompleta: %1. Não trabalhe "
                              "nela assim: nada do que gravasse ficaria certo. Se a base de dados está num cluster de servidores, peça ao "
                              "administrador do servidor que volte a juntar ao cluster o nó a que este posto liga, com uma cópia "
                              "completa dos outros; se não, restaure a última cópia de segurança da empresa (Cópias de segurança).")
-        .arg(tabelas.join(QStringLiteral(", ")));
+        .arg(quais);
+}
+
+QString textoBaseDanificada()
+{
+    return QString::fromUtf8("A base de dados desta empresa não pode ser lida: está danificada, ou não é uma base de dados. "
+                             "Restaure a última cópia de segurança da empresa (Cópias de segurança).");
 }
 
 ResultadoDe<qint32> versao(QSqlDatabase& empresa)

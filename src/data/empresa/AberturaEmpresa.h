@@ -47,6 +47,9 @@ ResultadoDe<qint32> versao(QSqlDatabase& empresa);
 ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase empresa);
 // "A base de dados desta empresa está incompleta: ..." with the tables and what to do.
 QString textoTabelasEmFalta(const QStringList& tabelas);
+// "A base de dados desta empresa não pode ser lida: ..." for a file that is damaged or no
+// database, with what to do.
+QString textoBaseDanificada();
 
 // Whether a company database at the stored version given needs the schema upgrade: an older
 // version, or a current one whose special discounts and recurring fees still lack the type of

@@ -390,8 +390,9 @@ void FrmCopias::Backup()
     correServico([=] { return Resultado(Copias::fazCopia(ambiente, codigo, utilizador, pasta, dia, a)); },
                  [this](const Resultado& r) {
                      if (r) {
-                         Prompt::mensagem(QString::fromUtf8("BackUp concluído."), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
-                                          QString::fromUtf8("Informação"));
+                         // What the backup left out of the archive is told with its completion.
+                         Prompt::mensagem(QString::fromUtf8("BackUp concluído.") + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensagem),
+                                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
                          mostraLista(false);
                          leFicheiros();
                      } else {
@@ -429,8 +430,9 @@ void FrmCopias::Restore()
     correServico([=] { return Copias::restaura(ambiente, pedido, a); },
                  [this](const Resultado& r) {
                      if (r)
-                         Prompt::mensagem(QString::fromUtf8("O Restore foi concluído."), Prompt::Botoes::Ok,
-                                          Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
+                         // What the restore could not keep or bring back is told with its completion.
+                         Prompt::mensagem(QString::fromUtf8("O Restore foi concluído.") + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensagem),
+                                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
                      else
                          Prompt::mostraFalha(r);
                      mostraLista(false);
