@@ -3,6 +3,7 @@
 
 #include "data/DialectoDdl.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 
 #include <QDebug>
@@ -36,9 +37,8 @@ ResultadoDe<bool> chavesGuidDaBase(QSqlDatabase db)
 {
     const ResultadoDe<QList<Dialecto::ColunaTabela>> colunas = Dialecto::colunasTabela(db, QStringLiteral("vrelcabstk"));
     if (colunas)
-        for (const Dialecto::ColunaTabela& c : *colunas)
-            if (c.nome.compare(QLatin1String("CHAVE_CABECALHO"), Qt::CaseInsensitive) == 0 && c.tipo)
-                return *c.tipo == Dialecto::TipoCampo::Texto || *c.tipo == Dialecto::TipoCampo::Memo;
+        if (const std::optional<bool> guid = Esquema::chavesGuid(*colunas))
+            return *guid;
     if (!colunas)
         qWarning().noquote() << QStringLiteral("Forma das chaves da empresa: %1").arg(colunas.mensagem);
     return Resultado::falha(QString::fromUtf8("Não foi possível saber a forma das chaves desta empresa: a tabela dos "
