@@ -154,8 +154,14 @@ CatalogoCopia CatalogoCopia::daEmpresa()
     QList<Tabela> r;
     for (const Esquema::Tabela& t : Esquema::tabelasEmpresa()) {
         Tabela c{t.nome, {}, t.nome.compare(kCabecalhos, Qt::CaseInsensitive) == 0};
-        for (const Esquema::Campo& f : t.campos)
+        bool autoNumero = false, ordem = false;
+        for (const Esquema::Campo& f : t.campos) {
             c.colunas.insert(f.nome.toLower(), Coluna{f.nome, numerica(f.tipo), f.tipo == Dialecto::TipoCampo::Chave});
+            autoNumero = autoNumero || f.tipo == Dialecto::TipoCampo::AutoNumero;
+            ordem = ordem || f.ordemCriacao;
+        }
+        if (ordem && !autoNumero)
+            c.maiorContador = kMaximoContadorOrdem;
         r << c;
     }
     return CatalogoCopia(r);
@@ -490,7 +496,7 @@ bool LeitorDump::criaTabela()
     if (const auto m = contador.match(QString::fromLatin1(opcoes)); m.hasMatch()) {
         bool ok = false;
         a.contador = m.captured(1).size() <= 18 ? m.captured(1).toLongLong(&ok) : -1;
-        if (!ok || a.contador > kMaximoContador)
+        if (!ok || a.contador > t->maiorContador)
             return recusa(QString::fromUtf8("um contador da tabela %1 fora dos limites (%2)").arg(t->nome, textoDoArquivo(m.captured(1).toUtf8(), 30)));
     }
     m_colunasVistas.insert(chave, vistas);

@@ -59,6 +59,9 @@ using Administracao::kMaximoColunasUtilizador;
 // The largest counter an archive may state (the next number of an auto-numbered table): the
 // largest number the program's auto-numbered columns hold (an INT on the servers).
 inline constexpr qint64 kMaximoContador = 2147483647;
+// The same for a table whose only auto-numbered column is the order its rows were stored in
+// (a BIGINT on the servers; a dump's counter has at most 18 digits).
+inline constexpr qint64 kMaximoContadorOrdem = 999999999999999999;
 
 // A text of an archive as a message may quote it: at most maximo characters, each one that
 // does not print (a NUL, a line break, a byte that is no UTF-8) shown by its code.
@@ -89,6 +92,7 @@ public:
         QString nome;
         QHash<QString, Coluna> colunas;   // by the name in lower case
         bool colunasUtilizador = false;
+        qint64 maiorContador = kMaximoContador;   // the largest counter its auto-numbered column takes
     };
 
     explicit CatalogoCopia(const QList<Tabela>& tabelas);
