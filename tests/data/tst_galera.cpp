@@ -758,6 +758,7 @@ private slots:
     }
 };
 
+OVINTRA_PRAZOS(600, 1200)
 OVINTRA_SUITE_SEM_JANELAS(TstGalera)
 
 } // namespace tst_galera
