@@ -28,8 +28,9 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # Line tables only (-g1): a failing test's stack still names files and lines, and every unit
 # compiles in about two thirds of the time full debug information takes.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+# One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
 # shellcheck disable=SC2086
-ninja -C "$build" ${OVINTRA_ALVOS:-}
+ninja -C "$build" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
 
 sanitizadores=${OVINTRA_SANITIZADORES:-}
 if [ -z "$sanitizadores" ]; then
@@ -41,7 +42,7 @@ if [ "$sanitizadores" = 1 ]; then
   cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF >/dev/null
   # shellcheck disable=SC2086
-  ninja -C "$build_san" ${OVINTRA_ALVOS:-}
+  ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
 fi
 
 # Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
