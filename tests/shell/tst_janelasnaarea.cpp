@@ -139,6 +139,11 @@ QString malColocada(const QRect& caixa, const QRect& area, const QRect& sobre)
     return {};
 }
 
+// How long a window's frame is waited for, as the program's placement waits for it: past it the
+// toolkit may never learn the frame the window manager drew (it then tells the window's own
+// rectangle, where the program placed the frame it foresaw).
+constexpr int kEnquadraMs = 5000;
+
 // The frame of the question box the call shows, once it is where it stays; the box is then left
 // with Esc's answer. With a window manager, the box is first framed (its frame is known, as the
 // program's placement waits for it), then placed again by the program over the window that asks:
@@ -152,7 +157,7 @@ QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, cons
         QWidget* d = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, kLimiteMs);
         if (gestor)
-            static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kLimiteMs));
+            static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kEnquadraMs));
         static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(d->frameGeometry()); }, kLimiteMs));
         r = d->frameGeometry();
         if (auto* dl = qobject_cast<QDialog*>(d))
@@ -236,7 +241,7 @@ private slots:
         QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
         QVERIFY(ficha);
         if (gestor)
-            QVERIFY(QTest::qWaitFor([&ficha] { return Colocacao::margensConhecidas(ficha); }, 30000));
+            static_cast<void>(QTest::qWaitFor([&ficha] { return Colocacao::margensConhecidas(ficha); }, kEnquadraMs));
         QTest::qWait(100);
         verifica(ficha->findChild<QWidget*>(QStringLiteral("TxtNome")), ficha->frameGeometry());
 

@@ -58,15 +58,6 @@ PrazoSuite::PrazoSuite(const char* ficheiro, int segundosFuncao)
     prazos().insert(nomeDoFicheiro(ficheiro), segundosFuncao);
 }
 
-int prazoFuncao()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT", &ok);
-    if (ok && ms > 0)
-        return (ms + 999) / 1000;
-    return prazos().value(actual(), kPrazoFuncao) * kFatorSanitizadores;
-}
-
 int correSuiteNomeada(int argc, char** argv)
 {
     const CorreSuite corre = argc >= 2 ? suites().value(QString::fromLocal8Bit(argv[1])) : nullptr;
@@ -80,7 +71,7 @@ int correSuiteNomeada(int argc, char** argv)
     // Qt Test reads its watchdog's limit once, when the suite starts: the suite's own, unless
     // one is set already (by hand, or by a parent suite for its child process).
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(prazoFuncao() * 1000));
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(prazos().value(actual(), kPrazoFuncao) * kFatorSanitizadores * 1000));
     // The suite sees the executable's name, then Qt Test's arguments.
     std::vector<char*> argumentos{argv[0]};
     bool saida = false;

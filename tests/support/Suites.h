@@ -57,10 +57,6 @@ struct PrazoSuite {
     PrazoSuite(const char* ficheiro, int segundosFuncao);
 };
 
-// The limit of each test function of the suite this process runs, in seconds (with the
-// sanitizers' factor).
-int prazoFuncao();
-
 // Whether this build runs under AddressSanitizer (the sanitizer job's build).
 constexpr bool comSanitizadores()
 {
