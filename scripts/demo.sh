@@ -12,7 +12,8 @@ build=$raiz/build
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVINTRA_TESTS=OFF -DOVINTRA_BENCH=OFF >/dev/null
-ninja -C "$build"
+# One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
+ninja -C "$build" -j"$(scripts/trabalhos.sh)"
 
 demo=$raiz/demo
 cmake --install "$build" --prefix "$demo" >/dev/null

@@ -10,6 +10,11 @@
 # suite, and runs the suites under it on SQLite: any report fails the run. OVINTRA_SANITIZADORES=1
 # runs that job in any run (with the same ctest arguments; OVINTRA_ALVOS names its targets too),
 # =0 leaves it out.
+# Time: each suite has its own limits, for each test function and for the whole suite, far above
+# what they take on a loaded two-core machine (tests/CMakeLists.txt, OVINTRA_PRAZOS); a function
+# that repeats a race of several desks runs a minimum of rounds, then more while its time budget
+# lasts (tests/support/Rondas.h), and under the sanitizers only that minimum. At the end the run
+# lists its ten longest test functions with their limits (scripts/tempos-testes.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -23,8 +28,9 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # Line tables only (-g1): a failing test's stack still names files and lines, and every unit
 # compiles in about two thirds of the time full debug information takes.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+# One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
 # shellcheck disable=SC2086
-ninja -C "$build" ${OVINTRA_ALVOS:-}
+ninja -C "$build" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
 
 sanitizadores=${OVINTRA_SANITIZADORES:-}
 if [ -z "$sanitizadores" ]; then
@@ -36,7 +42,7 @@ if [ "$sanitizadores" = 1 ]; then
   cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF >/dev/null
   # shellcheck disable=SC2086
-  ninja -C "$build_san" ${OVINTRA_ALVOS:-}
+  ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
 fi
 
 # Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
@@ -144,15 +150,25 @@ if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Test
   export OVINTRA_TEST_REQUIRE_GALERA=1
 fi
 
+# Each suite writes its functions' times here (tests/support/Suites.cpp), one folder for each job;
+# OVINTRA_TEST_TEMPOS names a folder that keeps them after the run.
+tempos=${OVINTRA_TEST_TEMPOS:-$dados/tempos}
+mkdir -p "$tempos/normal" "$tempos/sanitizadores"
+
 estado=0
-ctest --test-dir "$build" -j"$nucleos" --resource-spec-file "$dados/recursos.json" --output-on-failure --timeout 900 "$@" ||
+OVINTRA_TEST_TEMPOS=$tempos/normal \
+  ctest --test-dir "$build" -j"$nucleos" --resource-spec-file "$dados/recursos.json" --output-on-failure "$@" ||
   estado=$?
+echo "== As dez funções de teste mais longas, com o seu limite (s) =="
+python3 "$raiz/scripts/tempos-testes.py" "$tempos/normal" 1 10 || true
 
 if [ "$sanitizadores" = 1 ]; then
   echo "== Suites com AddressSanitizer e UndefinedBehaviorSanitizer (SQLite) =="
   # On SQLite only: no server named, none required. The suite that kills saving processes by the
   # hundred is left out: each process it starts pays the sanitizers' start-up, which on two cores
-  # makes it take longer than its limit, and the saves it drives run under the other suites.
+  # makes it take longer than its limit, and the saves it drives run under the other suites. The
+  # functions that repeat a race of several desks run only their minimum of rounds (Rondas.h),
+  # and every limit is doubled (tests/CMakeLists.txt).
   # Leaks are not looked for: Qt and the database clients keep their singletons to the end of
   # the process. Strict string checks are off: the X keyboard library that the suites drawn on
   # an X server load (through Qt's xcb platform) copies its replies with strndup, which those
@@ -162,9 +178,11 @@ if [ "$sanitizadores" = 1 ]; then
     -u OVINTRA_TEST_MYSQL_LAYOUT_USER -u OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD -u OVINTRA_TEST_REQUIRE_MYSQL \
     -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_REQUIRE_GALERA \
     ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 OVINTRA_TEST_TEMPOS="$tempos/sanitizadores" \
     ctest --test-dir "$build_san" -j"$nucleos" -LE galera -E '^data_tst_gravacaoprocessos$' --output-on-failure \
-    --timeout 900 "$@" || estado_san=$?
+    "$@" || estado_san=$?
+  echo "== As dez funções de teste mais longas com os sanitizadores, com o seu limite (s) =="
+  python3 "$raiz/scripts/tempos-testes.py" "$tempos/sanitizadores" 2 10 || true
   [ "$estado" -ne 0 ] || estado=$estado_san
 fi
 exit "$estado"

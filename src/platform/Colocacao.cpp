@@ -1,6 +1,7 @@
 #include "platform/Colocacao.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -20,15 +21,14 @@ QMargins margens(const QWidget* w)
 }
 
 // Looks at a window until its frame is known: every 20 ms, for up to 5 s (a busy desktop may
-// take a while to frame it).
+// take a while to frame it, and fires the looks late).
 class Enquadramento : public QObject {
-    static constexpr int kVezes = 50;
-
 public:
     Enquadramento(QWidget* janela, std::function<void()> volta)
         : QObject(janela)
         , m_janela(janela)
         , m_volta(std::move(volta))
+        , m_prazo(5000)
     {
         m_relogio.setInterval(20);
         connect(&m_relogio, &QTimer::timeout, this, [this] { olha(); });
@@ -39,7 +39,7 @@ private:
     void olha()
     {
         const bool conhecidas = margensConhecidas(m_janela);
-        if (m_janela->isVisible() && !conhecidas && ++m_vezes < kVezes)
+        if (m_janela->isVisible() && !conhecidas && !m_prazo.hasExpired())
             return;
         m_relogio.stop();
         if (m_janela->isVisible() && conhecidas)
@@ -49,8 +49,8 @@ private:
 
     QWidget* m_janela;
     std::function<void()> m_volta;
+    QDeadlineTimer m_prazo;
     QTimer m_relogio;
-    int m_vezes = 0;
 };
 
 } // namespace

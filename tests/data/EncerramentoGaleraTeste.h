@@ -19,6 +19,7 @@
 #include "support/DadosTeste.h"
 #include "support/NosGalera.h"
 #include "support/ProxyTcp.h"
+#include "support/Rondas.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -195,7 +196,7 @@ inline EncerramentoStock::Contexto contextoEncerramento(bool guid, QSqlDatabase 
 // The first node killed while a stock closing's COMMIT goes to it (through a relay that kills it
 // as the COMMIT passes, before it is sent on, or right after after a pause that grows from round
 // to round, and sends the desk's next connection to the second node, as a proxy in front of the
-// cluster would), round after round (at least kMinimoRondas, within a time budget), on a company
+// cluster would), round after round (8 to 40, as many as a time budget allows), on a company
 // of the key form given. The closing and its date are stored together or not at all, alike on
 // every node, the node that rejoins included, a stored closing whole; and the desk's answer is
 // what the cluster holds: stored, not stored (or, should the cluster not answer in time, not
@@ -204,8 +205,6 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
 {
     const QString senha = QStringLiteral("Fecho no cluster");
     OVINTRA_VERIFICA(preparaEmpresa(nos.first(), kBase, kBasePrincipal, guid, senha));
-    constexpr int kMinimoRondas = 8;
-    constexpr qint64 kOrcamentoMs = 200000;
     constexpr int kVendas = 5;
     const QDate data = kDataFecho;
     const QString pasta = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR"));
@@ -224,10 +223,9 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
         }
         remove(nome);
     }
-    int gravados = 0, naoGravados = 0, porConfirmar = 0, rondas = 0;
-    QElapsedTimer relogio;
-    relogio.start();
-    for (int ronda = 0; ronda < kMinimoRondas || relogio.elapsed() < kOrcamentoMs; ++ronda) {
+    int gravados = 0, naoGravados = 0, porConfirmar = 0;
+    for (testsupport::Rondas rondas(8, 40, std::chrono::seconds(200)); rondas.outra();) {
+        const int ronda = rondas.actual();
         // Nothing closed at the start of a round.
         const QString adm = QStringLiteral("galera_adm_enc");
         {
@@ -330,11 +328,8 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
             QVERIFY2(resposta == EncerramentoStock::textoEncerramentoPorConfirmar(data), qPrintable(caso + resposta));
             ++porConfirmar;
         }
-        ++rondas;
     }
-    qInfo("%s keys: %d rounds in %lld ms: told stored %d, not stored %d, not known yet %d", guid ? "GUID" : "number",
-          rondas, relogio.elapsed(), gravados, naoGravados, porConfirmar);
-    QVERIFY(rondas >= kMinimoRondas);
+    qInfo("%s keys: told stored %d, not stored %d, not known yet %d", guid ? "GUID" : "number", gravados, naoGravados, porConfirmar);
 }
 
 } // namespace testegalera

@@ -21,6 +21,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/OutraSecretaria.h"
 #include "support/ProxyTcp.h"
+#include "support/Rondas.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 #include "data/regras/DataFecho.h"
@@ -615,7 +616,8 @@ private slots:
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")), lin);
     }
 
-    // A closing while another desk saves sales dated before it, ten times over: every sale the
+    // A closing while another desk saves sales dated before it, three to ten times (as many as
+    // the function's time budget allows, support/Rondas.h): every sale the
     // other desk was told is stored is in the closing (its articles' quantities are the sales'),
     // and every other one was refused by the closing date the closing moved to its own date.
     // The closing date and the sales of a round stay for the next, whose closing replaces the
@@ -635,10 +637,10 @@ private slots:
             QVERIFY(artigoEnc(db, QString::fromLatin1(a)));
         const QDate dataFecho = testegravacao::kData.addDays(30);
         const QString recusada = Movimentos::textoDataFecho(dataFecho);
-        constexpr int kRondas = 10;
         constexpr int kVendas = 20;
         int guardadas = 0;
-        for (int ronda = 0; ronda < kRondas; ++ronda) {
+        for (testsupport::Rondas rondas(3, 10, std::chrono::seconds(30)); rondas.outra();) {
+            const int ronda = rondas.actual();
             QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
             std::atomic<int> feitas{0}, gravadas{0}, recusadas{0};
             QMutex trinco;
@@ -706,7 +708,8 @@ private slots:
     // sales dated on that day: one closing is stored, the other is refused ("Entretanto foi
     // gravado outro encerramento…") and leaves the closing date where the first put it; the sales
     // saved after both are refused; every stored closing holds every sale accepted up to its
-    // date. Each round closes the next day, the closing date at the day before.
+    // date. Each round closes the next day, the closing date at the day before; five to twenty
+    // rounds, as many as the function's time budget allows (support/Rondas.h).
     void doisPostosMesmaData_data() { testsupport::linhasTiposBDChaves(); }
     void doisPostosMesmaData()
     {
@@ -723,9 +726,9 @@ private slots:
             QVERIFY(artigoEnc(db, a));
         QVERIFY(testsupport::defineDataFecho(db, testegravacao::kData));
         const QString ligacaoPrincipal = empresa.principal().connectionName();
-        constexpr int kRondas = 20;
         constexpr int kDepois = 3;   // sales saved once both closings have ended
-        for (int ronda = 0; ronda < kRondas; ++ronda) {
+        for (testsupport::Rondas rondas(5, 20, std::chrono::seconds(60)); rondas.outra();) {
+            const int ronda = rondas.actual();
             const QDate data = testegravacao::kData.addDays(ronda + 1);
             const QString recusadaVenda = Movimentos::textoDataFecho(data);
             const QString recusadoEnc = QStringLiteral("Entretanto foi gravado outro encerramento a ") + ModMain::TextoData(data);

@@ -784,6 +784,7 @@ private slots:
     }
 };
 
+OVINTRA_PRAZOS(600, 1200)
 OVINTRA_SUITE_SEM_JANELAS(TstGalera)
 
 } // namespace tst_galera

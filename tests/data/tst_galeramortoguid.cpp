@@ -12,14 +12,6 @@ namespace tst_galeramortoguid {
 class TstGaleraMortoGuid : public QObject {
     Q_OBJECT
 
-public:
-    // The rounds take longer than the test library's usual limit for one function.
-    TstGaleraMortoGuid()
-    {
-        if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
-            qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
-    }
-
 private:
     QList<testsupport::galera::No> m_nos;
 
@@ -50,6 +42,7 @@ private slots:
     }
 };
 
+OVINTRA_PRAZOS(900, 1800)
 OVINTRA_SUITE_SEM_JANELAS(TstGaleraMortoGuid)
 
 } // namespace tst_galeramortoguid

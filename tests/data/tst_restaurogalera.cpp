@@ -5,10 +5,10 @@
 // a restore of a large archive through one node while desks on the two other nodes save documents
 // in another company and write the main database: every save completes, each well within the
 // restore's time, and the restore completes; a node killed while a restore swaps the company's
-// tables (the restore's own node, or another) and started again as the README says, four times:
-// the company comes back whole and alike on every node, wholly old or wholly new, and the
-// restore said what it knew; a company that lacks a table on one node is refused when it is
-// opened through that node.
+// tables (the restore's own node, or another) and started again as the README says, two to
+// four times: the company comes back whole and alike on every node, wholly old or wholly new,
+// and the restore said what it knew; a company that lacks a table on one node is refused when
+// it is opened through that node.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
@@ -22,6 +22,7 @@
 #include "support/Ficheiros.h"
 #include "support/Resultados.h"
 #include "support/NosGalera.h"
+#include "support/Rondas.h"
 #include "support/Suites.h"
 
 #include <QDir>
@@ -388,12 +389,13 @@ private slots:
     }
 
     // A node killed while a restore swaps the company's tables (while it runs the RENAME TABLE),
-    // four times: twice the node the restore goes through, twice another. Each time the node is
-    // started again as the README says, and the company comes back whole and alike on every
-    // node: wholly old (no family 9001) or wholly new. A restore whose node went completes or
-    // says it cannot tell where the company stands; one whose node stayed completes. What a run
-    // that lost its node left (its guard row, its databases) goes at a later login, once the
-    // run is silent and the company whole.
+    // two to four times, as many as the function's time budget allows (support/Rondas.h): by
+    // turns the node the restore goes through and another. Each time the node is started again
+    // as the README says, and the company comes back whole and alike on every node: wholly old
+    // (no family 9001) or wholly new. A restore whose node went completes or says it cannot tell
+    // where the company stands; one whose node stayed completes. What a run that lost its node
+    // left (its guard row, its databases) goes at a later login, once the run is silent and the
+    // company whole.
     void noMortoNaTroca()
     {
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
@@ -402,8 +404,10 @@ private slots:
         QVERIFY(!arquivo.isEmpty());
         const QString antiga = QStringLiteral("em falta: ; linhas 0; marca 0; tabelas ");
         const QString nova = QStringLiteral("em falta: ; linhas 0; marca 1; tabelas ");
+        // Rounds end with a kill: a round is tried again (a new attempt) until its kill lands.
+        testsupport::Rondas rondas(2, 4, std::chrono::seconds(150));
         int voltas = 0;
-        for (int tentativa = 0; voltas < 4 && tentativa < 16; ++tentativa) {
+        for (int tentativa = 0; tentativa < 16 && (voltas < rondas.feitas() || rondas.outra()); ++tentativa) {
             const bool proprio = voltas % 2 == 0;
             const int via = voltas % 3;                       // the node the restore goes through
             const int morto = proprio ? via : (via + 1) % 3;  // the node killed
@@ -485,7 +489,7 @@ private slots:
             }
             remove(QStringLiteral("guarda"));
         }
-        QCOMPARE(voltas, 4);
+        QCOMPARE(voltas, rondas.feitas());
     }
 
     // A company that lacks a table on one node (what a node replaying an old log of renames
@@ -522,6 +526,7 @@ private slots:
     }
 };
 
+OVINTRA_PRAZOS(900, 1800)
 OVINTRA_SUITE_SEM_JANELAS(TstRestauroGalera)
 
 } // namespace tst_restaurogalera

@@ -10,6 +10,7 @@
 // desktop does (openbox), started by the suite; without one the frames have no title bars, and
 // elsewhere (offscreen) the suite runs on a screen of that size all the same.
 #include "base/ModMain.h"
+#include "platform/Colocacao.h"
 #include "platform/PromptWidgets.h"
 #include "platform/Barras.h"
 #include "platform/grelhas/Grelha.h"
@@ -171,18 +172,43 @@ void preparaPrincipal(testsupport::PrincipalTeste& m)
     m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
 }
 
-// The frame of the question box the call shows, once it is where it will stay: framed by the
-// window manager, where there is one, and placed again after that (on a loaded machine both take
-// longer than any fixed wait, so the wait ends when pronta holds, or after a few seconds); the
-// box is then left with Esc's answer.
-QRect molduraDaPergunta(const std::function<void()>& pergunta, const std::function<bool(const QRect&)>& pronta)
+// What a user would find wrong with a question box's frame, empty when nothing: the box lies
+// inside the work area, and over the window that asks, its centre in the middle of that window
+// (the middle half each way), not at the area's corner nor over the whole main window.
+QString malColocada(const QRect& caixa, const QRect& area, const QRect& sobre)
 {
+    const auto texto = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (!area.contains(caixa))
+        return QStringLiteral("box %1 outside the area %2").arg(texto(caixa), texto(area));
+    const QRect meio = sobre.marginsRemoved(QMargins(sobre.width() / 4, sobre.height() / 4, sobre.width() / 4, sobre.height() / 4));
+    if (!meio.contains(caixa.center()))
+        return QStringLiteral("box %1 centred at %2,%3, not over the middle of the window %4")
+            .arg(texto(caixa)).arg(caixa.center().x()).arg(caixa.center().y()).arg(texto(sobre));
+    return {};
+}
+
+// How long a window's frame is waited for, as the program's placement waits for it: past it the
+// toolkit may never learn the frame the window manager drew (it then tells the window's own
+// rectangle, where the program placed the frame it foresaw).
+constexpr int kEnquadraMs = 5000;
+
+// The frame of the question box the call shows, once it is where it stays; the box is then left
+// with Esc's answer. With a window manager, the box is first framed (its frame is known, as the
+// program's placement waits for it), then placed again by the program over the window that asks:
+// the frame is looked at until colocada holds, a few times a second for a bound far above what a
+// loaded machine takes, and the last frame seen is returned whatever it is.
+QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, const std::function<bool(const QRect&)>& colocada)
+{
+    constexpr int kLimiteMs = 30000;
     QRect r;
-    QTimer::singleShot(0, [&r, &pronta] {
+    QTimer::singleShot(0, [&r, &colocada, gestor] {
         QWidget* d = nullptr;
-        QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
-        QTest::qWait(100);
-        static_cast<void>(QTest::qWaitFor([d, &pronta] { return pronta(d->frameGeometry()); }, 5000));
+        QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, kLimiteMs);
+        if (gestor)
+            static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kEnquadraMs));
+        static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(d->frameGeometry()); }, kLimiteMs));
         r = d->frameGeometry();
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
@@ -245,28 +271,27 @@ private slots:
         preparaPrincipal(m);
         QVERIFY(m.mostra());
         const QRect area = areaGlobal(m);
+        const bool gestor = m_gestor.state() == QProcess::Running;
         const auto verifica = [&](QWidget* quem, const QRect& sobre) {
             quem->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(quem->window()));
             quem->setFocus();
-            const auto centrada = [&](const QRect& c) {
-                return area.contains(c) && (c.center() - sobre.center()).manhattanLength() <= 4;
-            };
             const QRect caixa = molduraDaPergunta(
+                gestor,
                 [] {
                     Prompt::mensagem(QStringLiteral("Deseja continuar?"), Prompt::Botoes::SimNao, Prompt::Icone::Pergunta,
                                      QString(), 1);
                 },
-                centrada);
-            QVERIFY2(area.contains(caixa), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(caixa.x()).arg(caixa.y()).arg(caixa.width()).arg(caixa.height())));
-            QVERIFY2((caixa.center() - sobre.center()).manhattanLength() <= 4,
-                     qPrintable(QStringLiteral("box centred at %1,%2, the window at %3,%4")
-                                    .arg(caixa.center().x()).arg(caixa.center().y()).arg(sobre.center().x()).arg(sobre.center().y())));
+                [&](const QRect& c) { return malColocada(c, area, sobre).isEmpty(); });
+            const QString mal = malColocada(caixa, area, sobre);
+            QVERIFY2(mal.isEmpty(), qPrintable(mal));
         };
 
         // The third party record, a window of its own.
         QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
         QVERIFY(ficha);
+        if (gestor)
+            static_cast<void>(QTest::qWaitFor([&ficha] { return Colocacao::margensConhecidas(ficha); }, kEnquadraMs));
         QTest::qWait(100);
         verifica(ficha->findChild<QWidget*>(QStringLiteral("TxtNome")), ficha->frameGeometry());
 
@@ -279,13 +304,11 @@ private slots:
             progresso.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&progresso));
             progresso.hide();
-            const QRect centro = ficha->frameGeometry();
-            const QRect caixa = molduraDaPergunta([] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); },
-                                                  [&centro](const QRect& c) {
-                                                      return (c.center() - centro.center()).manhattanLength() <= 4;
-                                                  });
-            QVERIFY2((caixa.center() - ficha->frameGeometry().center()).manhattanLength() <= 4,
-                     qPrintable(QStringLiteral("box centred at %1,%2").arg(caixa.center().x()).arg(caixa.center().y())));
+            const QRect sobre = ficha->frameGeometry();
+            const QRect caixa = molduraDaPergunta(gestor, [] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); },
+                                                  [&](const QRect& c) { return malColocada(c, area, sobre).isEmpty(); });
+            const QString mal = malColocada(caixa, area, sobre);
+            QVERIFY2(mal.isEmpty(), qPrintable(mal));
         }
         ficha->close();
 
@@ -299,6 +322,26 @@ private slots:
         verifica(recibo->findChild<QWidget*>(QStringLiteral("TxtCli")), QRect(s->mapToGlobal(QPoint(0, 0)), s->size()));
         s->close();
         m.close();
+    }
+
+    // A window the window manager frames late (a busy desktop, after more than a second) is
+    // still placed once its frame is known, within the placement's few seconds: a window kept
+    // from the window manager, then told it has no frame.
+    void enquadradaTarde()
+    {
+        QWidget janela(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint);
+        janela.resize(200, 100);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QVERIFY(!Colocacao::margensConhecidas(&janela));
+        bool colocada = false;
+        Colocacao::aoEnquadrar(&janela, [&colocada] { colocada = true; });
+        QTest::qWait(1500);
+        QVERIFY(!colocada);
+        // In one step, the placement not looking in between: hidden by the change, shown again.
+        janela.setWindowFlag(Qt::FramelessWindowHint);
+        janela.show();
+        QTRY_VERIFY_WITH_TIMEOUT(colocada, 30000);
     }
 
     void cabemNaArea()

@@ -22,6 +22,18 @@
 //
 // Running one suite by hand: build/tests/testes_data tst_recibos [functions] [options], or
 // ctest -R data_tst_recibos.
+//
+// Time limits. A test function (each data row of it) has 300 s, Qt Test's watchdog
+// (QTEST_FUNCTION_TIMEOUT), and the whole suite 600 s, ctest's TIMEOUT. A suite with a function
+// that may run longer on a loaded two-core machine declares both limits, in seconds, in one line
+// beside its main's:
+//   OVINTRA_PRAZOS(600, 1800)   // each function, the whole suite
+// tests/CMakeLists.txt reads the suite's limit from that same line, so the two agree (the
+// suite's is the larger: the watchdog, which names the function, fires first); the suite's main
+// sets the function's limit before Qt Test starts, unless QTEST_FUNCTION_TIMEOUT is set already.
+// The sanitizer build doubles both. The limits are far above the time the functions take on
+// such a machine: a function that repeats a race to catch what happens only now and then bounds
+// its rounds by time instead (support/Rondas.h).
 #pragma once
 
 #include <QApplication>
@@ -38,6 +50,28 @@ using CorreSuite = int (*)(int argc, char** argv);
 struct RegistoSuite {
     RegistoSuite(const char* ficheiro, CorreSuite corre);
 };
+
+// The limit of each test function of a suite, in seconds, from a static object of its file
+// (OVINTRA_PRAZOS).
+struct PrazoSuite {
+    PrazoSuite(const char* ficheiro, int segundosFuncao);
+};
+
+// Whether this build runs under AddressSanitizer (the sanitizer job's build).
+constexpr bool comSanitizadores()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
 
 // Runs the suite named by argv[1] with the other arguments; the list of suites and 2 when there
 // is no such suite.
@@ -79,3 +113,9 @@ QStringList argumentosSuite(const QStringList& argumentos);
 
 #define OVINTRA_SUITE_PROPRIA(corre) \
     static const testsupport::RegistoSuite ovintraRegisto_##corre(__FILE__, corre);
+
+// The suite's limits in seconds: each test function's, then the whole suite's (read by
+// tests/CMakeLists.txt from the source).
+#define OVINTRA_PRAZOS(segundosFuncao, segundosSuite)                                          \
+    static_assert((segundosSuite) > (segundosFuncao), "the suite's limit is above its functions'"); \
+    static const testsupport::PrazoSuite ovintraPrazos(__FILE__, segundosFuncao);
