@@ -49,6 +49,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -193,6 +194,22 @@ QString malColocada(const QRect& caixa, const QRect& area, const QRect& sobre)
 // toolkit may never learn the frame the window manager drew (it then tells the window's own
 // rectangle, where the program placed the frame it foresaw).
 constexpr int kEnquadraMs = 5000;
+
+// What a user would find wrong with a window once the program has placed it: a window of its own
+// is placed again when the window manager frames it, which on a busy desktop comes late, so the
+// look is taken again, a few ms apart, until nothing is wrong or the frame's wait is over.
+QStringList falhasQuandoColocada(FrmMain& m, QWidget* janela)
+{
+    QTest::qWait(50);
+    QStringList f = falhas(m, janela);
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!f.isEmpty() && janela && relogio.elapsed() < kEnquadraMs) {
+        QTest::qWait(50);
+        f = falhas(m, janela);
+    }
+    return f;
+}
 
 // The frame of the question box the call shows, once it is where it stays; the box is then left
 // with Esc's answer. With a window manager, the box is first framed (its frame is known, as the
@@ -372,8 +389,7 @@ private slots:
                         return;
                     visto = true;
                     olhador.stop();
-                    QTest::qWait(50);
-                    f = falhas(m, d);
+                    f = falhasQuandoColocada(m, d);
                     if (!pasta.isEmpty())
                         d->grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
                     if (auto* dl = qobject_cast<QDialog*>(d))
@@ -387,8 +403,7 @@ private slots:
                 olhador.stop();
                 if (aberta && !visto) {
                     visto = true;
-                    QTest::qWait(50);
-                    f = falhas(m, aberta);
+                    f = falhasQuandoColocada(m, aberta);
                 }
                 if (!visto)
                     f << QStringLiteral("did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
@@ -406,8 +421,7 @@ private slots:
                     prompt.limpa();
                     continue;
                 }
-                QTest::qWait(50);
-                f = falhas(m, aberta);
+                f = falhasQuandoColocada(m, aberta);
                 if (!pasta.isEmpty())
                     (aberta->isWindow() ? aberta->grab() : m.grab()).save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
             }
