@@ -4,6 +4,8 @@
 #include "base/Rotinas.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,28 @@ void fazCaixaDinheiro(QLineEdit* e, int casas)
     e->setMinimumWidth(std::max(e->minimumWidth(), largura));
     if (e->maximumWidth() < largura)
         e->setMaximumWidth(largura);
+}
+
+void fazCaixaDinheiro(QDoubleSpinBox* s, int casas)
+{
+    s->setAlignment(Qt::AlignRight);
+    s->setGroupSeparatorShown(true);
+    s->setProperty(kPropriedadeDinheiro, true);
+    // What the style takes around the text: the frame and the arrows, when the box has them.
+    QStyleOptionSpinBox o;
+    o.initFrom(s);
+    o.rect = QRect(0, 0, 1000, 24);
+    o.buttonSymbols = s->buttonSymbols();
+    o.frame = s->hasFrame();
+    o.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    if (s->buttonSymbols() != QAbstractSpinBox::NoButtons)
+        o.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const int volta = 1000 - s->style()->subControlRect(QStyle::CC_SpinBox, &o, QStyle::SC_SpinBoxEditField, s).width();
+    // Its text box adds its own margin of 2 px a side and, framed or not, the frame's width.
+    const int largura = s->fontMetrics().horizontalAdvance(textoMaiorValor(casas)) + 2 * 2 + volta + 2 * 2 + 2;
+    s->setMinimumWidth(std::max(s->minimumWidth(), largura));
+    if (s->maximumWidth() < largura)
+        s->setMaximumWidth(largura);
 }
 
 QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas)

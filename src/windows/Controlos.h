@@ -7,6 +7,7 @@
 #include <QString>
 
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -24,9 +25,11 @@ QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
 // amount the program stores (Dinheiro::kMaiorValor), negative, with its decimals and the
 // thousands grouped the Portuguese way, in the box's font. fazCaixaDinheiro makes an existing
 // box one (call it again after its font changes); each such box carries the property
-// kPropriedadeDinheiro.
+// kPropriedadeDinheiro. A number box (a spin box) is made one the same way, its thousands
+// grouped as it shows them.
 QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas = 2);
 void fazCaixaDinheiro(QLineEdit* e, int casas = 2);
+void fazCaixaDinheiro(QDoubleSpinBox* s, int casas = 2);
 extern const char* const kPropriedadeDinheiro;
 // The largest amount as a money box shows it (with casas decimals), and an amount as it shows it.
 QString textoMaiorValor(int casas = 2);

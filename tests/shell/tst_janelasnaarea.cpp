@@ -31,9 +31,15 @@
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
+#include "windows/contascorrentes/FrmCcoMov.h"
+#include "windows/contascorrentes/FrmCcoMov2.h"
+#include "windows/recibos/FrmRecibosAltera.h"
+#include "windows/terceiros/FrmTerceirosDesc.h"
+#include "windows/terceiros/FrmTerceirosDescAlt.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -60,6 +66,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -134,22 +141,36 @@ QStringList falhas(FrmMain& m, QWidget* janela)
     return f;
 }
 
+// Why a money box (a text box or a number box) filled with the largest amount does not show it
+// whole; empty when it does.
+QString dinheiroNaoCabe(QWidget* caixa)
+{
+    QLineEdit* e = qobject_cast<QLineEdit*>(caixa);
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(caixa))
+        e = s->findChild<QLineEdit*>();
+    if (!e)
+        return QStringLiteral("box %1 is no text or number box").arg(caixa->objectName());
+    e->setText(Controlos::textoMaiorValor());
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+    const int precisa = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2;
+    if (precisa > texto.width())
+        return QStringLiteral("box %1 shows \"%2\" in %3 px of the %4 it needs").arg(caixa->objectName(), e->text()).arg(texto.width()).arg(precisa);
+    return {};
+}
+
 // The money boxes of a window, each filled with the largest amount, that do not show it whole.
 QStringList dinheiroCortado(QWidget* janela, int* caixas)
 {
     QStringList f;
-    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+    for (QWidget* e : janela->findChildren<QWidget*>()) {
         if (!e->property(Controlos::kPropriedadeDinheiro).toBool())
             continue;
         ++*caixas;
-        e->setText(Controlos::textoMaiorValor());
-        QStyleOptionFrame o;
-        o.initFrom(e);
-        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
-        const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
-        const int precisa = e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2;
-        if (precisa > texto.width())
-            f << QStringLiteral("box %1 shows \"%2\" in %3 px of the %4 it needs").arg(e->objectName(), e->text()).arg(texto.width()).arg(precisa);
+        if (const QString n = dinheiroNaoCabe(e); !n.isEmpty())
+            f << n;
     }
     return f;
 }
@@ -232,6 +253,63 @@ QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, cons
     });
     pergunta();
     return r;
+}
+
+// Opens the catalogue's window of that name as its command opens it and hands it to olha while
+// it is shown; a dialog, modal, is handed over from inside its loop. Then it is closed, whatever
+// it asks. False when it did not open.
+bool comJanela(FrmMain& m, testsupport::PromptRoteiro& prompt, const QString& nome, const std::function<void(QWidget*)>& olha)
+{
+    const Catalogo::Janela* j = Catalogo::programa().janela(nome);
+    QPointer<QWidget> aberta;
+    bool visto = false;
+    QTimer olhador;
+    if (j && j->dialogo) {
+        olhador.setInterval(20);
+        QObject::connect(&olhador, &QTimer::timeout, &m, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d || visto)
+                return;
+            visto = true;
+            olhador.stop();
+            QTest::qWait(50);
+            olha(d);
+            if (auto* dl = qobject_cast<QDialog*>(d))
+                dl->reject();
+            else
+                d->close();
+        });
+        olhador.start();
+    }
+    aberta = m.abreJanela(nome);
+    olhador.stop();
+    if (!aberta && !visto)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == nome && w->isVisible())
+                aberta = w;
+    if (aberta && !visto) {
+        visto = true;
+        QTest::qWait(50);
+        olha(aberta);
+    }
+    for (int i = 0; i < 5; ++i)
+        prompt.responde(Prompt::Sim);
+    if (aberta)
+        Moldura::fecha(aberta);
+    for (QMdiSubWindow* s : m.mdiArea->subWindowList())
+        s->close();
+    QTest::qWait(10);
+    return visto;
+}
+
+// Shows the page of every tab (or stack of pages) that holds the widget, and the widget itself.
+void tornaVisivel(QWidget* w)
+{
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (auto* t = qobject_cast<QStackedWidget*>(p->parentWidget()))
+            t->setCurrentWidget(p);
+    w->show();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -481,10 +559,20 @@ private slots:
                 s->close();
             QTest::qWait(10);
         };
+        // A dialog of the catalogue too, looked at while it runs.
         for (const QString& nome : Catalogo::programa().nomes()) {
-            if (Catalogo::programa().janela(nome)->dialogo)
+            if (!Catalogo::programa().janela(nome)->dialogo) {
+                verifica(nome, m.abreJanela(nome));
                 continue;
-            verifica(nome, m.abreJanela(nome));
+            }
+            comJanela(m, prompt, nome, [&](QWidget* d) {
+                int caixas = 0;
+                const QStringList f = dinheiroCortado(d, &caixas);
+                if (caixas > 0)
+                    comDinheiro << nome;
+                if (!f.isEmpty())
+                    erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+            });
         }
         FrmStkMov::Pedido p;
         p.operacao = FrmStkMov::Pedido::Operacao::Novo;
@@ -512,6 +600,131 @@ private slots:
         verifica(QStringLiteral("FrmStkMov"), editor);
         for (const char* n : {"FrmStkMov", "FrmRecibos", "FrmManContab"})
             QVERIFY2(comDinheiro.contains(QLatin1String(n)), qPrintable(comDinheiro.join(QLatin1Char(','))));
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // Every box that shows or takes an amount of money, in the catalogue's windows and in the
+    // windows and dialogs they open, is a money box: marked as one, and filled with the largest
+    // amount it shows it whole, its window still inside the screen. The table lists the boxes by
+    // their window, so a box that is not made a money box is found.
+    void caixasDeDinheiro_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::addColumn<QStringList>("caixas");
+        const auto linha = [](const char* janela, const QStringList& caixas) {
+            QTest::newRow(janela) << QString::fromLatin1(janela) << caixas;
+        };
+        linha("FrmProdutosFicha", {QStringLiteral("txtPreco(1)"), QStringLiteral("txtPreco(2)"), QStringLiteral("txtPreco(3)"),
+                                   QStringLiteral("txtPrecoCIva(1)"), QStringLiteral("txtPrecoCIva(2)"), QStringLiteral("txtPrecoCIva(3)"),
+                                   QStringLiteral("txtPMC"), QStringLiteral("txtUPC"), QStringLiteral("txtPCF"), QStringLiteral("txtExPMC"),
+                                   QStringLiteral("txtExUPC"), QStringLiteral("txtExPCF"), QStringLiteral("txtTotalC")});
+        linha("FrmTerceirosFicha", {QStringLiteral("TxtPlafond"), QStringLiteral("TxtValAv")});
+        linha("FrmRecibos", {QStringLiteral("TxtTot")});
+        linha("FrmManContab", {QStringLiteral("TxtTot"), QStringLiteral("TxtTot2")});
+        linha("FrmCcoMov", {QStringLiteral("TxtDeb"), QStringLiteral("TxtCre")});
+        linha("FrmCheques", {QStringLiteral("TxtValor")});
+        linha("FrmAnCV", {QStringLiteral("TxtMin")});
+        linha("FrmMapRec", {QStringLiteral("TxtMin")});
+        linha("FrmConvE", {QStringLiteral("TxtVal(0)"), QStringLiteral("TxtVal(1)")});
+        // Windows the catalogue's windows open.
+        linha("FrmStkMov", {QStringLiteral("TxtTotMerc"), QStringLiteral("TxtTotDesc"), QStringLiteral("TxtTotIVA"),
+                            QStringLiteral("TxtRetV"), QStringLiteral("TxtTotal")});
+        linha("FrmRecibosAltera", {QStringLiteral("TxtVDesc"), QStringLiteral("TxtVReg"), QStringLiteral("txtVRet"), QStringLiteral("TxtVRec")});
+        linha("frmCcoMov2", {QStringLiteral("TxtDeb"), QStringLiteral("TxtCre")});
+        linha("FrmCcoLetrasMan", {QStringLiteral("TxtValor")});
+        linha("FrmTerceirosDesc", {QStringLiteral("TxtPreco")});
+        linha("FrmTerceirosDescAlt", {QStringLiteral("TxtPreco")});
+    }
+    void caixasDeDinheiro()
+    {
+        QFETCH(QString, janela);
+        QFETCH(QStringList, caixas);
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        QStringList erros;
+        const auto olha = [&](QWidget* w) {
+            QVERIFY(w);
+            for (const QString& nome : std::as_const(caixas)) {
+                QWidget* e = nullptr;
+                for (QWidget* c : w->findChildren<QWidget*>(nome))
+                    if (qobject_cast<QLineEdit*>(c) || qobject_cast<QAbstractSpinBox*>(c))
+                        e = c;
+                if (!e) {
+                    erros << nome + QStringLiteral(": not found");
+                    continue;
+                }
+                tornaVisivel(e);
+                if (!e->property(Controlos::kPropriedadeDinheiro).toBool())
+                    erros << nome + QStringLiteral(": not a money box");
+                if (const QString n = dinheiroNaoCabe(e); !n.isEmpty())
+                    erros << n;
+            }
+            QTest::qWait(50);
+            QWidget* moldura = w->isWindow() ? w : w->window();
+            if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                moldura = s;
+            const QRect r = moldura->isWindow() ? moldura->frameGeometry() : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+            if (!m.screen()->availableGeometry().contains(r))
+                erros << QStringLiteral("frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            fotografa(QStringLiteral("123b-dinheiro-") + janela);
+        };
+        QSqlDatabase bd = ModBD::bdEmpresa();
+        // A window of its own, looked at, then closed whatever it asks.
+        const auto propria = [&](QWidget* w) {
+            QPointer<QWidget> j = w;
+            j->show();
+            QVERIFY(QTest::qWaitForWindowExposed(j));
+            olha(j);
+            for (int i = 0; i < 5; ++i)
+                prompt.responde(Prompt::Sim);
+            if (j)
+                Moldura::fecha(j);
+            delete j.data();
+        };
+        if (Catalogo::programa().tem(janela)) {
+            QVERIFY(comJanela(m, prompt, janela, olha));
+        } else if (janela == QLatin1String("FrmStkMov")) {
+            FrmStkMov::Pedido p;
+            p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+            p.iTipoDoc = 1;
+            p.sTextoTipo = QStringLiteral("(FT ) Factura");
+            QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+            QVERIFY(editor);
+            olha(editor);
+            editor->documento().bAlterado = false;
+            Moldura::fecha(editor);
+        } else if (janela == QLatin1String("FrmRecibosAltera")) {
+            propria(new FrmRecibosAltera(bd, Recibos::LinhaRecibo{}, [](const Recibos::LinhaRecibo&) {}));
+        } else if (janela == QLatin1String("frmCcoMov2")) {
+            QPointer<FrmCcoMov> lista = qobject_cast<FrmCcoMov*>(m.abreJanela(QStringLiteral("FrmCcoMov")));
+            QVERIFY(lista);
+            propria(new frmCcoMov2(bd, lista));
+            Moldura::fecha(lista);
+        } else if (janela == QLatin1String("FrmCcoLetrasMan")) {
+            auto* lista = qobject_cast<FrmCcoLetras*>(m.abreJanela(QStringLiteral("FrmCcoLetras")));
+            QVERIFY(lista);
+            QTest::qWait(50);
+            QTest::mouseClick(lista->CmdNovo, Qt::LeftButton);
+            QPointer<FrmCcoLetrasMan> letra = lista->janelaLetra();
+            QVERIFY(letra);
+            olha(letra);
+            for (int i = 0; i < 5; ++i)
+                prompt.responde(Prompt::Sim);
+            Moldura::fecha(letra);
+            Moldura::fecha(lista);
+        } else if (janela == QLatin1String("FrmTerceirosDesc")) {
+            propria(new FrmTerceirosDesc(bd, QStringLiteral("C")));
+        } else if (janela == QLatin1String("FrmTerceirosDescAlt")) {
+            FrmTerceirosDesc descontos(bd, QStringLiteral("C"));
+            propria(new FrmTerceirosDescAlt(bd, &descontos));
+        } else {
+            QFAIL("no way to open the window");
+        }
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
     }
 

@@ -7,6 +7,7 @@
 #include "base/Rotinas.h"
 #include "platform/ModFUndo.h"
 #include "windows/artigos/JanelasPrecos.h"
+#include "windows/Controlos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,10 +47,10 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
     TxtArred->setValue(2);
     TxtVal0 = new QLineEdit(comVirgula(0, 6), this);
     TxtVal0->setObjectName(QStringLiteral("TxtVal(0)"));
-    TxtVal0->setAlignment(Qt::AlignRight);
+    Controlos::fazCaixaDinheiro(TxtVal0, 6);
     TxtVal1 = new QLineEdit(comVirgula(0, 2), this);
     TxtVal1->setObjectName(QStringLiteral("TxtVal(1)"));
-    TxtVal1->setAlignment(Qt::AlignRight);
+    Controlos::fazCaixaDinheiro(TxtVal1, 4);
     TxtVal1->setReadOnly(true);
     TxtVal1->setFocusPolicy(Qt::NoFocus);
 
@@ -155,7 +156,7 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
 void FrmConvE::actualizaExemplo()
 {
     const double v = qBound(0.0, JanelasPrecos::leNumero(TxtVal0->text()).value_or(0), 999999999.0);
-    TxtVal1->setText(comVirgula(ModMain::ArredondaValor(v, TxtArred->value()), TxtArred->value()));
+    TxtVal1->setText(Controlos::textoDinheiro(v, TxtArred->value()));
 }
 
 void FrmConvE::converter()

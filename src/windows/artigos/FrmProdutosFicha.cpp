@@ -104,6 +104,12 @@ QString comCasas(double v, int casas)
     return Relatorios::formataNumero(v, casas > 0 ? QStringLiteral("0.") + QString(casas, QLatin1Char('0')) : QStringLiteral("0"));
 }
 
+// What a box shows of a value: an amount with its thousands grouped, as every money box shows it.
+QString textoDe(const QLineEdit* e, double v, int casas)
+{
+    return e->property(Controlos::kPropriedadeDinheiro).toBool() ? Controlos::textoDinheiro(v, casas) : comCasas(v, casas);
+}
+
 double valorDaCaixa(const QLineEdit* e) { return Artigos::numeroDeTexto(e->text()).value_or(0); }
 
 using Controlos::codigoDe;
@@ -277,6 +283,8 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
         gp->addWidget(rotulo(QStringLiteral("P.V.P. %1:").arg(i + 1), precos), i + 1, 0);
         txtPreco[size_t(i)] = caixaNumerica(precos, QStringLiteral("txtPreco(%1)").arg(i + 1));
         txtPrecoCIva[size_t(i)] = caixaNumerica(precos, QStringLiteral("txtPrecoCIva(%1)").arg(i + 1));
+        Controlos::fazCaixaDinheiro(txtPreco[size_t(i)], 4);
+        Controlos::fazCaixaDinheiro(txtPrecoCIva[size_t(i)], 4);
         gp->addWidget(txtPreco[size_t(i)], i + 1, 1);
         gp->addWidget(txtPrecoCIva[size_t(i)], i + 1, 2);
         for (bool comIva : {false, true}) {
@@ -438,6 +446,8 @@ QWidget* FrmProdutosFicha::paginaValores()
     txtExPMC = caixaNumerica(quadro, QStringLiteral("txtExPMC"), true);
     txtExUPC = caixaNumerica(quadro, QStringLiteral("txtExUPC"), true);
     txtExPCF = caixaNumerica(quadro, QStringLiteral("txtExPCF"), true);
+    for (QLineEdit* e : {txtPMC, txtUPC, txtPCF, txtExPMC, txtExUPC, txtExPCF})
+        Controlos::fazCaixaDinheiro(e, 4);
     g->addWidget(rotulo(QStringLiteral("EXISTÊNCIA (qtd)"), quadro), 3, 0);
     g->addWidget(txtEXIST, 3, 1);
     const struct { const char* legenda; QLineEdit* custo; QLineEdit* valor; } custos[] = {
@@ -531,6 +541,7 @@ QWidget* FrmProdutosFicha::paginaComposicao()
     cmdProcuraComp = Controlos::botaoProcura(QStringLiteral("cmdProcuraComp"), p);
     cmdProcuraComp->setToolTip(QStringLiteral("Procurar artigo"));
     txtTotalC = caixaNumerica(p, QStringLiteral("txtTotalC"), true);
+    Controlos::fazCaixaDinheiro(txtTotalC, 4);
     pe->addWidget(cmdProcuraComp);
     pe->addStretch();
     pe->addWidget(rotulo(QStringLiteral("Custo total:"), p));
@@ -661,20 +672,20 @@ void FrmProdutosFicha::Limpar()
     txtIva->setCurrentText(QStringLiteral("0"));
     m_emCalculo = true;
     for (int i = 0; i < 3; ++i) {
-        txtPreco[size_t(i)]->setText(comCasas(0, 4));
-        txtPrecoCIva[size_t(i)]->setText(comCasas(0, 4));
+        txtPreco[size_t(i)]->setText(textoDe(txtPreco[size_t(i)], 0, 4));
+        txtPrecoCIva[size_t(i)]->setText(textoDe(txtPrecoCIva[size_t(i)], 0, 4));
     }
     m_emCalculo = false;
     for (QLineEdit* e : {TxtComissao, TxtDesc1, TxtDesc2, TxtStockMin, TxtStockRes, txtVidragem, txtUniEmbala, txtLarg, txtCompr})
-        e->setText(comCasas(0, 2));
+        e->setText(textoDe(e, 0, 2));
     {
         const QSignalBlocker b(txtPCF);
-        txtPCF->setText(comCasas(0, 4));
+        txtPCF->setText(textoDe(txtPCF, 0, 4));
     }
     m_existencia = 0;
-    txtEXIST->setText(comCasas(0, 3));
+    txtEXIST->setText(textoDe(txtEXIST, 0, 3));
     for (QLineEdit* e : {txtPMC, txtExPMC, txtUPC, txtExUPC})
-        e->setText(comCasas(0, 4));
+        e->setText(textoDe(e, 0, 4));
     m_imagem.clear();
     m_valoresLidos.clear();
     Image2->clear();
@@ -743,7 +754,7 @@ void FrmProdutosFicha::Existe()
 
 void FrmProdutosFicha::mostraValor(QLineEdit* caixa, double valor, int casas)
 {
-    const QString texto = comCasas(valor, casas);
+    const QString texto = textoDe(caixa, valor, casas);
     caixa->setText(texto);
     m_valoresLidos.insert(caixa, {texto, valor});
 }
@@ -959,17 +970,17 @@ void FrmProdutosFicha::LoadMatrix()
     m_series->defineLinhas(std::move(series));
 
     m_existencia = x.existencia;
-    txtEXIST->setText(comCasas(x.existencia, 3));
-    txtPMC->setText(comCasas(x.custoMedio, 4));
-    txtExPMC->setText(comCasas(x.valorCustoMedio(), 4));
-    txtUPC->setText(comCasas(x.ultimoCusto, 4));
-    txtExUPC->setText(comCasas(x.valorUltimoCusto(), 4));
+    txtEXIST->setText(textoDe(txtEXIST, x.existencia, 3));
+    txtPMC->setText(textoDe(txtPMC, x.custoMedio, 4));
+    txtExPMC->setText(textoDe(txtExPMC, x.valorCustoMedio(), 4));
+    txtUPC->setText(textoDe(txtUPC, x.ultimoCusto, 4));
+    txtExUPC->setText(textoDe(txtExUPC, x.valorUltimoCusto(), 4));
     actualizaValorFixo();
 }
 
 void FrmProdutosFicha::actualizaValorFixo()
 {
-    txtExPCF->setText(comCasas(ModMain::ArredondaValor(valorDaCaixa(txtPCF) * m_existencia, 3), 4));
+    txtExPCF->setText(textoDe(txtExPCF, ModMain::ArredondaValor(valorDaCaixa(txtPCF) * m_existencia, 3), 4));
 }
 
 // ---- Serial numbers ------------------------------------------------------------------------------
@@ -1045,7 +1056,7 @@ QList<Componente> FrmProdutosFicha::linhasComposicao() const
 
 void FrmProdutosFicha::calculaTotalComposicao()
 {
-    txtTotalC->setText(comCasas(Artigos::custoComposicao(linhasComposicao()), 4));
+    txtTotalC->setText(textoDe(txtTotalC, Artigos::custoComposicao(linhasComposicao()), 4));
 }
 
 void FrmProdutosFicha::componenteEditado(int linha, int coluna)
@@ -1116,9 +1127,9 @@ void FrmProdutosFicha::precoMudou(int i, bool comIva)
     m_emCalculo = true;
     const double taxa = taxaIvaActual();
     if (comIva)
-        txtPreco[size_t(i)]->setText(comCasas(Artigos::precoSemIva(valorDaCaixa(txtPrecoCIva[size_t(i)]), taxa), 4));
+        txtPreco[size_t(i)]->setText(textoDe(txtPreco[size_t(i)], Artigos::precoSemIva(valorDaCaixa(txtPrecoCIva[size_t(i)]), taxa), 4));
     else
-        txtPrecoCIva[size_t(i)]->setText(comCasas(Artigos::precoComIva(valorDaCaixa(txtPreco[size_t(i)]), taxa), 4));
+        txtPrecoCIva[size_t(i)]->setText(textoDe(txtPrecoCIva[size_t(i)], Artigos::precoComIva(valorDaCaixa(txtPreco[size_t(i)]), taxa), 4));
     m_emCalculo = false;
 }
 

@@ -105,6 +105,8 @@ FrmCcoMov::FrmCcoMov(QSqlDatabase db, QWidget* pai)
     TxtCre = Controlos::caixaNumero(QStringLiteral("TxtCre"), this, px(1200));
     Teclas::virgulaDecimal(TxtDeb);
     Teclas::virgulaDecimal(TxtCre);
+    Controlos::fazCaixaDinheiro(TxtDeb);
+    Controlos::fazCaixaDinheiro(TxtCre);
     filtros->addWidget(Controlos::rotulo(QString::fromUtf8("Diário:"), this), 0, 0);
     filtros->addWidget(CmbTip2, 0, 1);
     filtros->addWidget(Controlos::rotulo(QStringLiteral("Da data:"), this), 0, 2);

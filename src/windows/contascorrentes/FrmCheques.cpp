@@ -66,6 +66,7 @@ FrmCheques::FrmCheques(QSqlDatabase db, QWidget* pai) : QDialog(pai), m_db(db)
     TxtValor->setObjectName(QStringLiteral("TxtValor"));
     TxtValor->setAlignment(Qt::AlignRight);
     Teclas::virgulaDecimal(TxtValor);
+    Controlos::fazCaixaDinheiro(TxtValor);
     TxtOrdem = new QLineEdit(this);
     TxtOrdem->setObjectName(QStringLiteral("TxtOrdem"));
     CmdBox = new QPushButton(QStringLiteral("..."), this);

@@ -7,6 +7,7 @@
 #include "data/listagens/ListasFiltro.h"
 #include "data/listagens/MovimentosArtigos.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Controlos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,7 +115,7 @@ FrmAnCV::FrmAnCV(QSqlDatabase db, QSize principal, const QDate& trabalho, QWidge
     cmbValQtd->addItems({QStringLiteral("Valor"), QStringLiteral("Quantidade")});
     TxtMin = new QLineEdit(QStringLiteral("0,00"), p);
     TxtMin->setObjectName(QStringLiteral("TxtMin"));
-    TxtMin->setAlignment(Qt::AlignRight);
+    Controlos::fazCaixaDinheiro(TxtMin);
     TxtMin->installEventFilter(this);
     ckCre = new QCheckBox(p);
     ckCre->setObjectName(QStringLiteral("ckCre"));

@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "data/listagens/AnaliseComprasVendas.h"
 #include "windows/dialogos/FrmLocaliza.h"
+#include "windows/Controlos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,7 +128,7 @@ FrmMapRec::FrmMapRec(QSqlDatabase db, QSize principal, QWidget* pai)
     TxtMin->setRange(-9999999999.0, 9999999999.0);
     TxtMin->setDecimals(2);
     TxtMin->setValue(0);
-    TxtMin->setAlignment(Qt::AlignRight);
+    Controlos::fazCaixaDinheiro(TxtMin);
     grelhaFiltros()->addWidget(new QLabel(QString::fromUtf8("Mínimo:"), p), 2, 4);
     grelhaFiltros()->addWidget(TxtMin, 2, 5);
     defineVer([this] { return Listagens::relatorioMapaRecapitulativo(m_db, filtro()); });

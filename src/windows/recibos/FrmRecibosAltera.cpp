@@ -50,6 +50,8 @@ FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Ap
     TxtVReg = Controlos::caixaNumero(QStringLiteral("TxtVReg"), this);
     txtVRet = Controlos::caixaNumero(QStringLiteral("txtVRet"), this);
     TxtVRec = Controlos::caixaNumero(QStringLiteral("TxtVRec"), this);
+    for (QLineEdit* e : {TxtVDesc, TxtVReg, txtVRet, TxtVRec})
+        Controlos::fazCaixaDinheiro(e);
     const std::pair<const char*, QLineEdit*> campos[] = {
         {"% Desconto:", TxtPDesc}, {"Valor desconto:", TxtVDesc}, {"% Regul:", txtPReg},
         {"Regularização de I.V.A.:", TxtVReg}, {"Retenção IRS", txtVRet}, {"Valor recebido:", TxtVRec}};
@@ -106,7 +108,11 @@ void FrmRecibosAltera::comecaEm(QLineEdit* campo)
 
 void FrmRecibosAltera::escreve(QLineEdit* e, double v)
 {
-    e->setText(QLocale(QLocale::Portuguese, QLocale::Portugal).toString(ModMain::ArredondaValor(v, 2), 'f', 2).remove(QChar(0xA0)).remove(QLatin1Char(' ')));
+    // An amount with its thousands grouped, as every money box shows it; a percentage without.
+    if (e->property(Controlos::kPropriedadeDinheiro).toBool())
+        e->setText(Controlos::textoDinheiro(v));
+    else
+        e->setText(QLocale(QLocale::Portuguese, QLocale::Portugal).toString(ModMain::ArredondaValor(v, 2), 'f', 2).remove(QChar(0xA0)).remove(QLatin1Char(' ')));
 }
 
 void FrmRecibosAltera::DependeX()

@@ -12,6 +12,7 @@
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/terceiros/FrmTerceirosDescAlt.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -150,6 +151,7 @@ void FrmTerceirosDesc::constroi()
     TxtPreco->setDecimals(4);
     TxtPreco->setRange(0, 99999);
     TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    Controlos::fazCaixaDinheiro(TxtPreco, 4);
     ga->addWidget(rotulo(QStringLiteral("Preço:"), Folha[1]), 2, 0);
     ga->addWidget(TxtPreco, 2, 1);
     CmdSaveA = new QPushButton(QStringLiteral("Guardar"), Folha[1]);
@@ -198,7 +200,8 @@ void FrmTerceirosDesc::constroi()
     for (const auto& [coluna, largura] :
          {std::pair{0, 80}, std::pair{1, 150}, std::pair{2, 45}, std::pair{3, 45}, std::pair{4, 70}})
         GridA->tabela()->setColumnWidth(coluna, largura);
-    setFixedSize(Barras::twipsParaPixeis(7000), Barras::twipsParaPixeis(6180));
+    // Its fixed size, wider when its price box needs it to show the largest amount whole.
+    setFixedSize(std::max(Barras::twipsParaPixeis(7000), minimumSizeHint().width()), Barras::twipsParaPixeis(6180));
 
     connect(TabStrip1, &QTabBar::currentChanged, folhas, &QStackedWidget::setCurrentIndex);
     connect(CmdSaveF, &QPushButton::clicked, this, [this] { CmdSaveF_Click(); });

@@ -8,6 +8,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/terceiros/FrmTerceirosDesc.h"
+#include "windows/Controlos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,6 +95,7 @@ void FrmTerceirosDescAlt::constroi()
     TxtPreco->setDecimals(4);
     TxtPreco->setRange(0, 999999999);
     TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    Controlos::fazCaixaDinheiro(TxtPreco, 4);
     TxtPreco->installEventFilter(new FiltroPonto(TxtPreco));
     g->addWidget(new QLabel(QString::fromUtf8("Preço:"), this), 1, 0);
     g->addWidget(TxtPreco, 1, 1);
