@@ -1188,11 +1188,14 @@ private slots:
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("genero");   // -1: every kind (the keys of GUID form)
+        QTest::addColumn<int>("genero");   // -1: every kind, only its keys (GUID form)
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
             for (int g = Venda; g <= Letra; ++g)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(t, QString::fromUtf8(nomeGenero(g))))) << t << false << g;
             QTest::newRow(qPrintable(t + QStringLiteral(" guid: chaves"))) << t << true << -1;
+            // Every column of each kind of row again in a company of GUID keys.
+            for (int g = Venda; g <= Letra; ++g)
+                QTest::newRow(qPrintable(QStringLiteral("%1 guid %2").arg(t, QString::fromUtf8(nomeGenero(g))))) << t << true << g;
         }
     }
     void colunas()
@@ -1235,7 +1238,7 @@ private slots:
                 for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
                     const QString nome = it.next().captured(1);
                     const QString n0 = nome.toUpper();
-                    if (guid && n0 != QLatin1String("CHAVE_CABECALHO") && n0 != QLatin1String("CAB_NUMERO")
+                    if (guid && genero < 0 && n0 != QLatin1String("CHAVE_CABECALHO") && n0 != QLatin1String("CAB_NUMERO")
                         && n0 != QLatin1String("MV_NR"))
                         continue;
                     const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);

@@ -234,7 +234,8 @@ bool preparaDocumentos(QSqlDatabase db)
 
 // A document whose header holds what the program's totals give for its lines and global
 // discount (the VAT buckets, the totals, the discount's amount), as its save stores them.
-bool insereComTotais(QSqlDatabase db, Cabecalho c, const QList<Linha>& linhas, double descontoGlobal)
+bool insereComTotais(QSqlDatabase db, Cabecalho c, const QList<Linha>& linhas, double descontoGlobal,
+                     double descontoGlobal2 = 0, int decimais = 2)
 {
     std::vector<Movimentos::LinhaMovimento> v;
     for (const Linha& l : linhas) {
@@ -249,8 +250,11 @@ bool insereComTotais(QSqlDatabase db, Cabecalho c, const QList<Linha>& linhas, d
     }
     Movimentos::ParametrosTotais p;
     p.dblDesc1 = descontoGlobal;
+    p.dblDesc2 = descontoGlobal2;
+    p.iDecimais = decimais;
     const Movimentos::TotaisDocumento t = Movimentos::CalculaValorTotal(v, p);
     c.desc1 = descontoGlobal;
+    c.desc2 = descontoGlobal2;
     c.iliquido = t.dblTotalIncidencia;
     c.iva = t.dblTotalIVA;
     c.total = t.dblTotalDocumento;
@@ -782,6 +786,97 @@ private slots:
         QCOMPARE(f.liquido, moeda == 1 ? 76394 : 69449);
         QCOMPARE(soma, f.liquido);
         QCOMPARE(f.motivos, QStringList{QString::fromUtf8("Isento artigo 9.º do CIVA")});
+    }
+
+    // Beside the one document above: a credit note, two global discounts, a currency without
+    // decimals at a rate of three decimals, a returned line among the sold ones of its rate and
+    // many small lines of one rate. Whatever the kind of document, for each rate its lines add
+    // up to the base its header holds at that rate (in euros; a converted rate may take the
+    // cent that makes the rates add up), and the rates to the NetTotal; the file is valid.
+    void linhasSomamTotaisOutros_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (const char* c : {"nota de credito", "dois descontos globais", "escudos", "linha devolvida", "muitas linhas"})
+                QTest::newRow(qPrintable(t + QStringLiteral(": ") + QLatin1String(c))) << t << QString::fromLatin1(c);
+    }
+    void linhasSomamTotaisOutros()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (92, ?)"),
+                        {QString::fromUtf8("Isento artigo 9.º do CIVA")});
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                           "VALUES (4, 'CVE', 110.265, 0)"));
+        Artigos::Artigo isento = testsupport::artigo(QStringLiteral("I1"), QString::fromUtf8("Consulta médica"));
+        isento.isencao = QStringLiteral("92");
+        QVERIFY(testsupport::gravaArtigo(db, isento));
+        QList<Linha> linhas = {
+            {.artigo = QStringLiteral("A1"), .quantidade = 7.0, .preco = 49.15, .desc1 = 5, .iva = 6},
+            {.artigo = QStringLiteral("A1"), .quantidade = 7.0, .preco = 34.70, .desc1 = 5, .desc2 = 2, .iva = 13},
+            {.artigo = QStringLiteral("S1"), .quantidade = 1.0, .preco = 33.32, .desc2 = 5, .iva = 13},
+            {.artigo = QStringLiteral("A1"), .quantidade = 1.0, .preco = 37.52, .desc1 = 7.5, .desc2 = 5, .iva = 23},
+            {.artigo = QStringLiteral("I1"), .quantidade = 7.0, .preco = 26.23, .desc1 = 10, .desc2 = 2, .iva = 0},
+        };
+        Cabecalho c{.chave = 60, .numero = QStringLiteral("60"), .data = QDate(2024, 7, 1)};
+        double global1 = 2, global2 = 0;
+        int decimais = 2;
+        if (caso == QLatin1String("nota de credito")) {
+            c.tipo = 3;
+        } else if (caso == QLatin1String("dois descontos globais")) {
+            global2 = 3;
+        } else if (caso == QLatin1String("escudos")) {
+            c.moeda = 4;
+            c.cambio = 110.265;
+            decimais = 0;
+            for (Linha& l : linhas)
+                l.preco = std::round(l.preco.toDouble() * 110.265);
+        } else if (caso == QLatin1String("linha devolvida")) {
+            linhas << Linha{.artigo = QStringLiteral("A1"), .quantidade = -2.0, .preco = 37.52, .desc1 = 7.5, .iva = 23}
+                   << Linha{.artigo = QStringLiteral("S1"), .quantidade = 3.0, .preco = 12.49, .desc1 = 3, .iva = 23};
+        } else if (caso == QLatin1String("muitas linhas")) {
+            for (int i = 0; i < 12; ++i)
+                linhas << Linha{.artigo = QStringLiteral("A1"), .quantidade = 3.0, .preco = 0.37 + 0.01 * i, .desc1 = 7, .iva = 13};
+        }
+        QVERIFY(insereComTotais(db, c, linhas, global1, global2, decimais));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        const Resultado r = Saft::exporta(e.principal(), db, pedido(caminho));
+        QVERIFY2(r, qPrintable(r.mensagem));
+        QVERIFY(valido(caminho));
+        FacturaLida f;
+        const QMap<QString, FacturaLida> lidas = facturasDoFicheiro(caminho);
+        for (auto it = lidas.cbegin(); it != lidas.cend(); ++it)
+            if (it.key().endsWith(QStringLiteral("/60")))
+                f = it.value();
+        QVERIFY(f.liquido >= 0);
+        // The header's bases by rate, in euros.
+        const double cambio = c.cambio.toDouble();
+        QMap<QString, double> bases;
+        for (int k = 1; k <= Movimentos::kEscaloesIva; ++k) {
+            const QVariant inc = testsupport::valor(db, QStringLiteral("SELECT TBINC_TD_%1 FROM vrelcabstk WHERE CHAVE_CABECALHO = 60").arg(k));
+            const QVariant taxa = testsupport::valor(db, QStringLiteral("SELECT TBTAX_TD_%1 FROM vrelcabstk WHERE CHAVE_CABECALHO = 60").arg(k));
+            if (inc.toDouble() != 0)
+                bases[QString::number(taxa.toDouble())] += inc.toDouble();
+        }
+        QCOMPARE(f.linhasPorTaxa.keys(), bases.keys());
+        qint64 soma = 0;
+        QStringList erros;
+        for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
+            const qint64 base = std::llround(ModMain::ArredondaValor(it.value() / cambio, 2) * 100);
+            const qint64 linhasDaTaxa = f.linhasPorTaxa.value(it.key());
+            if (std::abs(linhasDaTaxa - base) > (cambio == 1 ? 0 : 1))
+                erros << QStringLiteral("%1 %: linhas %2, base %3").arg(it.key()).arg(linhasDaTaxa).arg(base);
+            soma += linhasDaTaxa;
+        }
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QStringLiteral("; "))));
+        QCOMPARE(soma, f.liquido);
     }
 
     // A line at 0 % carries the reason of its exemption: its third party's, which makes every
