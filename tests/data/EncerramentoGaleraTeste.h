@@ -3,8 +3,8 @@
 // main database with the administrator whose password lets a desk move the closing date; a
 // back-dated sale through the save unit, which reads the closing date in its transaction as a
 // document's save does; what a node holds once it has applied every commit of the cluster; and
-// the closing's node killed at its COMMIT, round after round, which tst_galeramortonumeros and
-// tst_galeramortoguid run for each key form.
+// the closing's node killed at its COMMIT, round after round, which tst_galeramorto runs for each
+// key form.
 #pragma once
 
 #include "DocumentosTeste.h"

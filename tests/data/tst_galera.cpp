@@ -8,7 +8,7 @@
 // closing-date window's save, run on one node while two nodes save back-dated sales, with number
 // and GUID keys: the cluster orders the move against every sale, so that a stored closing holds
 // every sale accepted and none is accepted after the move (a node killed at a closing's COMMIT:
-// tst_galeramortonumeros, tst_galeramortoguid).
+// tst_galeramorto).
 // OVINTRA_USES_GALERA
 #include "DocumentosTeste.h"
 #include "EncerramentoGaleraTeste.h"

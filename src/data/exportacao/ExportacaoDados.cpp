@@ -960,6 +960,7 @@ private:
     // are all read by then: the file holds every header's lines before the movements).
     Resultado julgaDocumentos();
     Resultado julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    Resultado verificaTerceiroCabecalho(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     Resultado julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     Resultado julgaLiquidacao(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     // The lines of a document of another kind: each of its header's date, type, number and party,
@@ -1633,14 +1634,10 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     return {};
 }
 
-Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+// The third party a receipt's or a settlement's header names, with its currency and its rate:
+// the company's own party, in its currency, at the rate of the document.
+Resultado Importacao::verificaTerceiroCabecalho(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
 {
-    ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, d.chave);
-    if (!lido)
-        return Resultado(lido);
-    if (!*lido)
-        return Resultado::falha(QString::fromUtf8("O documento importado %1 não foi encontrado.").arg(d.nome));
-    const Recibos::ReciboGuardado& g = **lido;
     const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
     const qint32 codTer = qint32(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S"))));
     const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(tipoTer, codTer);
@@ -1655,8 +1652,19 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
                                             QStringLiteral("o documento ") + d.nome);
         !m)
         return m;
-    if (Resultado c = verificaCambio(d, cabecalho); !c)
-        return c;
+    return verificaCambio(d, cabecalho);
+}
+
+Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+{
+    ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, d.chave);
+    if (!lido)
+        return Resultado(lido);
+    if (!*lido)
+        return Resultado::falha(QString::fromUtf8("O documento importado %1 não foi encontrado.").arg(d.nome));
+    const Recibos::ReciboGuardado& g = **lido;
+    if (Resultado t = verificaTerceiroCabecalho(d, cabecalho); !t)
+        return t;
 
     // The receipt as its window holds it: its header's values and its lines; the party's details
     // its header stores are those of the day it was saved.
@@ -1726,22 +1734,8 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
     if (!*lido)
         return Resultado::falha(QString::fromUtf8("O documento importado %1 não foi encontrado.").arg(d.nome));
     const Liquidacoes::LiquidacaoGuardada& g = **lido;
-    const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
-    const qint32 codTer = qint32(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S"))));
-    const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(tipoTer, codTer);
-    if (!moeda)
-        return moeda;
-    if (!*moeda)
-        return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é do terceiro %2 %3, que não existe na empresa. "
-                                             "Nada foi importado.")
-                               .arg(d.nome, tipoTer)
-                               .arg(codTer));
-    if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, cabecalho.value(QStringLiteral("MOEDA_S")),
-                                            QStringLiteral("o documento ") + d.nome);
-        !m)
-        return m;
-    if (Resultado c = verificaCambio(d, cabecalho); !c)
-        return c;
+    if (Resultado t = verificaTerceiroCabecalho(d, cabecalho); !t)
+        return t;
 
     // The document as its window holds it, judged by its save's checks of its lines.
     Liquidacoes::LiquidacaoAGravar a;

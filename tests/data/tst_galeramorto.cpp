@@ -1,15 +1,16 @@
 // The first node of the test cluster killed at a stock closing's COMMIT, round after round, on a
-// company of number keys (testegalera::noMortoNoEncerramento): closing and date stored together or not at
-// all on every node, the desk told which. A suite of its own: each round starts the killed node
-// again, which rejoins with a whole copy of the others, and the rounds take minutes.
+// company of number keys and on one of GUID keys (testegalera::noMortoNoEncerramento): closing
+// and date stored together or not at all on every node, the desk told which. A suite of its own:
+// each round starts the killed node again, which rejoins with a whole copy of the others, and the
+// rounds take minutes.
 // OVINTRA_USES_GALERA
 #include "EncerramentoGaleraTeste.h"
 
 #include "support/Suites.h"
 
-namespace tst_galeramortonumeros {
+namespace tst_galeramorto {
 
-class TstGaleraMortoNumeros : public QObject {
+class TstGaleraMorto : public QObject {
     Q_OBJECT
 
 private:
@@ -26,7 +27,17 @@ private slots:
         }
     }
 
-    void noMortoNoEncerramento() { testegalera::noMortoNoEncerramento(m_nos, false); }
+    void noMortoNoEncerramento_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("números") << false;
+        QTest::newRow("guid") << true;
+    }
+    void noMortoNoEncerramento()
+    {
+        QFETCH(bool, guid);
+        testegalera::noMortoNoEncerramento(m_nos, guid);
+    }
 
     void cleanupTestCase()
     {
@@ -42,8 +53,8 @@ private slots:
     }
 };
 
-OVINTRA_PRAZOS(900, 1800)
-OVINTRA_SUITE_SEM_JANELAS(TstGaleraMortoNumeros)
+OVINTRA_PRAZOS(900, 2400)
+OVINTRA_SUITE_SEM_JANELAS(TstGaleraMorto)
 
-} // namespace tst_galeramortonumeros
-#include "tst_galeramortonumeros.moc"
+} // namespace tst_galeramorto
+#include "tst_galeramorto.moc"
