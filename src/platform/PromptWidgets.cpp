@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 namespace Prompt {
 
@@ -58,6 +60,49 @@ QWidget* janelaQuePergunta()
     return nullptr;
 }
 
+// A message box wide enough for its title: a window manager's title bar shows it in its own
+// bold type beside the window's icon and its buttons, and a box sized for a short text cut it
+// there ("Protector da base…").
+class CaixaMensagem : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    // The room of the title bar's icon and buttons beside the title.
+    static constexpr int kBarra = 128;
+
+    static int larguraTitulo(const QString& titulo)
+    {
+        QFont f = QApplication::font();
+        f.setBold(true);
+        return QFontMetrics(f).horizontalAdvance(titulo) + kBarra;
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        alarga();
+    }
+    bool event(QEvent* e) override
+    {
+        const bool r = QMessageBox::event(e);
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::FontChange)
+            alarga();
+        return r;
+    }
+
+private:
+    void alarga()
+    {
+        int maxima = 1000;
+        if (QScreen* ecra = screen())
+            maxima = ecra->availableGeometry().width() * 9 / 10;
+        const int largura = std::min(larguraTitulo(windowTitle()), maxima);
+        if (isVisible() && width() < largura)
+            setFixedSize(largura, height());
+    }
+};
+
 } // namespace
 
 ServicoWidgets::ServicoWidgets()
@@ -70,7 +115,7 @@ class ServicoWidgets::Impl {
 public:
     static int mensagem(const Mensagem& m)
     {
-        QMessageBox caixa(janelaQuePergunta());
+        CaixaMensagem caixa(janelaQuePergunta());
         caixa.setWindowTitle(m.titulo.isEmpty() ? tituloPrograma() : m.titulo);
         caixa.setText(m.texto);
         switch (m.icone) {

@@ -51,6 +51,7 @@ using Barras::TipoBanda;
 namespace {
 
 const QString kTitulo = QStringLiteral("Ovintra 2010 - Zelbor");
+const QString kSemEmpresa = QStringLiteral("Nenhuma empresa aberta");
 using EstadoPrograma::kLarguraNavegador;
 
 QString u(const char* s)
@@ -789,12 +790,34 @@ bool FrmMain::AlteraLocal()
     for (QMdiSubWindow* s : mdiArea->subWindowList())
         if (auto* r = dynamic_cast<Janelas::RegistoDocumentos*>(s->widget()))
             r->recarregaEmpresa();
+    mostraEmpresaAberta();
     return aberta;
+}
+
+void FrmMain::mostraEmpresaAberta()
+{
+    const bool aberta = ModBD::empresaAberta();
+    // With no company open the panel keeps nothing of the one that was: a click there would act
+    // on no company, or on another. The panel emptied is filled again when a company opens.
+    if (Nav) {
+        if (!aberta)
+            Nav->esvaziaEmpresa();
+        else if (Nav->semEmpresa())
+            Nav->recarregaEmpresa();
+    }
+    setWindowTitle(aberta ? kTitulo : kTitulo + QStringLiteral(" - ") + kSemEmpresa);
+    if (!aberta)
+        notaEstado(kSemEmpresa);
+    else if (m_semEmpresa)
+        notaEstado(QString());
+    m_semEmpresa = !aberta;
 }
 
 bool FrmMain::abreEmpresa()
 {
     ModMain::Contexto& c = ModMain::ctx();
+    const std::optional<qint16> anterior = ModBD::codigoEmpresaAberta();
+    const qint16 pedida = c.iCodEmpresa;
     // Declining to create a missing company database ends the program at once; the state file
     // is written first, as at any end of the program.
     const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa(m_ganchos.ofereceCriacao, [this] {
@@ -810,6 +833,11 @@ bool FrmMain::abreEmpresa()
         Prompt::mensagem(aberta.avisoMoedas, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
                          QStringLiteral("Protector do software"));
     if (!aberta) {
+        // The company open before stays open when another one failed; the same company that
+        // cannot be opened again (its database gone or unreadable) is not kept open: nothing of
+        // it is read or saved until it is put right.
+        if (anterior && *anterior == pedida && ModBD::codigoEmpresaAberta() == anterior)
+            ModBD::fechaBDEmpresa();
         // The company that stays open is the one the list shows.
         const int i = CmbEmpresa->findData(int(c.iCodEmpresa));
         if (i >= 0 && ModBD::empresaAberta()) {
@@ -923,7 +951,7 @@ void FrmMain::AlteraMenu()
     }
     Abar->mostraBanda(QStringLiteral("TCom"), false);
     // The navigation panel: made and loaded the first time, refilled for the open company
-    // at every later pass.
+    // at every later pass, emptied of the company's trees while none is open.
     if (ModBD::empresaAberta()) {
         if (!Nav) {
             Nav = new FrmNav(this, this);
@@ -931,10 +959,10 @@ void FrmMain::AlteraMenu()
             depoisDaBarra();
             Nav->Carrega();
         } else {
-            Nav->CarregaFamiliasArt();
-            Nav->CarregaTiposTer();
-            Nav->CarregaDocs();
+            Nav->recarregaEmpresa();
         }
+    } else if (Nav) {
+        Nav->esvaziaEmpresa();
     }
     Abar->mostraBanda(QStringLiteral("Navegador"), navegador);
     Abar->recalcula();

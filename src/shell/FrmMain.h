@@ -196,6 +196,9 @@ private:
     bool fechaJanelas();
     // AlteraLocal's opening of the company, once its windows are closed.
     bool abreEmpresa();
+    // The window and its panel say whether a company is open: with none, the panel's company
+    // trees are emptied and the title and the status bar say so.
+    void mostraEmpresaAberta();
     // Closes every other window, each through its own closing question: false, with the rest
     // left open, when the user keeps one open.
     bool fechaTodas();
@@ -217,6 +220,7 @@ private:
     // preparaAntesDoUtilizador has laid the window out already.
     bool m_preparada = false;
     bool m_tabelasDinamicas = false;
+    bool m_semEmpresa = false;
     QLabel* m_paneData = nullptr;
     QLabel* m_paneHora = nullptr;
     QTabBar* m_listaJanelas = nullptr;

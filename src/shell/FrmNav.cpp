@@ -560,6 +560,22 @@ void FrmNav::Carrega()
     MostraPainel(0);
 }
 
+void FrmNav::esvaziaEmpresa()
+{
+    for (int arvore : {0, 1, 2})
+        limpa(arvore);
+    m_ultimoClique = {-1, nullptr};
+    m_semEmpresa = true;
+}
+
+void FrmNav::recarregaEmpresa()
+{
+    m_semEmpresa = false;
+    CarregaFamiliasArt();
+    CarregaTiposTer();
+    CarregaDocs();
+}
+
 void FrmNav::noClicado(int arvore, QTreeWidgetItem* no)
 {
     m_ultimoClique = {arvore, no};

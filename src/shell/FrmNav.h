@@ -80,6 +80,11 @@ public:
     bool CarregaDocs();
     void CarregaTiposTer();
     void CarregaFamiliasArt();
+    // The company's trees (documents, third parties, articles) emptied while no company is
+    // open; the listings' tree stays. recarregaEmpresa fills them again for the open company.
+    void esvaziaEmpresa();
+    void recarregaEmpresa();
+    bool semEmpresa() const { return m_semEmpresa; }
     // The same over a given database.
     bool carregaDocs(QSqlDatabase db, QString* erro = nullptr);
     void carregaTiposTer(QSqlDatabase db);
@@ -159,6 +164,7 @@ private:
     std::array<QLabel*, 4> m_botoesText{};
     std::array<QHash<QString, QTreeWidgetItem*>, 4> m_chaves;
     int m_frente = 0;
+    bool m_semEmpresa = false;
     QString m_nota;
     std::pair<int, QTreeWidgetItem*> m_ultimoClique{-1, nullptr};
     QElapsedTimer m_relogioClique;

@@ -3,9 +3,12 @@
 // layout of the buttons and panels.
 // OVINTRA_USES_MARIADB
 #include "data/ModBD.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "shell/Catalogo.h"
 #include "shell/FrmMain.h"
 #include "shell/FrmNav.h"
+#include "platform/grelhas/ModeloConsulta.h"
+#include "windows/documentos/FrmMan.h"
 #include "base/ModMain.h"
 #include "platform/Barras.h"
 #include "support/BaseDados.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QFrame>
 #include <QHash>
 #include <QImage>
@@ -882,6 +886,101 @@ private slots:
         QCOMPARE(m->Nav, antes);
         QVERIFY(!m->Nav->no(0, QStringLiteral("DOC=001;DRV=factura.rpx")));
         QCOMPARE(m->Nav->tvList(3)->topLevelItemCount(), 5);
+        ModBD::fechaBDEmpresa();
+    }
+
+    // The open company chosen again: alive, it opens and the panel, the register and the title
+    // show it; damaged (a table dropped) or gone (its file removed, its database dropped), no
+    // company stays open, and nothing of the company that was shows: the panel's company trees
+    // are empty (the listings stay), the register lists nothing, every other window is closed,
+    // and the title and the status bar say that no company is open. A company opened again
+    // fills the panel again.
+    void semEmpresaAposAbertura_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("estado");
+        for (const QString& tipo : testsupport::tiposBD())
+            for (const char* estado : {"viva", "estragada", "desaparecida"})
+                QTest::newRow(qPrintable(tipo + QLatin1Char(' ') + QLatin1String(estado))) << tipo << QString::fromLatin1(estado);
+    }
+    void semEmpresaAposAbertura()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, estado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        OVINTRA_VERIFICA(preencheEmpresa(empresa.bd()));
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresas"));
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (1, 'Alfa Comercial')"));
+        auto m = principal(Catalogo::programa());
+        QVERIFY(m->LeEmpresas());
+        m->AlteraMenu();
+        QVERIFY(m->Nav);
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m.get()));
+        const QString titulo = QStringLiteral("Ovintra 2010 - Zelbor");
+        QCOMPARE(m->windowTitle(), titulo);
+        QPointer<FrmMan> registo = qobject_cast<FrmMan*>(m->abreJanela(QStringLiteral("FrmMan")));
+        QVERIFY(registo);
+        QCOMPARE(registo->empresa(), std::optional<qint16>(1));
+        QPointer<QWidget> lista = m->abreJanela(QStringLiteral("FrmTerceiros"));
+        QVERIFY(lista);
+        QVERIFY(prompt.mostrados().isEmpty());
+
+        if (estado == QLatin1String("estragada")) {
+            OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DROP TABLE vrelfam"));
+        } else if (estado == QLatin1String("desaparecida")) {
+            if (tipo == QLatin1String("sqlite"))
+                QVERIFY(QFile::remove(ModBD::ficheiroBDEmpresa(1)));
+            else
+                OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DROP DATABASE ") + ModBD::nomeBDEmpresa(1));
+        }
+        // The user chooses the company again, as after a change of date.
+        const int i = m->CmbEmpresa->findData(1);
+        QVERIFY(i >= 0);
+        m->CmbEmpresa->setCurrentIndex(i);
+        emit m->CmbEmpresa->activated(i);
+
+        QTRY_VERIFY(!lista);
+        QVERIFY(registo);
+        const bool viva = estado == QLatin1String("viva");
+        if (viva) {
+            QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+            QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+            QCOMPARE(m->windowTitle(), titulo);
+            QCOMPARE(registo->empresa(), std::optional<qint16>(1));
+            QVERIFY(m->Nav->no(0, QStringLiteral("DOC=001;DRV=factura.rpx")));
+            QVERIFY(m->Nav->no(1, QStringLiteral("CN")));
+            QVERIFY(m->Nav->no(2, QStringLiteral("FAM=3")));
+        } else {
+            // The failure, in Portuguese.
+            QCOMPARE(prompt.mostrados().size(), 1);
+            const QString falha = prompt.ultimoTexto();
+            QVERIFY2(falha.startsWith(QStringLiteral("Erro ao aceder à base de dados"))
+                         || falha == Empresas::textoTabelasEmFalta({QStringLiteral("vrelfam")}),
+                     qPrintable(falha));
+            QVERIFY(!ModBD::empresaAberta());
+            QCOMPARE(m->windowTitle(), titulo + QStringLiteral(" - Nenhuma empresa aberta"));
+            auto* texto = m->statusBar()->findChild<QLabel*>(QStringLiteral("Texto"));
+            QVERIFY(texto);
+            QCOMPARE(texto->text(), QStringLiteral("Nenhuma empresa aberta"));
+            QCOMPARE(registo->empresa(), std::nullopt);
+            QVERIFY(!registo->modelo() || registo->modelo()->rowCount() == 0);
+            for (int arvore : {0, 1, 2})
+                QCOMPARE(m->Nav->tvList(arvore)->topLevelItemCount(), 0);
+            QCOMPARE(m->Nav->tvList(3)->topLevelItemCount(), 5);
+            // A later opening of the same company (its date changed, or chosen again) finds the
+            // menu untouched and the panel still empty until a company opens.
+            m->AlteraMenu();
+            for (int arvore : {0, 1, 2})
+                QCOMPARE(m->Nav->tvList(arvore)->topLevelItemCount(), 0);
+            return;
+        }
+        m->AlteraMenu();
+        QVERIFY(m->Nav->no(0, QStringLiteral("DOC=001;DRV=factura.rpx")));
         ModBD::fechaBDEmpresa();
     }
 };

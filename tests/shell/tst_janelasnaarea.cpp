@@ -45,6 +45,12 @@
 #include <QDateEdit>
 #include <QTableView>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
 #include <QDialog>
 #include <QLabel>
 #include <QTabWidget>
@@ -310,6 +316,155 @@ void tornaVisivel(QWidget* w)
             t->setCurrentWidget(p);
     w->show();
     QCoreApplication::processEvents();
+}
+
+// The texts of a window a user reads that are not shown whole: every visible label, check box,
+// option button, group box title and push button, measured with its own font against its own
+// width (a word-wrapped label against its height), and every caption of a grid's header against
+// the width its column has. A label may cut a long text of the user's (a path, a name) only as
+// the program elides one on purpose: with "…" and the whole text in its tool tip.
+QStringList textosCortados(QWidget* janela)
+{
+    QStringList f;
+    const auto semAtalho = [](QString t) {
+        t.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        t.remove(QLatin1Char('&'));
+        t.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        return t;
+    };
+    // The width and height a text needs in that font, line by line.
+    const auto medida = [](const QFontMetrics& fm, const QString& t) {
+        int w = 0;
+        const QStringList linhas = t.split(QLatin1Char('\n'));
+        for (const QString& l : linhas)
+            w = std::max(w, fm.horizontalAdvance(l));
+        return QSize(w, fm.height() * int(linhas.size()));
+    };
+    for (QLabel* l : janela->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().trimmed().isEmpty() || l->width() <= 0)
+            continue;
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            continue;
+        if (l->text().contains(QChar(0x2026)) && !l->toolTip().isEmpty())
+            continue;
+        const QString t = l->buddy() ? semAtalho(l->text()) : l->text();
+        const QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QFontMetrics fm = l->fontMetrics();
+        const int recuo = l->indent() > 0 ? l->indent() : 0;
+        if (l->wordWrap()) {
+            const QRect precisa = fm.boundingRect(QRect(0, 0, r.width() - recuo, 100000), int(l->alignment()) | Qt::TextWordWrap, t);
+            if (precisa.height() > r.height() || precisa.width() > r.width() - recuo)
+                f << QStringLiteral("label %1 \"%2\" needs %3x%4 px in %5x%6").arg(l->objectName(), t).arg(precisa.width()).arg(precisa.height()).arg(r.width()).arg(r.height());
+        } else {
+            const QSize precisa = medida(fm, t);
+            if (precisa.width() > r.width() - recuo || precisa.height() > r.height() + fm.descent())
+                f << QStringLiteral("label %1 \"%2\" needs %3x%4 px in %5x%6").arg(l->objectName(), t).arg(precisa.width()).arg(precisa.height()).arg(r.width()).arg(r.height());
+        }
+    }
+    for (QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().trimmed().isEmpty())
+            continue;
+        const QString t = semAtalho(b->text());
+        const QFontMetrics fm = b->fontMetrics();
+        int precisa = 0;
+        int tem = 0;
+        if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+            // The text beside the indicator, where the style draws it.
+            QStyleOptionButton o;
+            o.initFrom(b);
+            o.text = b->text();
+            o.icon = b->icon();
+            o.iconSize = b->iconSize();
+            const bool caixa = qobject_cast<QCheckBox*>(b) != nullptr;
+            tem = b->style()->subElementRect(caixa ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &o, b).width();
+            precisa = medida(fm, t).width() + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+        } else if (auto* p = qobject_cast<QPushButton*>(b)) {
+            QStyleOptionButton o;
+            o.initFrom(p);
+            o.text = p->text();
+            o.icon = p->icon();
+            o.iconSize = p->iconSize();
+            o.features = p->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+            if (p->menu())
+                o.features |= QStyleOptionButton::HasMenu;
+            tem = p->style()->subElementRect(QStyle::SE_PushButtonContents, &o, p).width();
+            precisa = medida(fm, t).width() + (p->icon().isNull() ? 0 : p->iconSize().width() + 4);
+            if (p->menu())
+                precisa += p->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &o, p);
+        } else {
+            continue;
+        }
+        if (precisa > tem)
+            f << QStringLiteral("button %1 \"%2\" needs %3 px in %4").arg(b->objectName(), t).arg(precisa).arg(tem);
+    }
+    for (QGroupBox* g : janela->findChildren<QGroupBox*>()) {
+        if (!g->isVisible() || g->title().trimmed().isEmpty())
+            continue;
+        QStyleOptionGroupBox o;
+        o.initFrom(g);
+        o.text = g->title();
+        o.lineWidth = 1;
+        o.midLineWidth = 0;
+        o.textAlignment = Qt::Alignment(g->alignment());
+        o.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (g->isCheckable())
+            o.subControls |= QStyle::SC_GroupBoxCheckBox;
+        if (g->isFlat())
+            o.features |= QStyleOptionFrame::Flat;
+        const QRect titulo = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g);
+        const int precisa = g->fontMetrics().horizontalAdvance(semAtalho(g->title()));
+        if (titulo.left() < 0 || titulo.left() + precisa > g->width())
+            f << QStringLiteral("group %1 \"%2\" needs %3 px from %4 in %5").arg(g->objectName(), g->title()).arg(precisa).arg(titulo.left()).arg(g->width());
+    }
+    for (Grelhas::Grelha* grelha : janela->findChildren<Grelhas::Grelha*>()) {
+        QTableView* t = grelha->tabela();
+        if (!grelha->isVisible() || !t || !t->model())
+            continue;
+        QHeaderView* h = t->horizontalHeader();
+        if (!h->isVisible())
+            continue;
+        QStyleOptionHeader o;
+        o.initFrom(h);
+        const int margem = h->style()->pixelMetric(QStyle::PM_HeaderMargin, &o, h);
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c) || h->sectionSize(c) <= 0)
+                continue;
+            const QString legenda = t->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (legenda.trimmed().isEmpty())
+                continue;
+            QFont fonte = h->font();
+            const QVariant fv = t->model()->headerData(c, Qt::Horizontal, Qt::FontRole);
+            if (fv.canConvert<QFont>())
+                fonte = qvariant_cast<QFont>(fv);
+            int precisa = medida(QFontMetrics(fonte), legenda).width() + 2 * margem;
+            if (h->isSortIndicatorShown() && h->sortIndicatorSection() == c)
+                precisa += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &o, h) + margem;
+            if (precisa > h->sectionSize(c))
+                f << QStringLiteral("header %1 \"%2\" needs %3 px in %4").arg(grelha->objectName(), legenda).arg(precisa).arg(h->sectionSize(c));
+        }
+    }
+    return f;
+}
+
+// The texts cut in a window, with every page of its tabs and stacks brought forward in turn.
+QStringList textosCortadosEmTodasAsPaginas(QWidget* janela)
+{
+    QStringList f = textosCortados(janela);
+    for (QStackedWidget* pilha : janela->findChildren<QStackedWidget*>()) {
+        if (!pilha->isVisible())
+            continue;
+        const int antes = pilha->currentIndex();
+        for (int i = 0; i < pilha->count(); ++i) {
+            if (i == antes)
+                continue;
+            tornaVisivel(pilha->widget(i));
+            f << textosCortados(pilha->widget(i));
+        }
+        if (antes >= 0)
+            tornaVisivel(pilha->widget(antes));
+    }
+    f.removeDuplicates();
+    return f;
 }
 
 } // namespace
@@ -726,6 +881,88 @@ private slots:
             QFAIL("no way to open the window");
         }
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // Every window of the catalogue, its dialogs, and the windows a user meets from them (the
+    // document editor), at 1366×768 under a window manager: every text a user reads in it is
+    // shown whole (textosCortados), on every page of its tabs, and the window stays inside the
+    // screen.
+    void textosInteiros()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(empresa.bd(), false, QDate::currentDate()));
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        QStringList erros;
+        const auto olha = [&](const QString& nome, QWidget* w) {
+            QTest::qWait(50);
+            const QStringList f = textosCortadosEmTodasAsPaginas(w);
+            if (!f.isEmpty())
+                erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+            QWidget* moldura = w->isWindow() ? w : w->window();
+            if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+                moldura = s;
+            const QRect r = moldura->isWindow() ? moldura->frameGeometry() : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+            if (!m.screen()->availableGeometry().contains(r))
+                erros << nome + QStringLiteral(": frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            fotografa(QStringLiteral("123c-") + nome);
+        };
+        for (const QString& nome : Catalogo::programa().nomes())
+            if (!comJanela(m, prompt, nome, [&](QWidget* w) { olha(nome, w); }))
+                erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
+        FrmStkMov::Pedido p;
+        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+        p.iTipoDoc = 1;
+        p.sTextoTipo = QStringLiteral("(FT ) Factura");
+        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QVERIFY(editor);
+        olha(QStringLiteral("FrmStkMov"), editor);
+        editor->documento().bAlterado = false;
+        Moldura::fecha(editor);
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // A message box with a short text is as wide as its title needs in a title bar: the title in
+    // bold beside the bar's icon and its three buttons (some 128 px at the least), inside the
+    // screen.
+    void tituloDaCaixaInteiro_data()
+    {
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("protector da base") << QStringLiteral("Protector da base de dados");
+        QTest::newRow("protector do software") << QStringLiteral("Protector do software");
+        QTest::newRow("erro") << QStringLiteral("Erro");
+    }
+    void tituloDaCaixaInteiro()
+    {
+        QFETCH(QString, titulo);
+        Prompt::ServicoWidgets caixas;
+        Prompt::Instalacao instalada(caixas);
+        QWidget janela;
+        janela.setGeometry(300, 200, 600, 400);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QRect moldura;
+        int largura = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, 30000);
+            QTest::qWait(200);
+            largura = d->width();
+            moldura = d->frameGeometry();
+            fotografa(QStringLiteral("123c-caixa-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+            if (auto* dl = qobject_cast<QDialog*>(d))
+                dl->reject();
+        });
+        Prompt::mensagem(QStringLiteral("Gravado."), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, titulo);
+        QFont negrito = QApplication::font();
+        negrito.setBold(true);
+        const int precisa = QFontMetrics(negrito).horizontalAdvance(titulo) + 128;
+        QVERIFY2(largura >= precisa, qPrintable(QStringLiteral("%1 px of the %2 its title needs").arg(largura).arg(precisa)));
+        QVERIFY(janela.screen()->availableGeometry().contains(moldura));
     }
 
     // A record window of its own (the third party's record, the document editor) stays above the

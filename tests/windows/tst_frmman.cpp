@@ -265,9 +265,15 @@ private slots:
         f.Grid->aplicaFiltros();
         QCOMPARE(coluna(f, QStringLiteral("NOME_CLIENTE_S")), QStringList{"Álvaro"});
 
-        // A resized column writes the widths, in twips, without blanks.
+        // A resized column writes the widths, in twips, without blanks: those shown, the
+        // warehouses' columns (345 twips in the list's definition) as wide as their captions.
         f.Grid->tabela()->setColumnWidth(1, 100);
-        QCOMPARE(ColunasLista::leTextos(Lista::Docs).larguras, QStringLiteral("1500,1080,495,1080,4500,345,345,1350"));
+        const int armazem = f.modelo()->indiceColuna(QStringLiteral("ARMAZEM_S"));
+        const int larguraArmazem = Barras::pixeisParaTwips(f.Grid->tabela()->columnWidth(armazem));
+        QVERIFY(larguraArmazem > 345);
+        QCOMPARE(Barras::pixeisParaTwips(f.Grid->tabela()->columnWidth(f.modelo()->indiceColuna(QStringLiteral("ARMAZEM_2")))), larguraArmazem);
+        QCOMPARE(ColunasLista::leTextos(Lista::Docs).larguras,
+                 QStringLiteral("1500,1080,495,1080,4500,%1,%1,1350").arg(larguraArmazem));
     }
 
     // A long document number is shown whole: its column widens to it.

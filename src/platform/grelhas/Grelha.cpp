@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -165,7 +167,12 @@ Grelha::Grelha(QWidget* pai)
     h->setHighlightSections(false);
     h->installEventFilter(this);
     connect(h, &QHeaderView::sortIndicatorChanged, this, &Grelha::aplicaOrdem);
-    connect(h, &QHeaderView::sectionResized, this, [this] {
+    connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int coluna) { alargaParaLegenda(coluna); });
+    connect(h, &QHeaderView::sectionResized, this, [this](int coluna, int, int nova) {
+        // A width the program gives (its own, a window's, one kept from before) shows the
+        // caption whole; one the user drags stays his.
+        if (nova > 0 && QApplication::mouseButtons() == Qt::NoButton)
+            alargaParaLegenda(coluna);
         posicionaFiltros();
         posicionaBotaoCelula();
         marcaAlterada();
@@ -261,9 +268,63 @@ void Grelha::defineModelo(QAbstractItemModel* modelo)
         for (int c = primeira; c <= ultima && c < m_filtros.size(); ++c)
             m_filtros[c]->setObjectName(QStringLiteral("filtro_") + nomeColuna(c));
     });
+    connect(vista, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+        if (o == Qt::Horizontal)
+            alargaParaLegendas();
+    });
+    connect(vista, &QAbstractItemModel::modelReset, this, &Grelha::alargaParaLegendas);
+    connect(vista, &QAbstractItemModel::columnsInserted, this, &Grelha::alargaParaLegendas);
     reconstroiFiltros();
+    alargaParaLegendas();
     if (!m_nomeDisposicao.isEmpty())
         restauraDisposicao();
+}
+
+int Grelha::larguraLegenda(int coluna) const
+{
+    const QAbstractItemModel* m = m_tabela ? m_tabela->model() : nullptr;
+    if (!m || coluna < 0 || coluna >= m->columnCount())
+        return 0;
+    const QString legenda = m->headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (legenda.trimmed().isEmpty())
+        return 0;
+    const QHeaderView* h = m_tabela->horizontalHeader();
+    QFont fonte = h->font();
+    if (const QVariant f = m->headerData(coluna, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+        fonte = qvariant_cast<QFont>(f);
+    const QFontMetrics fm(fonte);
+    int largura = 0;
+    for (const QString& linha : legenda.split(QLatin1Char('\n')))
+        largura = std::max(largura, fm.horizontalAdvance(linha));
+    QStyleOptionHeader o;
+    o.initFrom(h);
+    const int margem = h->style()->pixelMetric(QStyle::PM_HeaderMargin, &o, h);
+    largura += 2 * margem;
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() == coluna)
+        largura += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &o, h) + margem;
+    return largura;
+}
+
+void Grelha::alargaParaLegenda(int coluna)
+{
+    QHeaderView* h = m_tabela ? m_tabela->horizontalHeader() : nullptr;
+    if (m_aAlargar || !h || coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna))
+        return;
+    const int tem = h->sectionSize(coluna);
+    const int precisa = larguraLegenda(coluna);
+    // A column of no width is one put out of sight.
+    if (tem <= 0 || tem >= precisa)
+        return;
+    m_aAlargar = true;
+    h->resizeSection(coluna, precisa);
+    m_aAlargar = false;
+}
+
+void Grelha::alargaParaLegendas()
+{
+    const QHeaderView* h = m_tabela ? m_tabela->horizontalHeader() : nullptr;
+    for (int c = 0; h && c < h->count(); ++c)
+        alargaParaLegenda(c);
 }
 
 QLineEdit* Grelha::filtro(int coluna) const

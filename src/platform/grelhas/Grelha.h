@@ -150,6 +150,12 @@ private:
     QString nomeColuna(int coluna) const;
     QModelIndex indiceModelo(const QModelIndex& vista) const;
     void posicionaBotaoCelula();
+    // A column is never made narrower than its caption: the width its caption needs in the
+    // header's font (the sort mark's room on the column sorted by), and that column, or every
+    // column shown, widened to it. A column the user narrows by hand keeps the width he gave it.
+    int larguraLegenda(int coluna) const;
+    void alargaParaLegenda(int coluna);
+    void alargaParaLegendas();
     QString textoImpresso(const QModelIndex& vista) const;
 
     QTableView* m_tabela = nullptr;
@@ -166,6 +172,7 @@ private:
     QString m_nomeDisposicao;
     bool m_alterada = false;
     bool m_aRestaurar = false;
+    bool m_aAlargar = false;
     int m_linhaAnterior = -1;
     int m_atraso = 250;
     QHash<int, int> m_largurasOcultas;   // widths of hidden columns, kept for saving

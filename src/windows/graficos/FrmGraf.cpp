@@ -278,6 +278,13 @@ FrmGraf::FrmGraf(QSqlDatabase db, const QDate& trabalho, QWidget* pai)
     m_rotacao = new QGroupBox(QString::fromUtf8("Rotação"), this);
     m_rotacao->setGeometry(pxGraf(120), pxGraf(4200), pxGraf(1515), pxGraf(2175));
     auto* colRot = new QVBoxLayout(m_rotacao);
+    // The options show their whole captions in the group's width, beside the chart: narrow
+    // side margins in place of the style's.
+    {
+        int esquerda = 0, topo = 0, direita = 0, baixo = 0;
+        colRot->getContentsMargins(&esquerda, &topo, &direita, &baixo);
+        colRot->setContentsMargins(std::min(esquerda, 6), topo, std::min(direita, 2), baixo);
+    }
     static const char* const rotacoes[] = {"Nenhuma", "Eixo X", "Eixo Y", "Eixo Z", "Vista", "Eixo Fixo"};
     static const char* const nomesRot[] = {"OptionNone", "OptionXAxis", "OptionYAxis", "OptionZAxis", "OptionEyepoint",
                                            "OptionSpin"};
