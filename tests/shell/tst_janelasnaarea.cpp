@@ -225,6 +225,30 @@ constexpr int kEnquadraMs = 5000;
 // What a user would find wrong with a window once the program has placed it: a window of its own
 // is placed again when the window manager frames it, which on a busy desktop comes late, so the
 // look is taken again, a few ms apart, until nothing is wrong or the frame's wait is over.
+// The window's frame when it lies off the screen, once the program has placed it (looked at
+// again, a few ms apart, within the frame's wait: a busy desktop frames a window late); empty
+// when it lies on the screen.
+QString foraDoEcra(const QWidget* w)
+{
+    const auto fora = [w]() -> QString {
+        const QWidget* moldura = w->isWindow() ? w : w->window();
+        if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            moldura = s;
+        const QRect r = moldura->isWindow() ? moldura->frameGeometry() : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+        if (w->screen()->availableGeometry().contains(r))
+            return {};
+        return QStringLiteral("frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QString f = fora();
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!f.isEmpty() && relogio.elapsed() < kEnquadraMs) {
+        QTest::qWait(50);
+        f = fora();
+    }
+    return f;
+}
+
 QStringList falhasQuandoColocada(FrmMain& m, QWidget* janela)
 {
     QTest::qWait(50);
@@ -700,13 +724,8 @@ private slots:
             if (!f.isEmpty())
                 erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
             // Widened for its amounts, the window still fits the screen.
-            QWidget* moldura = w->isWindow() ? w : w->window();
-            if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                moldura = s;
-            const QRect r = moldura->isWindow() ? moldura->frameGeometry()
-                                                : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
-            if (caixas > 0 && !m.screen()->availableGeometry().contains(r))
-                erros << nome + QStringLiteral(": frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            if (const QString fora = caixas > 0 ? foraDoEcra(w) : QString(); !fora.isEmpty())
+                erros << nome + QStringLiteral(": ") + fora;
             for (int i = 0; i < 5; ++i)
                 prompt.responde(Prompt::Sim);
             Moldura::fecha(w);
@@ -820,12 +839,8 @@ private slots:
                     erros << n;
             }
             QTest::qWait(50);
-            QWidget* moldura = w->isWindow() ? w : w->window();
-            if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                moldura = s;
-            const QRect r = moldura->isWindow() ? moldura->frameGeometry() : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
-            if (!m.screen()->availableGeometry().contains(r))
-                erros << QStringLiteral("frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            if (const QString fora = foraDoEcra(w); !fora.isEmpty())
+                erros << fora;
             fotografa(QStringLiteral("123b-dinheiro-") + janela);
         };
         QSqlDatabase bd = ModBD::bdEmpresa();
@@ -903,12 +918,8 @@ private slots:
             const QStringList f = textosCortadosEmTodasAsPaginas(w);
             if (!f.isEmpty())
                 erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
-            QWidget* moldura = w->isWindow() ? w : w->window();
-            if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-                moldura = s;
-            const QRect r = moldura->isWindow() ? moldura->frameGeometry() : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
-            if (!m.screen()->availableGeometry().contains(r))
-                erros << nome + QStringLiteral(": frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            if (const QString fora = foraDoEcra(w); !fora.isEmpty())
+                erros << nome + QStringLiteral(": ") + fora;
             fotografa(QStringLiteral("123c-") + nome);
         };
         for (const QString& nome : Catalogo::programa().nomes())
@@ -950,7 +961,13 @@ private slots:
         QTimer::singleShot(0, [&] {
             QWidget* d = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, 30000);
+            // Framed and placed by the program, however late a busy desktop frames it.
             QTest::qWait(200);
+            static_cast<void>(QTest::qWaitFor(
+                [d, &janela] {
+                    return Colocacao::margensConhecidas(d) && janela.screen()->availableGeometry().contains(d->frameGeometry());
+                },
+                kEnquadraMs));
             largura = d->width();
             moldura = d->frameGeometry();
             fotografa(QStringLiteral("123c-caixa-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
