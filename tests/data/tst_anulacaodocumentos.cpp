@@ -6,7 +6,7 @@
 // limit without a number) and the user's "no", each leaving everything as it was; a failure
 // after the headers are deleted that leaves every row, the counter and the log untouched; a desk
 // that changes a document between the question and the deletion.
-// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// On SQLite and MariaDB, with number and GUID keys. OVINTRA_USES_MARIADB
 #include "base/Campos.h"
 #include "data/Alteracoes.h"
 #include "data/DocumentosTeste.h"
@@ -65,7 +65,7 @@ Estado estado(QSqlDatabase db)
 // A continuous series "A" whose counter stands at 118, then documents 119A (1 March) and 120A to
 // 125A (5 to 10 March) stored by the document editor's save, each with a line and its posting;
 // links from delivery notes to 119A and 122A.
-bool prepara(QSqlDatabase db)
+bool prepara(QSqlDatabase db, bool guid)
 {
     defineTipo(db, kT, QStringLiteral("S"), 118, QStringLiteral("A"));
     defineTerceiro(db, QStringLiteral("CLI"), 1);
@@ -75,6 +75,7 @@ bool prepara(QSqlDatabase db)
         return false;
     for (int i = 0; i < 7; ++i) {
         testsupport::DocumentoTeste d{kT, i == 0 ? QDate(2024, 3, 1) : QDate(2024, 3, 4 + i)};
+        d.chavesGuid = guid;
         d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10.0 + i}};
         if (!testsupport::gravaDocumento(db, d))
             return false;
@@ -102,6 +103,21 @@ Pedido pedido(const QString& de, const QString& ate, bool numerico = true, int d
     return p;
 }
 
+// The kinds with each key form, and the rows' name for them.
+struct TipoChaves {
+    QString tipo;
+    bool guid = false;
+    QString nome;
+};
+QList<TipoChaves> tiposChaves()
+{
+    QList<TipoChaves> r;
+    for (const QString& t : testsupport::tiposBD())
+        for (const bool guid : {false, true})
+            r.append({t, guid, t + (guid ? QStringLiteral("/guid") : QStringLiteral("/números"))});
+    return r;
+}
+
 // Answers yes and keeps the question.
 struct Sim {
     QStringList perguntas;
@@ -125,10 +141,11 @@ private slots:
     void eliminaUltimos_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<bool>("numerico");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/numerica"))) << t << true;
-            QTest::newRow(qPrintable(t + QStringLiteral("/texto"))) << t << false;
+        for (const auto& [t, guid, nome] : tiposChaves()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral("/numerica"))) << t << guid << true;
+            QTest::newRow(qPrintable(nome + QStringLiteral("/texto"))) << t << guid << false;
         }
     }
     void eliminaUltimos()
@@ -136,10 +153,11 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, numerico);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        QVERIFY(prepara(db));
+        QVERIFY(prepara(db, guid));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 1320")), 7);
 
         Sim sim;
@@ -191,6 +209,7 @@ private slots:
     void recusas_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("mensagem");
         const QStringList casos = {QStringLiteral("sem série"), QStringLiteral("zeros"), QStringLiteral("espaços"),
@@ -205,9 +224,9 @@ private slots:
                                        textoPago(QStringLiteral("124A")), textoTransformado(QStringLiteral("121A")),
                                        textoSemNumeracao(), Movimentos::textoSemPermissaoEliminar(),
                                        textoLimiteInferior(), textoSemDocumentos(), QString()};
-        for (const QString& t : testsupport::tiposBD())
+        for (const auto& [t, guid, nome] : tiposChaves())
             for (int i = 0; i < casos.size(); ++i)
-                QTest::newRow(qPrintable(t + QLatin1Char('/') + casos.at(i))) << t << casos.at(i) << mensagens.at(i);
+                QTest::newRow(qPrintable(nome + QLatin1Char('/') + casos.at(i))) << t << guid << casos.at(i) << mensagens.at(i);
     }
     void recusas()
     {
@@ -215,10 +234,11 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(QString, mensagem);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        QVERIFY(prepara(db));
+        QVERIFY(prepara(db, guid));
 
         Pedido p = pedido(QStringLiteral("120A"), QStringLiteral("125A"));
         if (caso == QStringLiteral("sem série"))
@@ -239,8 +259,8 @@ private slots:
             OVINTRA_EXECUTA(db,
                             QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, "
                                            "MV_VAL, MV_MOEDA, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, MV_VALI_AB) "
-                                           "VALUES (9001, 'CLI', 1, 4, ?, 1010, 'R1', 1, 5, 1, 1320, '124A', ?, 5)"),
-                            {QDate(2024, 4, 1), QDate(2024, 3, 9)});
+                                           "VALUES (?, 'CLI', 1, 4, ?, 1010, 'R1', 1, 5, 1, 1320, '124A', ?, 5)"),
+                            {testsupport::chaveTeste(9001, guid), QDate(2024, 4, 1), QDate(2024, 3, 9)});
         else if (caso == QStringLiteral("transformado"))
             OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreltrf (TIPODOC_ORG1, NRDOC_ORG1, TIPODOC_DES2, NRDOC_DES2) "
                                                "VALUES (320, '121A', 1, '7')"));
@@ -269,10 +289,11 @@ private slots:
     void periodos_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<QString>("modo");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/anual"))) << t << QStringLiteral("A");
-            QTest::newRow(qPrintable(t + QStringLiteral("/mensal"))) << t << QStringLiteral("M");
+        for (const auto& [t, guid, nome] : tiposChaves()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral("/anual"))) << t << guid << QStringLiteral("A");
+            QTest::newRow(qPrintable(nome + QStringLiteral("/mensal"))) << t << guid << QStringLiteral("M");
         }
     }
     void periodos()
@@ -280,7 +301,8 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(QString, modo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         defineTipo(db, kT, modo, 0, QString());
@@ -291,7 +313,7 @@ private slots:
                                            "(320, 2024, ?, ?), (320, 2023, ?, ?), (320, 2024, 4, 2024040002)"),
                         {mes, base + 5, mes, 2023000009});
         for (int i = 1; i <= 5; ++i)
-            insereCabecalho(db, i, kT, QString::number(base + i), QDate(2024, 3, 10 + i));
+            insereCabecalho(db, testsupport::chaveTeste(i, guid), kT, QString::number(base + i), QDate(2024, 3, 10 + i));
         const QString ultimo = QString::number(base + 5);
 
         // The counter of another year is not the working period's.
@@ -315,14 +337,15 @@ private slots:
     void ordenacao_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<bool>("numerico");
         QTest::addColumn<QString>("de");
         QTest::addColumn<QStringList>("ficam");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/numérica 8"))) << t << true << QStringLiteral("8")
+        for (const auto& [t, guid, nome] : tiposChaves()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral("/numérica 8"))) << t << guid << true << QStringLiteral("8")
                                                                          << QStringList({QStringLiteral("7")});
-            QTest::newRow(qPrintable(t + QStringLiteral("/texto 8"))) << t << false << QStringLiteral("8") << QStringList();
-            QTest::newRow(qPrintable(t + QStringLiteral("/texto 10"))) << t << false << QStringLiteral("10")
+            QTest::newRow(qPrintable(nome + QStringLiteral("/texto 8"))) << t << guid << false << QStringLiteral("8") << QStringList();
+            QTest::newRow(qPrintable(nome + QStringLiteral("/texto 10"))) << t << guid << false << QStringLiteral("10")
                                                                        << QStringList({QStringLiteral("7"), QStringLiteral("8"),
                                                                                        QStringLiteral("9")});
         }
@@ -334,12 +357,13 @@ private slots:
         QFETCH(QString, de);
         QFETCH(QStringList, ficam);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         defineTipo(db, kT, QStringLiteral("S"), 10, QString());
         for (int i = 7; i <= 10; ++i)
-            insereCabecalho(db, i, kT, QString::number(i), QDate(2024, 3, 10));
+            insereCabecalho(db, testsupport::chaveTeste(i, guid), kT, QString::number(i), QDate(2024, 3, 10));
         const Pedido p = pedido(de, QStringLiteral("10"), numerico);
         const ResultadoAnulacao r = anula(db, p, {}, kAgora);
         if (ficam.isEmpty()) {
@@ -355,15 +379,16 @@ private slots:
     }
 
     // A failure after the headers are deleted (the lines' delete) rolls the whole run back.
-    void falhaAposCabecalhos_data() { testsupport::linhasTiposBD(); }
+    void falhaAposCabecalhos_data() { testsupport::linhasTiposBDChaves(); }
     void falhaAposCabecalhos()
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        QVERIFY(prepara(db));
+        QVERIFY(prepara(db, guid));
         if (tipo == QStringLiteral("sqlite"))
             OVINTRA_EXECUTA(db, QStringLiteral("CREATE TRIGGER falha_lin BEFORE DELETE ON vrellinstk BEGIN "
                                                "SELECT RAISE(ABORT, 'falha injectada'); END"));
@@ -385,10 +410,11 @@ private slots:
     void alteradoEntretanto_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
         QTest::addColumn<bool>("novo");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/alterado"))) << t << false;
-            QTest::newRow(qPrintable(t + QStringLiteral("/eliminado"))) << t << true;
+        for (const auto& [t, guid, nome] : tiposChaves()) {
+            QTest::newRow(qPrintable(nome + QStringLiteral("/alterado"))) << t << guid << false;
+            QTest::newRow(qPrintable(nome + QStringLiteral("/eliminado"))) << t << guid << true;
         }
     }
     void alteradoEntretanto()
@@ -396,10 +422,11 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, novo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(tipo, guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        QVERIFY(prepara(db));
+        QVERIFY(prepara(db, guid));
         const ResultadoAnulacao r = anula(
             db, pedido(QStringLiteral("120A"), QStringLiteral("125A")),
             [db, novo](const QString&) {

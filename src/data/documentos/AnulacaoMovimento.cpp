@@ -146,15 +146,15 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
                               Prompt::Icone::Informacao);
     const CabecalhoAnular antes = **lido;
 
-    const auto recusaFecho = [&](const CabecalhoAnular& cab) -> std::optional<ResultadoAnulacao> {
-        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(empresa, cab.dData);
+    const auto recusaFecho = [&](QSqlDatabase db, const CabecalhoAnular& cab) -> std::optional<ResultadoAnulacao> {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, cab.dData);
         if (!fecho)
             return falhaAnulacao(fecho);
         if (*fecho)
             return recusaAnulacao(textoFechoExistente(**fecho), QStringLiteral("Fecho existente"), Prompt::Icone::Exclamacao);
         return std::nullopt;
     };
-    if (const std::optional<ResultadoAnulacao> f = recusaFecho(antes))
+    if (const std::optional<ResultadoAnulacao> f = recusaFecho(empresa, antes))
         return *f;
 
     if (confirma && !confirma())
@@ -163,25 +163,25 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
     CabecalhoAnular c;
     // One transaction, run again from the start when it loses a lock conflict with another desk
     // (a receipt of the same document, a save).
-    const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase) -> Resultado {
+    const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
         // Read again under the write transaction, the header locked and its change counter
         // raised first: what is checked is what is changed.
         const ResultadoDe<ModBD::ConfirmacaoAlteracoes> alteracoes =
-            ModBD::confirmaAlteracoes(empresa, ModBD::kCabecalhos, pedido.vChave, std::nullopt);
+            ModBD::confirmaAlteracoes(bd, ModBD::kCabecalhos, pedido.vChave, std::nullopt);
         if (!alteracoes)
             return alteracoes;
-        if (const Resultado r = Regras::confirmaDocumento(empresa, mostrado); !r)
+        if (const Resultado r = Regras::confirmaDocumento(bd, mostrado); !r)
             return r;
-        lido = leCabecalho(empresa, pedido.vChave);
+        lido = leCabecalho(bd, pedido.vChave);
         if (!lido)
             return lido;
         if (!*lido)
             return recusaAnulacao(QStringLiteral("Este movimento não se encontra na base de dados."),
                                   QStringLiteral("Desconhecido"), Prompt::Icone::Informacao);
         c = **lido;
-        if (const std::optional<ResultadoAnulacao> f = recusaFecho(c))
+        if (const std::optional<ResultadoAnulacao> f = recusaFecho(bd, c))
             return static_cast<const Resultado&>(*f);
-        const ResultadoDe<bool> transformado = movimentoTransformado(empresa, pedido.iTipoDoc, c.sNumero);
+        const ResultadoDe<bool> transformado = movimentoTransformado(bd, pedido.iTipoDoc, c.sNumero);
         if (!transformado)
             return transformado;
         if (*transformado)
@@ -191,21 +191,21 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
         // other's work.
         const ContasCorrentes::IdentidadeItem id{pedido.iTipoDoc + 1000, c.sNumero, c.dData};
         const ResultadoDe<std::optional<ContasCorrentes::SituacaoItem>> item =
-            ContasCorrentes::tomaItem(empresa, c.sTipoTer, c.lCodTer, id);
+            ContasCorrentes::tomaItem(bd, c.sTipoTer, c.lCodTer, id);
         if (!item)
             return item;
         bool pago = *item && (*item)->iLiquidacoes > 0;
         if (!*item) {
             // No posting to write (a type that does not post, or one removed by hand): a row
             // that names the document settles it all the same.
-            const ResultadoDe<bool> liquidado = ContasCorrentes::itemLiquidado(empresa, c.sTipoTer, c.lCodTer, id);
+            const ResultadoDe<bool> liquidado = ContasCorrentes::itemLiquidado(bd, c.sTipoTer, c.lCodTer, id);
             if (!liquidado)
                 return liquidado;
             pago = *liquidado;
         }
         if (pago)
             return recusaAnulacao(textoPagoNaoAnula(), kTituloProtector, Prompt::Icone::Informacao);
-        if (const Resultado r = escreve(empresa, pedido.vChave, pedido.iTipoDoc, c); !r)
+        if (const Resultado r = escreve(bd, pedido.vChave, pedido.iTipoDoc, c); !r)
             return r;
         return {};
     });

@@ -656,14 +656,14 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
     // The key leads to the document loaded: of its company, type and number (a key no header has
     // is told below, as before).
     const Regras::DocumentoMostrado mostrado{p.vChave, p.iTipoCarregado, p.sNumeroCarregado, p.iCodEmpresa};
-    const auto outro = [&]() -> std::optional<Resultado> {
+    const auto outro = [&](QSqlDatabase bd) -> std::optional<Resultado> {
         bool sem = false;
-        Resultado r = Regras::confirmaDocumento(db, mostrado, &sem);
+        Resultado r = Regras::confirmaDocumento(bd, mostrado, &sem);
         if (!r && !sem)
             return r;
         return std::nullopt;
     };
-    if (const std::optional<Resultado> r = outro()) {
+    if (const std::optional<Resultado> r = outro(db)) {
         ResultadoAnulacao a;
         static_cast<Resultado&>(a) = r->recusado() ? *r : ModBD::comTextoUtilizador(*r);
         return a;
@@ -684,47 +684,58 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
     if (confirma && !confirma())
         return recusa({});
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    if (const std::optional<Resultado> r = outro()) {
-        ResultadoAnulacao a;
-        static_cast<Resultado&>(a) = r->recusado() ? *r : ModBD::comTextoUtilizador(*r);
-        return a;
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything checked read
+    // again in each run; the question above is not asked again.
+    std::optional<ResultadoAnulacao> recusada;
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        recusada.reset();
+        const auto recusaDentro = [&](ResultadoAnulacao a) -> Resultado {
+            recusada = a;
+            return static_cast<const Resultado&>(a);
+        };
+        if (const std::optional<Resultado> r = outro(bd))
+            return *r;
+        const ResultadoDe<std::optional<TerceiroGuardado>> guardado = leTerceiroGuardado(bd, p.vChave);
+        if (!guardado)
+            return guardado;
+        if (!*guardado)
+            return recusaDentro(recusa(QString::fromUtf8("O documento já não existe.")));
+        {
+            QString fechada;
+            if (Resultado f = Recibos::recusaFechada(bd, (*guardado)->dData, {}, fechada); !f)
+                return fechada.isEmpty() ? f : recusaDentro(recusa(fechada, Recibos::kTituloDataFecho));
+        }
+        // Its own movements, their items taken first (the items open again meet any desk settling
+        // them on their rows), then removed by their keys.
+        const ResultadoDe<QList<MovimentoGuardado>> movimentos =
+            leMovimentos(bd, p.iTipoDoc, p.sNumero, (*guardado)->sTipoTer, (*guardado)->lCodTer);
+        if (!movimentos)
+            return movimentos;
+        QList<ContasCorrentes::ItemTerceiro> itens;
+        for (const MovimentoGuardado& m : *movimentos)
+            itens << ContasCorrentes::ItemTerceiro{(*guardado)->sTipoTer, (*guardado)->lCodTer, m.movimento.item};
+        if (const auto tomados = ContasCorrentes::tomaItens(bd, itens); !tomados)
+            return tomados;
+        for (const MovimentoGuardado& m : *movimentos)
+            if (Resultado f = executa(bd, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.movimento.vChave}); !f)
+                return f;
+        return executa(bd,
+                       QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                           .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                       {p.vChave});
+    });
+    if (!feito) {
+        if (recusada && feito.recusado())
+            return *recusada;
+        if (feito.recusado()) {
+            ResultadoAnulacao a;
+            static_cast<Resultado&>(a) = feito;
+            return a;
+        }
+        return falhou(feito);
     }
-    const ResultadoDe<std::optional<TerceiroGuardado>> guardado = leTerceiroGuardado(db, p.vChave);
-    if (!guardado)
-        return falhou(guardado);
-    if (!*guardado)
-        return recusa(QString::fromUtf8("O documento já não existe."));
-    {
-        QString fechada;
-        if (Resultado f = Recibos::recusaFechada(db, (*guardado)->dData, {}, fechada); !f)
-            return fechada.isEmpty() ? falhou(f) : recusa(fechada, Recibos::kTituloDataFecho);
-    }
-    // Its own movements, their items taken first (the items open again meet any desk settling
-    // them on their rows), then removed by their keys.
-    const ResultadoDe<QList<MovimentoGuardado>> movimentos =
-        leMovimentos(db, p.iTipoDoc, p.sNumero, (*guardado)->sTipoTer, (*guardado)->lCodTer);
-    if (!movimentos)
-        return falhou(movimentos);
-    QList<ContasCorrentes::ItemTerceiro> itens;
-    for (const MovimentoGuardado& m : *movimentos)
-        itens << ContasCorrentes::ItemTerceiro{(*guardado)->sTipoTer, (*guardado)->lCodTer, m.movimento.item};
-    if (const auto tomados = ContasCorrentes::tomaItens(db, itens); !tomados)
-        return falhou(tomados);
-    for (const MovimentoGuardado& m : *movimentos)
-        if (Resultado f = executa(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.movimento.vChave}); !f)
-            return falhou(f);
-    if (Resultado f = executa(db,
-                              QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
-                                  .arg(QLatin1String(Esquema::kContadorCabecalho),
-                                       Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
-                              {p.vChave});
-        !f)
-        return falhou(f);
-    if (!t.confirma())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
     ResultadoAnulacao r;
     r.bAnulado = true;
     return r;

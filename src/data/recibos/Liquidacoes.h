@@ -201,7 +201,9 @@ extern const QString kTituloProtector;             // "Protector da base de dado
 // differs from what was loaded (shown as critical), when confirma answers false and for a
 // document never stored (nothing to show), for a key that no header has any more, and for a
 // document dated on or before the closing date (before the question, and again inside the
-// transaction; titled "Data fecho").
+// transaction; titled "Data fecho"). The transaction runs again from the start, everything
+// read again, when it loses a conflict with another desk's write (ModBD::emTransacao); confirma
+// is asked once, before it.
 ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& pedido, const std::function<bool()>& confirma);
 
 } // namespace Liquidacoes

@@ -189,19 +189,20 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     // The key leads to the receipt loaded: of its company, type and number (a key no header has
     // is told below, as before).
     const Regras::DocumentoMostrado mostrado{pedido.vChave, pedido.iTipoCarregado, pedido.sNumeroCarregado, pedido.iCodEmpresa};
-    const auto outro = [&]() -> std::optional<Resultado> {
+    const auto outro = [&](QSqlDatabase db) -> std::optional<Resultado> {
         bool sem = false;
-        Resultado r = Regras::confirmaDocumento(empresa, mostrado, &sem);
+        Resultado r = Regras::confirmaDocumento(db, mostrado, &sem);
         if (!r && !sem)
             return r;
         return std::nullopt;
     };
-    if (const std::optional<Resultado> r = outro())
+    if (const std::optional<Resultado> r = outro(empresa))
         return falhaEliminacao(*r);
 
     // What can be refused without a question is refused before it: a cancelled receipt, and
     // one whose treasury movement could not be removed now.
-    const auto verifica = [&](const ResultadoDe<std::optional<CabecalhoEliminar>>& lido) -> std::optional<ResultadoEliminacao> {
+    const auto verifica = [&](QSqlDatabase db,
+                              const ResultadoDe<std::optional<CabecalhoEliminar>>& lido) -> std::optional<ResultadoEliminacao> {
         if (!lido)
             return falhaEliminacao(lido);
         if (!*lido)
@@ -211,7 +212,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             return recusa(kTextoJaAnulado, kTituloProtector, true);
         // The closing date as it stands now (inside the transaction, read again there).
         QString fechada;
-        if (const Resultado f = recusaFechada(empresa, (*lido)->dData, {}, fechada); !f) {
+        if (const Resultado f = recusaFechada(db, (*lido)->dData, {}, fechada); !f) {
             if (fechada.isEmpty())
                 return falhaEliminacao(f);
             return recusa(fechada, kTituloDataFecho, false);
@@ -220,56 +221,57 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             return recusa(kTextoSemTesouraria, kTituloProtector, true);
         return std::nullopt;
     };
-    if (std::optional<ResultadoEliminacao> r = verifica(leCabecalhoEliminar(empresa, pedido.vChave, false)))
+    if (std::optional<ResultadoEliminacao> r = verifica(empresa, leCabecalhoEliminar(empresa, pedido.vChave, false)))
         return *r;
 
     if (confirma && !confirma())
         return recusa({}, {}, true);
 
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything checked read
+    // again in each run; the question above is not asked again.
     CabecalhoEliminar c;
-    {
-        Dialecto::Transacao t(empresa);
-        if (!t.activa())
-            return falhaEliminacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    std::optional<ResultadoEliminacao> recusada;
+    const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
+        recusada.reset();
         // Read again, locked: what is checked is what is changed.
-        if (const std::optional<Resultado> r = outro())
-            return falhaEliminacao(*r);
-        const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(empresa, pedido.vChave, true);
-        if (std::optional<ResultadoEliminacao> r = verifica(lido))
+        if (const std::optional<Resultado> r = outro(bd))
             return *r;
+        const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(bd, pedido.vChave, true);
+        if (std::optional<ResultadoEliminacao> r = verifica(bd, lido)) {
+            if (r->recusado())
+                recusada = *r;
+            return static_cast<const Resultado&>(*r);
+        }
         c = **lido;
-        {
-            // The receipt's own settling movements (its type, number and third party), their
-            // items taken first: the items open again meet any desk settling them on their rows.
-            const ResultadoDe<QList<MovimentoProprio>> proprios =
-                leMovimentosProprios(empresa, c.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer);
-            if (!proprios)
-                return falhaEliminacao(proprios);
-            QList<ContasCorrentes::ItemTerceiro> itens;
-            for (const MovimentoProprio& m : *proprios)
-                itens << ContasCorrentes::ItemTerceiro{c.sTipoTer, c.lCodTer, m.item};
-            if (const auto tomados = ContasCorrentes::tomaItens(empresa, itens); !tomados)
-                return falhaEliminacao(tomados);
-            QSqlQuery q(empresa);
-            for (const MovimentoProprio& m : *proprios)
-                if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}))
-                    return falhaEliminacao(ModBD::falhaDe(q, empresa));
-        }
-        {
-            // Cancelled, and no longer linked to a treasury movement whose number a later one
-            // may take.
-            QSqlQuery q(empresa);
-            if (!ModBD::corre(q,
-                              QStringLiteral("UPDATE vrelcabstk SET %2, dorsacab = 0, %1 = %1 + 1 "
-                                             "WHERE CHAVE_CABECALHO = ?")
-                                  .arg(QLatin1String(Esquema::kContadorCabecalho),
-                                       Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
-                              {pedido.vChave}))
-                return falhaEliminacao(ModBD::falhaDe(q, empresa));
-        }
-        if (!t.confirma())
-            return falhaEliminacao(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
-    }
+        // The receipt's own settling movements (its type, number and third party), their items
+        // taken first: the items open again meet any desk settling them on their rows.
+        const ResultadoDe<QList<MovimentoProprio>> proprios =
+            leMovimentosProprios(bd, c.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer);
+        if (!proprios)
+            return proprios;
+        QList<ContasCorrentes::ItemTerceiro> itens;
+        for (const MovimentoProprio& m : *proprios)
+            itens << ContasCorrentes::ItemTerceiro{c.sTipoTer, c.lCodTer, m.item};
+        if (const auto tomados = ContasCorrentes::tomaItens(bd, itens); !tomados)
+            return tomados;
+        QSqlQuery q(bd);
+        for (const MovimentoProprio& m : *proprios)
+            if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}))
+                return ModBD::falhaDe(q, bd);
+        // Cancelled, and no longer linked to a treasury movement whose number a later one may
+        // take.
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrelcabstk SET %2, dorsacab = 0, %1 = %1 + 1 "
+                                         "WHERE CHAVE_CABECALHO = ?")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho),
+                                   Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                          {pedido.vChave}))
+            return ModBD::falhaDe(q, bd);
+        return {};
+    });
+    if (!feito)
+        return recusada && feito.recusado() ? *recusada : falhaEliminacao(feito);
 
     ResultadoEliminacao e;
     e.bEliminado = true;

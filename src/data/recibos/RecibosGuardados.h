@@ -89,7 +89,9 @@ using ConfirmaEliminacao = std::function<bool()>;
 // with a treasury movement while the treasury link is closed; each of these before the
 // question, and read again inside the transaction. The settling movements removed are the
 // receipt's own: its type plus 1000, its number and its third party, as its header stores
-// them. A failure of the company transaction answers not ok with nothing changed; a failed
+// them. The company transaction runs again from the start, everything read again, when it
+// loses a conflict with another desk's write (ModBD::emTransacao); confirma is asked once,
+// before it. A failure of the company transaction answers not ok with nothing changed; a failed
 // removal of the treasury movement after the commit answers ok, bEliminado, with
 // sAvisoTesouraria.
 ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoEliminacao& pedido,
