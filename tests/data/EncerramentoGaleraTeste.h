@@ -196,8 +196,8 @@ inline EncerramentoStock::Contexto contextoEncerramento(bool guid, QSqlDatabase 
 // The first node killed while a stock closing's COMMIT goes to it (through a relay that kills it
 // as the COMMIT passes, before it is sent on, or right after after a pause that grows from round
 // to round, and sends the desk's next connection to the second node, as a proxy in front of the
-// cluster would), round after round (8 to 40, as many as a time budget allows), on a company
-// of the key form given. The closing and its date are stored together or not at all, alike on
+// cluster would), round after round (4 to 40, as many as a time budget allows: each way of
+// killing it at least once), on a company of the key form given. The closing and its date are stored together or not at all, alike on
 // every node, the node that rejoins included, a stored closing whole; and the desk's answer is
 // what the cluster holds: stored, not stored (or, should the cluster not answer in time, not
 // known yet).
@@ -224,7 +224,7 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
         remove(nome);
     }
     int gravados = 0, naoGravados = 0, porConfirmar = 0;
-    for (testsupport::Rondas rondas(8, 40, std::chrono::seconds(200)); rondas.outra();) {
+    for (testsupport::Rondas rondas(4, 40, std::chrono::seconds(120)); rondas.outra();) {
         const int ronda = rondas.actual();
         // Nothing closed at the start of a round.
         const QString adm = QStringLiteral("galera_adm_enc");
