@@ -13,6 +13,7 @@
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
+#include "windows/JanelaRelatorio.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 
