@@ -2,9 +2,12 @@
 // of them also writes the closing date's row, as every document's save does, so that any two of
 // them on two nodes meet at certification even when they touch nothing else in common. A desk on
 // the first node runs one such write round after round (a receipt saved or deleted, a settlement
-// saved or cancelled, a document cancelled, the last documents of a series deleted) while a desk
-// on the second node saves ordinary sales back to back: the write always succeeds, asking its
-// question once, and never fails for the other desk's unrelated sale. Number and GUID keys.
+// saved or cancelled, a document cancelled, the last documents of a series deleted, a bill of
+// exchange saved or deleted, a manual current-account entry saved or deleted, a document posted
+// again to its current account, a cancelled document deleted for good, a document's state changed)
+// while a desk on the second node saves ordinary sales back to back: the write always succeeds,
+// asking its question once, and never fails for the other desk's unrelated sale. Number and GUID
+// keys.
 // OVINTRA_USES_GALERA
 #include "EncerramentoGaleraTeste.h"
 #include "LiquidacoesTeste.h"
@@ -12,6 +15,12 @@
 
 #include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
+#include "data/documentos/Reciclagem.h"
+#include "data/contascorrentes/MovimentosManuais.h"
+#include "data/contascorrentes/SincronizacaoContas.h"
+#include "data/letras/Letras.h"
+#include "data/regras/EstadoDocumento.h"
 #include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
 #include "data/recibos/RecibosGuardados.h"
@@ -19,6 +28,7 @@
 #include "support/Suites.h"
 
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -39,7 +49,31 @@ constexpr int kTipoSerie = 320;
 // The pause between the other desk's sales.
 constexpr int kPausaVendasMs = 20;
 
-enum class Escrita { GravaRecibo, EliminaRecibo, GravaLiquidacao, AnulaLiquidacao, AnulaMovimento, EliminaUltimos };
+// The manual current-account entries' type.
+constexpr int kTipoManual = 502;
+
+enum class Escrita {
+    GravaRecibo,
+    EliminaRecibo,
+    GravaLiquidacao,
+    AnulaLiquidacao,
+    AnulaMovimento,
+    EliminaUltimos,
+    GravaLetra,
+    EliminaLetra,
+    GravaEntrada,
+    EliminaEntrada,
+    CorrigeConta,
+    Recicla,
+    MudaSituacao
+};
+
+// A number no other round of the run has: bills and manual entries are told apart by it.
+QString numeroNovo(const char* prefixo)
+{
+    static std::atomic<int> n{0};
+    return QLatin1String(prefixo) + QString::number(++n);
+}
 
 // What a round of the first node's desk did: empty when the write went through; else why not.
 struct Feito {
@@ -121,6 +155,74 @@ Documento liquidacao(QSqlDatabase db, bool guid, QString& falha)
         return {};
     }
     return {d.vChave, d.sNumero};
+}
+
+// A bill of exchange of customer 1 settling a new invoice, stored; the bill as stored (its
+// number empty: the failure was recorded).
+Letras::Letra letra(QSqlDatabase db, bool guid, QString& falha)
+{
+    Letras::Letra l;
+    const Documento f = guarda(db, testerec::kFactura, guid, 100, falha);
+    if (f.numero.isEmpty())
+        return l;
+    const ResultadoDe<QList<Letras::PendenteLetra>> p = Letras::pendentesLetra(db, QStringLiteral("C"), 1, {});
+    if (!p) {
+        falha = QStringLiteral("pending documents: ") + p.texto();
+        return l;
+    }
+    for (const Letras::PendenteLetra& x : *p)
+        if (x.sNumero == f.numero && x.iCdl == testerec::kFactura + 1000)
+            l.linhas << Letras::linhaDePendente(x);
+    if (l.linhas.isEmpty()) {
+        falha = QStringLiteral("the invoice %1 is not pending").arg(f.numero);
+        return l;
+    }
+    l.iTipo = Letras::kTipoLetra;
+    l.sNumero = numeroNovo("L");
+    l.dData = testerec::kData;
+    l.dVencimento = testerec::kData.addMonths(3);
+    l.sTipoTer = QStringLiteral("CLI");
+    l.lCodTer = 1;
+    l.dblValor = Letras::valorLetra(l.linhas);
+    Letras::ContextoLetra c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.dHoje = testerec::kData;
+    const Letras::ResultadoLetra g = Letras::gravaLetra(db, l, c);
+    if (!g) {
+        falha = QStringLiteral("bill: ") + g.texto();
+        l.sNumero.clear();
+    }
+    return l;
+}
+
+// A manual entry of customer 1 settling a new invoice, stored; its key (none: the failure was
+// recorded).
+QVariant entrada(QSqlDatabase db, bool guid, QString& falha)
+{
+    const Documento f = guarda(db, testerec::kFactura, guid, 100, falha);
+    if (f.numero.isEmpty())
+        return {};
+    ContasCorrentes::EntradaManual e;
+    e.sTipoTer = QStringLiteral("CLI");
+    e.lCodTer = 1;
+    e.dData = testerec::kData;
+    e.iCdl = kTipoManual;
+    e.sNumero = numeroNovo("P");
+    e.iCdlPago = testerec::kFactura + 1000;
+    e.sNumPago = f.numero;
+    ContasCorrentes::ContextoEntrada c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    const ContasCorrentes::GravacaoEntrada g = ContasCorrentes::gravaEntrada(db, e, c);
+    if (!g || !g.bGravado) {
+        QStringList textos{g.texto()};
+        for (const Prompt::Mensagem& m : g.verificacao.mensagens)
+            textos << m.texto;
+        falha = QStringLiteral("entry: ") + textos.join(QLatin1Char(' '));
+        return {};
+    }
+    return g.vChave;
 }
 
 // One round of the write: what it needs made first (through writes that run again after a
@@ -209,6 +311,97 @@ Feito ronda(QSqlDatabase db, Escrita escrita, bool guid)
         resultado(a, a.iEliminados == 1, "last document deleted");
         break;
     }
+    case Escrita::GravaLetra:
+        letra(db, guid, f.falha);
+        f.perguntas = 1;
+        break;
+    case Escrita::EliminaLetra: {
+        const Letras::Letra l = letra(db, guid, f.falha);
+        if (l.sNumero.isEmpty())
+            return f;
+        Letras::ContextoLetra c;
+        c.bCarregada = true;
+        c.iCodUtil = 1;
+        c.bChavesGuid = guid;
+        const Letras::ResultadoLetra e = Letras::eliminaLetra(db, l, c);
+        resultado(e, e.iLinhas == 2, "bill deleted");
+        f.perguntas = 1;
+        break;
+    }
+    case Escrita::GravaEntrada:
+        entrada(db, guid, f.falha);
+        f.perguntas = 1;
+        break;
+    case Escrita::EliminaEntrada: {
+        const QVariant chave = entrada(db, guid, f.falha);
+        if (chave.isNull())
+            return f;
+        const ContasCorrentes::EliminacaoMovimento e =
+            ContasCorrentes::eliminaMovimento(db, chave, 1, [&f](const Prompt::Mensagem&) {
+                ++f.perguntas;
+                return true;
+            });
+        resultado(e, e.bEliminado, "entry deleted");
+        break;
+    }
+    case Escrita::CorrigeConta: {
+        const Documento d = guarda(db, testerec::kFactura, guid, 100, f.falha);
+        if (d.numero.isEmpty())
+            return f;
+        SincronizacaoContas::PedidoCorreccao p;
+        p.chaves = {d.chave};
+        p.iCodUtil = 1;
+        p.bChavesGuid = guid;
+        const SincronizacaoContas::ResultadoCorreccao c = SincronizacaoContas::corrige(db, p);
+        if (!c)
+            f.falha = c.texto();
+        else if (c.documentos.size() != 1 || c.documentos.first().estado != SincronizacaoContas::EstadoCorreccao::Corrigido)
+            f.falha = QStringLiteral("posting: not done: %1").arg(c.documentos.isEmpty() ? QString()
+                                                                                         : c.documentos.first().falha.texto());
+        f.perguntas = 1;
+        break;
+    }
+    case Escrita::Recicla: {
+        const Documento d = guarda(db, testerec::kFactura, guid, 100, f.falha);
+        if (d.numero.isEmpty())
+            return f;
+        Movimentos::PedidoAnulacao p;
+        p.vChave = d.chave;
+        p.iTipoDoc = testerec::kFactura;
+        p.sNumero = d.numero;
+        p.iCodUtil = 1;
+        const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+        if (!a || !a.bAnulado) {
+            f.falha = QStringLiteral("cancel: ") + a.texto();
+            return f;
+        }
+        Reciclagem::Pedido r;
+        r.vChave = d.chave;
+        r.perfil = QStringLiteral("ADMIN");
+        r.iCodUtil = 1;
+        const Reciclagem::ResultadoEliminacao e = Reciclagem::elimina(
+            db, r,
+            [&f](const Prompt::Mensagem&) {
+                ++f.perguntas;
+                return true;
+            },
+            QDateTime(testerec::kData, QTime(12, 0)));
+        resultado(e, e.bEliminado, "cancelled document deleted");
+        break;
+    }
+    case Escrita::MudaSituacao: {
+        const Documento d = guarda(db, testerec::kFactura, guid, 100, f.falha);
+        if (d.numero.isEmpty())
+            return f;
+        Manutencao::PedidoSituacao p;
+        p.vChave = d.chave;
+        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Fechado);
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, pergunta);
+        resultado(m, m.bMudado, "state changed");
+        break;
+    }
     }
     return f;
 }
@@ -246,6 +439,13 @@ private slots:
             {Escrita::AnulaLiquidacao, "settlement cancelled"},
             {Escrita::AnulaMovimento, "document cancelled"},
             {Escrita::EliminaUltimos, "last documents deleted"},
+            {Escrita::GravaLetra, "bill saved"},
+            {Escrita::EliminaLetra, "bill deleted"},
+            {Escrita::GravaEntrada, "manual entry saved"},
+            {Escrita::EliminaEntrada, "manual entry deleted"},
+            {Escrita::CorrigeConta, "posting corrected"},
+            {Escrita::Recicla, "cancelled document deleted"},
+            {Escrita::MudaSituacao, "state changed"},
         };
         for (const auto& [e, nome] : escritas)
             for (const bool guid : {false, true})
@@ -266,6 +466,10 @@ private slots:
                 QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
                 testeliq::defineTipo(db);
                 testedocs::defineTipo(db, kTipoSerie, QStringLiteral("S"), 0, QStringLiteral("A"));
+                OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+                OVINTRA_VERIFICA(consulta(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) "
+                                                             "VALUES (?, 'PAG', 'Pagamento')"),
+                                          {kTipoManual}));
             }
             remove(adm);
         }
@@ -325,6 +529,9 @@ private slots:
                 const int agora = vendas.load();
                 while (vendas.load() == agora && falhasVendas.isEmpty() && !outra->isFinished())
                     QThread::msleep(1);
+                // Started anywhere in the other desk's pause, not always just after its commit:
+                // a short write would otherwise end before the next sale every round.
+                QThread::msleep(QRandomGenerator::global()->bounded(kPausaVendasMs + 1));
                 const Feito f = ronda(db, Escrita(escrita), guid);
                 if (!f.falha.isEmpty() && falhas.size() < 8)
                     falhas << QStringLiteral("round %1: %2").arg(rondas.actual()).arg(f.falha);

@@ -278,17 +278,17 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
     if (!vChave.isValid() || vChave.isNull() || vChave.toString().trimmed().isEmpty())
         return r;
     // The refusals are told before the question, and judged again under the locks.
-    const auto julga = [&](const MovimentoManual& m, bool& parar) -> Resultado {
+    const auto julga = [&](QSqlDatabase bd, const MovimentoManual& m, bool& parar) -> Resultado {
         parar = true;
         // A movement of a closed period stays: the closing date is named before anything else.
-        if (Resultado f = Regras::recusaDataFechada(db, m.dData); !f)
+        if (Resultado f = Regras::recusaDataFechada(bd, m.dData); !f)
             return f;
         if (m.iCdl > 1000) {
             r.recusar(mmMensagem(textoAutomatico(), Prompt::Icone::Exclamacao, kTituloProtectorBD));
             return {};
         }
         if (!mmLiquidaAlgo(m)) {
-            const auto pago = itemLiquidado(db, m.sTipoTer, m.lCodTer, {m.iCdl, m.sNumero, m.dData});
+            const auto pago = itemLiquidado(bd, m.sTipoTer, m.lCodTer, {m.iCdl, m.sNumero, m.dData});
             if (!pago)
                 return pago;
             if (*pago) {
@@ -306,7 +306,7 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
         if (!*lido)
             return r;
         bool parar = false;
-        if (Resultado f = julga(**lido, parar); !f)
+        if (Resultado f = julga(db, **lido, parar); !f)
             return falhou(f);
         if (parar)
             return r;
@@ -317,30 +317,38 @@ EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qi
         return r;
     }
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    const auto lido = mmLeMovimento(db, vChave, true);
-    if (!lido)
-        return falhou(lido);
-    if (!*lido)
-        return r;
-    const MovimentoManual& m = **lido;
-    // The item it settles, or its own document, is taken, so that a desk settling it at the same
-    // time waits for this delete.
-    const IdentidadeItem item = mmLiquidaAlgo(m) ? IdentidadeItem{m.iCdlPago, m.sNumPago, m.dDataPago}
-                                                 : IdentidadeItem{m.iCdl, m.sNumero, m.dData};
-    if (const auto tomado = tomaItem(db, m.sTipoTer, m.lCodTer, item); !tomado)
-        return falhou(tomado);
-    bool parar = false;
-    if (Resultado f = julga(m, parar); !f)
-        return falhou(f);
-    if (parar)
-        return r;
-    if (Resultado f = mmExecuta(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}); !f)
-        return falhou(f);
-    if (!t.confirma())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything judged again
+    // in each run; the question above is not asked again.
+    bool sumiu = false;
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        sumiu = false;
+        const auto lido = mmLeMovimento(bd, vChave, true);
+        if (!lido)
+            return lido;
+        // Gone meanwhile: nothing to delete, nothing to tell.
+        sumiu = !*lido;
+        if (sumiu)
+            return Resultado::desistencia();
+        const MovimentoManual& m = **lido;
+        // The item it settles, or its own document, is taken, so that a desk settling it at the
+        // same time waits for this delete.
+        const IdentidadeItem item = mmLiquidaAlgo(m) ? IdentidadeItem{m.iCdlPago, m.sNumPago, m.dDataPago}
+                                                     : IdentidadeItem{m.iCdl, m.sNumero, m.dData};
+        if (const auto tomado = tomaItem(bd, m.sTipoTer, m.lCodTer, item); !tomado)
+            return tomado;
+        bool parar = false;
+        if (Resultado f = julga(bd, m, parar); !f)
+            return f;
+        // Refused by julga: r holds its message.
+        if (parar)
+            return static_cast<const Resultado&>(r);
+        return mmExecuta(bd, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave});
+    });
+    if (sumiu)
+        return EliminacaoMovimento{};
+    if (!feito)
+        return falhou(feito);
     r.bEliminado = true;
     return r;
 }
@@ -557,83 +565,85 @@ GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEn
         return g;
     }
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    const auto recusaDentro = [&](const QString& texto, const QString& titulo = {}) {
-        t.desfaz();
-        e = original;
-        g.recusar(mmMensagem(texto, Prompt::Icone::Exclamacao, titulo));
-        return g;
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything checked read
+    // again in each run; the checks' question above is not asked again. A refusal inside leaves
+    // the entry as it came.
+    std::optional<VerificacaoEntrada> verificacaoDentro;
+    const auto recusaDentro = [](const QString& texto, const QString& titulo = {}) {
+        return Resultado::recusada(mmMensagem(texto, Prompt::Icone::Exclamacao, titulo));
     };
-    const auto falhouDentro = [&](const Resultado& f) {
-        t.desfaz();
-        e = original;
-        return falhou(f);
-    };
-    // The closing date as it stands now: another desk may have set it since this one opened.
-    if (Resultado f = Regras::recusaDataFechada(db, e.dData); !f)
-        return falhouDentro(f);
-
-    // The opened movement: still as it was opened, and its document still settled by nobody.
-    if (!g.bNova) {
-        const auto confirmado = ModBD::confirmaAlteracoes(db, kMovimentoManual, e.vChave, e.iAlteracoes);
-        if (!confirmado)
-            return falhouDentro(confirmado);
-        if (!confirmado->bExiste || confirmado->bAlterado)
-            return recusaDentro(ModBD::kTextoAlteradoNoutroPosto);
-        const auto lido = mmLeMovimento(db, e.vChave, true);
-        if (!lido)
-            return falhouDentro(lido);
-        if (!*lido)
-            return recusaDentro(ModBD::kTextoAlteradoNoutroPosto);
-        if (Resultado f = Regras::recusaDataFechada(db, (*lido)->dData); !f)
-            return falhouDentro(f);
-        if ((*lido)->iCdl > 1000)
-            return recusaDentro(textoAutomatico(), kTituloProtectorBD);
-        // The document it settled until now opens again: it is taken as the new one is.
-        if (mmLiquidaAlgo(**lido)) {
-            const IdentidadeItem antes{(*lido)->iCdlPago, (*lido)->sNumPago, (*lido)->dDataPago};
-            if (!g.verificacao.pago || !(g.verificacao.pago->id == antes))
-                if (const auto tomado = tomaItem(db, e.sTipoTer, (*lido)->lCodTer, antes); !tomado)
-                    return falhouDentro(tomado);
-        }
-        const auto pago = itemLiquidado(db, (*lido)->sTipoTer, (*lido)->lCodTer, {(*lido)->iCdl, (*lido)->sNumero, (*lido)->dData});
-        if (!pago)
-            return falhouDentro(pago);
-        if (*pago)
-            return recusaDentro(textoDocumentoLiquidado());
-    }
-    // The settled document taken and judged again: another desk may have settled it meanwhile.
-    std::optional<DocumentoPago> pago = g.verificacao.pago;
-    if (pago) {
-        EntradaManual outra = e;
-        VerificacaoEntrada dentro = mmVerifica(db, outra, {}, true);
-        if (!dentro.ok)
-            return falhouDentro(dentro);
-        if (!dentro.bAceite || !dentro.pago || !(dentro.pago->vChave == pago->vChave)) {
-            t.desfaz();
-            e = original;
-            g.verificacao = dentro;
-            g.recusar({});
-            return g;
-        }
-        pago = dentro.pago;
-    }
-
     QVariant chave;
-    if (Resultado f = escreveEntrada(db, e, pago, ctx.bChavesGuid, &chave); !f)
-        return falhouDentro(f);
-    if (g.bNova && !ctx.bChavesGuid)
-        if (Resultado f = mmExecuta(db, QStringLiteral("UPDATE vreltip SET TIPOS_MOV = ?"),
-                                    {qint64(std::llround(Campos::valorNumerico(chave)))});
-            !f)
-            return falhouDentro(f);
-    g.vChave = chave;
-    if (!t.confirma()) {
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        verificacaoDentro.reset();
+        chave = QVariant();
+        // The closing date as it stands now: another desk may have set it since this one opened.
+        if (Resultado f = Regras::recusaDataFechada(bd, e.dData); !f)
+            return f;
+
+        // The opened movement: still as it was opened, and its document still settled by nobody.
+        if (!g.bNova) {
+            const auto confirmado = ModBD::confirmaAlteracoes(bd, kMovimentoManual, e.vChave, e.iAlteracoes);
+            if (!confirmado)
+                return confirmado;
+            if (!confirmado->bExiste || confirmado->bAlterado)
+                return recusaDentro(ModBD::kTextoAlteradoNoutroPosto);
+            const auto lido = mmLeMovimento(bd, e.vChave, true);
+            if (!lido)
+                return lido;
+            if (!*lido)
+                return recusaDentro(ModBD::kTextoAlteradoNoutroPosto);
+            if (Resultado f = Regras::recusaDataFechada(bd, (*lido)->dData); !f)
+                return f;
+            if ((*lido)->iCdl > 1000)
+                return recusaDentro(textoAutomatico(), kTituloProtectorBD);
+            // The document it settled until now opens again: it is taken as the new one is.
+            if (mmLiquidaAlgo(**lido)) {
+                const IdentidadeItem antes{(*lido)->iCdlPago, (*lido)->sNumPago, (*lido)->dDataPago};
+                if (!g.verificacao.pago || !(g.verificacao.pago->id == antes))
+                    if (const auto tomado = tomaItem(bd, e.sTipoTer, (*lido)->lCodTer, antes); !tomado)
+                        return tomado;
+            }
+            const auto pago = itemLiquidado(bd, (*lido)->sTipoTer, (*lido)->lCodTer, {(*lido)->iCdl, (*lido)->sNumero, (*lido)->dData});
+            if (!pago)
+                return pago;
+            if (*pago)
+                return recusaDentro(textoDocumentoLiquidado());
+        }
+        // The settled document taken and judged again: another desk may have settled it meanwhile.
+        std::optional<DocumentoPago> pago = g.verificacao.pago;
+        if (pago) {
+            EntradaManual outra = e;
+            VerificacaoEntrada dentro = mmVerifica(bd, outra, {}, true);
+            if (!dentro.ok)
+                return dentro;
+            if (!dentro.bAceite || !dentro.pago || !(dentro.pago->vChave == pago->vChave)) {
+                // Nothing more to show than the checks' own messages.
+                verificacaoDentro = dentro;
+                return Resultado::desistencia();
+            }
+            pago = dentro.pago;
+        }
+
+        if (Resultado f = escreveEntrada(bd, e, pago, ctx.bChavesGuid, &chave); !f)
+            return f;
+        if (g.bNova && !ctx.bChavesGuid)
+            if (Resultado f = mmExecuta(bd, QStringLiteral("UPDATE vreltip SET TIPOS_MOV = ?"),
+                                        {qint64(std::llround(Campos::valorNumerico(chave)))});
+                !f)
+                return f;
+        return {};
+    });
+    if (!feito) {
         e = original;
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        if (verificacaoDentro)
+            g.verificacao = *verificacaoDentro;
+        // Its failure is already in the program's words.
+        static_cast<Resultado&>(g) = feito;
+        g.bGravado = false;
+        return g;
     }
+    g.vChave = chave;
     g.bGravado = true;
     return g;
 }

@@ -89,7 +89,8 @@ struct EliminacaoMovimento : Resultado {
 // for an automatic row (as abreMovimento) and for a movement whose document another row settles;
 // confirma is asked "Tem a certeza que quer eliminar este lançamento ?" and false keeps it (a
 // refusal with nothing to show). No such movement: nothing happens. The item the movement settles is taken (ItensAbertos.h) in the
-// same transaction.
+// same transaction, which runs again from the start, everything judged again, when it loses a
+// conflict with another desk's write (ModBD::emTransacao); confirma is asked once, before it.
 EliminacaoMovimento eliminaMovimento(QSqlDatabase db, const QVariant& vChave, qint16 iCodUtil,
                                      const std::function<bool(const Prompt::Mensagem&)>& confirma);
 
@@ -179,8 +180,10 @@ struct GravacaoEntrada : Resultado {
 // The checks, then the right to create (new) or change (opened) current-account entries, then in
 // one transaction: the closing date read as it stands now, the settled documents taken and checked again, an opened
 // movement's counter checked against the one it was opened with, and the row inserted with a new
-// key (the types' counter TIPOS_MOV set to a numbered key) or updated. A failure of the write
-// comes back as the failure, with nothing written.
+// key (the types' counter TIPOS_MOV set to a numbered key) or updated; the transaction runs
+// again from the start, everything checked again, when it loses a conflict with another desk's
+// write, and the checks' question is asked once, before it. A failure of the write comes back as
+// the failure, with nothing written.
 GravacaoEntrada gravaEntrada(QSqlDatabase db, EntradaManual& e, const ContextoEntrada& ctx);
 
 // Writes the checked entry's row inside the caller's transaction, as the save writes it: a new

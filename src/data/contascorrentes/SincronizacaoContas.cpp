@@ -191,50 +191,61 @@ DocumentoCorreccao corrigeDocumento(QSqlDatabase& db, const QVariant& chave, con
 {
     DocumentoCorreccao d;
     d.vChave = chave;
-    const auto falhou = [&d, &db](const Resultado& r) {
-        d.estado = EstadoCorreccao::Falhou;
-        d.falha = ModBD::comTextoUtilizador(r, db);
-        return d;
-    };
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    CabecalhoCorreccao c;
-    if (Resultado r = leCabecalhoCorreccao(db, chave, c); !r)
-        return falhou(r);
-    if (!c.existe) {
-        d.estado = EstadoCorreccao::NaoExiste;
-        return d;
-    }
-    d.sTipo = c.sAbrv;
-    d.sNumero = c.sNumero;
-    d.dData = c.dData;
-    if (Regras::anulado(c.iMarca)) {
-        d.estado = EstadoCorreccao::Anulado;
-        return d;
-    }
-    // The closing date as it stands now: another desk may have set it since this one opened.
-    const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, c.dData);
-    if (!fecho)
-        return falhou(fecho);
-    if (*fecho) {
-        d.estado = EstadoCorreccao::Fecho;
-        fechoEncontrado = *fecho;
-        return d;
-    }
-
-    ContasCorrentes::OpcoesLancamento o;
-    o.bChavesGuid = p.bChavesGuid;
-    const ResultadoDe<QDate> vencimento = ContasCorrentes::VencimentoDocumento(db, c.dData, c.iCondPag);
-    if (!vencimento)
-        return falhou(vencimento);
-    o.dVencimento = *vencimento;
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), the header and the date
+    // read again in each run. A document left as it is ends its run with nothing written.
+    std::optional<EstadoCorreccao> fica;
+    std::optional<QDate> fechoLido;
     ContasCorrentes::Lancamento l;
-    if (Resultado r = ContasCorrentes::LancaCcoDocumento(db, chave, &l, o); !r)
-        return falhou(r);
-    if (!t.confirma())
-        return falhou(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        fica.reset();
+        fechoLido.reset();
+        CabecalhoCorreccao c;
+        if (Resultado r = leCabecalhoCorreccao(bd, chave, c); !r)
+            return r;
+        if (!c.existe) {
+            fica = EstadoCorreccao::NaoExiste;
+            return Resultado::desistencia();
+        }
+        d.sTipo = c.sAbrv;
+        d.sNumero = c.sNumero;
+        d.dData = c.dData;
+        if (Regras::anulado(c.iMarca)) {
+            fica = EstadoCorreccao::Anulado;
+            return Resultado::desistencia();
+        }
+        // The closing date as it stands now: another desk may have set it since this one opened.
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(bd, c.dData);
+        if (!fecho)
+            return fecho;
+        if (*fecho) {
+            fica = EstadoCorreccao::Fecho;
+            fechoLido = *fecho;
+            return Resultado::desistencia();
+        }
+
+        ContasCorrentes::OpcoesLancamento o;
+        o.bChavesGuid = p.bChavesGuid;
+        const ResultadoDe<QDate> vencimento = ContasCorrentes::VencimentoDocumento(bd, c.dData, c.iCondPag);
+        if (!vencimento)
+            return vencimento;
+        o.dVencimento = *vencimento;
+        l = {};
+        return ContasCorrentes::LancaCcoDocumento(bd, chave, &l, o);
+    });
+    if (fica) {
+        d.estado = *fica;
+        if (fechoLido)
+            fechoEncontrado = fechoLido;
+        return d;
+    }
+    if (!feito) {
+        // Already in the program's words.
+        d.estado = EstadoCorreccao::Falhou;
+        d.falha = feito;
+        return d;
+    }
     d.estado = l.estado == ContasCorrentes::EstadoLancamento::NaoLancado ? EstadoCorreccao::NaoLancado : EstadoCorreccao::Corrigido;
     return d;
 }

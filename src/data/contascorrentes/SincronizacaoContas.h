@@ -128,8 +128,9 @@ struct ResultadoCorreccao : Resultado {
 // Posts the documents again. Without the right to change documents nothing is written and the
 // answer is the refusal. Otherwise each document, in its own transaction, is read again with the
 // closing date as it stands then: one dated on or before it, cancelled or gone is left as it is; the others are
-// posted with their due date. A document whose posting fails is rolled back and reported, and
-// the others go on. Fails as a whole only when the right cannot be read.
+// posted with their due date. A transaction that loses a conflict with another desk's write runs
+// again from the start, the document read again (ModBD::emTransacao). A document whose posting
+// fails is rolled back and reported, and the others go on. Fails as a whole only when the right cannot be read.
 ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido);
 
 // What the user is told of a correction that left documents as they were: one paragraph per

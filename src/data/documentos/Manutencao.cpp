@@ -358,16 +358,16 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
                                const std::function<bool()>& confirma)
 {
     // The key leads to the document the row shows.
-    const auto outro = [&]() -> std::optional<ResultadoSituacao> {
+    const auto outro = [&](QSqlDatabase bd) -> std::optional<Resultado> {
         if (!pedido.mostrado)
             return std::nullopt;
-        if (const Resultado r = Regras::confirmaDocumento(empresa, *pedido.mostrado); !r)
-            return r.recusado() ? Recusas::falha<ResultadoSituacao>(r) : falha(r);
+        if (const Resultado r = Regras::confirmaDocumento(bd, *pedido.mostrado); !r)
+            return r;
         return std::nullopt;
     };
-    if (const std::optional<ResultadoSituacao> f = outro())
-        return *f;
-    ResultadoDe<std::optional<Cabecalho>> lido = leCabecalho(empresa, pedido.vChave);
+    if (const std::optional<Resultado> f = outro(empresa))
+        return f->recusado() ? Recusas::falha<ResultadoSituacao>(*f) : falha(*f);
+    const ResultadoDe<std::optional<Cabecalho>> lido = leCabecalho(empresa, pedido.vChave);
     if (!lido)
         return falha(lido);
     if (!*lido)
@@ -406,51 +406,53 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return recusa(textoSemPermissaoAlterar(), QStringLiteral("Acesso negado"));
     }
     // The closing date as stored now: before the question, and again inside the transaction.
-    const auto fechado = [&](const Cabecalho& c) -> std::optional<ResultadoSituacao> {
-        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(empresa, c.dData);
+    const auto fechado = [&](QSqlDatabase bd, const Cabecalho& c) -> std::optional<Resultado> {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(bd, c.dData);
         if (!fecho)
-            return falha(fecho);
+            return fecho;
         if (*fecho)
             return recusa(Movimentos::textoFechoExistente(**fecho), QStringLiteral("Fecho existente"));
         return std::nullopt;
     };
-    if (const std::optional<ResultadoSituacao> f = fechado(**lido))
-        return *f;
+    if (const std::optional<Resultado> f = fechado(empresa, **lido))
+        return f->recusado() ? Recusas::falha<ResultadoSituacao>(*f) : falha(*f);
     if (confirma && !confirma())
         return recusa({}, {});
 
-    Dialecto::Transacao t(empresa);
-    if (!t.activa())
-        return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
-    // Read again under the write transaction: what is checked is what is changed.
-    if (const std::optional<ResultadoSituacao> f = outro())
-        return *f;
-    lido = leCabecalho(empresa, pedido.vChave);
-    if (!lido)
-        return falha(lido);
-    if (!*lido)
-        return recusa(textoNaoExiste(), kTituloDesconhecido);
-    if (const std::optional<ResultadoSituacao> f = fechado(**lido))
-        return *f;
-    const bool estavaAnulado = Regras::anulado((*lido)->iMarca);
-    // Only the kinds the editor posts (sales and purchases) are posted again.
-    const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*lido)->sDocTipo);
-    const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;
-    QSqlQuery q(empresa);
-    if (!ModBD::corre(q,
-                      QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ?, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
-                          .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                      {pedido.marca, pedido.vChave}))
-        return falha(ModBD::falhaDe(q, empresa));
-    if (estavaAnulado && lanca) {
-        // Cancelling removed the document's posting: a document that counts again has it again.
-        ContasCorrentes::OpcoesLancamento o;
-        o.bChavesGuid = pedido.bChavesGuid;
-        if (const Resultado r = ContasCorrentes::LancaCcoDocumento(empresa, pedido.vChave, nullptr, o); !r)
-            return falha(r);
-    }
-    if (!t.confirma())
-        return falha(ModBD::falhaDe(t.erroBD(), empresa, t.erro()));
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything checked read
+    // again in each run; the question above is not asked again.
+    const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
+        // Read again under the write transaction: what is checked is what is changed.
+        if (const std::optional<Resultado> f = outro(bd))
+            return *f;
+        const ResultadoDe<std::optional<Cabecalho>> agora = leCabecalho(bd, pedido.vChave);
+        if (!agora)
+            return agora;
+        if (!*agora)
+            return recusa(textoNaoExiste(), kTituloDesconhecido);
+        if (const std::optional<Resultado> f = fechado(bd, **agora))
+            return *f;
+        const bool estavaAnulado = Regras::anulado((*agora)->iMarca);
+        // Only the kinds the editor posts (sales and purchases) are posted again.
+        const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*agora)->sDocTipo);
+        const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;
+        QSqlQuery q(bd);
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ?, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                          {pedido.marca, pedido.vChave}))
+            return ModBD::falhaDe(q, bd);
+        if (estavaAnulado && lanca) {
+            // Cancelling removed the document's posting: a document that counts again has it again.
+            ContasCorrentes::OpcoesLancamento o;
+            o.bChavesGuid = pedido.bChavesGuid;
+            return ContasCorrentes::LancaCcoDocumento(bd, pedido.vChave, nullptr, o);
+        }
+        return {};
+    });
+    if (!feito)
+        return Recusas::falha<ResultadoSituacao>(feito);   // already in the program's words
     ResultadoSituacao r;
     r.bMudado = true;
     return r;

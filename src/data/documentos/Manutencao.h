@@ -121,7 +121,9 @@ QString textoSemPermissaoAlterar();
 // Changes a document's situation. "Eliminado" is the editor's cancellation (its refusals, its
 // question through confirma, its postings and links removed). "Normal" and "Fechado" need the
 // permission to change movements and a date after the closing date; a cancelled document made
-// "Normal" or "Fechado" again gets its current-account posting back, in the same transaction.
+// "Normal" or "Fechado" again gets its current-account posting back, in the same transaction,
+// which runs again from the start, everything checked again, when it loses a conflict with
+// another desk's write (ModBD::emTransacao); confirma is asked once, before it.
 ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoSituacao& pedido,
                                const std::function<bool()>& confirma);
 

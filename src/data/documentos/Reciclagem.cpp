@@ -132,51 +132,55 @@ ResultadoEliminacao elimina(QSqlDatabase db, const Pedido& pedido, const Confirm
         return {};
     const DocReciclado& doc = **lido;
     // The closing date as stored now: before the question, and again inside the transaction.
-    const auto recusaFecho = [&]() -> std::optional<ResultadoEliminacao> {
-        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, doc.dData);
+    const auto recusaFecho = [&](QSqlDatabase bd) -> std::optional<Resultado> {
+        const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(bd, doc.dData);
         if (!fecho)
-            return comoEliminacao(fecho);
+            return fecho;
         if (*fecho)
-            return comoEliminacao(Resultado::recusada(AnulacaoDocumentos::textoFecho(doc.sNumero, **fecho),
-                                                      AnulacaoDocumentos::kTituloProtector));
+            return Resultado::recusada(AnulacaoDocumentos::textoFecho(doc.sNumero, **fecho), AnulacaoDocumentos::kTituloProtector);
         return std::nullopt;
     };
-    if (const std::optional<ResultadoEliminacao> f = recusaFecho())
-        return *f;
+    if (const std::optional<Resultado> f = recusaFecho(db))
+        return comoEliminacao(*f);
     const Prompt::Mensagem pergunta{textoPergunta(), AnulacaoDocumentos::kTituloProtector, Prompt::Botoes::SimNao,
                                     Prompt::Icone::Pergunta, 1};
     if (!confirma || !confirma(pergunta))
         return comoEliminacao(Resultado::desistencia());
 
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything checked read
+    // again in each run; the question above is not asked again.
+    qint64 registo = 0;
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        // What the user confirmed is what goes: the header locked, still cancelled and unchanged.
+        const ResultadoDe<ModBD::ConfirmacaoAlteracoes> c =
+            ModBD::confirmaAlteracoes(bd, ModBD::kCabecalhos, doc.vChave, doc.iAlteracoes);
+        if (!c)
+            return c;
+        if (c->bAlterado)
+            return Resultado::recusada(AnulacaoDocumentos::textoAlterado(), AnulacaoDocumentos::kTituloProtector);
+        if (const std::optional<Resultado> f = recusaFecho(bd))
+            return *f;
+        const ResultadoDe<std::optional<DocReciclado>> agoraLido = leReciclado(bd, doc.vChave);
+        if (!agoraLido)
+            return agoraLido;
+        if (!*agoraLido)
+            return Resultado::recusada(AnulacaoDocumentos::textoAlterado(), AnulacaoDocumentos::kTituloProtector);
+        if (Resultado r = apaga(bd, **agoraLido); !r)
+            return r;
+        const ResultadoDe<qint64> lancado = AnulacaoDocumentos::registaOperacao(
+            bd, descricao(doc.sTipoDoc.isEmpty() ? QString::number(doc.iTipoDoc) : doc.sTipoDoc, doc.sNumero, doc.dData),
+            pedido.iCodUtil, agora);
+        if (!lancado)
+            return lancado;
+        registo = *lancado;
+        return {};
+    });
+    if (!feito)
+        return Recusas::falha<ResultadoEliminacao>(feito);   // already in the program's words
     ResultadoEliminacao e;
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return comoEliminacao(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    // What the user confirmed is what goes: the header locked, still cancelled and unchanged.
-    const ResultadoDe<ModBD::ConfirmacaoAlteracoes> c =
-        ModBD::confirmaAlteracoes(db, ModBD::kCabecalhos, doc.vChave, doc.iAlteracoes);
-    if (!c)
-        return comoEliminacao(c);
-    if (c->bAlterado)
-        return comoEliminacao(Resultado::recusada(AnulacaoDocumentos::textoAlterado(), AnulacaoDocumentos::kTituloProtector));
-    if (const std::optional<ResultadoEliminacao> f = recusaFecho())
-        return *f;
-    const ResultadoDe<std::optional<DocReciclado>> agoraLido = leReciclado(db, doc.vChave);
-    if (!agoraLido)
-        return comoEliminacao(agoraLido);
-    if (!*agoraLido)
-        return comoEliminacao(Resultado::recusada(AnulacaoDocumentos::textoAlterado(), AnulacaoDocumentos::kTituloProtector));
-    if (Resultado r = apaga(db, **agoraLido); !r)
-        return comoEliminacao(r);
-    const ResultadoDe<qint64> registo = AnulacaoDocumentos::registaOperacao(
-        db, descricao(doc.sTipoDoc.isEmpty() ? QString::number(doc.iTipoDoc) : doc.sTipoDoc, doc.sNumero, doc.dData),
-        pedido.iCodUtil, agora);
-    if (!registo)
-        return comoEliminacao(registo);
-    if (!t.confirma())
-        return comoEliminacao(ModBD::falhaDe(t.erroBD(), db, t.erro()));
     e.bEliminado = true;
-    e.lChaveRegisto = *registo;
+    e.lChaveRegisto = registo;
     return e;
 }
 

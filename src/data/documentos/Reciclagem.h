@@ -71,8 +71,10 @@ QString descricao(const QString& tipoDoc, const QString& numero, const QDate& da
 // Deletes the cancelled document of the key for good. Without a key, or for a key that no
 // cancelled header has, nothing happens (ok, not deleted). Refused, nothing changed: a user who
 // is not the administrator, a document dated on or before the closing date, the user's "no"
-// (nothing to show), a document changed on another desk meanwhile. agora: the date and time
-// written to the log.
+// (nothing to show), a document changed on another desk meanwhile. The transaction runs again
+// from the start, everything checked again, when it loses a conflict with another desk's write
+// (ModBD::emTransacao); the question is asked once, before it. agora: the date and time written
+// to the log.
 ResultadoEliminacao elimina(QSqlDatabase db, const Pedido& pedido, const Confirma& confirma,
                             const QDateTime& agora = QDateTime::currentDateTime());
 

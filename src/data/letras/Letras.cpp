@@ -69,6 +69,14 @@ ResultadoLetra falhaLetra(const Resultado& f)
     return Recusas::falha<ResultadoLetra>(f);
 }
 
+// A database failure met before the transaction in the program's words (a lock conflict, a
+// connection lost), never the engine's; the transaction's own failures come so already.
+ResultadoLetra comTexto(ResultadoLetra r, const QSqlDatabase& db)
+{
+    static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(r, db);
+    return r;
+}
+
 Resultado executaLetra(QSqlDatabase db, const QString& sql, const QVariantList& valores, int* linhas = nullptr)
 {
     QSqlQuery q(db);
@@ -435,12 +443,11 @@ ResultadoLetra eliminaLetraUmaVez(QSqlDatabase db, const Letra& letra, const Con
 } // namespace
 
 // A database failure in the program's words (a lock conflict, a key another desk stored), never
-// the engine's.
+// the engine's: those met before the transaction made so here, those of the transaction by the
+// retry that runs it.
 ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c)
 {
-    ResultadoLetra r = gravaLetraUmaVez(db, letra, c);
-    static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(r, db);
-    return r;
+    return gravaLetraUmaVez(db, letra, c);
 }
 
 ResultadoLetra insereLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c, const QVariant& primeiraChave,
@@ -458,9 +465,7 @@ ResultadoLetra insereLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c
 
 ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c)
 {
-    ResultadoLetra r = eliminaLetraUmaVez(db, letra, c);
-    static_cast<Resultado&>(r) = ModBD::comTextoUtilizador(r, db);
-    return r;
+    return eliminaLetraUmaVez(db, letra, c);
 }
 
 namespace {
@@ -545,25 +550,30 @@ ResultadoLetra gravaLetraUmaVez(QSqlDatabase db, Letra& letra, const ContextoLet
     if (const auto p = verificaPermissao(db, c.iCodUtil,
                                          c.bCarregada ? Regras::OperacaoPermissao::Alterar : Regras::OperacaoPermissao::Criar,
                                          c.bCarregada ? Recibos::kTextoSemPermissaoAlterar : Recibos::kTextoSemPermissaoCriar))
-        return *p;
+        return comTexto(*p, db);
     if (auto r = verificaValores(db, letra))
-        return *r;
+        return comTexto(*r, db);
     const ResultadoDe<qint64> moeda = Recibos::moedaTerceiro(db, letra.sTipoTer, letra.lCodTer);
     if (!moeda)
-        return falhaLetra(moeda);
+        return comTexto(falhaLetra(moeda), db);
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    // The closing date as it stands now: another desk may have set it since this one opened.
-    if (Resultado f = Regras::recusaDataFechada(db, letra.dData); !f)
-        return falhaLetra(f);
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write (on a cluster, any other write that reads the closing date), everything read again
+    // in each run.
     const QVariant chaveAntes = letra.vChave;
-    ResultadoLetra r = escreveLetra(db, letra, c, moeda.valor, {}, nullptr);
-    if (r.ok && !t.confirma())
-        r = falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    if (!r.ok)
+    ResultadoLetra r;
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
         letra.vChave = chaveAntes;
+        // The closing date as it stands now: another desk may have set it since this one opened.
+        if (Resultado f = Regras::recusaDataFechada(bd, letra.dData); !f)
+            return f;
+        r = escreveLetra(bd, letra, c, moeda.valor, {}, nullptr);
+        return r;
+    });
+    if (!feito) {
+        letra.vChave = chaveAntes;
+        return falhaLetra(feito);
+    }
     return r;
 }
 
@@ -572,27 +582,30 @@ ResultadoLetra eliminaLetraUmaVez(QSqlDatabase db, const Letra& letra, const Con
     if (!c.bCarregada)
         return recusaLetra(QString::fromUtf8("Só pode eliminar um documento gravado: abra-o primeiro na lista das letras."));
     if (const auto p = verificaPermissao(db, c.iCodUtil, Regras::OperacaoPermissao::Eliminar, Recibos::kTextoSemPermissaoEliminar))
-        return *p;
+        return comTexto(*p, db);
 
-    Dialecto::Transacao t(db);
-    if (!t.activa())
-        return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
-    if (Resultado f = Regras::recusaDataFechada(db, letra.dData); !f)
-        return falhaLetra(f);
-    if (Resultado r = tomaItensLetra(db, letra, true); !r)
-        return falhaLetra(r);
-    const ResultadoDe<bool> liquidada = letraLiquidada(db, letra);
-    if (!liquidada)
-        return falhaLetra(liquidada);
-    if (*liquidada)
-        return recusaLetra(kTextoLetraLiquidada);
+    // One transaction, run again from the start when it loses a conflict with another desk's
+    // write, everything checked read again in each run.
     int linhas = 0;
-    if (Resultado r = executaLetra(db, kApagaLetra, {letra.iTipo, letra.sNumero, letra.dData, letra.lCodTer}, &linhas); !r)
-        return falhaLetra(r);
-    if (linhas <= 0)
-        return recusaLetra(QString::fromUtf8("O documento já não existe. Nada foi eliminado."));
-    if (!t.confirma())
-        return falhaLetra(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+    const Resultado feito = ModBD::emTransacao(db, [&](QSqlDatabase bd) -> Resultado {
+        linhas = 0;
+        if (Resultado f = Regras::recusaDataFechada(bd, letra.dData); !f)
+            return f;
+        if (Resultado r = tomaItensLetra(bd, letra, true); !r)
+            return r;
+        const ResultadoDe<bool> liquidada = letraLiquidada(bd, letra);
+        if (!liquidada)
+            return liquidada;
+        if (*liquidada)
+            return recusaLetra(kTextoLetraLiquidada);
+        if (Resultado r = executaLetra(bd, kApagaLetra, {letra.iTipo, letra.sNumero, letra.dData, letra.lCodTer}, &linhas); !r)
+            return r;
+        if (linhas <= 0)
+            return recusaLetra(QString::fromUtf8("O documento já não existe. Nada foi eliminado."));
+        return {};
+    });
+    if (!feito)
+        return falhaLetra(feito);
     ResultadoLetra r;
     r.iLinhas = linhas;
     return r;

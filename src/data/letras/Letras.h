@@ -166,6 +166,8 @@ extern const QString kTextoTerceiroNaoExiste;   // "Atenção, este terceiro nã
 // type, number and date of a stored one, a stored bill another document settles);
 // then deletes the rows stored under its type, number and date and writes its own row and one
 // settling row per line, keys in the company's key form. letra.vChave gets the own row's key.
+// The transaction runs again from the start, everything read again, when it loses a conflict
+// with another desk's write (ModBD::emTransacao).
 ResultadoLetra gravaLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c);
 
 // A new bill from outside the bill window (the data import), written as gravaLetra writes it,
@@ -179,7 +181,8 @@ ResultadoLetra insereLetra(QSqlDatabase db, Letra& letra, const ContextoLetra& c
 // Deletes the stored bill (its type, number, date and party), in one transaction; refused when
 // it was not loaded, when the user may not delete, when another document settles it or when
 // its date is on or before the closing date, and when it is no longer stored. iLinhas: the rows
-// deleted.
+// deleted. The transaction runs again from the start, everything read again, when it loses a
+// conflict with another desk's write.
 ResultadoLetra eliminaLetra(QSqlDatabase db, const Letra& letra, const ContextoLetra& c);
 
 // The statement of the data a bill's layout prints: one row per settling row of the bill whose
