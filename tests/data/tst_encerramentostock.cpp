@@ -875,10 +875,7 @@ private slots:
         QSqlDatabase adm = outra.bd();
         // The desk's connection, through the relay.
         testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
-        db.close();
-        db.setPort(proxy.porta());
-        QVERIFY(db.open());
-        QVERIFY(Dialecto::preparaSessao(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
         const bool aConfirmar = desfecho == QLatin1String("a confirmar");
         proxy.defineModo(testsupport::ProxyTcp::Modo(modo),
                          aConfirmar ? testsupport::ProxyTcp::Modo::Recusa : testsupport::ProxyTcp::Modo::Passa);

@@ -42,16 +42,6 @@ ModBD::DocumentoAGravar novo(bool guid)
     return d;
 }
 
-// The company's connection, opened again through the proxy.
-bool passaPeloProxy(QSqlDatabase& db, const ProxyTcp& proxy)
-{
-    db.close();
-    db.setPort(proxy.porta());
-    if (!db.open())
-        return false;
-    return Dialecto::preparaSessao(db);
-}
-
 int porta(const QSqlDatabase& db)
 {
     return db.port() > 0 ? db.port() : 3306;

@@ -8,6 +8,7 @@
 #include "data/recibos/Recibos.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -481,6 +482,38 @@ private slots:
         QVERIFY(!a.bAnulado);
         QCOMPARE(estado(), antes);
         QCOMPARE(item(pendentes(db), ft, 1001)->dblAberto, 23.0);
+    }
+
+    // The connection lost at the cancelling's COMMIT, its answer never heard (the server out of
+    // reach after it): the desk is told that it is not known whether the cancelling was stored,
+    // never that nothing was.
+    void confirmacaoPerdida()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testeliq::defineTipo(db);
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        const QString ft = testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 123);
+        LinhaLiquidacao l = Liquidacoes::linhaDeItem(*item(pendentes(db), ft, 1001));
+        l.dblCredito = 100;
+        LiquidacaoAGravar d = testeliq::documento({l});
+        OVINTRA_VERIFICA(gravaLiquidacao(db, d));
+        testeliq::comoCarregado(d);
+        testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta, testsupport::ProxyTcp::Modo::Recusa);
+        PedidoAnulacao p;
+        p.vChave = d.vChave;
+        p.iTipoDoc = d.iTipoDoc;
+        p.sNumero = d.sNumero;
+        p.iTipoCarregado = d.iTipoDoc;
+        p.sNumeroCarregado = d.sNumero;
+        const ResultadoAnulacao a = anulaLiquidacao(db, p, [] { return true; });
+        QCOMPARE(proxy.perdidas(), 1);
+        QVERIFY(!a && !a.recusado());
+        QVERIFY2(a.mensagem.contains(QString::fromUtf8("não se sabe se ficou gravada")), qPrintable(a.mensagem));
     }
 
     void fornecedor_data() { testsupport::linhasTiposBD(); }

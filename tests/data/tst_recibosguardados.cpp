@@ -11,6 +11,7 @@
 #include "data/recibos/RecibosGuardados.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -501,6 +502,27 @@ private slots:
         QVERIFY(e.sAvisoTesouraria.contains(QStringLiteral("movimento nº")));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toInt(), 1);
+    }
+
+    // The connection lost at the deletion's COMMIT, its answer never heard (the server out of
+    // reach after it): the desk is told that it is not known whether the deletion was stored,
+    // never that nothing was.
+    void confirmacaoPerdida()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        const Cenario c = guardaRecibo(db, QSqlDatabase(), 1, false);
+        testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta, testsupport::ProxyTcp::Modo::Recusa);
+        const ResultadoEliminacao e = eliminaRecibo(db, QSqlDatabase(), pedidoDe(c.recibo), [] { return true; });
+        QCOMPARE(proxy.perdidas(), 1);
+        QVERIFY(!e && !e.recusado());
+        QVERIFY(!e.bEliminado);
+        QVERIFY2(e.mensagem.contains(QString::fromUtf8("não se sabe se ficou gravada")), qPrintable(e.mensagem));
     }
 
     // Printing: one job per copy of the type, the copy names in order and the amount in words;

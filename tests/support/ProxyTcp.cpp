@@ -1,5 +1,7 @@
 #include "support/ProxyTcp.h"
 
+#include "data/Dialecto.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -221,6 +223,15 @@ void ProxyTcp::corre()
         fecha(p.cliente);
         fecha(p.servidor);
     }
+}
+
+bool passaPeloProxy(QSqlDatabase& db, const ProxyTcp& proxy)
+{
+    db.close();
+    db.setPort(proxy.porta());
+    if (!db.open())
+        return false;
+    return Dialecto::preparaSessao(db);
 }
 
 } // namespace testsupport

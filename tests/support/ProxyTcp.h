@@ -5,11 +5,12 @@
 // refuse every connection for a while, as a server out of reach. Text protocol only (the
 // program sends its statements as text, and its COMMIT as a plain query).
 //
-//   testsupport::ProxyTcp proxy(host, porta);
-//   db.setPort(proxy.porta());   // then open the connection through it
+//   testsupport::ProxyTcp proxy(db.hostName(), db.port());
+//   testsupport::passaPeloProxy(db, proxy);   // the connection opened again through it
 //   proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -67,5 +68,9 @@ private:
     std::atomic<bool> m_parar{false};
     std::thread m_thread;
 };
+
+// The connection opened again through the relay, its session prepared as the program prepares
+// its own.
+bool passaPeloProxy(QSqlDatabase& db, const ProxyTcp& proxy);
 
 } // namespace testsupport

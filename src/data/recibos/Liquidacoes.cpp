@@ -2,6 +2,7 @@
 #include "data/regras/DocumentoMostrado.h"
 
 #include "base/Campos.h"
+#include "base/Recusas.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Chaves.h"
@@ -729,12 +730,9 @@ ResultadoAnulacao anulaLiquidacao(QSqlDatabase db, const PedidoAnulacao& p, cons
     if (!feito) {
         if (recusada && feito.recusado())
             return *recusada;
-        if (feito.recusado()) {
-            ResultadoAnulacao a;
-            static_cast<Resultado&>(a) = feito;
-            return a;
-        }
-        return falhou(feito);
+        // The retry's failure is in the user's words already (a connection lost at the COMMIT
+        // says that the outcome is not known): passed on as it is, as a refusal is.
+        return Recusas::falha<ResultadoAnulacao>(feito);
     }
     ResultadoAnulacao r;
     r.bAnulado = true;

@@ -270,8 +270,10 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             return ModBD::falhaDe(q, bd);
         return {};
     });
+    // The retry's failure is in the user's words already (a connection lost at the COMMIT says
+    // that the outcome is not known): passed on as it is.
     if (!feito)
-        return recusada && feito.recusado() ? *recusada : falhaEliminacao(feito);
+        return recusada && feito.recusado() ? *recusada : Recusas::falha<ResultadoEliminacao>(feito);
 
     ResultadoEliminacao e;
     e.bEliminado = true;
