@@ -510,12 +510,20 @@ private slots:
         verifica("narrowed");
         if (QTest::currentTestFailed())
             return;
+        // What a window and the kept arrangement keep is the width given, not the one the
+        // values widened it to.
+        h->resizeSection(1, 40);
+        QVERIFY(h->sectionSize(1) > 40);
+        QCOMPARE(g.larguraDada(1), 40);
+        QVERIFY2(g.textoDisposicao().contains(QStringLiteral("NUMERO:40:0")), qPrintable(g.textoDisposicao()));
+        QCOMPARE(g.larguraDada(4), 0);
 
         // The user narrows the due date: it stays as he left it.
         QVERIFY(!celulaCortada(g, 0, 6));
         arrastaBorda(g, 6, -40);
         const int arrastada = h->sectionSize(6);
         QVERIFY(celulaCortada(g, 0, 6));
+        QCOMPARE(g.larguraDada(6), arrastada);
 
         // A new fill, and rows that come later.
         if (consulta) {

@@ -259,18 +259,20 @@ Grelha::Grelha(QWidget* pai)
     connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int coluna) { alargaParaLegenda(coluna); });
     connect(h, &QHeaderView::sectionResized, this, [this](int coluna, int, int nova) {
         // A width the program gives (its own, a window's, one kept from before) shows the
-        // caption and the values whole; one the user drags on the header stays his.
-        if (nova > 0 && !m_aAlargar) {
-            if (m_cabecalhoPremido) {
+        // caption and the values whole; one the user drags on the header stays his. Either is
+        // the width given, kept; the grid's own widening changes nothing to keep.
+        if (!m_aAlargar) {
+            m_largurasDadas.remove(coluna);
+            if (nova > 0 && m_cabecalhoPremido) {
                 m_largurasManuais.insert(coluna);
-            } else {
+            } else if (nova > 0) {
                 m_largurasManuais.remove(coluna);
                 alargaParaLegenda(coluna);
             }
+            marcaAlterada();
         }
         posicionaFiltros();
         posicionaBotaoCelula();
-        marcaAlterada();
     });
     connect(h, &QHeaderView::sectionMoved, this, [this] {
         posicionaFiltros();
@@ -322,6 +324,7 @@ void Grelha::defineModelo(QAbstractItemModel* modelo)
     m_linhaAnterior = -1;
     m_largurasOcultas.clear();
     m_largurasManuais.clear();
+    m_largurasDadas.clear();
     esqueceValores();
     {
         const QSignalBlocker bloqueio(m_tabela->horizontalHeader());
@@ -519,6 +522,10 @@ void Grelha::alargaParaLegenda(int coluna)
     // A column of no width is one put out of sight.
     if (tem <= 0 || tem >= precisa)
         return;
+    // What is kept is the width given, made as wide as the caption (which never changes):
+    // the widths of the values a list held once do not go with it.
+    if (!m_largurasDadas.contains(coluna))
+        m_largurasDadas.insert(coluna, std::max(tem, larguraLegenda(coluna)));
     m_aAlargar = true;
     h->resizeSection(coluna, precisa);
     m_aAlargar = false;
@@ -670,7 +677,7 @@ void Grelha::ocultaColuna(int coluna, bool oculta)
     if (coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna) == oculta)
         return;
     if (oculta) {
-        m_largurasOcultas.insert(coluna, h->sectionSize(coluna));
+        m_largurasOcultas.insert(coluna, larguraDada(coluna));
         h->setSectionHidden(coluna, true);
     } else {
         h->setSectionHidden(coluna, false);
@@ -686,6 +693,14 @@ void Grelha::ocultaColuna(int coluna, bool oculta)
 bool Grelha::colunaOculta(int coluna) const
 {
     return m_tabela->horizontalHeader()->isSectionHidden(coluna);
+}
+
+int Grelha::larguraDada(int coluna) const
+{
+    const QHeaderView* h = m_tabela->horizontalHeader();
+    if (coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna))
+        return 0;
+    return m_largurasDadas.value(coluna, h->sectionSize(coluna));
 }
 
 void Grelha::defineBotaoCelula(int coluna, bool comBotao)
@@ -782,7 +797,7 @@ QString Grelha::textoDisposicao() const
     for (int v = 0; v < h->count(); ++v) {
         const int l = h->logicalIndex(v);
         const bool oculta = h->isSectionHidden(l);
-        const int largura = oculta ? m_largurasOcultas.value(l, h->defaultSectionSize()) : h->sectionSize(l);
+        const int largura = oculta ? m_largurasOcultas.value(l, h->defaultSectionSize()) : larguraDada(l);
         partes << QString::fromLatin1(QUrl::toPercentEncoding(nomeColuna(l))) + QLatin1Char(':')
                 + QString::number(largura) + QLatin1Char(':') + (oculta ? QLatin1Char('1') : QLatin1Char('0'));
     }
@@ -815,7 +830,7 @@ bool Grelha::aplicaDisposicao(const QString& texto)
             h->resizeSection(l, largura);
         }
         if (oculta) {
-            m_largurasOcultas.insert(l, h->sectionSize(l));
+            m_largurasOcultas.insert(l, larguraDada(l));
             h->setSectionHidden(l, true);
         }
     }

@@ -11,7 +11,8 @@
 // Column widths, order and hidden columns are kept per grid name in the settings, restored
 // when the name is given and saved when the grid is hidden or goes (or when asked). Whatever
 // width the program gives a column (its own, a window's, one kept), the column shows its
-// caption, its dates, numbers and codes whole; a width the user drags stays his.
+// caption, its dates, numbers and codes whole; a width the user drags stays his. What is kept
+// is the width given (at least the caption's), not the one the values widened it to.
 //
 // Child names: "tabela" (the QTableView), "linhaFiltros" (the filter row), "filtro_<column
 // name>" (each filter edit; "filtro_<index>" for a column without a name), "botaoCelula" (the
@@ -77,6 +78,10 @@ public:
 
     void ocultaColuna(int coluna, bool oculta = true);
     bool colunaOculta(int coluna) const;
+    // The width given to a column (by the program, a kept arrangement or the user's drag), at
+    // least its caption's, before the grid widened it to show its values whole: what a window
+    // keeps as the column's width (0 for a hidden column).
+    int larguraDada(int coluna) const;
 
     // A button at the right edge of the current cell of a column, beside its value, while the
     // cell can be edited ("..." for a lookup); clicking it emits botaoPremido with the cell.
@@ -195,6 +200,7 @@ private:
     QList<MedidaValores> m_medidas;
     int m_linhasMedidas = 0;             // rows of the current fill measured so far
     QSet<int> m_largurasManuais;         // columns the user sized by hand
+    QHash<int, int> m_largurasDadas;     // widths given to the columns the grid widened
     bool m_cabecalhoPremido = false;     // the mouse is down on the header (a drag)
     QSet<int> m_botoesCelula;            // the columns whose current cell shows a button
     QToolButton* m_botaoCelula = nullptr;

@@ -441,7 +441,7 @@ void FrmMan::larguraMudou()
         return;
     QList<int> larguras;
     for (int i = 1; i < m_primeiraOculta; ++i)
-        larguras << Barras::pixeisParaTwips(Grid->tabela()->columnWidth(i));
+        larguras << Barras::pixeisParaTwips(Grid->larguraDada(i));
     ColunasLista::gravaLarguras(Lista::Docs, ColunasLista::textoLarguras(larguras));
 }
 
