@@ -18,6 +18,8 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +136,52 @@ void clicaCabecalho(const Grelha& g, int coluna)
     QHeaderView* h = g.tabela()->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2, h->height() / 2));
+}
+
+// Drags the right edge of a column's header by dx pixels, as a user does.
+void arrastaBorda(const Grelha& g, int coluna, int dx)
+{
+    QHeaderView* h = g.tabela()->horizontalHeader();
+    const int y = h->height() / 2;
+    const int borda = h->sectionViewportPosition(coluna) + h->sectionSize(coluna) - 1;
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(borda, y));
+    QTest::mouseMove(h->viewport(), QPoint(borda + dx / 2, y));
+    QTest::mouseMove(h->viewport(), QPoint(borda + dx, y));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(borda + dx, y));
+}
+
+// The width the grid's cell asks to show its text whole (its delegate, with the view's style),
+// and whether its column gives less: the text is then shown cut, with "…".
+int larguraPedida(const Grelha& g, int linhaVista, int coluna)
+{
+    const QTableView* t = g.tabela();
+    const QModelIndex i = t->model()->index(linhaVista, coluna);
+    QStyleOptionViewItem o;
+    o.initFrom(t);
+    o.font = t->font();
+    o.widget = t;
+    return t->itemDelegateForIndex(i)->sizeHint(o, i).width();
+}
+
+bool celulaCortada(const Grelha& g, int linhaVista, int coluna)
+{
+    const QTableView* t = g.tabela();
+    return larguraPedida(g, linhaVista, coluna) > t->columnWidth(coluna) - (t->showGrid() ? 1 : 0);
+}
+
+// The columns of a list of documents: a date, a document number, an amount, a party's name, and
+// three more to be hidden, put out of sight with no width and narrowed by the user.
+QList<Coluna> colunasDocumentos()
+{
+    Coluna valor = coluna("VALOR", "Valor", TipoColuna::Numero);
+    valor.formato = QStringLiteral("#,##0.00");
+    return {coluna("DATA", "Data", TipoColuna::Data), coluna("NUMERO", "Nº"), valor, coluna("NOME", "Nome"),
+            coluna("OCULTA", "O"), coluna("SEMLARGURA", "S"), coluna("VENCE", "Vence", TipoColuna::Data)};
+}
+
+QVariantList documento(const QDate& data, const QString& numero, double valor, const QString& nome)
+{
+    return {data, numero, valor, nome, QStringLiteral("CODIGO-ESCONDIDO"), QStringLiteral("OUTRO-CODIGO"), data.addDays(30)};
 }
 
 } // namespace
@@ -402,6 +450,134 @@ private slots:
         QVERIFY(outra.defineNomeDisposicao(nome + QStringLiteral(".outra")));
         QCOMPARE(outra.tabela()->horizontalHeader()->visualIndex(0), 0);
         QVERIFY(!outra.colunaOculta(2));
+    }
+
+    // Whatever narrow widths the program gives its columns, a list shows its dates, document
+    // numbers and amounts whole, in the rows it holds and in those that come later (a chunk
+    // read, a row added, a value edited), while a long name may stay cut; a width the user
+    // drags stays his through a new fill, a hidden column stays hidden and one put at no width
+    // stays at none. A memory grid, and a list over a source read in chunks.
+    void valoresInteiros_data()
+    {
+        QTest::addColumn<bool>("consulta");
+        QTest::newRow("memoria") << false;
+        QTest::newRow("consulta") << true;
+    }
+    void valoresInteiros()
+    {
+        QFETCH(bool, consulta);
+        std::vector<QVariantList> linhas{
+            documento(QDate(2026, 12, 9), QStringLiteral("2026000001"), 55.52, QStringLiteral("Mercearia Central, Lda")),
+            documento(QDate(2026, 1, 8), QStringLiteral("2026000123"), 1234567.89, QStringLiteral("Papelaria Álvares")),
+            // Past the first chunk of the list over a source.
+            documento(QDate(2026, 2, 11), QStringLiteral("20260009999999"), 98765432.1, QStringLiteral("Drogaria Nova"))};
+        std::unique_ptr<ModeloMemoria> memoria;
+        std::unique_ptr<ModeloConsulta> lista;
+        QAbstractItemModel* modelo = nullptr;
+        const std::vector<QVariantList> primeiras(linhas.begin(), linhas.begin() + 2);
+        if (consulta) {
+            lista = std::make_unique<ModeloConsulta>(std::make_unique<FonteTeste>(colunasDocumentos(), linhas));
+            lista->defineTamanhoBloco(2);
+            lista->recarrega();
+            modelo = lista.get();
+        } else {
+            memoria = std::make_unique<ModeloMemoria>(colunasDocumentos());
+            memoria->defineLinhas(primeiras);
+            modelo = memoria.get();
+        }
+        Grelha g;
+        g.defineModelo(modelo);
+        mostra(g, 1300, 300);
+        QHeaderView* h = g.tabela()->horizontalHeader();
+        // Narrow widths, as a window gives them.
+        for (int c = 0; c < 7; ++c)
+            h->resizeSection(c, 12);
+        g.ocultaColuna(4);
+        h->resizeSection(5, 0);
+        const auto verifica = [&](const char* quando) {
+            const QAbstractItemModel* v = g.tabela()->model();
+            QVERIFY2(v->rowCount() > 0, quando);
+            for (int r = 0; r < v->rowCount(); ++r)
+                for (int c : {0, 1, 2})
+                    QVERIFY2(!celulaCortada(g, r, c),
+                             qPrintable(QStringLiteral("%1: row %2 column %3 \"%4\" in %5 px of %6").arg(QLatin1String(quando)).arg(r).arg(c)
+                                            .arg(v->index(r, c).data().toString()).arg(h->sectionSize(c)).arg(larguraPedida(g, r, c))));
+            // A long name may be cut.
+            QVERIFY2(celulaCortada(g, 0, 3), quando);
+            QVERIFY2(g.colunaOculta(4), quando);
+            QCOMPARE(h->sectionSize(5), 0);
+        };
+        verifica("narrowed");
+        if (QTest::currentTestFailed())
+            return;
+        // What a window and the kept arrangement keep is the width given, not the one the
+        // values widened it to.
+        h->resizeSection(1, 40);
+        QVERIFY(h->sectionSize(1) > 40);
+        QCOMPARE(g.larguraDada(1), 40);
+        QVERIFY2(g.textoDisposicao().contains(QStringLiteral("NUMERO:40:0")), qPrintable(g.textoDisposicao()));
+        QCOMPARE(g.larguraDada(4), 0);
+
+        // The user narrows the due date: it stays as he left it.
+        QVERIFY(!celulaCortada(g, 0, 6));
+        arrastaBorda(g, 6, -40);
+        const int arrastada = h->sectionSize(6);
+        QVERIFY(celulaCortada(g, 0, 6));
+        QCOMPARE(g.larguraDada(6), arrastada);
+
+        // A new fill, and rows that come later.
+        if (consulta) {
+            lista->recarrega();
+            QCOMPARE(lista->rowCount(), 2);
+            verifica("filled again");
+            while (lista->canFetchMore({}))
+                lista->fetchMore({});
+            QCOMPARE(lista->rowCount(), 3);
+        } else {
+            memoria->defineLinhas(primeiras);
+            verifica("filled again");
+            memoria->acrescentaLinha(linhas.back());
+            verifica("row added");
+            QVERIFY(memoria->defineValor(0, 1, QStringLiteral("2026000000000000001")));
+        }
+        verifica("more rows");
+        QCOMPARE(h->sectionSize(6), arrastada);
+        // A width the program gives again is widened again.
+        h->resizeSection(6, 12);
+        QVERIFY(!celulaCortada(g, 0, 6));
+    }
+
+    // A list is measured as it is filled, a few hundred rows at most: a wider value beyond
+    // them (in a chunk read much later) does not widen its column; a date column is a date
+    // wide with no row at all.
+    void valoresMedidosNaCarga()
+    {
+        std::vector<QVariantList> linhas;
+        for (int i = 0; i < 2000; ++i)
+            linhas.push_back(documento(QDate(2026, 1, 1), QString::number(1000 + i), 1.0, QStringLiteral("Nome")));
+        linhas[300][1] = QStringLiteral("NUMERO-DA-LINHA-300");
+        linhas[1500][1] = QStringLiteral("NUMERO-MUITO-LARGO-1500XX");
+        ModeloConsulta lista(std::make_unique<FonteTeste>(colunasDocumentos(), linhas));
+        lista.defineTamanhoBloco(256);
+        lista.recarrega();
+        Grelha g;
+        g.defineModelo(&lista);
+        mostra(g, 1300, 300);
+        while (lista.canFetchMore({}))
+            lista.fetchMore({});
+        QCOMPARE(lista.rowCount(), 2000);
+        g.tabela()->horizontalHeader()->resizeSection(1, 12);
+        QVERIFY(!celulaCortada(g, 300, 1));
+        QVERIFY(celulaCortada(g, 1500, 1));
+
+        ModeloMemoria vazia(colunasDocumentos());
+        Grelha g2;
+        g2.defineModelo(&vazia);
+        mostra(g2, 1300, 300);
+        QHeaderView* h = g2.tabela()->horizontalHeader();
+        h->resizeSection(0, 12);
+        QVERIFY2(h->sectionSize(0) > g2.tabela()->fontMetrics().horizontalAdvance(QStringLiteral("28-12-2026")),
+                 qPrintable(QString::number(h->sectionSize(0))));
     }
 
     // Row colours come from the caller's callback, by rows of the caller's model (also when

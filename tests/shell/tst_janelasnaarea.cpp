@@ -4,7 +4,9 @@
 // or the toolbar), its buttons are inside that area, its number boxes show their figures whole,
 // and a report preview it shows takes at least half the window's height; every money box, the
 // document editor's totals among them, shows the largest amount its field holds whole, grouped
-// the Portuguese way (a table of windows, measured with the box's font). A question box opens
+// the Portuguese way (a table of windows, measured with the box's font); every list shows its
+// dates, numbers and codes whole, on the demo company's data in SQLite and in MariaDB
+// (OVINTRA_USES_MARIADB). A question box opens
 // centred over the window that asks, inside the area. The suite runs on an X server of that
 // size (OVINTRA_USES_XVFB, OVINTRA_ECRA_1366) with a window manager that frames the windows as a
 // desktop does (openbox), started by the suite; without one the frames have no title bars, and
@@ -21,18 +23,21 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/documentos/FrmMan.h"
+#include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 #include "windows/Alteracoes.h"
 #include "windows/Controlos.h"
+#include "windows/Interfaces.h"
 #include "windows/Moldura.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoMov2.h"
+#include "windows/recibos/FrmRecibos.h"
 #include "windows/recibos/FrmRecibosAltera.h"
 #include "windows/terceiros/FrmTerceirosDesc.h"
 #include "windows/terceiros/FrmTerceirosDescAlt.h"
@@ -51,6 +56,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QRegularExpression>
 #include <QDialog>
 #include <QLabel>
 #include <QTabWidget>
@@ -465,6 +473,74 @@ QStringList textosCortados(QWidget* janela)
                 precisa += h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, &o, h) + margem;
             if (precisa > h->sectionSize(c))
                 f << QStringLiteral("header %1 \"%2\" needs %3 px in %4").arg(grelha->objectName(), legenda).arg(precisa).arg(h->sectionSize(c));
+        }
+    }
+    return f;
+}
+
+// Whether a grid's cell shows its text cut, with "…": the room its delegate asks for the text
+// (with the view's style) against the room its column gives.
+bool celulaCortada(const QTableView* t, const QModelIndex& i)
+{
+    QStyleOptionViewItem o;
+    o.initFrom(t);
+    o.font = t->font();
+    o.widget = t;
+    const int precisa = t->itemDelegateForIndex(i)->sizeHint(o, i).width();
+    return precisa > t->columnWidth(i.column()) - (t->showGrid() ? 1 : 0);
+}
+
+// A value of one word of a few characters, as codes and document numbers are (the no-break
+// space of a grouped number joins its digits).
+bool pareceCodigo(const QString& t)
+{
+    static const QRegularExpression espaco(QStringLiteral("[ \\t\\r\\n]"));
+    return t.size() <= 25 && !t.contains(espaco);
+}
+
+// The cells of a window's lists that show a date, a number or a code cut: in every visible grid,
+// the rows it holds (a few hundred at most) of its date and number columns, of the columns whose
+// captions codigos names, and of those whose every value is a code. *linhas counts the rows
+// seen; *vistas gets the captions of the columns looked at.
+QStringList valoresCortados(QWidget* janela, const QStringList& codigos, int* linhas, QStringList* vistas)
+{
+    QStringList f;
+    for (Grelhas::Grelha* grelha : janela->findChildren<Grelhas::Grelha*>()) {
+        const QTableView* t = grelha->tabela();
+        if (!grelha->isVisible() || !t || !t->model())
+            continue;
+        const QAbstractItemModel* m = t->model();
+        const QHeaderView* h = t->horizontalHeader();
+        const int n = std::min(m->rowCount(), 500);
+        *linhas += n;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (h->isSectionHidden(c) || h->sectionSize(c) <= 0)
+                continue;
+            const QString legenda = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed();
+            const QVariant tipo = m->headerData(c, Qt::Horizontal, Grelhas::PapelTipo);
+            const auto k = tipo.isValid() ? static_cast<Grelhas::TipoColuna>(tipo.toInt()) : Grelhas::TipoColuna::Texto;
+            bool olha = k == Grelhas::TipoColuna::Data || k == Grelhas::TipoColuna::Numero || codigos.contains(legenda);
+            if (!olha && (k == Grelhas::TipoColuna::Texto || k == Grelhas::TipoColuna::Lista)) {
+                bool algum = false;
+                bool todos = true;
+                for (int r = 0; r < n && todos; ++r) {
+                    const QString v = m->index(r, c).data().toString();
+                    algum = algum || !v.isEmpty();
+                    todos = v.isEmpty() || pareceCodigo(v);
+                }
+                olha = algum && todos;
+            }
+            if (!olha)
+                continue;
+            *vistas << legenda;
+            for (int r = 0; r < n; ++r) {
+                const QModelIndex i = m->index(r, c);
+                if (!i.data().toString().isEmpty() && celulaCortada(t, i)) {
+                    f << QStringLiteral("%1 \"%2\" row %3 \"%4\" cut in %5 px").arg(grelha->objectName(), legenda).arg(r)
+                             .arg(i.data().toString()).arg(h->sectionSize(c));
+                    break;
+                }
+            }
         }
     }
     return f;
@@ -934,6 +1010,92 @@ private slots:
         olha(QStringLiteral("FrmStkMov"), editor);
         editor->documento().bAlterado = false;
         Moldura::fecha(editor);
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // In every window of the catalogue at 1366×768, on the demo company's data, no list shows a
+    // date, a number or a code (a document number, a party's or an article's code) cut: each
+    // list's column is as wide as its widest such value, whatever width the window gives it.
+    // The windows of the table must list rows (the register, the current accounts, a receipt's
+    // open items and lines, the third parties, the articles), filled as a user fills them, and
+    // show the columns of codes it names; on both kinds of database.
+    void valoresInteiros_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("mariadb") << QStringLiteral("mariadb");
+    }
+    void valoresInteiros()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(empresa.bd(), false, QDate::currentDate()));
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        struct ComLinhas {
+            QString janela;
+            QStringList codigos;
+            std::function<void(QWidget*)> enche;
+        };
+        const QList<ComLinhas> tabela{
+            {QStringLiteral("FrmMan"), {QStringLiteral("Numero")}, {}},
+            {QStringLiteral("FrmCcoMov"), {QStringLiteral("Doc"), QString::fromUtf8("Número")}, {}},
+            // A customer's open items, one of them taken into the receipt's lines.
+            {QStringLiteral("FrmRecibos"), {QStringLiteral("Doc")}, [](QWidget* w) {
+                auto* r = qobject_cast<FrmRecibos*>(w);
+                QVERIFY(r);
+                r->TxtCli->setText(QStringLiteral("1"));
+                r->BuscaNome();
+                r->tomaItem(0);
+             }},
+            // The customers, and the articles of every family, as the navigation panel lists them.
+            {QStringLiteral("FrmTerceiros"), {}, [](QWidget* w) {
+                auto* l = dynamic_cast<Janelas::ListaPorGrupo*>(w);
+                QVERIFY(l);
+                l->defineGrupo(QStringLiteral("CLI"));
+                l->Carrega();
+             }},
+            {QStringLiteral("FrmProdutos"), {}, [](QWidget* w) {
+                auto* l = dynamic_cast<Janelas::ListaPorGrupo*>(w);
+                QVERIFY(l);
+                l->defineGrupo(QStringLiteral("0"));
+                l->Carrega();
+             }},
+        };
+        QStringList erros;
+        QStringList vistas;
+        for (const QString& nome : Catalogo::programa().nomes()) {
+            const auto t = std::find_if(tabela.begin(), tabela.end(), [&](const ComLinhas& l) { return l.janela == nome; });
+            const bool aberta = comJanela(m, prompt, nome, [&](QWidget* w) {
+                if (t != tabela.end() && t->enche)
+                    t->enche(w);
+                QTest::qWait(50);
+                int linhas = 0;
+                QStringList colunas;
+                const QStringList f = valoresCortados(w, t != tabela.end() ? t->codigos : QStringList(), &linhas, &colunas);
+                if (!f.isEmpty())
+                    erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+                if (t == tabela.end())
+                    return;
+                vistas << nome;
+                if (linhas == 0)
+                    erros << nome + QStringLiteral(": its lists hold no row");
+                for (const QString& c : t->codigos)
+                    if (!colunas.contains(c))
+                        erros << nome + QStringLiteral(": no column \"%1\" of codes among %2").arg(c, colunas.join(QLatin1Char(',')));
+                fotografa(QStringLiteral("123d-") + nome + (tipo == QLatin1String("sqlite") ? QString() : QLatin1Char('-') + tipo));
+            });
+            if (!aberta)
+                erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
+        }
+        for (const ComLinhas& l : tabela)
+            if (!vistas.contains(l.janela))
+                erros << l.janela + QStringLiteral(": not seen");
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
     }
 

@@ -9,9 +9,12 @@
 #include "platform/relatorios/VisorRelatorio.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -23,6 +26,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <array>
 #include <utility>
 
 namespace Grelhas {
@@ -96,6 +101,89 @@ bool nomeDisposicaoValido(const QString& nome)
     return re.match(nome).hasMatch();
 }
 
+// Rows of a fill measured for the widths of their values: enough for every list a window
+// shows at once, little enough to cost nothing a user notices.
+constexpr int kLinhasMedidas = 500;
+// A value of one word of at most so many characters is a code (a document number, an
+// article's code, a tax number); a longer one, or one of several words, is free text.
+constexpr int kCaracteresCodigo = 25;
+
+bool codigo(const QString& texto)
+{
+    if (texto.size() > kCaracteresCodigo)
+        return false;
+    // The no-break space groups a number's digits: such a number is one word.
+    for (const QChar c : texto)
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    return true;
+}
+
+// The width of a value's text as the style lays it out, in whole pixels. The texts of digits
+// and the signs of numbers and dates ("1 234,50", "09-12-2026") are summed from the advance
+// of each sign, kept once: fonts do not kern them, and a list of a few hundred numbers costs
+// no layout. Any other text is laid out whole, once however often it comes ("FT", a town).
+class MedidorValores {
+public:
+    explicit MedidorValores(const QFont& fonte)
+        : m_fm(fonte)
+    {
+        m_sinais.fill(-1);
+    }
+
+    int largura(const QString& texto)
+    {
+        qreal soma = 0;
+        for (const QChar c : texto) {
+            const int i = indiceSinal(c);
+            if (i < 0) {
+                auto j = m_textos.constFind(texto);
+                if (j == m_textos.constEnd())
+                    j = m_textos.insert(texto, qCeil(m_fm.horizontalAdvance(texto)));
+                return *j;
+            }
+            qreal& a = m_sinais[static_cast<size_t>(i)];
+            if (a < 0)
+                a = m_fm.horizontalAdvance(c);
+            soma += a;
+        }
+        return qCeil(soma);
+    }
+
+private:
+    static int indiceSinal(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        switch (u) {
+        case u'-': return 10;
+        case u',': return 11;
+        case u'.': return 12;
+        case u'/': return 13;
+        case u':': return 14;
+        case u'+': return 15;
+        case u'%': return 16;
+        case u'\u00a0': return 17;
+        default: return -1;
+        }
+    }
+
+    QFontMetricsF m_fm;
+    std::array<qreal, 18> m_sinais{};
+    QHash<QString, int> m_textos;
+};
+
+Coluna descricaoColuna(const QAbstractItemModel* m, int coluna)
+{
+    Coluna c;
+    const QVariant tipo = m->headerData(coluna, Qt::Horizontal, PapelTipo);
+    if (tipo.isValid())
+        c.tipo = static_cast<TipoColuna>(tipo.toInt());
+    c.formato = m->headerData(coluna, Qt::Horizontal, PapelFormato).toString();
+    return c;
+}
+
 } // namespace
 
 Grelha::Grelha(QWidget* pai)
@@ -166,16 +254,25 @@ Grelha::Grelha(QWidget* pai)
     h->setSortIndicator(-1, Qt::AscendingOrder);
     h->setHighlightSections(false);
     h->installEventFilter(this);
+    h->viewport()->installEventFilter(this);
     connect(h, &QHeaderView::sortIndicatorChanged, this, &Grelha::aplicaOrdem);
     connect(h, &QHeaderView::sortIndicatorChanged, this, [this](int coluna) { alargaParaLegenda(coluna); });
     connect(h, &QHeaderView::sectionResized, this, [this](int coluna, int, int nova) {
         // A width the program gives (its own, a window's, one kept from before) shows the
-        // caption whole; one the user drags stays his.
-        if (nova > 0 && QApplication::mouseButtons() == Qt::NoButton)
-            alargaParaLegenda(coluna);
+        // caption and the values whole; one the user drags on the header stays his. Either is
+        // the width given, kept; the grid's own widening changes nothing to keep.
+        if (!m_aAlargar) {
+            m_largurasDadas.remove(coluna);
+            if (nova > 0 && m_cabecalhoPremido) {
+                m_largurasManuais.insert(coluna);
+            } else if (nova > 0) {
+                m_largurasManuais.remove(coluna);
+                alargaParaLegenda(coluna);
+            }
+            marcaAlterada();
+        }
         posicionaFiltros();
         posicionaBotaoCelula();
-        marcaAlterada();
     });
     connect(h, &QHeaderView::sectionMoved, this, [this] {
         posicionaFiltros();
@@ -226,6 +323,9 @@ void Grelha::defineModelo(QAbstractItemModel* modelo)
     proxyAntigo.reset();
     m_linhaAnterior = -1;
     m_largurasOcultas.clear();
+    m_largurasManuais.clear();
+    m_largurasDadas.clear();
+    esqueceValores();
     {
         const QSignalBlocker bloqueio(m_tabela->horizontalHeader());
         m_tabela->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -268,14 +368,31 @@ void Grelha::defineModelo(QAbstractItemModel* modelo)
         for (int c = primeira; c <= ultima && c < m_filtros.size(); ++c)
             m_filtros[c]->setObjectName(QStringLiteral("filtro_") + nomeColuna(c));
     });
-    connect(vista, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+    // A new fill (or new columns, or a column of another kind) is measured again; rows that
+    // come later (a chunk, a row added) and values edited are measured as they come.
+    const auto medeTudo = [this] {
+        esqueceValores();
+        if (m_tabela->model())
+            medeValores(0, m_tabela->model()->rowCount() - 1, true);
+        alargaParaLegendas();
+    };
+    connect(vista, &QAbstractItemModel::headerDataChanged, this, [medeTudo](Qt::Orientation o) {
         if (o == Qt::Horizontal)
-            alargaParaLegendas();
+            medeTudo();
     });
-    connect(vista, &QAbstractItemModel::modelReset, this, &Grelha::alargaParaLegendas);
-    connect(vista, &QAbstractItemModel::columnsInserted, this, &Grelha::alargaParaLegendas);
+    connect(vista, &QAbstractItemModel::modelReset, this, medeTudo);
+    connect(vista, &QAbstractItemModel::columnsInserted, this, medeTudo);
+    connect(vista, &QAbstractItemModel::columnsRemoved, this, medeTudo);
+    connect(vista, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& pai, int primeira, int ultima) {
+        if (!pai.isValid())
+            medeValores(primeira, ultima, true);
+    });
+    connect(vista, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+        if (a.isValid() && b.isValid() && !a.parent().isValid())
+            medeValores(a.row(), b.row(), false);
+    });
     reconstroiFiltros();
-    alargaParaLegendas();
+    medeTudo();
     if (!m_nomeDisposicao.isEmpty())
         restauraDisposicao();
 }
@@ -305,16 +422,110 @@ int Grelha::larguraLegenda(int coluna) const
     return largura;
 }
 
+int Grelha::larguraMinima(int coluna) const
+{
+    const int legenda = larguraLegenda(coluna);
+    const QAbstractItemModel* m = m_tabela ? m_tabela->model() : nullptr;
+    if (!m || coluna < 0 || coluna >= m->columnCount())
+        return legenda;
+    const Coluna c = descricaoColuna(m, coluna);
+    const MedidaValores medida = m_medidas.value(coluna);
+    int valores = 0;
+    switch (c.tipo) {
+    case TipoColuna::Data: {
+        // A date as the column shows one, with a day and a month of two digits (every month,
+        // should the format name it), even before any row comes.
+        valores = medida.largura;
+        MedidorValores medidor(m_tabela->font());
+        for (int mes = 1; mes <= 12; ++mes)
+            valores = std::max(valores, medidor.largura(textoValor(QDateTime(QDate(2000, mes, 28), QTime(23, 59, 59)), c)));
+        break;
+    }
+    case TipoColuna::Numero:
+        valores = medida.largura;
+        break;
+    case TipoColuna::Texto:
+    case TipoColuna::Lista:
+        valores = medida.textoLivre ? 0 : medida.largura;
+        break;
+    case TipoColuna::Caixa:
+    case TipoColuna::Botao:
+        break;
+    }
+    if (valores <= 0)
+        return legenda;
+    // The room the view's style leaves on each side of a cell's text, and the grid's line.
+    const int margem = m_tabela->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tabela) + 1;
+    return std::max(legenda, valores + 2 * margem + (m_tabela->showGrid() ? 1 : 0));
+}
+
+void Grelha::esqueceValores()
+{
+    m_medidas.clear();
+    m_linhasMedidas = 0;
+}
+
+void Grelha::medeValores(int primeira, int ultima, bool daCarga)
+{
+    const QAbstractItemModel* m = m_tabela ? m_tabela->model() : nullptr;
+    if (!m)
+        return;
+    const int colunas = m->columnCount();
+    m_medidas.resize(colunas);
+    primeira = std::max(0, primeira);
+    ultima = std::min(ultima, m->rowCount() - 1);
+    // The rows of a fill count against its bound; an edit is measured by itself, as far.
+    const int quantas = std::min(ultima - primeira + 1, daCarga ? kLinhasMedidas - m_linhasMedidas : kLinhasMedidas);
+    if (quantas <= 0)
+        return;
+    ultima = primeira + quantas - 1;
+    if (daCarga)
+        m_linhasMedidas += quantas;
+    MedidorValores medidor(m_tabela->font());
+    bool mudou = false;
+    for (int c = 0; c < colunas; ++c) {
+        const TipoColuna tipo = descricaoColuna(m, c).tipo;
+        if (tipo == TipoColuna::Caixa || tipo == TipoColuna::Botao)
+            continue;
+        const bool texto = tipo == TipoColuna::Texto || tipo == TipoColuna::Lista;
+        MedidaValores& medida = m_medidas[c];
+        if (texto && medida.textoLivre)
+            continue;
+        int largura = medida.largura;
+        for (int r = primeira; r <= ultima; ++r) {
+            const QString t = m->index(r, c).data(Qt::DisplayRole).toString();
+            if (t.isEmpty())
+                continue;
+            if (texto && !codigo(t)) {
+                medida.textoLivre = true;
+                break;
+            }
+            largura = std::max(largura, medidor.largura(t));
+        }
+        if (largura != medida.largura && !(texto && medida.textoLivre)) {
+            medida.largura = largura;
+            mudou = true;
+        }
+    }
+    if (mudou)
+        alargaParaLegendas();
+}
+
 void Grelha::alargaParaLegenda(int coluna)
 {
     QHeaderView* h = m_tabela ? m_tabela->horizontalHeader() : nullptr;
-    if (m_aAlargar || !h || coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna))
+    if (m_aAlargar || !h || coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna)
+        || m_largurasManuais.contains(coluna))
         return;
     const int tem = h->sectionSize(coluna);
-    const int precisa = larguraLegenda(coluna);
+    const int precisa = larguraMinima(coluna);
     // A column of no width is one put out of sight.
     if (tem <= 0 || tem >= precisa)
         return;
+    // What is kept is the width given, made as wide as the caption (which never changes):
+    // the widths of the values a list held once do not go with it.
+    if (!m_largurasDadas.contains(coluna))
+        m_largurasDadas.insert(coluna, std::max(tem, larguraLegenda(coluna)));
     m_aAlargar = true;
     h->resizeSection(coluna, precisa);
     m_aAlargar = false;
@@ -466,7 +677,7 @@ void Grelha::ocultaColuna(int coluna, bool oculta)
     if (coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna) == oculta)
         return;
     if (oculta) {
-        m_largurasOcultas.insert(coluna, h->sectionSize(coluna));
+        m_largurasOcultas.insert(coluna, larguraDada(coluna));
         h->setSectionHidden(coluna, true);
     } else {
         h->setSectionHidden(coluna, false);
@@ -482,6 +693,14 @@ void Grelha::ocultaColuna(int coluna, bool oculta)
 bool Grelha::colunaOculta(int coluna) const
 {
     return m_tabela->horizontalHeader()->isSectionHidden(coluna);
+}
+
+int Grelha::larguraDada(int coluna) const
+{
+    const QHeaderView* h = m_tabela->horizontalHeader();
+    if (coluna < 0 || coluna >= h->count() || h->isSectionHidden(coluna))
+        return 0;
+    return m_largurasDadas.value(coluna, h->sectionSize(coluna));
 }
 
 void Grelha::defineBotaoCelula(int coluna, bool comBotao)
@@ -578,7 +797,7 @@ QString Grelha::textoDisposicao() const
     for (int v = 0; v < h->count(); ++v) {
         const int l = h->logicalIndex(v);
         const bool oculta = h->isSectionHidden(l);
-        const int largura = oculta ? m_largurasOcultas.value(l, h->defaultSectionSize()) : h->sectionSize(l);
+        const int largura = oculta ? m_largurasOcultas.value(l, h->defaultSectionSize()) : larguraDada(l);
         partes << QString::fromLatin1(QUrl::toPercentEncoding(nomeColuna(l))) + QLatin1Char(':')
                 + QString::number(largura) + QLatin1Char(':') + (oculta ? QLatin1Char('1') : QLatin1Char('0'));
     }
@@ -611,7 +830,7 @@ bool Grelha::aplicaDisposicao(const QString& texto)
             h->resizeSection(l, largura);
         }
         if (oculta) {
-            m_largurasOcultas.insert(l, h->sectionSize(l));
+            m_largurasOcultas.insert(l, larguraDada(l));
             h->setSectionHidden(l, true);
         }
     }
@@ -719,6 +938,13 @@ bool Grelha::eventFilter(QObject* objecto, QEvent* evento)
                 emit linhaActivada(l);
             return true;
         }
+    }
+    // A width changed while the mouse is down on the header is the user's.
+    if (m_tabela && objecto == m_tabela->horizontalHeader()->viewport()) {
+        if (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick)
+            m_cabecalhoPremido = true;
+        else if (evento->type() == QEvent::MouseButtonRelease)
+            m_cabecalhoPremido = static_cast<QMouseEvent*>(evento)->buttons() != Qt::NoButton;
     }
     if (m_tabela && objecto == m_tabela->horizontalHeader()
         && (evento->type() == QEvent::Move || evento->type() == QEvent::Resize))

@@ -9,7 +9,10 @@
 // proxy's filter and order.
 //
 // Column widths, order and hidden columns are kept per grid name in the settings, restored
-// when the name is given and saved when the grid is hidden or goes (or when asked).
+// when the name is given and saved when the grid is hidden or goes (or when asked). Whatever
+// width the program gives a column (its own, a window's, one kept), the column shows its
+// caption, its dates, numbers and codes whole; a width the user drags stays his. What is kept
+// is the width given (at least the caption's), not the one the values widened it to.
 //
 // Child names: "tabela" (the QTableView), "linhaFiltros" (the filter row), "filtro_<column
 // name>" (each filter edit; "filtro_<index>" for a column without a name), "botaoCelula" (the
@@ -75,6 +78,10 @@ public:
 
     void ocultaColuna(int coluna, bool oculta = true);
     bool colunaOculta(int coluna) const;
+    // The width given to a column (by the program, a kept arrangement or the user's drag), at
+    // least its caption's, before the grid widened it to show its values whole: what a window
+    // keeps as the column's width (0 for a hidden column).
+    int larguraDada(int coluna) const;
 
     // A button at the right edge of the current cell of a column, beside its value, while the
     // cell can be edited ("..." for a lookup); clicking it emits botaoPremido with the cell.
@@ -150,12 +157,20 @@ private:
     QString nomeColuna(int coluna) const;
     QModelIndex indiceModelo(const QModelIndex& vista) const;
     void posicionaBotaoCelula();
-    // A column is never made narrower than its caption: the width its caption needs in the
-    // header's font (the sort mark's room on the column sorted by), and that column, or every
-    // column shown, widened to it. A column the user narrows by hand keeps the width he gave it.
+    // A column is never made narrower than what it must show whole: its caption in the
+    // header's font (the sort mark's room on the column sorted by); a date column, a date as
+    // it shows one; a number column, and a column of codes (every value one word of a few
+    // characters: document numbers, codes), the widest value among the rows measured. Long
+    // free texts (names, descriptions) may still be elided. The rows are measured when they
+    // come (a fill, a chunk, an edit), a few hundred of a fill at most, never when painting.
+    // A column the user sized by hand keeps the width he gave it; a hidden column or one of
+    // no width stays out of sight.
     int larguraLegenda(int coluna) const;
+    int larguraMinima(int coluna) const;
     void alargaParaLegenda(int coluna);
     void alargaParaLegendas();
+    void esqueceValores();
+    void medeValores(int primeira, int ultima, bool daCarga);
     QString textoImpresso(const QModelIndex& vista) const;
 
     QTableView* m_tabela = nullptr;
@@ -176,6 +191,17 @@ private:
     int m_linhaAnterior = -1;
     int m_atraso = 250;
     QHash<int, int> m_largurasOcultas;   // widths of hidden columns, kept for saving
+    // What the rows measured ask of each column: the widest value's text, and whether the
+    // column holds free text (a value of several words or a long one).
+    struct MedidaValores {
+        int largura = 0;
+        bool textoLivre = false;
+    };
+    QList<MedidaValores> m_medidas;
+    int m_linhasMedidas = 0;             // rows of the current fill measured so far
+    QSet<int> m_largurasManuais;         // columns the user sized by hand
+    QHash<int, int> m_largurasDadas;     // widths given to the columns the grid widened
+    bool m_cabecalhoPremido = false;     // the mouse is down on the header (a drag)
     QSet<int> m_botoesCelula;            // the columns whose current cell shows a button
     QToolButton* m_botaoCelula = nullptr;
 };

@@ -206,7 +206,7 @@ void FrmProdutos::larguraMudou()
         return;
     QList<int> larguras;
     for (int i = 1; i < m_lista.primeiraOculta; ++i)
-        larguras << Barras::pixeisParaTwips(Grid->tabela()->columnWidth(i));
+        larguras << Barras::pixeisParaTwips(Grid->larguraDada(i));
     ColunasLista::gravaLarguras(Lista::Produtos, ColunasLista::textoLarguras(larguras));
 }
 

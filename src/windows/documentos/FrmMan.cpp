@@ -419,12 +419,6 @@ void FrmMan::Carrega()
         for (int i = 1; i < l.primeiraOculta; ++i)
             if (l.larguras.at(i) > 0)
                 Grid->tabela()->setColumnWidth(i, px(l.larguras.at(i)));
-        // The document number is read whole: its column is never narrower than the numbers
-        // it shows.
-        const QAbstractItemView* vista = Grid->tabela();
-        for (int i = 1; i < l.primeiraOculta; ++i)
-            if (l.colunas.at(i).nome.compare(QLatin1String("NRDOC_S"), Qt::CaseInsensitive) == 0)
-                Grid->tabela()->setColumnWidth(i, std::max(Grid->tabela()->columnWidth(i), vista->sizeHintForColumn(i)));
         if (colunaOrdem > 0) {
             QHeaderView* h = Grid->tabela()->horizontalHeader();
             const QSignalBlocker b(h);
@@ -447,7 +441,7 @@ void FrmMan::larguraMudou()
         return;
     QList<int> larguras;
     for (int i = 1; i < m_primeiraOculta; ++i)
-        larguras << Barras::pixeisParaTwips(Grid->tabela()->columnWidth(i));
+        larguras << Barras::pixeisParaTwips(Grid->larguraDada(i));
     ColunasLista::gravaLarguras(Lista::Docs, ColunasLista::textoLarguras(larguras));
 }
 

@@ -258,7 +258,7 @@ void FrmTerceiros::larguraMudou()
         return;
     QList<int> larguras;
     for (int i = Terceiros::kPrimeiraVisivel; i < m_primeiraOculta; ++i)
-        larguras << Barras::pixeisParaTwips(Grid->tabela()->columnWidth(i));
+        larguras << Barras::pixeisParaTwips(Grid->larguraDada(i));
     ColunasLista::gravaLarguras(Lista::Contactos, ColunasLista::textoLarguras(larguras));
 }
 
