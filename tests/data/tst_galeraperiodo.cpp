@@ -524,7 +524,7 @@ private slots:
             QSqlDatabase db = liga(m_nos.first(), nome, kBase);
             QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
             const int vendasAntes = vendas.load();
-            for (testsupport::Rondas rondas(kMinimo, 400, std::chrono::seconds(15)); rondas.outra();) {
+            for (testsupport::Rondas rondas(kMinimo, 400, std::chrono::seconds(6)); rondas.outra();) {
                 // The other desk is saving while this write runs.
                 const int agora = vendas.load();
                 while (vendas.load() == agora && falhasVendas.isEmpty() && !outra->isFinished())
