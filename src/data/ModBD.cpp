@@ -321,9 +321,9 @@ bool empresaAberta()
 
 QSqlDatabase bdEmpresa()
 {
-    if (empresaAberta())
-        return QSqlDatabase::database(QString::fromLatin1(ModMain::kCnEmpresa), false);
-    return bdPrincipal();
+    // With no company open, the company connection as it stands (closed, or none at all): a
+    // statement on it fails, and nothing meant for a company reaches the main database.
+    return QSqlDatabase::database(QString::fromLatin1(ModMain::kCnEmpresa), false);
 }
 
 std::optional<qint16> codigoEmpresaAberta()

@@ -85,7 +85,8 @@ Resultado recarregaMoedas(QSqlDatabase empresa);
 // Closes the company connection (the program's end).
 void fechaBDEmpresa();
 
-// The main connection, and the company connection (the main one until a company is open).
+// The main connection, and the company connection (with no company open, a closed or invalid
+// one on which every statement fails: never the main one).
 QSqlDatabase bdPrincipal();
 QSqlDatabase bdEmpresa();
 // Whether a company database is open, and which company it is.

@@ -4,6 +4,7 @@
 #include "platform/grelhas/Grelha.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTextEdit>
 
@@ -29,8 +31,13 @@ namespace {
 // Whether the control, a part of it or a pop-up it opened (a date box's calendar, a list's
 // drop-down, a text's context menu) has the focus: a change the program makes while the user is
 // elsewhere is not the user's edit, one made through the control's own pop-up is.
+// The control a value is being written into on the user's behalf (escreveComoUtilizador).
+const QWidget* s_escritaDoUtilizador = nullptr;
+
 bool comFoco(const QWidget* w)
 {
+    if (s_escritaDoUtilizador && s_escritaDoUtilizador == w)
+        return true;
     for (const QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
         if (f == w)
             return true;
@@ -58,7 +65,50 @@ QList<T*> controlos(QWidget* raiz)
     return r;
 }
 
+// Whether a grid cell's open editor holds a change of the user's: a text typed into it (its own
+// box, or a date or number box's), or a date chosen in its calendar that is not the cell's.
+bool editorAlterado(const QAbstractItemView* vista, QWidget* editor)
+{
+    QList<QLineEdit*> caixas = editor->findChildren<QLineEdit*>();
+    if (auto* e = qobject_cast<QLineEdit*>(editor))
+        caixas << e;
+    for (const QLineEdit* e : std::as_const(caixas))
+        if (e->isModified())
+            return true;
+    if (const auto* d = qobject_cast<const QDateTimeEdit*>(editor)) {
+        const QDate celula = vista->currentIndex().data(Qt::EditRole).toDate();
+        // An empty cell's editor starts on today.
+        return d->date() != (celula.isValid() ? celula : QDate::currentDate());
+    }
+    return false;
+}
+
 } // namespace
+
+void escreveComoUtilizador(QWidget* controlo, const std::function<void()>& escrita)
+{
+    auto* caixa = qobject_cast<QLineEdit*>(controlo);
+    auto* lista = qobject_cast<QComboBox*>(controlo);
+    const QString textoAntes = caixa ? caixa->text() : lista ? lista->currentText() : QString();
+    const int indiceAntes = lista ? lista->currentIndex() : -1;
+    {
+        // A box the program writes counts while it has the focus (a date or number box): this
+        // one counts as if it had it.
+        const QScopedValueRollback<const QWidget*> g(s_escritaDoUtilizador, controlo);
+        escrita();
+    }
+    // The signals only the user's own edits raise, for whatever follows them.
+    const QPointer<QWidget> vivo = controlo;
+    if (caixa && caixa->text() != textoAntes) {
+        caixa->setModified(true);
+        emit caixa->textEdited(caixa->text());
+    } else if (lista && (lista->currentIndex() != indiceAntes || lista->currentText() != textoAntes)) {
+        const int i = lista->currentIndex();
+        emit lista->activated(i);
+        if (vivo)
+            emit lista->textActivated(lista->currentText());
+    }
+}
 
 Alteracoes::Alteracoes(QWidget* janela)
     : QObject(janela)
@@ -109,8 +159,39 @@ void Alteracoes::vigia(QWidget* raiz)
         });
 }
 
+void Alteracoes::confirmaCelulas()
+{
+    if (!m_janela)
+        return;
+    const QWidget* topo = m_janela->window();
+    for (QAbstractItemView* v : m_janela->findChildren<QAbstractItemView*>()) {
+        // A grid of this window (not a list's drop-down or another window's).
+        if (v->window() != topo)
+            continue;
+        const QPointer<QAbstractItemView> vista = v;
+        for (QWidget* e : v->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!vista)
+                break;
+            // The view's own step of leaving the cell (a widget that is no editor of it is passed
+            // over); the editor stays open.
+            if (!editorAlterado(v, e))
+                continue;
+            const QPointer<QWidget> editor = e;
+            QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, e));
+            // Written: what is typed from here on is a change again.
+            if (editor) {
+                if (auto* c = qobject_cast<QLineEdit*>(editor.data()))
+                    c->setModified(false);
+                for (QLineEdit* c : editor->findChildren<QLineEdit*>())
+                    c->setModified(false);
+            }
+        }
+    }
+}
+
 bool Alteracoes::podeDescartar()
 {
+    confirmaCelulas();
     if (!m_alterada)
         return true;
     // "Não" (the second button) is the default.

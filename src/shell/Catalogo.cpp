@@ -358,11 +358,19 @@ void Catalogo::ofereceCopia(FrmMain* principal)
     abreCopiasPrograma(principal ? principal->ganchos() : FrmMain::Ganchos{})->modoSaida();
 }
 
+const QString Catalogo::kSemEmpresa = QString::fromUtf8(
+    "Não há nenhuma empresa aberta.\n\n"
+    "Esta janela trabalha com os dados de uma empresa: escolha a empresa na lista da barra de ferramentas.");
+
 const Catalogo& Catalogo::programa()
 {
     static const Catalogo catalogo = [] {
         Catalogo c;
         registaJanelas(c);
+        // Every window works on the open company's data but the backup window, which makes
+        // copies of the main database too and restores a company that is lost.
+        for (const QString& nome : c.nomes())
+            c.defineDaEmpresa(nome, nome != QLatin1String("FrmCopias"));
         return c;
     }();
     return catalogo;
@@ -386,6 +394,15 @@ bool Catalogo::adiciona(const QString& nome, Janela j)
     return true;
 }
 
+bool Catalogo::defineDaEmpresa(const QString& nome, bool daEmpresa)
+{
+    const auto it = m_janelas.find(nome);
+    if (it == m_janelas.end())
+        return false;
+    it->daEmpresa = daEmpresa;
+    return true;
+}
+
 const Catalogo::Janela* Catalogo::janela(const QString& nome) const
 {
     const auto it = m_janelas.constFind(nome);
@@ -404,6 +421,12 @@ QWidget* Catalogo::cria(const QString& nome, FrmMain* principal) const
     const Janela* j = janela(nome);
     if (!j)
         return nullptr;
+    // Nothing of a company's data is read or written with none open: the main database is no
+    // company's.
+    if (j->daEmpresa && !ModBD::empresaAberta()) {
+        Prompt::aviso(kSemEmpresa, Prompt::tituloPrograma());
+        return nullptr;
+    }
     QWidget* w = j->cria(principal);
     if (w)
         w->setObjectName(nome);

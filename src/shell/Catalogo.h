@@ -33,7 +33,13 @@ public:
         bool comandosRegisto = false;    // Janelas::ComandosRegisto
         bool registoDocumentos = false;  // Janelas::RegistoDocumentos
         bool listaPorGrupo = false;      // Janelas::ListaPorGrupo
+        // It works on the open company's data: with no company open it does not open, and the
+        // user is told why (kSemEmpresa).
+        bool daEmpresa = false;
     };
+
+    // What the user is told when a window of a company's data is asked for with none open.
+    static const QString kSemEmpresa;
 
     // An empty catalogue.
     Catalogo() = default;
@@ -67,6 +73,10 @@ public:
         return adiciona(nome, std::move(j));
     }
 
+    // Marks a registered window as one of the open company's data or not; false when the name
+    // is not registered.
+    bool defineDaEmpresa(const QString& nome, bool daEmpresa);
+
     bool tem(const QString& nome) const { return m_janelas.contains(nome); }
     // The registered window of a name (nullptr when there is none).
     const Janela* janela(const QString& nome) const;
@@ -74,7 +84,8 @@ public:
     QStringList nomes() const;
 
     // A new instance of the named window, its objectName set to the name; nullptr when the
-    // name is not registered or its builder made nothing.
+    // name is not registered, its builder made nothing, or it is a window of the company's data
+    // and no company is open (the user told so; nothing is built).
     QWidget* cria(const QString& nome, FrmMain* principal) const;
 
 private:

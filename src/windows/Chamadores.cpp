@@ -1,6 +1,7 @@
 #include "windows/Chamadores.h"
 
 #include "base/ModMain.h"
+#include "windows/Alteracoes.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -220,11 +221,11 @@ QVariant CamposPesquisa::leCampo(const QString& janela, const QString& campo, bo
     return {};
 }
 
-bool CamposPesquisa::escreveCampo(const QString& campo, const QVariant& valor)
+namespace {
+
+// Writes the value into the control by its kind.
+bool escreveValor(QWidget* w, const QVariant& valor)
 {
-    QWidget* w = m_campos.value(campo);
-    if (!w)
-        return false;
     const QString texto = valor.toString();
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(texto);
@@ -260,6 +261,22 @@ bool CamposPesquisa::escreveCampo(const QString& campo, const QVariant& valor)
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool CamposPesquisa::escreveCampo(const QString& campo, const QVariant& valor)
+{
+    QWidget* w = m_campos.value(campo);
+    if (!w)
+        return false;
+    // The choice is the user's edit of the field, as typing or choosing it there would be; a
+    // field written while the window loads a record is not.
+    if (ModMain::ctx().bCarregando)
+        return escreveValor(w, valor);
+    bool escrito = false;
+    Janelas::escreveComoUtilizador(w, [&] { escrito = escreveValor(w, valor); });
+    return escrito;
 }
 
 QVariant tipoDaChamada(DialogoPesquisa dialogo, const Chamada& chamada)

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -83,8 +84,10 @@ private slots:
         QCOMPARE(conta(p, QStringLiteral("SELECT versao FROM setup")), 3);
         if (!inst.servidor())
             QVERIFY(QFile::exists(inst.pastaDados() + QStringLiteral("/tivorn.db")));
-        // Before any company, the company objects work on the main database.
-        QCOMPARE(ModBD::bdEmpresa().connectionName(), p.connectionName());
+        // Before any company, the company objects work on no database: never the main one.
+        QVERIFY(ModBD::bdEmpresa().connectionName() != p.connectionName());
+        QVERIFY(!ModBD::bdEmpresa().isOpen());
+        QVERIFY(!QSqlQuery(ModBD::bdEmpresa()).exec(QStringLiteral("SELECT COUNT(*) FROM mainutilizadores")));
         QVERIFY(!ModBD::codigoEmpresaAberta());
         // A second call closes and reopens.
         OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
@@ -194,12 +197,13 @@ private slots:
         QCOMPARE(ctx().sEmpNome, QStringLiteral("Empresa Um"));
         QCOMPARE(conta(ModBD::bdEmpresa(), QStringLiteral("SELECT numero FROM versao")), 2010016);
 
-        // The first opening failing leaves the company objects on the main database.
+        // The first opening failing leaves the company objects on no database, not the main one.
         testsupport::fechaLigacoesPartilhadas();
         OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
         ctx().iCodEmpresa = 2;
         QVERIFY(!ModBD::AbreBDEmpresa(ofertaProibida, [] { QFAIL("terminou"); }));
-        QCOMPARE(ModBD::bdEmpresa().connectionName(), QString::fromLatin1(ModMain::kCnPrincipal));
+        QVERIFY(ModBD::bdEmpresa().connectionName() != QString::fromLatin1(ModMain::kCnPrincipal));
+        QVERIFY(!ModBD::bdEmpresa().isOpen());
         QVERIFY(!ModBD::empresaAberta());
     }
 

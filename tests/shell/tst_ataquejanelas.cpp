@@ -21,6 +21,7 @@
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoMov2.h"
 #include "windows/artigos/FrmComposicao.h"
+#include "windows/artigos/FrmProdutosFicha.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "platform/grelhas/Grelha.h"
 
@@ -36,6 +37,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 namespace tst_ataquejanelas {
 
@@ -86,18 +88,27 @@ private slots:
     // dialog (the "..." button or F3/F9: the dialog writes the choice into the field), then its
     // frame closed: the choice is the user's edit, as the same code typed would be, and the
     // window asks before it is dropped; "Não" keeps it open with the choice.
+    //
+    // Every record window with a field its search dialog fills; the fields that are no edit of
+    // the record stay none when chosen, as when typed: the third party record's code box (the
+    // choice loads that third party) and the article record's serial numbers filter.
     void escolhaPorPesquisa_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("janela");
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+        QTest::addColumn<bool>("edicao");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
             for (const char* j : {"frmCcoMov2", "FrmCcoLetrasMan", "FrmTerceirosFicha"})
-                QTest::addRow("%s:%s", qPrintable(t), j) << t << QString::fromLatin1(j);
+                QTest::addRow("%s:%s", qPrintable(t), j) << t << QString::fromLatin1(j) << true;
+            QTest::addRow("%s:FrmTerceirosFicha-codigo", qPrintable(t)) << t << QStringLiteral("FrmTerceirosFicha-codigo") << false;
+            QTest::addRow("%s:FrmProdutosFicha-series", qPrintable(t)) << t << QStringLiteral("FrmProdutosFicha") << false;
+        }
     }
     void escolhaPorPesquisa()
     {
         QFETCH(QString, tipo);
         QFETCH(QString, janela);
+        QFETCH(bool, edicao);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
@@ -137,6 +148,20 @@ private slots:
             w = l->CmdNovo_Click();
             codigo = 33;
             campo = QStringLiteral("TxtCod");
+        } else if (janela == QLatin1String("FrmProdutosFicha")) {
+            // The serial numbers tab's third party, which chooses what its list shows.
+            auto* f = qobject_cast<FrmProdutosFicha*>(m.abreJanela(QStringLiteral("FrmProdutosFicha")));
+            QVERIFY(f);
+            w = f;
+            codigo = 34;
+            campo = QStringLiteral("TxtTer");
+        } else if (janela == QLatin1String("FrmTerceirosFicha-codigo")) {
+            // The record's code box (F9): the choice loads customer 2.
+            auto* f = qobject_cast<FrmTerceirosFicha*>(m.abreJanela(QStringLiteral("FrmTerceirosFicha")));
+            QVERIFY(f);
+            w = f;
+            codigo = 1;
+            campo = QStringLiteral("TxtCodigo");
         } else {
             // The third party record with customer 1 loaded; the fee's article chosen.
             auto* f = qobject_cast<FrmTerceirosFicha*>(m.abreJanela(QStringLiteral("FrmTerceirosFicha")));
@@ -173,6 +198,16 @@ private slots:
         QVERIFY2(escolhido != antes, qPrintable(escolhido));
         prompt.limpa();
         prompt.responde(Prompt::Nao);
+        if (!edicao) {
+            QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+            QVERIFY2(!Janelas::alteracoesDe(w)->existem(), qPrintable(janela + QStringLiteral(": the choice made an edit")));
+            moldura(w)->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+            QVERIFY(!w || !w->isVisible());
+            m.close();
+            return;
+        }
         moldura(w)->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(prompt.textos() == QStringList{kPergunta},
@@ -186,11 +221,21 @@ private slots:
     }
 
     // A grid cell typed into and not yet left (its editor still open), then the window's
-    // frame closed: what was typed is an edit; the window asks before it is dropped.
-    void celulaPorSair_data() { testsupport::linhasTiposBD(); }
+    // frame closed: what was typed is an edit; the window asks before it is dropped. A cell's
+    // editor opened and left as it was is none: the window closes with no question.
+    void celulaPorSair_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("digita");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            QTest::addRow("%s:digitada", qPrintable(t)) << t << true;
+            QTest::addRow("%s:intacta", qPrintable(t)) << t << false;
+        }
+    }
     void celulaPorSair()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, digita);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
@@ -209,14 +254,23 @@ private slots:
         t->edit(i);
         QWidget* editor = QApplication::focusWidget();
         QVERIFY(qobject_cast<QLineEdit*>(editor));
-        QTest::keyClicks(editor, QStringLiteral("CADEIRA"));
         prompt.limpa();
         prompt.responde(Prompt::Nao);
+        if (!digita) {
+            f->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('|'))));
+            QVERIFY(!f || !f->isVisible());
+            return;
+        }
+        QTest::keyClicks(editor, QStringLiteral("CADEIRA"));
         f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(prompt.textos() == QStringList{kPergunta},
                  qPrintable(QStringLiteral("closed with the cell typed and no question: ") + prompt.textos().join(QLatin1Char('|'))));
         QVERIFY(f && f->isVisible());
+        // What was typed is kept, in the grid.
+        QCOMPARE(t->model()->index(0, 0).data(Qt::EditRole).toString(), QStringLiteral("CADEIRA"));
         prompt.limpa();
         prompt.responde(Prompt::Sim);
         if (f)
@@ -267,8 +321,18 @@ private slots:
         QStringList erros;
         for (const QString& nome : Catalogo::programa().nomes()) {
             const Catalogo::Janela* j = Catalogo::programa().janela(nome);
-            if (j->dialogo || nome == QLatin1String("FrmMan") || nome == QLatin1String("FrmCopias"))
+            if (nome == QLatin1String("FrmMan") || nome == QLatin1String("FrmCopias"))
                 continue;
+            if (j->dialogo) {
+                // Built and refused as its command would (run modal, it would wait for the user).
+                prompt.limpa();
+                std::unique_ptr<QWidget> d{Catalogo::programa().cria(nome, &m)};
+                if (d)
+                    erros << nome + QStringLiteral(": built with no company open");
+                else if (prompt.textos() != QStringList{Catalogo::kSemEmpresa})
+                    erros << nome + QStringLiteral(": told: ") + prompt.textos().join(QLatin1Char('|')).left(120);
+                continue;
+            }
             prompt.limpa();
             for (int i = 0; i < 6; ++i)
                 prompt.responde(Prompt::Nao);
@@ -285,6 +349,8 @@ private slots:
             if (!novas.isEmpty())
                 erros << nome + QStringLiteral(": opened with no company open (") + novas.join(QLatin1Char(','))
                              + QStringLiteral("), told: ") + textos.value(0).left(70).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            else if (textos != QStringList{Catalogo::kSemEmpresa})
+                erros << nome + QStringLiteral(": not told that no company is open: ") + textos.join(QLatin1Char('|')).left(120);
             // Every window closed again, each through its own question ("Sim").
             prompt.limpa();
             for (int i = 0; i < 6; ++i)

@@ -301,6 +301,11 @@ private slots:
     void fitaNoEcra()
     {
         QFETCH(QSize, inicial);
+        // The charts work on the open company's data: one is open (the suite's own was closed
+        // by an earlier function's second company).
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QVERIFY(graficosteste::prepara(empresa.bd()));
         testsupport::PromptRoteiro prompt;
         ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
         testsupport::PrincipalTeste m;

@@ -180,9 +180,13 @@ FrmProdutosFicha::FrmProdutosFicha(Janelas::Principal* principal, QSqlDatabase d
 
     Carrega();
     Limpar();
-    // The code box names the record: typing there loads another, it is no edit of this one.
+    // The code box names the record: typing there loads another, it is no edit of this one; nor
+    // are the serial numbers tab's boxes, which choose what its list shows.
     m_alteracoes = new Janelas::Alteracoes(this);
     disconnect(TxtCodigo, &QLineEdit::textEdited, m_alteracoes, nullptr);
+    for (QObject* c : {static_cast<QObject*>(TxtArt), static_cast<QObject*>(CmbTipo), static_cast<QObject*>(TxtTer),
+                       static_cast<QObject*>(TxtNSerie)})
+        disconnect(c, nullptr, m_alteracoes, nullptr);
     if (m_principal && !m_principal->navegadorVisivel())
         m_principal->acolhe(this);
 }

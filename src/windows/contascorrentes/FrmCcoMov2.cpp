@@ -291,10 +291,8 @@ void frmCcoMov2::BuscaNome()
 
 void frmCcoMov2::escolhaEscrita(qint16 codigo)
 {
-    if (codigo == 18) {
-        m_edicao->marca();
+    if (codigo == 18)
         BuscaNome();
-    }
 }
 
 void frmCcoMov2::CmdCodTer_Click()

@@ -820,9 +820,6 @@ void FrmTerceirosFicha::escolhaEscrita(qint16 codigo)
         CmbTipo2->setCurrentIndex(CmbTipo->currentIndex());
         CmbTipo2->blockSignals(false);
         Existe();
-    } else if (codigo == 3) {
-        // The fee's article chosen in the search: an edit of the record.
-        m_alteracoes->marca();
     }
 }
 
