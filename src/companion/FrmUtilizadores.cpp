@@ -1,6 +1,7 @@
 #include "companion/FrmUtilizadores.h"
 
 #include "data/administracao/Utilizadores.h"
+#include "platform/AlteracoesJanela.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "base/Prompt.h"
@@ -144,14 +145,16 @@ FrmUtilizadores::FrmUtilizadores(QSqlDatabase db, QWidget* parent)
     connect(m_novo, &QPushButton::clicked, this, [this] { Novo(); });
     connect(m_eliminar, &QPushButton::clicked, this, &FrmUtilizadores::Eliminar);
     connect(m_gravar, &QPushButton::clicked, this, [this] { Gravar(); });
-    connect(m_sair, &QPushButton::clicked, this, &FrmUtilizadores::reject);
+    // "Sair" closes the window as its frame does, through the question about unsaved changes.
+    connect(m_sair, &QPushButton::clicked, this, &QWidget::close);
     // The Delete key of the grid goes the same way as "Eliminar".
     connect(m_grelha, &Grelhas::Grelha::antesDeEliminar, this, [this](int linha, bool* cancelar) {
         *cancelar = !podeEliminar(linha);
     });
+    m_alteracoes = new Janelas::Alteracoes(this);
     const auto alterou = [this] {
         if (!m_aCarregar)
-            m_alterado = true;
+            m_alteracoes->marca();
     };
     connect(m_modelo, &QAbstractItemModel::dataChanged, this, alterou);
     connect(m_modelo, &QAbstractItemModel::rowsInserted, this, alterou);
@@ -172,7 +175,7 @@ bool FrmUtilizadores::carrega()
     m_aCarregar = true;
     m_modelo->defineLinhas(std::move(linhas));
     m_aCarregar = false;
-    m_alterado = false;
+    m_alteracoes->limpa();
     return true;
 }
 
@@ -190,7 +193,7 @@ bool FrmUtilizadores::Novo()
         m_grelha->tabela()->setCurrentIndex(m_grelha->tabela()->model()->index(v, ColNome));
     // What the user types next goes into the new user's name.
     m_grelha->tabela()->setFocus();
-    m_alterado = true;
+    m_alteracoes->marca();
     return true;
 }
 
@@ -234,13 +237,7 @@ bool FrmUtilizadores::Gravar()
     return carrega();
 }
 
-void FrmUtilizadores::reject()
+bool FrmUtilizadores::alterado() const
 {
-    if (m_alterado) {
-        const int r = Prompt::mensagem(QString::fromUtf8("Deseja gravar as alterações?"), Prompt::Botoes::SimNaoCancelar,
-                                       Prompt::Icone::Pergunta, kTituloUtilizadores);
-        if (r == Prompt::Cancelar || (r == Prompt::Sim && !Gravar()))
-            return;
-    }
-    QDialog::reject();
+    return m_alteracoes->existem();
 }

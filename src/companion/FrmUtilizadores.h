@@ -1,11 +1,17 @@
 // The companion program's user maintenance: a grid of the users (code, name, password, group)
 // over the main database, held in memory and edited in place; "Gravar" writes them all at once.
+// An unsaved change of the grid (a cell still being typed in too) is not dropped by "Sair", Esc
+// or the frame's X without the question every window asks.
 #pragma once
 
 #include <QDialog>
 #include <QSqlDatabase>
 
 class QPushButton;
+
+namespace Janelas {
+class Alteracoes;
+}
 
 namespace Grelhas {
 class Grelha;
@@ -25,12 +31,9 @@ public:
     bool Novo();
     void Eliminar();
     bool Gravar();
-    bool alterado() const { return m_alterado; }
+    bool alterado() const;
 
     Grelhas::Grelha* grelha() const { return m_grelha; }
-
-protected:
-    void reject() override;
 
 private:
     // Whether the row may go: the administrator stays; any other user goes once confirmed.
@@ -43,6 +46,7 @@ private:
     QPushButton* m_eliminar;
     QPushButton* m_gravar;
     QPushButton* m_sair;
-    bool m_alterado = false;
+    // The grid's changes not yet written: rows added, edited or removed.
+    Janelas::Alteracoes* m_alteracoes = nullptr;
     bool m_aCarregar = false;
 };

@@ -1,6 +1,7 @@
 // Users and companies maintained through the companion program's windows, started by its
 // command words, on every database kind; a company's unsaved edit is not dropped by "Novo",
-// another company of the list, "Sair", Esc or the frame's X without the question.
+// another company of the list, "Sair", Esc or the frame's X without the question, nor a user's
+// cell still being typed in by "Sair", Esc or the frame's X.
 // OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
 #include "data/administracao/EsquemaPrincipal.h"
@@ -28,6 +29,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 namespace tst_manutencao {
 
@@ -62,9 +65,11 @@ Resultado preparaPrincipal(const testsupport::InstalacaoTeste& inst)
     return r;
 }
 
-// Runs the script on the window once it is shown modal, then leaves it.
+// Runs the script on the window once it is shown modal, then leaves it. The watch ends there; a
+// test whose window never shows stops it itself (the timer returned), lest it act on a later
+// test's window.
 template <typename Janela>
-void quandoAbrir(std::function<void(Janela*)> roteiro, bool* correu)
+QTimer* quandoAbrir(std::function<void(Janela*)> roteiro, bool* correu)
 {
     auto* t = new QTimer;
     t->setInterval(20);
@@ -82,6 +87,7 @@ void quandoAbrir(std::function<void(Janela*)> roteiro, bool* correu)
         }
     });
     t->start();
+    return t;
 }
 
 // The first row of a read of the main database (empty when there is none); when the read
@@ -288,7 +294,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             prompt.respondeTexto(QStringLiteral("errada"));
         bool correu = false;
-        quandoAbrir<FrmUtilizadores>([](FrmUtilizadores*) {}, &correu);
+        const std::unique_ptr<QTimer> vigia(quandoAbrir<FrmUtilizadores>([](FrmUtilizadores*) {}, &correu));
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/utilizadores")}, 0), 1);
         QCOMPARE(prompt.mostrados().size(), 6);   // three requests, three refusals
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 1);   // cancelled
@@ -556,6 +562,106 @@ private slots:
         }, &correu);
         Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0);
         QVERIFY(correu);
+    }
+
+    // A user's cell typed in and its editor still open (or written into the grid), then each way
+    // the window goes: the question; "Não", the default, keeps the window and what was typed, now
+    // in the grid; "Sim" drops it. Nothing is stored either way, on every database kind.
+    void utilizadoresPerguntam_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<int>("coluna");
+        QTest::addColumn<bool>("editorAberto");
+        for (const char* t : {"sqlite", "mariadb"}) {
+            const auto linha = [t](const char* nome, const char* comando, int coluna, bool aberto) {
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(QLatin1String(t), QString::fromUtf8(nome))))
+                    << QString::fromLatin1(t) << QString::fromLatin1(comando) << coluna << aberto;
+            };
+            linha("nome a escrever, Sair", "Sair", FrmUtilizadores::ColNome, true);
+            linha("nome a escrever, X", "X", FrmUtilizadores::ColNome, true);
+            linha("password a escrever, X", "X", FrmUtilizadores::ColPassword, true);
+            linha("nome a escrever, outro utilizador, Sair", "outro", FrmUtilizadores::ColNome, true);
+            linha("nome escrito, Esc", "Esc", FrmUtilizadores::ColNome, false);
+            linha("nome escrito, Sair", "Sair", FrmUtilizadores::ColNome, false);
+        }
+    }
+    void utilizadoresPerguntam()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, comando);
+        QFETCH(int, coluna);
+        QFETCH(bool, editorAberto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        OVINTRA_VERIFICA(preparaPrincipal(inst));
+        OVINTRA_EXECUTA(ModBD::bdPrincipal(),
+                        QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) VALUES (2, 'Bruno', 'x', 'OPERA3')"));
+        const QString sql = QStringLiteral("SELECT UTILNOME, UTILPASSW FROM mainutilizadores WHERE UTILCOD = 2");
+        const QVariantList antes = linha(sql);
+        testsupport::PromptRoteiro prompt;
+
+        FrmUtilizadores j(ModBD::bdPrincipal());
+        j.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&j));
+        auto* g = j.findChild<Grelhas::Grelha*>(QStringLiteral("GrdUtilizadores"));
+        QVERIFY(g);
+        QCOMPARE(linhas(g), 2);
+        const int r = linhaDoCodigo(g, 2);
+        QTableView* t = g->tabela();
+        const QModelIndex celula = t->model()->index(r, coluna);
+        t->setCurrentIndex(celula);
+        t->edit(celula);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bruna"));
+        if (!editorAberto) {
+            // Left for another cell of the row: written into the grid.
+            seleccionaCelula(g, r, FrmUtilizadores::ColGrupo);
+            QCOMPARE(texto(g, r, coluna), QStringLiteral("Bruna"));
+        }
+        if (comando == QLatin1String("outro")) {
+            seleccionaCelula(g, linhaDoCodigo(g, 1), FrmUtilizadores::ColNome);
+            QVERIFY(prompt.mostrados().isEmpty());   // nothing dropped yet
+        }
+        const auto faz = [&] {
+            if (comando == QLatin1String("X"))
+                j.close();
+            else if (comando == QLatin1String("Esc"))
+                QTest::keyClick(t, Qt::Key_Escape);
+            else
+                QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("CmdSair")), Qt::LeftButton);
+        };
+        const QString esperado = coluna == FrmUtilizadores::ColPassword ? QStringLiteral("********") : QStringLiteral("Bruna");
+
+        prompt.responde(Prompt::Nao);
+        faz();
+        QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
+        QVERIFY(j.isVisible());
+        QCOMPARE(texto(g, r, coluna), esperado);
+        if (coluna == FrmUtilizadores::ColPassword)
+            QCOMPARE(t->model()->index(r, FrmUtilizadores::ColNovaPassword).data(Qt::EditRole).toString(), QStringLiteral("Bruna"));
+        QVERIFY(j.alterado());
+        QCOMPARE(linha(sql), antes);
+
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);
+        faz();
+        QCOMPARE(prompt.textos(), QStringList{Janelas::Alteracoes::kPergunta});
+        QVERIFY(!j.isVisible());
+        QCOMPARE(linha(sql), antes);
+
+        // Shown again with what is stored, it closes with no question.
+        QVERIFY(j.carrega());
+        j.show();
+        prompt.limpa();
+        QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("CmdSair")), Qt::LeftButton);
+        QVERIFY(prompt.textos().isEmpty());
+        QVERIFY(!j.isVisible());
     }
 };
 
