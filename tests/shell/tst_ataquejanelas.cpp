@@ -22,6 +22,7 @@
 #include "windows/contascorrentes/FrmCcoMov2.h"
 #include "windows/artigos/FrmComposicao.h"
 #include "windows/artigos/FrmProdutosFicha.h"
+#include "windows/recibos/FrmManContab.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "platform/grelhas/Grelha.h"
 
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -98,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("janela");
         QTest::addColumn<bool>("edicao");
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
-            for (const char* j : {"frmCcoMov2", "FrmCcoLetrasMan", "FrmTerceirosFicha"})
+            for (const char* j : {"frmCcoMov2", "FrmCcoLetrasMan", "FrmTerceirosFicha", "FrmManContab"})
                 QTest::addRow("%s:%s", qPrintable(t), j) << t << QString::fromLatin1(j) << true;
             QTest::addRow("%s:FrmTerceirosFicha-codigo", qPrintable(t)) << t << QStringLiteral("FrmTerceirosFicha-codigo") << false;
             QTest::addRow("%s:FrmProdutosFicha-series", qPrintable(t)) << t << QStringLiteral("FrmProdutosFicha") << false;
@@ -132,7 +134,17 @@ private slots:
         escolha.nome = QStringLiteral("Beta, Lda");
         QString campo;
         QPointer<QWidget> lista;
-        if (janela == QLatin1String("frmCcoMov2")) {
+        // The accounting entry's third party, chosen through its own search ("Procurar" beside it).
+        QPointer<FrmManContab> contab;
+        if (janela == QLatin1String("FrmManContab")) {
+            contab = qobject_cast<FrmManContab*>(m.abreJanela(QStringLiteral("FrmManContab")));
+            QVERIFY(contab);
+            contab->defineProcuraTerceiro([](const QString&) {
+                return std::optional<FrmManContab::TerceiroEscolhido>(FrmManContab::TerceiroEscolhido{QStringLiteral("CLI"), 2});
+            });
+            w = contab;
+            campo = QStringLiteral("TxtCli");
+        } else if (janela == QLatin1String("frmCcoMov2")) {
             auto* b = qobject_cast<FrmCcoMov*>(m.abreJanela(QStringLiteral("FrmCcoMov")));
             QVERIFY(b);
             lista = b;
@@ -191,7 +203,10 @@ private slots:
 
         // The choice as the dialog hands it back.
         prompt.limpa();
-        QVERIFY(Janelas::escreveEscolha(dialogo, Janelas::Chamada{w, codigo}, escolha));
+        if (contab)
+            QTest::mouseClick(contab->CmdCli, Qt::LeftButton);
+        else
+            QVERIFY(Janelas::escreveEscolha(dialogo, Janelas::Chamada{w, codigo}, escolha));
         QTest::qWait(0);
         QVERIFY(w);
         const QString escolhido = caixa->text();

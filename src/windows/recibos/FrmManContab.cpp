@@ -407,10 +407,11 @@ void FrmManContab::procuraTerceiro(bool escolheTipo)
     if (!m_procura)
         return;
     if (const std::optional<TerceiroEscolhido> e = m_procura(CmbTipo->currentText()); e && e->lCodigo > 0) {
+        // The party chosen is the user's edit of the entry, as its type and code typed would be.
         if (escolheTipo && !e->sTipo.isEmpty())
             if (const int i = CmbTipo->findText(e->sTipo); i >= 0)
-                CmbTipo->setCurrentIndex(i);
-        TxtCli->setText(QString::number(e->lCodigo));
+                Janelas::escreveComoUtilizador(CmbTipo, [this, i] { CmbTipo->setCurrentIndex(i); });
+        Janelas::escreveComoUtilizador(TxtCli, [this, &e] { TxtCli->setText(QString::number(e->lCodigo)); });
     }
     BuscaNome();
 }
