@@ -961,6 +961,8 @@ private:
     Resultado julgaDocumentos();
     Resultado julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     Resultado verificaTerceiroCabecalho(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    Resultado julgaCabecalhoLiquidante(const DocumentoFicheiro& d, const QSqlRecord& cabecalho, const char* genero,
+                                       const Recibos::CabecalhoAGravar& doc);
     Resultado julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     Resultado julgaLiquidacao(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
     // The lines of a document of another kind: each of its header's date, type, number and party,
@@ -1655,6 +1657,38 @@ Resultado Importacao::verificaTerceiroCabecalho(const DocumentoFicheiro& d, cons
     return verificaCambio(d, cabecalho);
 }
 
+// The header a receipt's or a settlement document's save writes for the document the file's
+// header names (its party's details those the header stores), held against that header, and its
+// state mark one a save writes: any difference refuses the document.
+Resultado Importacao::julgaCabecalhoLiquidante(const DocumentoFicheiro& d, const QSqlRecord& cabecalho, const char* genero,
+                                               const Recibos::CabecalhoAGravar& doc)
+{
+    Recibos::TerceiroCabecalho t;
+    t.vendedor = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRVEND_S")));
+    t.moeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
+    t.desc1 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC1_S")));
+    t.desc2 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC2_S")));
+    t.condicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("CONDPAG_S")));
+    t.expedicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MEIOEXP_S")));
+    t.morada1 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("MORADA_CLIENTE_S")));
+    t.morada2 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO1_CLIENTE_S")));
+    t.morada3 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO2_CLIENTE_S")));
+    t.contribuinte = Campos::textoDeCampo(cabecalho.value(QStringLiteral("CONTRIBUINTE_S")));
+    t.cambio = Campos::valorNumerico(cabecalho.value(QStringLiteral("CAMBIO_S")));
+    t.percRet = Campos::valorNumerico(cabecalho.value(QStringLiteral("PerRet")));
+    QStringList colunas;
+    QVariantList valores;
+    Recibos::insercaoCabecalho(doc, t, d.chave, d.numero, colunas, valores);
+    QStringList dif = diferencasRegisto(genero, kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
+                                        colunasVaziasRecibo());
+    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+                         QString::fromUtf8("0 ou 1"));
+    if (!dif.isEmpty())
+        return recusaCabecalho(d, dif);
+    return {};
+}
+
 Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
 {
     ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, d.chave);
@@ -1677,29 +1711,8 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
     a.sObs = g.cabecalho.sObs;
     a.linhas = g.linhas;
     a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S"))));
-    Recibos::TerceiroCabecalho t;
-    t.vendedor = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRVEND_S")));
-    t.moeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
-    t.desc1 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC1_S")));
-    t.desc2 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC2_S")));
-    t.condicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("CONDPAG_S")));
-    t.expedicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MEIOEXP_S")));
-    t.morada1 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("MORADA_CLIENTE_S")));
-    t.morada2 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO1_CLIENTE_S")));
-    t.morada3 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO2_CLIENTE_S")));
-    t.contribuinte = Campos::textoDeCampo(cabecalho.value(QStringLiteral("CONTRIBUINTE_S")));
-    t.cambio = Campos::valorNumerico(cabecalho.value(QStringLiteral("CAMBIO_S")));
-    t.percRet = Campos::valorNumerico(cabecalho.value(QStringLiteral("PerRet")));
-    QStringList colunas;
-    QVariantList valores;
-    Recibos::insercaoCabecalho(Recibos::cabecalhoDoRecibo(a), t, d.chave, d.numero, colunas, valores);
-    QStringList dif = diferencasRegisto("recibo", kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
-                                        colunasVaziasRecibo());
-    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
-                         QString::fromUtf8("0 ou 1"));
-    if (!dif.isEmpty())
-        return recusaCabecalho(d, dif);
+    if (Resultado c = julgaCabecalhoLiquidante(d, cabecalho, "recibo", Recibos::cabecalhoDoRecibo(a)); !c)
+        return c;
 
     // Its lines as its save writes them.
     const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
@@ -1761,29 +1774,8 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
                                                      "importado.")
                                        .arg(d.nome, Liquidacoes::textoItemRepetido(l)));
     }
-    Recibos::TerceiroCabecalho t;
-    t.vendedor = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRVEND_S")));
-    t.moeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
-    t.desc1 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC1_S")));
-    t.desc2 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC2_S")));
-    t.condicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("CONDPAG_S")));
-    t.expedicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MEIOEXP_S")));
-    t.morada1 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("MORADA_CLIENTE_S")));
-    t.morada2 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO1_CLIENTE_S")));
-    t.morada3 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO2_CLIENTE_S")));
-    t.contribuinte = Campos::textoDeCampo(cabecalho.value(QStringLiteral("CONTRIBUINTE_S")));
-    t.cambio = Campos::valorNumerico(cabecalho.value(QStringLiteral("CAMBIO_S")));
-    t.percRet = Campos::valorNumerico(cabecalho.value(QStringLiteral("PerRet")));
-    QStringList colunas;
-    QVariantList valores;
-    Recibos::insercaoCabecalho(Liquidacoes::cabecalhoDaLiquidacao(a), t, d.chave, d.numero, colunas, valores);
-    QStringList dif = diferencasRegisto("liquidacao", kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
-                                        colunasVaziasRecibo());
-    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
-                         QString::fromUtf8("0 ou 1"));
-    if (!dif.isEmpty())
-        return recusaCabecalho(d, dif);
+    if (Resultado c = julgaCabecalhoLiquidante(d, cabecalho, "liquidacao", Liquidacoes::cabecalhoDaLiquidacao(a)); !c)
+        return c;
 
     const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
     if (!linhas)
