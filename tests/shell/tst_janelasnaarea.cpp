@@ -1213,7 +1213,16 @@ private slots:
             QTimer::singleShot(0, [&] {
                 QWidget* d = nullptr;
                 QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
-                QTest::qWait(300);
+                // Framed and placed by the program over its window, however late a busy
+                // desktop frames it.
+                QTest::qWait(50);
+                static_cast<void>(QTest::qWaitFor(
+                    [d, sobre] {
+                        const QRect c = d->frameGeometry();
+                        return Colocacao::margensConhecidas(d) && sobre->frameGeometry().contains(c.center())
+                            && sobre->screen()->availableGeometry().contains(c);
+                    },
+                    kEnquadraMs));
                 caixa = d->frameGeometry();
                 for (QLabel* l : d->findChildren<QLabel*>())
                     texto += l->text();

@@ -189,19 +189,21 @@ void ProxyTcp::corre()
                         if (accao)
                             accao();
                     }
-                    fecha(p.cliente);
-                    fecha(p.servidor);
+                    // Counted, and the next mode in force, before the client can see its
+                    // connection go: what it does next meets the mode that follows.
                     m_modo = m_depois.load();
                     ++m_perdidas;
+                    fecha(p.cliente);
+                    fecha(p.servidor);
                     continue;
                 }
                 if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao) && eConfirmacao(buf, n)) {
                     if (modo == Modo::PerdeResposta && escreveTudo(p.servidor, buf, n))
                         esperaResposta(p.servidor);
-                    fecha(p.cliente);
-                    fecha(p.servidor);
                     m_modo = m_depois.load();
                     ++m_perdidas;
+                    fecha(p.cliente);
+                    fecha(p.servidor);
                     continue;
                 }
                 if (!escreveTudo(p.servidor, buf, n)) {
