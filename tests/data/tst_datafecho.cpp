@@ -2,9 +2,11 @@
 // closing date, no closing date, invalid dates; the statement's form picks the same headers as
 // the predicate; the refusal reads the date stored now; the one write of the date, which the
 // closing-date window and the stock closing share (forwards, backwards, the row added, the
-// period counter raised); the growing pause after wrong administrator passwords. On SQLite and
+// period counter raised); a read outside a transaction beside another desk's write of the date;
+// the growing pause after wrong administrator passwords. On SQLite and
 // MariaDB. OVINTRA_USES_MARIADB
 #include "base/Rotinas.h"
+#include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/administracao/Administrador.h"
@@ -13,11 +15,13 @@
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 namespace tst_datafecho {
@@ -161,6 +165,45 @@ private slots:
             return *f == std::optional<QDate>(kFecho) ? Resultado() : Resultado::falha(QStringLiteral("date"));
         }));
         QCOMPARE(linha(db).periodo, 3LL);
+    }
+
+    // A read of the date outside any transaction (the closing-date window's, a stock closing's
+    // before its question) while another desk holds the date's row in a write not yet ended:
+    // it answers at once with the date committed, neither waiting for the row's lock nor failing
+    // with the engine's lock error; the new date once the other desk has committed.
+    void leituraForaDeTransacao_data() { testsupport::linhasTiposBD(); }
+    void leituraForaDeTransacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(testsupport::defineDataFecho(db, kFecho));
+        testsupport::OutraSecretaria outra(QStringLiteral("fecho_outra"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        {
+            Dialecto::Transacao t(outra.bd());
+            QVERIFY(t.activa());
+            OVINTRA_VERIFICA(Regras::fechaAte(outra.bd(), kFecho.addDays(10)));
+            const std::function<ResultadoDe<std::optional<QDate>>()> leituras[] = {
+                [&] { return Regras::leDataFecho(db); },
+                [&] { return Administracao::leDataFecho(db); },
+            };
+            for (const auto& le : leituras) {
+                QElapsedTimer relogio;
+                relogio.start();
+                const ResultadoDe<std::optional<QDate>> lida = le();
+                OVINTRA_VERIFICA(lida);
+                QCOMPARE(*lida, std::optional<QDate>(kFecho));
+                QVERIFY2(relogio.elapsed() < Dialecto::kEsperaBloqueioMs / 2,
+                         qPrintable(QStringLiteral("%1 ms").arg(relogio.elapsed())));
+            }
+            QVERIFY(t.confirma());
+        }
+        const ResultadoDe<std::optional<QDate>> depois = Regras::leDataFecho(db);
+        OVINTRA_VERIFICA(depois);
+        QCOMPARE(*depois, std::optional<QDate>(kFecho.addDays(10)));
     }
 
     // A wrong administrator password is answered after a pause that doubles with each different

@@ -71,8 +71,11 @@ ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db, bool periodo)
     const bool marca = periodo && escrevePeriodo(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const QString bloqueio = marca ? Dialecto::paraActualizar(Dialecto::tipoDe(db))
-                                   : Dialecto::paraPartilhar(Dialecto::tipoDe(db));
+    // Outside a transaction the lock would end with the statement and keep nothing apart: it
+    // could only wait for, or on a cluster be aborted by, another desk's write of the row.
+    const QString bloqueio = marca                              ? Dialecto::paraActualizar(Dialecto::tipoDe(db))
+                           : ModBD::emTransacao(db.driver()) ? Dialecto::paraPartilhar(Dialecto::tipoDe(db))
+                                                               : QString();
     if (!ModBD::corre(q, QStringLiteral("SELECT fecho FROM vrelprmstk") + bloqueio, {}))
         return ModBD::falhaCompletaDe(q, db);
     const std::optional<QDate> fecho = fechoLido(q);

@@ -22,8 +22,9 @@
 
 namespace Regras {
 
-// The closing date stored now; nothing when there is none. Inside a write transaction the row
-// is read with a shared lock on the servers, so that the read sees the latest committed date and
+// The closing date stored now; nothing when there is none. Outside a transaction a plain read
+// (it neither waits for nor is aborted by another desk's write of the row). Inside a write
+// transaction the row is read with a shared lock on the servers, so that the read sees the latest committed date and
 // a change of the date waits until the write ends; on a Galera cluster node it is taken for
 // update and its period counter raised (marcaPeriodo), as a write dated in the period does.
 // periodo false: only the shared lock, also on a cluster (a write that holds the period some
