@@ -1,16 +1,18 @@
 // Manual current-account movements: the browser's list (debit and credit split, the paid
 // document's name, the period), the refusals of opening and deleting, every check of an entry
 // with the pending rule and the opened entry's own amount counted back, the save (insert and
-// update, key bound as stored) and the picker's open documents. On SQLite and MariaDB
-// (OVINTRA_USES_MARIADB).
+// update, key bound as stored), the check beside another desk's save of the paid document and
+// the picker's open documents. On SQLite and MariaDB (OVINTRA_USES_MARIADB).
 #include "RecibosTeste.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/ConsultaGrelha.h"
+#include "data/DialectoExecucao.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "support/DadosTeste.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -401,6 +403,50 @@ private slots:
         QCOMPARE(perguntas, 0);
         QCOMPARE(contaMov(db), 1);
         QCOMPARE(linha(), antes);
+    }
+
+    // The check of an entry that settles a document while another desk's save, not yet ended,
+    // has taken that document (a receipt settling it): the check answers with the pending
+    // amount as committed, neither waiting for that desk's lock nor failing with the engine's
+    // lock error (the save's own transaction takes the document again); once the other desk has
+    // settled part of it, what it left open.
+    void verificacaoAoLadoDeOutroPosto_data() { testsupport::linhasTiposBDChaves(); }
+    void verificacaoAoLadoDeOutroPosto()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo, guid);
+        QVERIFY(emp.empresa.aberta());
+        QSqlDatabase db = emp.db;
+        mov(db, testsupport::chaveTeste(1, guid), kFac, QStringLiteral("12"), 0, 100);
+        mov(db, testsupport::chaveTeste(2, guid), kPag, QStringLiteral("P1"), 1, 40, kDia, kFac, QStringLiteral("12"), kDia);
+        const IdentidadeItem doze{kFac, QStringLiteral("12"), kDia};
+        EntradaManual e = entrada(QStringLiteral("N1"), 0, 60);
+        e.sNumPago = QStringLiteral("12");
+        testsupport::OutraSecretaria outra(QStringLiteral("movman_outra"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        {
+            Dialecto::Transacao t(outra.bd());
+            QVERIFY(t.activa());
+            OVINTRA_VERIFICA(tomaItem(outra.bd(), QStringLiteral("CLI"), 1, doze));
+            mov(outra.bd(), testsupport::chaveTeste(3, guid), kPag, QStringLiteral("P2"), 1, 25, kDia, kFac,
+                QStringLiteral("12"), kDia);
+            EntradaManual lida = e;
+            const VerificacaoEntrada v = verificaEntrada(db, lida, {});
+            QVERIFY2(v.ok, qPrintable(v.mensagem));
+            QCOMPARE(textos(v), QStringList());
+            QVERIFY(v.bAceite);
+            QVERIFY(v.pago);
+            QCOMPARE(v.pago->dblPendente, 60.0);
+            QVERIFY(t.confirma());
+        }
+        EntradaManual depois = e;
+        const VerificacaoEntrada v = verificaEntrada(db, depois, {});
+        QVERIFY2(v.ok, qPrintable(v.mensagem));
+        QVERIFY(!v.bAceite);
+        const QString superior = QString::fromUtf8("Valor pago superior ao valor pendente. Verifique o valor que está a lançar!");
+        QCOMPARE(textos(v), QStringList{superior});
     }
 
     // The picker: open amounts rounded half up to 2 decimals decide what is listed; an overpaid

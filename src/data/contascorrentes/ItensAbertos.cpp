@@ -7,6 +7,7 @@
 #include "data/DialectoLeitura.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "data/regras/ItensAbertosSql.h"
 #include "data/regras/ValorItem.h"
 
@@ -185,11 +186,16 @@ ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const 
                                                          const IdentidadeItem& item)
 {
     const TipoBD tipo = Dialecto::tipoDe(db);
+    // Outside a transaction (a check before the save's question) the lock would end with the
+    // statement: it could only wait for, or on a cluster be aborted by, a desk settling the item.
+    const bool bloqueia = ModBD::emTransacao(db.driver());
+    const QString dica = bloqueia ? Dialecto::dicaBloqueio(tipo) : QString();
+    const QString bloqueio = bloqueia ? Dialecto::paraActualizar(tipo) : QString();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT MV_VAL, MV_TRG FROM vrelmov%1 WHERE %3 ORDER BY MV_NR%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo), Regras::movimentosItem(tipo)),
+                          .arg(dica, bloqueio, Regras::movimentosItem(tipo)),
                       valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     std::optional<SituacaoItem> s;
@@ -205,7 +211,7 @@ ResultadoDe<std::optional<SituacaoItem>> leItemBloqueado(QSqlDatabase db, const 
     q.finish();
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT MV_VAL FROM vrelmov%1 WHERE %3%2")
-                          .arg(Dialecto::dicaBloqueio(tipo), Dialecto::paraActualizar(tipo), Regras::liquidacoesItem(tipo)),
+                          .arg(dica, bloqueio, Regras::liquidacoesItem(tipo)),
                       valoresItem(sTipoTer, lCodTer, item)))
         return ModBD::falhaDe(q, db);
     while (q.next()) {

@@ -91,7 +91,9 @@ ResultadoDe<bool> temItens(QSqlDatabase db, const QString& sTipoTer, qint32 lCod
 
 // One item as it stands now, inside a save's transaction: its movements (identical ones add up)
 // and the rows that settle it are read locked, so that a desk settling it at the same time
-// waits for the save to end and then sees its rows.
+// waits for the save to end and then sees its rows. Outside a transaction (a check before the
+// save) a plain read of what is committed: it neither waits for nor is aborted by a desk
+// settling the item.
 struct SituacaoItem {
     int iLado = 0;            // MV_TRG of its first movement (in key order)
     double dblValor = 0;      // the sum of its movements' MV_VAL, each rounded to 2 decimals
