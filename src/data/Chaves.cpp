@@ -5,6 +5,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -24,8 +25,12 @@ ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString
     if (!Dialecto::identificadorValido(tabela) || !Dialecto::identificadorValido(coluna))
         return Resultado::falha(QStringLiteral("Nome de tabela ou coluna inválido: %1.%2").arg(tabela, coluna));
     const TipoBD tipo = Dialecto::tipoDe(db);
-    ModBD::Preparada p(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela) + Dialecto::dicaBloqueio(tipo)
-                               + Dialecto::paraActualizar(tipo), {});
+    // Outside a transaction (a code proposed before the save) the lock would end with the
+    // statement: it could only wait for, or on a cluster be aborted by, another desk's insert.
+    const bool bloqueia = ModBD::emTransacao(db.driver());
+    ModBD::Preparada p(db, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela)
+                               + (bloqueia ? Dialecto::dicaBloqueio(tipo) + Dialecto::paraActualizar(tipo) : QString()),
+                       {});
     QSqlQuery& q = p.q();
     if (!p.ok())
         return ModBD::falhaDe(q, db);

@@ -23,7 +23,9 @@ QString novoGuid();
 // locking read on the servers, which also sees the latest committed key; on SQLite the
 // caller's immediate transaction holds the whole file), so that a second writer waits for the
 // first to end instead of taking the same number. Call it inside the write transaction that
-// stores the row (Dialecto::Transacao). Table and column must be valid identifiers.
+// stores the row (Dialecto::Transacao); outside one (a code proposed before the save) it is a
+// plain read, which neither waits for nor is aborted by another desk's write. Table and column
+// must be valid identifiers.
 ResultadoDe<QVariant> nova(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid);
 
 // The key form of a company database, as its own tables have it: true when the document

@@ -1,9 +1,11 @@
 // What comes in from the login, the configuration file and the companion's windows: a refused
 // login takes as long for an unknown name as for a known one; a name with a control character
 // is refused; texts longer than their columns are refused with a message in Portuguese on every
-// kind; a configuration that names no data folder, or one without the main database, is told so
-// and nothing is created. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// kind; the code proposed for a new company beside another desk's save of one; a configuration
+// that names no data folder, or one without the main database, is told so and nothing is
+// created. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/Dialecto.h"
+#include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Empresas.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QTest>
 #include <algorithm>
 #include <limits>
@@ -168,6 +171,37 @@ private slots:
         const ResultadoDe<QVariantMap> lida = Tivorn::leEmpresa(db, 7);
         OVINTRA_VERIFICA(lida);
         QCOMPARE(lida->value(QStringLiteral("EMPNOME")).toString(), medida);
+    }
+
+    // The code proposed for a new company while another desk's save of a company's details, not
+    // yet ended, holds its row: one above the highest code stored, neither waiting for that
+    // desk's lock nor falling back to 1 for a read the engine refused.
+    void codigoPropostoAoLadoDeOutroPosto_data() { testsupport::linhasTiposBD(); }
+    void codigoPropostoAoLadoDeOutroPosto()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        QSqlDatabase db = principal(inst);
+        for (const int codigo : {3, 7}) {
+            const QVariantMap dados{{QStringLiteral("EMPNOME"), QStringLiteral("Empresa %1").arg(codigo)}};
+            OVINTRA_VERIFICA(Tivorn::gravaEmpresa(db, codigo, dados, true));
+        }
+        QCOMPARE(Tivorn::proximoCodigoEmpresa(db), 8);
+        const QString nomeOutra = QStringLiteral("principal_entradas_outra");
+        {
+            QSqlDatabase outra = QSqlDatabase::cloneDatabase(db, nomeOutra);
+            QVERIFY2(outra.open(), qPrintable(outra.lastError().text()));
+            QVERIFY(Dialecto::preparaSessao(outra));
+            Dialecto::Transacao t(outra);
+            QVERIFY(t.activa());
+            OVINTRA_EXECUTA(outra, QStringLiteral("UPDATE mainempresa SET EMPNOME = ? WHERE EMPCOD = ?"),
+                            {QStringLiteral("Outro nome"), 7});
+            QCOMPARE(Tivorn::proximoCodigoEmpresa(db), 8);
+            QVERIFY(t.confirma());
+            outra.close();
+        }
+        QSqlDatabase::removeDatabase(nomeOutra);
     }
 
     // A configuration without a data folder, or with one that holds no main database: opening
