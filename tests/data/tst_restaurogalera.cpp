@@ -13,6 +13,7 @@
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
 
+#include "data/DialectoLeituraCausal.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
@@ -503,6 +504,13 @@ private slots:
         {
             QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("local"), ModBD::nomeBDEmpresa(7));
             QVERIFY(db.isOpen());
+            // The node has applied the whole company first: on a busy machine it may still be
+            // behind, and a row of the table applied after the drop would put it out of the
+            // cluster.
+            {
+                const Dialecto::LeituraCausal causal(db);
+                QVERIFY(testsupport::executa(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")));
+            }
             QVERIFY(testsupport::executa(db, QStringLiteral("SET SESSION wsrep_on = OFF")));
             QVERIFY(testsupport::executa(db, QStringLiteral("DROP TABLE vrelfam")));
             const auto v = Empresas::versao(db);

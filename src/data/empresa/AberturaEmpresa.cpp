@@ -4,6 +4,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
+#include "data/DialectoLeituraCausal.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 
@@ -99,6 +100,9 @@ struct TabelasEVersao {
 
 ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
 {
+    // On a cluster node, a company another node made or upgraded a moment ago is read whole,
+    // not as far as this node has applied it yet: a missing table is then a real one.
+    const Dialecto::LeituraCausal causal(empresa);
     TabelasEVersao r;
     for (const QString& t : empresa.tables(QSql::Tables))
         r.tem.insert(t.toLower());
