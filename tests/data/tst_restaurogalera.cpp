@@ -8,7 +8,8 @@
 // tables (the restore's own node, or another) and started again as the README says, two to
 // four times: the company comes back whole and alike on every node, wholly old or wholly new,
 // and the restore said what it knew; a company that lacks a table on one node is refused when
-// it is opened through that node.
+// it is opened through that node; a company made through one node is read whole through a node
+// that has not applied it yet, its tables or its version row.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
@@ -48,6 +50,8 @@ const QString kAviso = QString::fromUtf8("A empresa 7 está a ser restaurada no 
 // The other company the desks save in while company 7 is restored, and its document type.
 constexpr int kOutra = 8;
 constexpr int kTipo = 340;
+// The company made while a node lags.
+constexpr int kAtrasada = 9;
 const QDate kData(2024, 3, 5);
 
 // What a desk did while the restore ran.
@@ -121,6 +125,31 @@ class TstRestauroGalera : public QObject {
             }
         }
         remove(nome);
+        return r;
+    }
+
+    // A node's state in the cluster ("Synced", "Donor/Desynced", ...).
+    static QString estadoCluster(QSqlDatabase db)
+    {
+        auto q = testsupport::consulta(db, QStringLiteral("SHOW STATUS LIKE 'wsrep_local_state_comment'"));
+        return q && q->next() ? q->value(1).toString() : QString();
+    }
+
+    // Every node synced, and none with the database base once it has applied what the cluster committed.
+    bool semBaseEmSintonia(const QString& base)
+    {
+        bool r = true;
+        for (int no = 0; no < 3 && r; ++no) {
+            {
+                QSqlDatabase db = liga(m_nos.at(no), QStringLiteral("sintonia"), QString());
+                r = db.isOpen() && estadoCluster(db) == QStringLiteral("Synced");
+                if (r) {
+                    const Dialecto::LeituraCausal causal(db);
+                    r = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"), {base}) == 0;
+                }
+            }
+            remove(QStringLiteral("sintonia"));
+        }
         return r;
     }
 
@@ -531,6 +560,144 @@ private slots:
             QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE ") + ModBD::nomeBDEmpresa(7)));
         }
         remove(QStringLiteral("apaga"));
+    }
+
+    // A company made through one node while another node lags (its appliers paused, as on a
+    // loaded machine) is read whole through the lagging node: the read of its tables and version
+    // waits until the node has applied what the cluster committed, so it answers the company's
+    // version, neither refusing it as missing its tables nor writing a version row of its own.
+    // Whether the node lags at the company's tables or only at its version row.
+    void empresaNumNoAtrasado_data()
+    {
+        QTest::addColumn<bool>("soVersao");
+        QTest::newRow("tabelas") << false;
+        QTest::newRow("versao") << true;
+    }
+    void empresaNumNoAtrasado()
+    {
+        QFETCH(bool, soVersao);
+        const QString base = ModBD::nomeBDEmpresa(kAtrasada);
+        // At the end, whatever happened: the company dropped, and every node synced without it.
+        const auto apaga = qScopeGuard([&] {
+            {
+                QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
+                QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
+            }
+            remove(QStringLiteral("apaga"));
+            // Waited for even when the test has failed already (QTRY would not wait then).
+            QElapsedTimer t;
+            t.start();
+            while (!semBaseEmSintonia(base) && t.elapsed() < 60000)
+                QThread::msleep(100);
+            QVERIFY(semBaseEmSintonia(base));
+        });
+
+        // The company's database, empty (or whole but for its version row), on every node.
+        {
+            QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("nova"), QString());
+            QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
+            QVERIFY(testsupport::executa(db, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base)));
+            QVERIFY(testsupport::executa(db, QStringLiteral("USE ") + base));
+            if (soVersao) {
+                OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
+                QVERIFY(testsupport::executa(db, QStringLiteral("DELETE FROM versao")));
+            }
+        }
+        remove(QStringLiteral("nova"));
+        QSqlDatabase atrasado = liga(m_nos.at(2), QStringLiteral("atrasado"), base);
+        const auto fechaAtrasado = qScopeGuard([&] {
+            atrasado = QSqlDatabase();
+            remove(QStringLiteral("atrasado"));
+        });
+        QVERIFY2(atrasado.isOpen(), qPrintable(atrasado.lastError().text()));
+        {
+            const Dialecto::LeituraCausal causal(atrasado);
+            QCOMPARE(testsupport::conta(atrasado, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"), {base}) > 0,
+                     soVersao);
+        }
+        const int idAtrasado = testsupport::conta(atrasado, QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(idAtrasado > 0);
+
+        // The third node made to lag: a global read lock pauses its appliers and takes it out of
+        // the cluster's flow control (desynced), so the others go on committing. It is let go
+        // once the read through it has waited half a second, or the read is over.
+        std::atomic<int> travado{0};   // 1 locked, -1 could not lock
+        std::atomic<bool> solta{false}, fim{false};
+        QString erroTrava;
+        std::unique_ptr<QThread> trava(QThread::create([&] {
+            {
+                QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("trava"), QString());
+                QSqlQuery q(db);
+                if (!db.isOpen() || !q.exec(QStringLiteral("FLUSH TABLES WITH READ LOCK"))) {
+                    erroTrava = db.lastError().text() + q.lastError().text();
+                    travado = -1;
+                } else {
+                    travado = 1;
+                    QElapsedTimer t;
+                    t.start();
+                    while (!solta && !fim && t.elapsed() < 60000)
+                        QThread::msleep(10);
+                    t.start();
+                    QElapsedTimer aEspera;
+                    while (!fim && t.elapsed() < 30000) {
+                        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND COMMAND = 'Query'"));
+                        q.addBindValue(idAtrasado);
+                        const bool corre = q.exec() && q.next() && q.value(0).toInt() > 0;
+                        if (!corre)
+                            aEspera.invalidate();
+                        else if (!aEspera.isValid())
+                            aEspera.start();
+                        else if (aEspera.elapsed() >= 500)
+                            break;
+                        QThread::msleep(20);
+                    }
+                    q.exec(QStringLiteral("UNLOCK TABLES"));
+                }
+            }
+            remove(QStringLiteral("trava"));
+        }));
+        trava->start();
+        const auto liberta = qScopeGuard([&] {
+            fim = true;
+            trava->wait();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(travado != 0, 30000);
+        QVERIFY2(travado == 1, qPrintable(erroTrava));
+        QCOMPARE(estadoCluster(atrasado), QStringLiteral("Donor/Desynced"));
+
+        // Through the first node: the company's tables and version row, or the version row alone.
+        {
+            QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("nova"), base);
+            QVERIFY(db.isOpen());
+            if (soVersao)
+                QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO versao (numero) VALUES (?)"), {Empresas::kVersaoEsquema}));
+            else
+                OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(db, false));
+        }
+        remove(QStringLiteral("nova"));
+        // The third node has not applied it.
+        QCOMPARE(testsupport::conta(atrasado, soVersao ? QStringLiteral("SELECT COUNT(*) FROM versao")
+                                                       : QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = ?"),
+                                    soVersao ? QVariantList{} : QVariantList{base}),
+                 0);
+
+        solta = true;
+        const auto v = Empresas::versao(atrasado);
+        fim = true;
+        QVERIFY(trava->wait(60000));
+        OVINTRA_VERIFICA(v);
+        QCOMPARE(*v, Empresas::kVersaoEsquema);
+        // The company's one version row, on every node.
+        for (int no = 0; no < 3; ++no) {
+            {
+                QSqlDatabase db = liga(m_nos.at(no), QStringLiteral("versoes"), base);
+                const Dialecto::LeituraCausal causal(db);
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM versao")), 1);
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT numero FROM versao")), Empresas::kVersaoEsquema);
+            }
+            remove(QStringLiteral("versoes"));
+        }
     }
 };
 
