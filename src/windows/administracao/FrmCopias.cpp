@@ -25,6 +25,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 QPointer<FrmCopias> g_copias;
@@ -40,7 +43,9 @@ constexpr int kAlturaSaida = 2190;   // the picture, the warnings and "Sair" and
 // over every window of the program, and nothing that closes it before the work ends.
 class ProgressoCopia : public QDialog {
 public:
-    explicit ProgressoCopia(QWidget* pai)
+    // cancelar, when given, is set by "Cancelar" (a restore, which stops before the company is
+    // replaced).
+    ProgressoCopia(QWidget* pai, std::shared_ptr<std::atomic<bool>> cancelar)
         : QDialog(pai, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
     {
         setObjectName(QStringLiteral("ProgressoCopia"));
@@ -56,6 +61,15 @@ public:
         barra->setValue(0);
         l->addWidget(texto);
         l->addWidget(barra);
+        if (cancelar) {
+            auto* b = new QPushButton(QStringLiteral("Cancelar"), this);
+            b->setObjectName(QStringLiteral("Cancelar"));
+            l->addWidget(b, 0, Qt::AlignRight);
+            connect(b, &QPushButton::clicked, this, [b, cancelar] {
+                cancelar->store(true);
+                b->setEnabled(false);
+            });
+        }
     }
     void termina()
     {
@@ -319,11 +333,12 @@ void FrmCopias::activaBotoes(bool activos)
 
 // Runs the service on a thread of its own under the modal progress; the user-interface thread
 // goes on, and fim gets the outcome there once the service has ended.
-void FrmCopias::correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim)
+void FrmCopias::correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim,
+                             std::shared_ptr<std::atomic<bool>> cancelar)
 {
     m_emCurso = true;
     activaBotoes(false);
-    auto* modal = new ProgressoCopia(this);
+    auto* modal = new ProgressoCopia(this, std::move(cancelar));
     m_modal = modal;
     m_modalTexto = modal->texto;
     m_modalBarra = modal->barra;
@@ -424,17 +439,25 @@ void FrmCopias::Restore()
     // with the main window; a window the user keeps open stops the restore here.
     if (m_ganchos.fechaPrincipal && !m_ganchos.fechaPrincipal())
         return;
-    const Copias::Acompanhamento a = comecaLista();
+    Copias::Acompanhamento a = comecaLista();
+    const auto cancelar = std::make_shared<std::atomic<bool>>(false);
+    a.cancelado = [cancelar] { return cancelar->load(); };
     const Copias::PedidoRestauro pedido{arquivo, codigo, ckRpx->isChecked(), perfil};
     const Copias::Ambiente ambiente = Copias::ambienteDe(ModMain::ctx());
     correServico([=] { return Copias::restaura(ambiente, pedido, a); },
-                 [this](const Resultado& r) {
-                     if (r)
-                         // What the restore could not keep or bring back is told with its completion.
-                         Prompt::mensagem(QString::fromUtf8("O Restore foi concluído.") + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensagem),
-                                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
-                     else
+                 [this, cancelar](const Resultado& r) {
+                     if (r) {
+                         // What the restore could not keep or bring back is told with its completion;
+                         // a cancel that came once the company was being replaced, too.
+                         QString t = QString::fromUtf8("O Restore foi concluído.");
+                         if (cancelar->load())
+                             t += QString::fromUtf8(" O cancelamento chegou quando a empresa já estava a ser substituída.");
+                         if (!r.mensagem.isEmpty())
+                             t += QStringLiteral("\n\n") + r.mensagem;
+                         Prompt::mensagem(t, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
+                     } else {
                          Prompt::mostraFalha(r);
+                     }
                      mostraLista(false);
                      // The main window again, loaded afresh with its company, whatever came of the
                      // restore. This window stays on screen until it shows, so that the program
@@ -445,7 +468,8 @@ void FrmCopias::Restore()
                          m_ganchos.mostraPrincipal();
                      m_reabre = false;
                      close();
-                 });
+                 },
+                 cancelar);
 }
 
 void FrmCopias::closeEvent(QCloseEvent* e)

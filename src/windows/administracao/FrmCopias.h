@@ -13,7 +13,9 @@
 
 #include <QSqlDatabase>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -98,7 +100,9 @@ private:
     void mostraLista(bool lista);
     void acrescentaLinha(const QString& texto);
     Copias::Acompanhamento comecaLista();
-    void correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim);
+    // cancelar, when given, gets a "Cancelar" on the progress that sets it.
+    void correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim,
+                      std::shared_ptr<std::atomic<bool>> cancelar = {});
     void activaBotoes(bool activos);
     void pastaDaArvore(const QModelIndex& i);
     void mostraPastaNaArvore();
