@@ -148,10 +148,9 @@ struct PedidoRestauro {
 // - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
 //   through the online backup into the live file (one that is no database emptied in place
 //   first, once the swap holds it, what it held kept beside it), so that desks with the company
-//   open go on in the restored company; MariaDB by one
-//   RENAME TABLE of the program's tables, the live ones set aside in a database of the run's,
-//   waiting a bounded time for the desks' open transactions (GuardaCopia.h,
-//   kEsperaBloqueioRestauro).
+//   open go on in the restored company; MariaDB by one RENAME TABLE of the program's tables, the
+//   live ones set aside in a database of the run's, waiting a bounded time for the desks' open
+//   transactions (GuardaCopia.h, kEsperaBloqueioRestauro).
 // Acompanhamento::cancelado is asked between the steps and within them (the staging, each
 // table's load, the company's own tables and queries, the archive's queries on SQLite, the
 // swap's wait for the desks on SQLite) until the swap begins: a cancel leaves the company as it

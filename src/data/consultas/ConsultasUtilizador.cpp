@@ -109,6 +109,14 @@ Resultado confereGuardada(const QSqlDatabase& db, const QString& vista)
     return Resultado::sucesso();
 }
 
+// A refusal once its work is undone; when the undoing failed, a failure that says what stayed.
+Resultado desfaz(const Resultado& recusa, const Resultado& desfeita, const QString& oQueFicou)
+{
+    if (desfeita)
+        return recusa;
+    return Resultado::falha(recusa.mensagem.trimmed() + QLatin1Char(' ') + QString::fromUtf8("Mas %1: ").arg(oQueFicou) + desfeita.mensagem);
+}
+
 } // namespace
 
 // ---- Reading a definition back ---------------------------------------------------------------
@@ -270,16 +278,16 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
         if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql, true)); !r)
             return r;
         const Resultado r = confereGuardada(db, nome);
-        if (!r)
-            corre(db, Dialecto::sqlCriaVista(tipo, citado, *antiga, true));
-        return r;
+        if (r)
+            return r;
+        return desfaz(r, corre(db, Dialecto::sqlCriaVista(tipo, citado, *antiga, true)),
+                      QString::fromUtf8("não foi possível repor a instrução anterior da consulta '%1'").arg(nome));
     }
     if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql)); !r)
         return r;
-    if (Resultado r = confereGuardada(db, nome); !r) {
-        corre(db, Dialecto::sqlApagaVista(tipo, citado));
-        return r;
-    }
+    if (Resultado r = confereGuardada(db, nome); !r)
+        return desfaz(r, corre(db, Dialecto::sqlApagaVista(tipo, citado)),
+                      QString::fromUtf8("não foi possível apagar a consulta '%1', que ficou criada").arg(nome));
     if (novo)
         return Resultado::sucesso();
     if (Resultado r = corre(db, Dialecto::sqlApagaVista(tipo, antigaCitada)); !r) {

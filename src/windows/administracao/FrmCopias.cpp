@@ -445,19 +445,13 @@ void FrmCopias::Restore()
     const Copias::PedidoRestauro pedido{arquivo, codigo, ckRpx->isChecked(), perfil};
     const Copias::Ambiente ambiente = Copias::ambienteDe(ModMain::ctx());
     correServico([=] { return Copias::restaura(ambiente, pedido, a); },
-                 [this, cancelar](const Resultado& r) {
-                     if (r) {
-                         // What the restore could not keep or bring back is told with its completion;
-                         // a cancel that came once the company was being replaced, too.
-                         QString t = QString::fromUtf8("O Restore foi concluído.");
-                         if (cancelar->load())
-                             t += QString::fromUtf8(" O cancelamento chegou quando a empresa já estava a ser substituída.");
-                         if (!r.mensagem.isEmpty())
-                             t += QStringLiteral("\n\n") + r.mensagem;
-                         Prompt::mensagem(t, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
-                     } else {
+                 [this](const Resultado& r) {
+                     if (r)
+                         // What the restore could not keep or bring back is told with its completion.
+                         Prompt::mensagem(QString::fromUtf8("O Restore foi concluído.") + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensagem),
+                                          Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
+                     else
                          Prompt::mostraFalha(r);
-                     }
                      mostraLista(false);
                      // The main window again, loaded afresh with its company, whatever came of the
                      // restore. This window stays on screen until it shows, so that the program

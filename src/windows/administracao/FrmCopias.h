@@ -3,8 +3,8 @@
 // modeless top-level window, in two layouts: from the menu (backup, restore, "Fechar") and at
 // the main window's close (a backup offer: "Sair" or "Detalhes >>", no restore). The work runs
 // off the user-interface thread under a modal progress, with the progress list and a progress
-// bar; while it runs neither this window nor the main window closes, and the program does not
-// end. A restore closes the company's windows and the main window first and shows the main
+// bar (a restore's with "Cancelar", honoured until the company is being replaced); while it runs
+// neither this window nor the main window closes, and the program does not end. A restore closes the company's windows and the main window first and shows the main
 // window again, with its company, when it ends, whatever its outcome.
 #pragma once
 
