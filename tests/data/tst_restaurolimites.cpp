@@ -32,12 +32,14 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace tst_restaurolimites {
@@ -99,8 +101,7 @@ QMap<QString, QString> consultasDe(QSqlDatabase db)
 {
     QMap<QString, QString> r;
     const auto vistas = Dialecto::vistas(db);
-    for (const QString& v : vistas ? *vistas : QStringList{QStringLiteral("<ilegíveis>")})
-    {
+    for (const QString& v : vistas ? *vistas : QStringList{QStringLiteral("<ilegíveis>")}) {
         const auto d = Dialecto::definicaoVista(db, v);
         r.insert(v, d ? *d : QStringLiteral("<ilegível>"));
     }
@@ -187,7 +188,10 @@ struct Percurso {
     }
 };
 
-// The child that restores on a disk of its own: a tmpfs of `OVR_DISCO_KB` mounted on
+// The exit of the child below whose disk could not be filled as asked.
+constexpr int kSemEnchimento = 70;
+
+// The child that restores on a disk of its own: the small tmpfs its parent mounted on
 // `OVR_DADOS` (in a namespace of its own), filled so that it keeps `OVR_LIVRE` bytes free. It
 // writes the free space it measured, then the restore's outcome.
 int restauroEmDiscoPequeno()
@@ -201,12 +205,12 @@ int restauroEmDiscoPequeno()
     {
         QFile enchimento(QDir(c.sDataDir).filePath(QStringLiteral("enchimento")));
         const qint64 tem = QStorageInfo(c.sDataDir).bytesAvailable();
-        if (!enchimento.open(QIODevice::WriteOnly) || tem < livre || !enchimento.resize(0))
-            return 2;
+        if (!enchimento.open(QIODevice::WriteOnly) || tem < livre)
+            return kSemEnchimento;
         const QByteArray bloco(4096, 'z');
         for (qint64 escritos = 0; escritos < tem - livre; escritos += bloco.size())
             if (enchimento.write(bloco) != bloco.size())
-                return 3;
+                return kSemEnchimento;
         enchimento.close();
     }
     std::printf("LIVRE %lld\n", static_cast<long long>(QStorageInfo(c.sDataDir).bytesAvailable()));
@@ -470,10 +474,10 @@ private slots:
         }
     }
 
-    // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs): the
-    // refusal says how much is needed, the margin a restore leaves free with it, and how much
-    // the disk has free, and the company is not changed; nothing is said of a free space that is
-    // not the disk's.
+    // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs with the
+    // margin and half a megabyte free): the refusal says how much is needed, the margin a
+    // restore leaves free with it, and how much the disk has free (not that free space less the
+    // margin), and that the company was not changed.
     void espacoLivre()
     {
         OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
@@ -513,7 +517,9 @@ private slots:
                              + filho);
         QVERIFY(p.waitForFinished(120000));
         const QString saida = QString::fromUtf8(p.readAllStandardOutput());
-        if (p.exitCode() != 0 && !saida.contains(QLatin1String("LIVRE")))
+        // unshare or mount refused (a system without user namespaces): no disk of its own.
+        QVERIFY2(p.exitCode() != kSemEnchimento, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        if (p.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("no disk of its own: ") + QString::fromUtf8(p.readAllStandardError())));
         const QStringList linhas = saida.split(QLatin1Char('\n'));
         QVERIFY2(linhas.size() >= 3 && linhas.at(0).startsWith(QLatin1String("LIVRE ")) && linhas.at(1) == QLatin1String("RESTAURO recusa"),
@@ -553,7 +559,8 @@ private slots:
         testsupport::fechaLigacoesPartilhadas();
         const QString ficheiro = ModBD::ficheiroBDEmpresa(7);
         // The desk, with a transaction open on the company.
-        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("posto"));
+        ModBD::LigacaoTemporaria lp(QStringLiteral("posto"));
+        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
         posto.setDatabaseName(ficheiro);
         QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
         {
@@ -570,7 +577,16 @@ private slots:
             if (l == QString::fromUtf8("A repor a base de dados..."))
                 aTrocar = true;
         };
-        QThread* t = QThread::create([&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}, a); });
+        std::unique_ptr<QThread> t(QThread::create([&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}, a); }));
+        const auto largaPosto = [&] {
+            posto = QSqlDatabase();
+            QSqlDatabase::database(lp.nome(), false).close();
+        };
+        // The desk lets go, and the restore ends, whatever this test meets.
+        const auto fim = qScopeGuard([&] {
+            largaPosto();
+            t->wait();
+        });
         t->start();
         QTRY_VERIFY_WITH_TIMEOUT(aTrocar, 60000);
         if (solta) {
@@ -578,13 +594,9 @@ private slots:
             QTest::qWait(1000);
             QVERIFY(t->isRunning());
             QCOMPARE(leFicheiro(ficheiro), danificado);
-            posto.rollback();
-            posto.close();
+            largaPosto();
         }
         QVERIFY(t->wait(120000));
-        delete t;
-        posto = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("posto"));
         QStringList restos = QDir(empresa.instalacao().pastaDados()).entryList({QStringLiteral("vrel7.db.danificada-*")}, QDir::Files);
         restos.removeIf([](const QString& n) { return n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-journal")); });
         if (!solta) {
