@@ -511,6 +511,32 @@ private slots:
                                          QString::fromUtf8("Doc nº 2024000002 Gama")}));
     }
 
+    // A fee whose article no longer exists (its VAT rate unknown) is skipped with a message and
+    // a log entry, never billed at 0 %; the others are billed.
+    void artigoInexistente_data() { testsupport::linhasTiposBD(); }
+    void artigoInexistente()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = 'SRV2' WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"));
+        QStringList avisos;
+        Chamadas c;
+        c.aviso = [&](const QString& s) { avisos << s; };
+        const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
+        const QString texto = QString::fromUtf8("A avença do cliente 2 Beta é do artigo SRV2, que já não existe: a avença não foi "
+                                                "lançada. Corrija o artigo da avença na ficha do cliente.");
+        QCOMPARE(avisos, QStringList{texto});
+        QCOMPARE(r.registo, (QStringList{QString::fromUtf8("Doc nº 2024000001 Alfa"), texto,
+                                         QString::fromUtf8("Doc nº 2024000002 Gama")}));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE NRCLI_LS = 2")), 0);
+    }
+
     // The second line of Beta's document refused by the database: Beta's document leaves no
     // header, line, posting or counter move; the run ends with a failure naming Beta, Alfa's
     // document stays and Gama is not billed.

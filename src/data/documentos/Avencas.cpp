@@ -420,6 +420,7 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
         a.extra2 = dataAve(q.value(12));
         a.sArtigo = textoAve(q.value(13));
         const bool artigo = !q.value(14).isNull();
+        a.bArtigo = artigo;
         a.sNomeArtigo = artigo ? textoAve(q.value(15)) : QStringLiteral("");
         a.dblTaxa = artigo ? Dinheiro::valorGuardado(q.value(16)) : 0;
         a.bMoeda = !q.value(17).isNull();
@@ -525,6 +526,17 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
         if (!a.bMoeda) {
             const QString texto = QString::fromUtf8("O cliente %1 não tem uma moeda válida (%2): a avença não foi lançada.")
                                       .arg(clienteAve(a), textoAve(a.vMoeda));
+            regista(texto);
+            if (chamadas.aviso)
+                chamadas.aviso(texto);
+            continue;
+        }
+        // Without its article the fee's VAT rate is not known: billing it at 0 % would leave the
+        // VAT out.
+        if (!a.bArtigo) {
+            const QString texto = QString::fromUtf8("A avença do cliente %1 é do artigo %2, que já não existe: a avença não "
+                                                    "foi lançada. Corrija o artigo da avença na ficha do cliente.")
+                                      .arg(clienteAve(a), a.sArtigo);
             regista(texto);
             if (chamadas.aviso)
                 chamadas.aviso(texto);
