@@ -53,9 +53,9 @@ inline constexpr const char* kOrdemCabecalho = "ORDEM_S";
 inline constexpr const char* kOrdemMovimento = "MV_ORDEM";
 
 // The VAT exemption reason a document line was issued with (vrellinstk): the text of its row of
-// "Isenções de Iva" (vrelisiva.ISIVA_TER) as the save found it for a line at 0 % (Regras::
-// MotivosIsencao), so that the tax audit file of a past period names the reason the line had then,
-// whatever the cards say now. Null on a line at another rate, on one that had no reason, and on
+// "Isenções de Iva" (vrelisiva.ISIVA_TER) as its writer found it for a line at 0 %
+// (Regras::motivosDasLinhas), so that the tax audit file of a past period names the reason the
+// line had then, whatever the cards say now. Null on a line at another rate, on one that had no reason, and on
 // the lines of older databases, which get the column from the upgrade, after its steps.
 inline constexpr const char* kMotivoIsencaoLinha = "ISENCAO_LS";
 

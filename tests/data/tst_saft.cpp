@@ -286,25 +286,13 @@ struct FacturaLida {
 QMap<QString, FacturaLida> facturasDoFicheiro(const QString& ficheiro)
 {
     QMap<QString, FacturaLida> r;
-    const QString texto = QString::fromLatin1(testsupport::leFicheiro(ficheiro));
-    const auto centimos = [](const QString& v) { return qint64(std::llround(v.toDouble() * 100)); };
-    static const QRegularExpression factura(QStringLiteral("<Invoice>(.*?)</Invoice>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression linha(QStringLiteral("<Line>(.*?)</Line>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression numero(QStringLiteral("<InvoiceNo>([^<]*)</InvoiceNo>"));
-    static const QRegularExpression liquido(QStringLiteral("<NetTotal>([^<]*)</NetTotal>"));
-    static const QRegularExpression valor(QStringLiteral("<(?:Credit|Debit)Amount>([^<]*)</"));
-    static const QRegularExpression taxa(QStringLiteral("<TaxPercentage>([^<]*)</TaxPercentage>"));
-    static const QRegularExpression motivo(QStringLiteral("<TaxExemptionReason>([^<]*)</TaxExemptionReason>"));
-    for (auto f = factura.globalMatch(texto); f.hasNext();) {
-        const QString corpo = f.next().captured(1);
-        FacturaLida& x = r[numero.match(corpo).captured(1)];
-        x.liquido = centimos(liquido.match(corpo).captured(1));
-        for (auto l = linha.globalMatch(corpo); l.hasNext();) {
-            const QString li = l.next().captured(1);
-            x.linhasPorTaxa[taxa.match(li).captured(1)] += centimos(valor.match(li).captured(1));
-            if (const auto m = motivo.match(li); m.hasMatch())
-                x.motivos << m.captured(1);
+    for (const testsupport::FacturaSaft& f : testsupport::facturasSaft(ficheiro)) {
+        FacturaLida& x = r[f.numero];
+        x.liquido = f.liquido;
+        for (const testsupport::LinhaSaft& l : f.linhas) {
+            x.linhasPorTaxa[l.taxa] += l.valor;
+            if (!l.motivo.isNull())
+                x.motivos << l.motivo;
         }
     }
     return r;

@@ -27,7 +27,6 @@
 #include "support/Suites.h"
 #include "TrocaTeste.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -383,44 +382,6 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
     return {};
 }
 
-// An Invoice of the file: its NetTotal and the sum of its lines' amounts, in cents, and the
-// exemption reasons of its lines at 0 % (an empty text for one that names none).
-struct Factura {
-    QString numero;
-    qint64 liquido = 0;
-    qint64 linhas = 0;
-    QStringList motivos;
-};
-
-QList<Factura> facturas(const QString& ficheiro)
-{
-    static const QRegularExpression factura(QStringLiteral("<Invoice>(.*?)</Invoice>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression linha(QStringLiteral("<Line>(.*?)</Line>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression numero(QStringLiteral("<InvoiceNo>([^<]*)</InvoiceNo>"));
-    static const QRegularExpression liquido(QStringLiteral("<NetTotal>([^<]*)</NetTotal>"));
-    static const QRegularExpression valor(QStringLiteral("<(?:Credit|Debit)Amount>([^<]*)</"));
-    static const QRegularExpression taxa(QStringLiteral("<TaxPercentage>([^<]*)</TaxPercentage>"));
-    static const QRegularExpression motivo(QStringLiteral("<TaxExemptionReason>([^<]*)</TaxExemptionReason>"));
-    const auto centimos = [](const QString& v) { return qint64(std::llround(v.toDouble() * 100)); };
-    const QString texto = QString::fromLatin1(testsupport::leFicheiro(ficheiro));
-    QList<Factura> r;
-    for (auto f = factura.globalMatch(texto); f.hasNext();) {
-        const QString corpo = f.next().captured(1);
-        Factura x;
-        x.numero = numero.match(corpo).captured(1);
-        x.liquido = centimos(liquido.match(corpo).captured(1));
-        for (auto l = linha.globalMatch(corpo); l.hasNext();) {
-            const QString li = l.next().captured(1);
-            x.linhas += centimos(valor.match(li).captured(1));
-            if (taxa.match(li).captured(1) == QLatin1String("0"))
-                x.motivos << motivo.match(li).captured(1);
-        }
-        r << x;
-    }
-    return r;
-}
-
 Saft::Pedido pedido(const testsupport::EmpresaTeste& e, int ano, const QString& caminho)
 {
     Saft::Pedido p;
@@ -484,16 +445,19 @@ private slots:
         QVERIFY2(r, qPrintable(r.mensagem));
         const QStringList erros = testsupport::errosEsquemaSaft(antes);
         QVERIFY2(erros.isEmpty(), qPrintable(erros.mid(0, 10).join(QLatin1Char('\n'))));
-        const QList<Factura> fs = facturas(antes);
+        const QList<testsupport::FacturaSaft> fs = testsupport::facturasSaft(antes);
         QCOMPARE(fs.size(), 1);
         QSet<QString> lidos;
-        for (const Factura& f : fs) {
-            QVERIFY2(f.linhas == f.liquido, qPrintable(QStringLiteral("%1: lines %2, NetTotal %3").arg(f.numero).arg(f.linhas).arg(f.liquido)));
-            QVERIFY2(!f.motivos.isEmpty(), qPrintable(f.numero));
-            for (const QString& m : f.motivos) {
-                QVERIFY2(!m.isEmpty(), qPrintable(f.numero + QStringLiteral(": a line at 0 % without a reason")));
-                lidos.insert(m);
+        for (const testsupport::FacturaSaft& f : fs) {
+            qint64 linhas = 0;
+            for (const testsupport::LinhaSaft& l : f.linhas) {
+                linhas += l.valor;
+                if (l.taxa != QLatin1String("0"))
+                    continue;
+                QVERIFY2(!l.motivo.isEmpty(), qPrintable(f.numero + QStringLiteral(": a line at 0 % without a reason")));
+                lidos.insert(l.motivo);
             }
+            QVERIFY2(linhas == f.liquido, qPrintable(QStringLiteral("%1: lines %2, NetTotal %3").arg(f.numero).arg(linhas).arg(f.liquido)));
         }
         QCOMPARE(lidos, motivos);
 

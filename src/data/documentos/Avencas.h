@@ -164,7 +164,7 @@ struct ResultadoGeracao : Verificacao {
 // The run: the checks (a refusal writes nothing), then each fee record in its own transaction.
 // A fee of a customer whose currency has no row, and a fee whose article no longer exists (its
 // VAT rate is not known), are skipped with a message and a log entry. The fee's line keeps the
-// VAT exemption reason of its article or its customer when it is at 0 % (Regras::MotivoIsencao).
+// VAT exemption reason of its article or its customer when it is at 0 % (Regras::motivosDasLinhas).
 // A document that fails is rolled back and ends the run with a failure naming the customer.
 //
 // Inside each document's transaction the fee's own row (vrelave) is written first and its lines

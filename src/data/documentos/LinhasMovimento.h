@@ -75,7 +75,7 @@ struct LinhaMovimento {
     std::optional<double> precoLiquido;
     // The VAT exemption reason the stored line was read with (Esquema::kMotivoIsencaoLinha), while
     // its article (column 0) and its VAT rate (column 7) are as they came: saving the document
-    // again keeps the reason the line was issued with (Regras::MotivoIsencao). Null: none.
+    // again keeps the reason the line was issued with (Regras::motivosDasLinhas). Null: none.
     QVariant motivoIsencao;
 
     // Every cell empty (Null or empty text), the value computed from them aside.
