@@ -961,20 +961,36 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(r.mensagem,
                  QString::fromUtf8(
-                     "O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%, e há linhas sem nenhum. "
-                     "Para as corrigir:\n"
-                     "- na tabela \"Isenções de Iva\" (menu Tabelas), escreva o texto da isenção com o código 93, que a ficha do "
-                     "artigo A1 indica: Factura 70 (linha 1), Factura 76 (linha 1);\n"
-                     "- as linhas sem artigo têm a isenção do terceiro: na ficha do terceiro CLI 1, escolha a \"Isenção\" (todas "
-                     "as suas linhas passam a isentas), ou dê a cada linha um artigo cuja ficha tenha a \"Isenção de I.V.A.\": "
+                     "O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do terceiro "
+                     "(\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo (\"Isenção de "
+                     "I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas). Estas linhas não têm "
+                     "nenhum:\n"
+                     "- a isenção 93 da ficha do artigo A1 não tem texto na tabela: Factura 70 (linha 1), Factura 76 (linha 1);\n"
+                     "- linhas sem artigo, e a ficha do terceiro CLI 1 não tem \"Isenção\" (ou dê às linhas um artigo isento): "
                      "Factura 71 (linhas 1 e 3);\n"
-                     "- na tabela \"Isenções de Iva\" (menu Tabelas), escreva o texto da isenção com o código 94, que a ficha do "
-                     "terceiro FOR 1 indica: Factura 72 (linha 1);\n"
-                     "- na ficha do artigo S1, escolha a sua \"Isenção de I.V.A.\": Factura 73 (linha 1);\n"
-                     "- o artigo ZZ já não existe: crie-o com a sua \"Isenção de I.V.A.\" na ficha: Factura 74 (linha 1);\n"
-                     "- as linhas sem artigo de um documento sem terceiro não têm isenção: dê a cada linha um artigo cuja ficha "
-                     "tenha a \"Isenção de I.V.A.\": Factura 75 (linha 1);\n"
-                     "Depois exporte o ficheiro SAF-T de novo."));
+                     "- a isenção 94 da ficha do terceiro FOR 1 não tem texto na tabela: Factura 72 (linha 1);\n"
+                     "- a ficha do artigo S1 não tem \"Isenção de I.V.A.\": Factura 73 (linha 1);\n"
+                     "- o artigo ZZ já não existe (crie-o com a sua \"Isenção de I.V.A.\"): Factura 74 (linha 1);\n"
+                     "- linhas sem artigo de um documento sem terceiro (dê-lhes um artigo isento): Factura 75 (linha 1);\n"
+                     "Preencha o que falta e exporte o ficheiro SAF-T de novo."));
+        QVERIFY(ficheiros(pasta.path()).isEmpty());
+
+        // Past five documents of one correction, or six corrections, the message says how many
+        // more: its box stays within the screen.
+        for (int n = 0; n < 21; ++n) {
+            QVERIFY(doc(100 + n, QStringLiteral("CLI"), 2, {a1}));
+            QVERIFY(doc(200 + n, QStringLiteral("CLI"), 2, {{.artigo = QStringLiteral("ZZ%1").arg(n + 10), .preco = 1.0, .iva = 0}}));
+        }
+        const Resultado muitos = Saft::exporta(e.principal(), db, pedido(pasta.filePath(QStringLiteral("saft.xml"))));
+        QVERIFY(!muitos.ok);
+        const QStringList linhas = muitos.mensagem.split(QLatin1Char('\n'));
+        QCOMPARE(linhas.size(), 1 + 6 + 1 + 1);
+        // The numbers sort as text: 100 to 104 named, then 105 to 120, 70 and 76 counted; the
+        // articles ZZ10 to ZZ14 named, then ZZ15 to ZZ30 and the five corrections above counted.
+        QVERIFY2(linhas.at(1).endsWith(QStringLiteral("Factura 104 (linha 1) e mais 18 documentos;")), qPrintable(linhas.at(1)));
+        QCOMPARE(linhas.at(1).count(QStringLiteral("Factura ")), 5);
+        QVERIFY2(linhas.at(6).startsWith(QStringLiteral("- o artigo ZZ14 ")), qPrintable(linhas.at(6)));
+        QCOMPARE(linhas.at(7), QString::fromUtf8("- e mais 21 correcções como estas, em 21 documentos;"));
         QVERIFY(ficheiros(pasta.path()).isEmpty());
     }
 

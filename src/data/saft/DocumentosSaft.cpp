@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace Saft {
@@ -345,8 +346,14 @@ struct MotivoEmFalta {
     qint64 linha = 0;
 };
 
+// The corrections that the refusal of the lines without a reason names at most, and the
+// documents it names of each: its message box stays within the screen, and a correction mends
+// every document of its kind at once.
+constexpr std::size_t kMaximoCorreccoes = 6;
+constexpr qsizetype kMaximoDocumentos = 5;
+
 // "Factura 28 (linha 1), Factura 30 (linhas 1 e 2)": the documents of the lines, each once, in
-// the order met.
+// the order met; past kMaximoDocumentos, how many more.
 QString documentosDasLinhas(const std::vector<const MotivoEmFalta*>& linhas)
 {
     QStringList documentos;
@@ -357,13 +364,16 @@ QString documentosDasLinhas(const std::vector<const MotivoEmFalta*>& linhas)
         numeros[m->documento] << QString::number(m->linha);
     }
     QStringList r;
-    for (const QString& d : std::as_const(documentos)) {
+    for (const QString& d : documentos.mid(0, kMaximoDocumentos)) {
         QStringList n = numeros.value(d);
         const QString ultima = n.takeLast();
         r << (n.isEmpty() ? QStringLiteral("%1 (linha %2)").arg(d, ultima)
                           : QStringLiteral("%1 (linhas %2 e %3)").arg(d, n.join(QStringLiteral(", ")), ultima));
     }
-    return r.join(QStringLiteral(", "));
+    QString t = r.join(QStringLiteral(", "));
+    if (const qsizetype alem = documentos.size() - kMaximoDocumentos; alem > 0)
+        t += alem == 1 ? QStringLiteral(" e mais 1 documento") : QStringLiteral(" e mais %1 documentos").arg(alem);
+    return t;
 }
 
 // The refusal of the lines at 0 % without a reason: what to fill in and where, each with the
@@ -385,39 +395,48 @@ Resultado recusaMotivos(const std::vector<MotivoEmFalta>& emFalta)
         g->linhas.push_back(&m);
     }
     QStringList itens;
-    for (const Grupo& g : grupos) {
+    for (const Grupo& g : std::span(grupos).first(std::min(grupos.size(), kMaximoCorreccoes))) {
         const MotivoEmFalta& m = *g.primeira;
         QString o;
         switch (m.causa) {
         case Causa::TextoEmFalta:
-            o = QString::fromUtf8("na tabela \"Isenções de Iva\" (menu Tabelas), escreva o texto da isenção com o código %1, "
-                                  "que a ficha %2 indica")
-                    .arg(m.codigo)
-                    .arg(m.ficha);
+            o = QString::fromUtf8("a isenção %1 da ficha %2 não tem texto na tabela").arg(m.codigo).arg(m.ficha);
             break;
         case Causa::Artigo:
-            o = QString::fromUtf8("na ficha do artigo %1, escolha a sua \"Isenção de I.V.A.\"").arg(m.ficha);
+            o = QString::fromUtf8("a ficha do artigo %1 não tem \"Isenção de I.V.A.\"").arg(m.ficha);
             break;
         case Causa::ArtigoInexistente:
-            o = QString::fromUtf8("o artigo %1 já não existe: crie-o com a sua \"Isenção de I.V.A.\" na ficha").arg(m.ficha);
+            o = QString::fromUtf8("o artigo %1 já não existe (crie-o com a sua \"Isenção de I.V.A.\")").arg(m.ficha);
             break;
         case Causa::Terceiro:
-            o = QString::fromUtf8("as linhas sem artigo têm a isenção do terceiro: na ficha do terceiro %1, escolha a "
-                                  "\"Isenção\" (todas as suas linhas passam a isentas), ou dê a cada linha um artigo cuja "
-                                  "ficha tenha a \"Isenção de I.V.A.\"")
+            o = QString::fromUtf8("linhas sem artigo, e a ficha do terceiro %1 não tem \"Isenção\" (ou dê às linhas um "
+                                  "artigo isento)")
                     .arg(m.ficha);
             break;
         case Causa::SemTerceiro:
-            o = QString::fromUtf8("as linhas sem artigo de um documento sem terceiro não têm isenção: dê a cada linha um "
-                                  "artigo cuja ficha tenha a \"Isenção de I.V.A.\"");
+            o = QString::fromUtf8("linhas sem artigo de um documento sem terceiro (dê-lhes um artigo isento)");
             break;
         }
         itens << QStringLiteral("- ") + o + QStringLiteral(": ") + documentosDasLinhas(g.linhas) + QLatin1Char(';');
     }
-    return Resultado::falha(QString::fromUtf8("O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de "
-                                              "0%, e há linhas sem nenhum. Para as corrigir:\n")
-                            + itens.join(QLatin1Char('\n'))
-                            + QString::fromUtf8("\nDepois exporte o ficheiro SAF-T de novo."));
+    if (grupos.size() > kMaximoCorreccoes) {
+        QSet<QString> documentos;
+        for (std::size_t k = kMaximoCorreccoes; k < grupos.size(); ++k)
+            for (const MotivoEmFalta* l : grupos[k].linhas)
+                documentos.insert(l->documento);
+        const std::size_t mais = grupos.size() - kMaximoCorreccoes;
+        itens << QString::fromUtf8("- e mais %1, em %2;")
+                     .arg(mais == 1 ? QString::fromUtf8("1 correcção como estas")
+                                    : QString::fromUtf8("%1 correcções como estas").arg(mais),
+                          documentos.size() == 1 ? QStringLiteral("1 documento")
+                                                 : QStringLiteral("%1 documentos").arg(documentos.size()));
+    }
+    return Resultado::falha(
+        QString::fromUtf8("O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do "
+                          "terceiro (\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo "
+                          "(\"Isenção de I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas). "
+                          "Estas linhas não têm nenhum:\n")
+        + itens.join(QLatin1Char('\n')) + QString::fromUtf8("\nPreencha o que falta e exporte o ficheiro SAF-T de novo."));
 }
 
 class EscritorFacturas {
