@@ -221,7 +221,7 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
 
     // The fee's line, and the text line when there is a text.
     const bool comTexto = !e.sTexto.isEmpty();
-    std::vector<Regras::LinhaMotivo> paraMotivos{{a.sArtigo, t.v.dblTaxa, {}}};
+    std::vector<Regras::LinhaMotivo> paraMotivos{{a.sArtigo, t.v.dblTaxa, {}, t.v.dblTotal != 0}};
     if (comTexto)
         paraMotivos.push_back({});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, e.sTipoTer, a.lCodTer, paraMotivos);

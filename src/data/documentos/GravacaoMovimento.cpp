@@ -202,7 +202,7 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
     std::vector<Regras::LinhaMotivo> paraMotivos;
     paraMotivos.reserve(linhas.size());
     for (const ValoresLinha& l : linhas)
-        paraMotivos.push_back({l.codArt, l.iva, l.motivoIsencao});
+        paraMotivos.push_back({l.codArt, l.iva, l.motivoIsencao, l.quantidade * l.preco != 0});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, c.sTipoTer, c.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;

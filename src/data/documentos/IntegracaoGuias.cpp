@@ -471,9 +471,9 @@ ResultadoDe<std::vector<std::pair<QString, double>>> partesIsentas(QSqlDatabase 
     for (const LinhaOrigem& o : linhas) {
         if (Dinheiro::valorGuardado(o.iva) != 0)
             continue;
-        isentas.push_back({textoDe(o.codArt), 0, o.motivo});
         pesos.push_back(Dinheiro::valorGuardado(o.quantidade) * Dinheiro::valorGuardado(o.preco)
                         * (1 - Dinheiro::valorGuardado(o.desc1) / 100) * (1 - Dinheiro::valorGuardado(o.desc2) / 100));
+        isentas.push_back({textoDe(o.codArt), 0, o.motivo, pesos.back() != 0});
     }
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, g.lCodTer, isentas);
     if (!motivos)
@@ -815,7 +815,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     std::vector<Regras::LinhaMotivo> paraMotivos;
     paraMotivos.reserve(d.linhas.size());
     for (const LinhaFinal& l : d.linhas)
-        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo});
+        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, p.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;

@@ -259,7 +259,10 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     for (const QSqlRecord& l : t.linhas)
         paraMotivos.push_back({textoDe(l.value(QStringLiteral("CODART_LS"))),
                                Dinheiro::valorGuardado(l.value(QStringLiteral("IVA_LS"))),
-                               l.value(QLatin1String(Esquema::kMotivoIsencaoLinha))});
+                               l.value(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                               Dinheiro::valorGuardado(l.value(QStringLiteral("QUANTIDADE_LS")))
+                                       * Dinheiro::valorGuardado(l.value(QStringLiteral("PRECO_LS")))
+                                   != 0});
     for (qsizetype i = 0; i < textos.size(); ++i)
         paraMotivos.push_back({});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, inteiroDe(o.v("NRCLI_S")), paraMotivos);

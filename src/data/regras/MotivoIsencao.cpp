@@ -4,7 +4,6 @@
 #include "data/ResultadoBD.h"
 
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace Regras {
 
@@ -49,10 +48,13 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
     r.reserve(qsizetype(linhas.size()));
     QStringList artigos;   // of the lines at 0 % that bring no reason
     bool procura = false;
+    const auto dasFichas = [](const LinhaMotivo& l, const QString& trazido) {
+        return l.iva == 0 && trazido.isEmpty() && (!l.artigo.isEmpty() || l.comValor);
+    };
     for (const LinhaMotivo& l : linhas) {
         const QString trazido = l.iva == 0 ? motivoDe(l.trazido) : QString();
         r << (trazido.isEmpty() ? QVariant() : QVariant(trazido));
-        if (l.iva == 0 && trazido.isEmpty()) {
+        if (dasFichas(l, trazido)) {
             procura = true;
             if (!l.artigo.isEmpty() && !artigos.contains(l.artigo))
                 artigos << l.artigo;
@@ -93,7 +95,7 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
         }
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const LinhaMotivo& l = linhas[i];
-        if (l.iva != 0 || !r.at(qsizetype(i)).isNull())
+        if (!dasFichas(l, motivoDe(r.at(qsizetype(i)))))
             continue;
         const QString motivo = motivoDasFichas(doTerceiro, dosArtigos.value(l.artigo));
         if (!motivo.isEmpty())

@@ -9,7 +9,8 @@
 // the document it was copied, integrated or transformed from; a stored line saved again), the
 // reason of the document's third party (vrelter.IVATER, which makes all its lines exempt), the
 // reason of the line's article (vrelart.ART_IVA_ISENCAO, the code written as text). A code of 0,
-// a code that has no row and a text of blanks are no reason. A line at another rate keeps none.
+// a code that has no row and a text of blanks are no reason. A line at another rate keeps none,
+// and so does a text line (no article, no amount), which exempts nothing.
 #pragma once
 
 #include "base/Resultado.h"
@@ -39,14 +40,15 @@ QString motivoDasFichas(const QString& doTerceiro, const QString& doArtigo);
 
 // A line as its writer is about to store it.
 struct LinhaMotivo {
-    QString artigo;     // CODART_LS (empty: none)
-    double iva = 0;     // IVA_LS
-    QVariant trazido;   // the reason it brings (Null: none)
+    QString artigo;         // CODART_LS (empty: none)
+    double iva = 0;         // IVA_LS
+    QVariant trazido;       // the reason it brings (Null: none)
+    bool comValor = false;  // its quantity times its price is not 0
 };
 
 // The reason each line is stored with, in the order of the lines: for a line at 0 % the one it
-// brings, else its third party's, else its article's, Null when none; Null for a line at another
-// rate. The cards are read only when a line at 0 % brings no reason.
+// brings, else (unless it is a text line) its third party's, else its article's, Null when none;
+// Null for a line at another rate. The cards are read only when such a line brings no reason.
 ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoTer, qint64 codTer,
                                            const std::vector<LinhaMotivo>& linhas);
 
