@@ -1,13 +1,13 @@
 // Every document the program writes passes its own tax audit file. The table's dimension is every
 // way a document comes to exist: typed in the editor (to a customer, and to an exempt customer
-// with a line without article), delivery notes integrated line by line and by their totals,
-// an order transformed, a recurring fee billed, a document imported from the data exchange file,
-// a document of no value, one of text only, one with a line free of charge at a VAT rate of its
-// own beside lines whose rounding the spreading of cents mends, and one with every one of the
-// nine VAT rates, a text row and the grid's empty row; each in euros, dollars and
-// escudos, on each kind of database and key form. Each exports; the file is valid against the
-// published schema; in every invoice the lines add up to its NetTotal and every line at 0 % names
-// its exemption reason, the one it was issued with: changing afterwards every reason and
+// with a line without article), delivery notes integrated line by line, by their totals and by
+// article, an order transformed, a recurring fee billed, a document imported from the data
+// exchange file, a document of no value, one of text only, one with a line free of charge at a
+// VAT rate of its own beside lines whose rounding the spreading of cents mends, and one with
+// every one of the nine VAT rates, a text row and the grid's empty row; each in euros, dollars
+// and escudos, on each kind of database and key form. Each exports; the file is valid against
+// the published schema; in every invoice the lines add up to its NetTotal and every line at 0 %
+// names its exemption reason, the one it was issued with: changing afterwards every reason and
 // exemption on the cards gives the same file.
 // OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
@@ -44,6 +44,7 @@ enum class Origem {
     ClienteIsento,
     GuiaDetalhada,
     GuiaGlobal,
+    GuiaPorArtigo,
     Transformado,
     Avenca,
     Importado,
@@ -60,6 +61,7 @@ const char* nomeOrigem(Origem o)
     case Origem::ClienteIsento: return "typed, exempt customer";
     case Origem::GuiaDetalhada: return "notes integrated by line";
     case Origem::GuiaGlobal: return "notes integrated by totals";
+    case Origem::GuiaPorArtigo: return "notes integrated by article";
     case Origem::Transformado: return "transformed";
     case Origem::Avenca: return "recurring fee";
     case Origem::Importado: return "imported";
@@ -276,7 +278,8 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
                {QString(), QString::fromUtf8("Despesas de deslocação"), 1.0, 15.5, 0}});
         return {kMotivo93};
     case Origem::GuiaDetalhada:
-    case Origem::GuiaGlobal: {
+    case Origem::GuiaGlobal:
+    case Origem::GuiaPorArtigo: {
         grava(db, guid, 5, dia, c, m, linhasGuia());
         IntegracaoGuias::Escolhas esc;
         esc.iTipoOrigem = 5;
@@ -284,7 +287,9 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
         esc.sTipoTer = QStringLiteral("CLI");
         esc.lDoTerceiro = esc.lAoTerceiro = c;
         esc.dDe = esc.dAte = esc.dDataInt = dia;
-        esc.modo = o == Origem::GuiaGlobal ? IntegracaoGuias::Modo::Global : IntegracaoGuias::Modo::Detalhada;
+        esc.modo = o == Origem::GuiaGlobal      ? IntegracaoGuias::Modo::Global
+                 : o == Origem::GuiaPorArtigo ? IntegracaoGuias::Modo::PorArtigo
+                                              : IntegracaoGuias::Modo::Detalhada;
         IntegracaoGuias::Contexto ctx;
         ctx.iCodUtil = ModMain::ctx().iCodUtil;
         ctx.bChavesGuid = guid;
