@@ -923,10 +923,10 @@ private slots:
     }
 
     // Lines at 0 % of an amount without any reason stop the file, which is not written; the
-    // message names every one of them, grouped by what is to be filled in and where: a code
-    // without text in "Isenções de Iva" (an article's, a third party's), an article's card
-    // without exemption, an article that is gone, a line without article of a third party
-    // without exemption, and one of a document without third party.
+    // message tells, for each kind of them, what is to be filled in and where, naming their
+    // documents and lines: a code without text in "Isenções de Iva" (an article's, a third
+    // party's), an article's card without exemption, an article that is gone, a line without
+    // article of a third party without exemption, and one of a document without third party.
     void motivosEmFalta_data() { testsupport::linhasTiposBD(); }
     void motivosEmFalta()
     {
