@@ -52,6 +52,13 @@ inline constexpr const char* kMarcaGravacao = "GRAVACAO_S";
 inline constexpr const char* kOrdemCabecalho = "ORDEM_S";
 inline constexpr const char* kOrdemMovimento = "MV_ORDEM";
 
+// The VAT exemption reason a document line was issued with (vrellinstk): the text of its row of
+// "Isenções de Iva" (vrelisiva.ISIVA_TER) as its writer found it for a line at 0 %
+// (Regras::motivosDasLinhas), so that the tax audit file of a past period names the reason the
+// line had then, whatever the cards say now. Null on a line at another rate, on one that had no reason, and on
+// the lines of older databases, which get the column from the upgrade, after its steps.
+inline constexpr const char* kMotivoIsencaoLinha = "ISENCAO_LS";
+
 // The counter of the closing date's row (vrelprmstk) that, on a Galera cluster, every write
 // dated in the open period raises with a move of the closing date or a stock closing: the row
 // they all write, so that the cluster orders each such pair (Regras::leDataFecho).

@@ -693,12 +693,41 @@ private slots:
             if (c.tabela == QLatin1String("vrelcabstk") && c.campo.nome == QLatin1String("ALTERACOES_S"))
                 cabecalho = c;
         // The counters (headers, movements, recurring fees, the closing date's period), the
-        // headers' save mark and the headers' and movements' creation order.
-        QCOMPARE(ModBD::colunasPrograma().size(), 7);
+        // headers' save mark, the headers' and movements' creation order and the lines' VAT
+        // exemption reason.
+        QCOMPARE(ModBD::colunasPrograma().size(), 8);
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD COLUMN ALTERACOES_S INT NOT NULL DEFAULT 0"));
+    }
+
+    // The VAT exemption reason a line was issued with is the program's own too: an older
+    // company's lines get the column from the upgrade, holding Null (no reason kept: the tax
+    // audit file takes their cards', as it did), and a line saved afterwards stores its reason.
+    void motivoIsencaoLinha_data() { testsupport::linhasTiposBD(); }
+    void motivoIsencaoLinha()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, IVA_LS) VALUES (1, 1, 0)"));
+        const QString coluna = QString::fromLatin1(Esquema::kMotivoIsencaoLinha);
+        OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(Dialecto::tipoDe(empresa), QStringLiteral("vrellinstk"), coluna));
+        QVERIFY(ModBD::faltaColunaPrograma(empresa));
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QCOMPARE(d.colunasProgramaFeitas(), QStringList{QStringLiteral("vrellinstk.") + coluna});
+        QVERIFY(!ModBD::faltaColunaPrograma(empresa));
+        QVERIFY(valor(empresa, QStringLiteral("SELECT %1 FROM vrellinstk").arg(coluna)).isNull());
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, IVA_LS, %1) VALUES (1, 2, 0, ?)").arg(coluna),
+                        {QStringLiteral("Isento")});
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT %1 FROM vrellinstk WHERE CAB_LINHA = 2").arg(coluna)).toString(),
+                 QStringLiteral("Isento"));
     }
 
     // The creation order of headers and movements is the program's own: an older company gets

@@ -487,28 +487,46 @@ private slots:
         }
     }
 
-    // A customer whose currency has no row is skipped with a message and a log entry; the others
-    // are billed.
-    void moedaInexistente_data() { testsupport::linhasTiposBD(); }
-    void moedaInexistente()
+    // A fee of a customer whose currency has no row, and one whose article no longer exists (its
+    // VAT rate unknown: never billed at 0 %), are skipped with a message and a log entry, nothing
+    // written for them; the others are billed.
+    void avencaSaltada_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("falta");
+        QTest::addColumn<QString>("texto");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": currency"))) << t << QStringLiteral("moeda")
+                << QString::fromUtf8("O cliente 2 Beta não tem uma moeda válida (9): a avença não foi lançada.");
+            QTest::newRow(qPrintable(t + QStringLiteral(": article"))) << t << QStringLiteral("artigo")
+                << QString::fromUtf8("A avença do cliente 2 Beta é do artigo SRV2, que já não existe: a avença não foi "
+                                     "lançada. Corrija o artigo da avença na ficha do cliente.");
+        }
+    }
+    void avencaSaltada()
     {
         QFETCH(QString, tipo);
+        QFETCH(QString, falta);
+        QFETCH(QString, texto);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         QVERIFY(prepara(db));
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 9 WHERE TIPOTER = 'CLI' AND CODTER = 2"));
+        if (falta == QLatin1String("moeda"))
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 9 WHERE TIPOTER = 'CLI' AND CODTER = 2"));
+        else
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = 'SRV2' WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"));
         QStringList avisos;
         Chamadas c;
         c.aviso = [&](const QString& s) { avisos << s; };
         const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
         OVINTRA_VERIFICA(r);
         QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
-        const QString texto = QString::fromUtf8("O cliente 2 Beta não tem uma moeda válida (9): a avença não foi lançada.");
         QCOMPARE(avisos, QStringList{texto});
         QCOMPARE(r.registo, (QStringList{QString::fromUtf8("Doc nº 2024000001 Alfa"), texto,
                                          QString::fromUtf8("Doc nº 2024000002 Gama")}));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE NRCLI_LS = 2")), 0);
     }
 
     // The second line of Beta's document refused by the database: Beta's document leaves no

@@ -66,6 +66,10 @@ private slots:
         QTest::newRow("negativo") << QVariant(-1234.5) << "#,##0.00" << "-1.234,50";
         QTest::newRow("meio para cima") << QVariant(2.675) << "#,##0.00" << "2,68";
         QTest::newRow("zero") << QVariant(0.0) << "#,##0.00" << "0,00";
+        // A sum that nets to nothing but for the noise of adding binary decimals.
+        QTest::newRow("zero negativo") << QVariant(-1e-14) << "#,##0.00" << "0,00";
+        QTest::newRow("negativo arredondado a zero") << QVariant(-0.004) << "0.00" << "0,00";
+        QTest::newRow("negativo de meio centimo") << QVariant(-0.005) << "#,##0.00" << "-0,01";
         QTest::newRow("espacos") << QVariant(1234567.5) << "### ### ##0.00" << "1 234 567,50";
         QTest::newRow("espacos pequeno") << QVariant(12.5) << "### ### ##0.00" << "12,50";
         QTest::newRow("tres casas") << QVariant(1234.5) << "# ##0.000" << "1 234,500";

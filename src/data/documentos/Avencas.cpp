@@ -14,6 +14,7 @@
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
 
@@ -91,7 +92,8 @@ const QStringList& colunasLinhaAve()
         QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"),
         QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),
         QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),
-        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS")};
+        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),
+        QLatin1String(Esquema::kMotivoIsencaoLinha)};
     return c;
 }
 
@@ -219,6 +221,12 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
 
     // The fee's line, and the text line when there is a text.
     const bool comTexto = !e.sTexto.isEmpty();
+    std::vector<Regras::LinhaMotivo> paraMotivos{{a.sArtigo, t.v.dblTaxa, {}, t.v.dblTotal != 0}};
+    if (comTexto)
+        paraMotivos.push_back({});
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, e.sTipoTer, a.lCodTer, paraMotivos);
+    if (!motivos)
+        return motivos;
     return Movimentos::insereLinhasDocumento(
         db, colunasLinhaAve(), comTexto ? 2 : 1, [&](std::size_t i, QVariantList& v) {
             const int n = int(i) + 1;
@@ -229,7 +237,7 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
             else
                 v << vazio << 0 << vazio << d << 0.0 << e.sTexto.left(tamanhoDesignacaoAve()) << 0.0 << 0.0 << 0.0
                   << 0.0 << 0.0;
-            v << 0.0 << 0.0 << 0.0 << vazio;
+            v << 0.0 << 0.0 << 0.0 << vazio << motivos->at(qsizetype(i));
         });
 }
 
@@ -412,6 +420,7 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
         a.extra2 = dataAve(q.value(12));
         a.sArtigo = textoAve(q.value(13));
         const bool artigo = !q.value(14).isNull();
+        a.bArtigo = artigo;
         a.sNomeArtigo = artigo ? textoAve(q.value(15)) : QStringLiteral("");
         a.dblTaxa = artigo ? Dinheiro::valorGuardado(q.value(16)) : 0;
         a.bMoeda = !q.value(17).isNull();
@@ -517,6 +526,17 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
         if (!a.bMoeda) {
             const QString texto = QString::fromUtf8("O cliente %1 não tem uma moeda válida (%2): a avença não foi lançada.")
                                       .arg(clienteAve(a), textoAve(a.vMoeda));
+            regista(texto);
+            if (chamadas.aviso)
+                chamadas.aviso(texto);
+            continue;
+        }
+        // Without its article the fee's VAT rate is not known: billing it at 0 % would leave the
+        // VAT out.
+        if (!a.bArtigo) {
+            const QString texto = QString::fromUtf8("A avença do cliente %1 é do artigo %2, que já não existe: a avença não "
+                                                    "foi lançada. Corrija o artigo da avença na ficha do cliente.")
+                                      .arg(clienteAve(a), a.sArtigo);
             regista(texto);
             if (chamadas.aviso)
                 chamadas.aviso(texto);

@@ -115,6 +115,7 @@ struct Avenca {
     QVariant vValor;               // Ave_Valor
     std::optional<QDate> extra1, extra2;
     QString sArtigo;               // Ave_Codart
+    bool bArtigo = false;          // that article exists
     QString sNomeArtigo;           // ART_NOME (empty without article)
     double dblTaxa = 0;            // ART_IVA (0 without article)
     qint64 iContaL = 0;            // lines of the customer and article dated in the period
@@ -161,8 +162,10 @@ struct ResultadoGeracao : Verificacao {
 };
 
 // The run: the checks (a refusal writes nothing), then each fee record in its own transaction.
-// A fee of a customer whose currency has no row is skipped with a message and a log entry. A
-// document that fails is rolled back and ends the run with a failure naming the customer.
+// A fee of a customer whose currency has no row, and a fee whose article no longer exists (its
+// VAT rate is not known), are skipped with a message and a log entry. The fee's line keeps the
+// VAT exemption reason of its article or its customer when it is at 0 % (Regras::motivosDasLinhas).
+// A document that fails is rolled back and ends the run with a failure naming the customer.
 //
 // Inside each document's transaction the fee's own row (vrelave) is written first and its lines
 // in the period counted again, so that two runs billing the same fees at once (two desks, or two

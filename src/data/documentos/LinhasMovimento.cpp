@@ -2,6 +2,7 @@
 
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "platform/grelhas/FonteLinhas.h"
@@ -159,6 +160,7 @@ ValoresLinha valoresParaGravar(const LinhaMovimento& l, bool bPrecoComIva)
     v.cor = textoDeCampo(c[ColCor]);
     v.tamanho = textoDeCampo(c[ColTamanho]);
     v.custo = ouZero(c[ColCusto]);
+    v.motivoIsencao = l.motivoIsencao;
     return v;
 }
 
@@ -172,8 +174,9 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, "
-                                     "COMV_LS, Encom_LS, nserie, Ret, Encomt_LS, Cor, Tamanho, Custo FROM vrellinstk "
-                                     "WHERE CAB_NUMERO = ? ORDER BY CAB_NUMERO, CAB_LINHA"),
+                                     "COMV_LS, Encom_LS, nserie, Ret, Encomt_LS, Cor, Tamanho, Custo, %1 FROM vrellinstk "
+                                     "WHERE CAB_NUMERO = ? ORDER BY CAB_NUMERO, CAB_LINHA")
+                          .arg(QLatin1String(Esquema::kMotivoIsencaoLinha)),
                       {chaveCabecalho}))
         return ModBD::falhaDe(q, db);
     while (q.next()) {
@@ -181,6 +184,7 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
                         q.value(5),  q.value(6),  q.value(7),  q.value(8),  q.value(9),
                         q.value(10), q.value(11), q.value(12), q.value(13), q.value(14)};
         r.push_back(linhaDeGuardada(g, bPrecoComIva, decimais));
+        r.back().motivoIsencao = q.value(15).isNull() ? QVariant() : q.value(15);
     }
     return r;
 }
@@ -269,6 +273,8 @@ bool ModeloLinhas::defineCelula(int linha, int coluna, const QVariant& valor)
     antigo = novo;
     if (coluna == ColPreco || coluna == ColIva)
         l.precoLiquido.reset();
+    if (coluna == ColCodigo || coluna == ColIva)
+        l.motivoIsencao = QVariant();
     int ultima = coluna;
     if (coluna == ColQuantidade || coluna == ColPreco) {
         recalculaValor(l);

@@ -73,6 +73,10 @@ struct LinhaMovimento {
     std::array<QVariant, kColunasLinha> celulas;
     // PRECO_LS as it was read or picked, while column 3 and column 7 are as they came.
     std::optional<double> precoLiquido;
+    // The VAT exemption reason the stored line was read with (Esquema::kMotivoIsencaoLinha), while
+    // its article (column 0) and its VAT rate (column 7) are as they came: saving the document
+    // again keeps the reason the line was issued with (Regras::motivosDasLinhas). Null: none.
+    QVariant motivoIsencao;
 
     // Every cell empty (Null or empty text), the value computed from them aside.
     bool vazia() const;
@@ -100,6 +104,7 @@ struct ValoresLinha {
     qint32 encTipo = 0;
     QString cor, tamanho;
     double custo = 0;
+    QVariant motivoIsencao;   // the reason the line brings (LinhaMovimento::motivoIsencao)
 
     bool operator==(const ValoresLinha&) const = default;
 };
@@ -129,7 +134,8 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
 // The lines of the document being edited. Never fewer than one row: a document without lines
 // has one empty row. Every cell but column 4 can be edited while the model is not read-only;
 // an edit of the quantity or the price computes column 4 again (empty while both are empty),
-// and an edit of the price or the VAT rate lets the line's kept net price go.
+// an edit of the price or the VAT rate lets the line's kept net price go, and an edit of the
+// article or the VAT rate its kept exemption reason.
 class ModeloLinhas : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -97,10 +97,14 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
     // Round half away from zero at casasMax decimals through the decimal text of the value.
     double abs = std::fabs(valor);
     QString fixo;
+    // A value that rounds to nothing at the places shown has no sign (a sum of amounts that
+    // nets to nothing but for the binary noise of adding them is "0,00", never "-0,00").
+    bool zero = false;
     {
         // Correct binary artefacts such as 2.675 -> "2.67".
         const double escala = std::pow(10.0, casasMax);
         const double r = std::floor(abs * escala + 0.5 + 1e-9) / escala;
+        zero = r == 0;
         fixo = QString::number(r, 'f', casasMax);
     }
     QString inteiro = fixo.section(QLatin1Char('.'), 0, 0);
@@ -125,7 +129,6 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
     QString texto = inteiro;
     if (!decimais.isEmpty())
         texto += QLatin1Char(',') + decimais;
-    const bool zero = inteiro.isEmpty() && decimais.toLongLong() == 0;
     if (valor < 0 && !semSinal && !zero && !texto.isEmpty())
         texto.prepend(QLatin1Char('-'));
     auto literal = [](QString s) {
@@ -224,9 +227,8 @@ QString numeroRapido(double valor, const QString& padrao, bool semSinal)
     int inteiros = k - m.casasMax;
     if (inteiros == 1 && d[k - 1] == '0' && m.digitosMin == 0)
         inteiros = 0;
-    bool zero = inteiros == 0;
-    for (int i = primeiraCasa; zero && i < m.casasMax; ++i)
-        zero = d[i] == '0';
+    // Rounded to nothing at the places shown: no sign (see numeroUmaSeccao).
+    const bool zero = n == 0;
     const int largura = std::max(inteiros, m.digitosMin);
     QString r;
     r.reserve(m.prefixo.size() + m.sufixo.size() + largura + largura / 3 + casas + 2);
