@@ -723,6 +723,36 @@ ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
 
 namespace {
 
+// The creation-order columns whose retired trigger the database still has.
+ResultadoDe<QList<ColunaPrograma>> gatilhosPresentes(QSqlDatabase db)
+{
+    QList<ColunaPrograma> r;
+    for (const ColunaPrograma& c : colunasPrograma()) {
+        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
+            continue;
+        const ResultadoDe<bool> existe = Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
+        if (!existe)
+            return existe;
+        if (*existe)
+            r << c;
+    }
+    return r;
+}
+
+} // namespace
+
+ResultadoDe<bool> temGatilhoRetirado(QSqlDatabase db)
+{
+    if (Dialecto::tipoDe(db) != TipoBD::SQLite)
+        return false;
+    const ResultadoDe<QList<ColunaPrograma>> presentes = gatilhosPresentes(db);
+    if (!presentes)
+        return presentes;
+    return !presentes->isEmpty();
+}
+
+namespace {
+
 // Whether a table has the column, and a key with it.
 std::pair<bool, bool> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
 {
@@ -817,6 +847,7 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
     m_chavesFeitas.clear();
     m_indicesFeitos.clear();
     m_colunasFeitas.clear();
+    m_gatilhosRetirados.clear();
     m_tabelasProgramaFeitas.clear();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
@@ -835,6 +866,8 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
     if (Resultado r = executaChavesRegisto(db); !r)
         return r;
     if (Resultado r = executaColunasPrograma(db); !r)
+        return r;
+    if (Resultado r = executaGatilhosRetirados(db); !r)
         return r;
     if (Resultado r = executaIndicesPrograma(db); !r)
         return r;
@@ -893,6 +926,27 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
             !r)
             return r;
         m_colunasFeitas << c.tabela + QLatin1Char('.') + c.campo.nome;
+    }
+    return {};
+}
+
+Resultado ActualizaBD::executaGatilhosRetirados(QSqlDatabase db)
+{
+    m_gatilhosRetirados.clear();
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    if (tipo != TipoBD::SQLite)
+        return {};
+    const ResultadoDe<QList<ColunaPrograma>> presentes = gatilhosPresentes(db);
+    if (!presentes)
+        return presentes;
+    for (const ColunaPrograma& c : *presentes) {
+        if (Resultado r = executaInstrucoes(db, {Instrucao{Dialecto::sqlRemoveGatilhoOrdemCriacao(tipo, c.tabela, c.campo.nome), {}}},
+                                            QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
+                                                .arg(c.campo.nome, c.tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_gatilhosRetirados << c.tabela + QLatin1Char('.') + c.campo.nome;
     }
     return {};
 }
