@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 
 namespace ModBD {
@@ -602,6 +603,25 @@ QString ordemInicial(const QString& tabela, bool guid)
                     : QStringLiteral("MV_NR");
     const Esquema::Tabela* t = Esquema::tabela(tabela);
     return t && !t->chave.isEmpty() ? t->chave.join(QStringLiteral(", ")) : QStringLiteral("1");
+}
+
+QStringList ddlEmpresaSem(TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta)
+{
+    QStringList r;
+    for (Tabela t : Esquema::tabelasEmpresa()) {
+        QStringList fora;
+        for (const Campo& c : t.campos)
+            if (c.origem == Esquema::Origem::Programa && !contemNome(t.chave, c.nome) && falta(ColunaPrograma{t.nome, c}))
+                fora << c.nome;
+        if (!fora.isEmpty()) {
+            t.campos.removeIf([&](const Campo& c) { return contemNome(fora, c.nome); });
+            t.indices.removeIf([&](const Indice& i) {
+                return std::any_of(i.colunas.cbegin(), i.colunas.cend(), [&](const QString& c) { return contemNome(fora, c); });
+            });
+        }
+        r << Esquema::ddlTabela(tipo, t, guid);
+    }
+    return r;
 }
 
 QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace ModBD {
@@ -161,11 +162,20 @@ bool faltaColunaPrograma(QSqlDatabase db);
 // numbered in the order they were most likely stored (the ORDER BY list of ordemInicial), and
 // numbered as rows are stored from then on (Dialecto::sqlAdicionaOrdemCriacao). With number keys
 // that is the key's order, as each new key was the highest plus one; with GUID keys, whose order
-// says nothing, the date, then the creation time that some writers store, then (headers) the
-// type and number, (movements) a document's own row before the rows that settle one, then the
-// key for a stable order.
+// says nothing, the date, then the creation time that some writers store (to the finest grain
+// the kind keeps: the millisecond on SQLite, the second on the servers), then (headers) the type
+// and number, (movements) a document's own row before the rows that settle one, then the key
+// for a stable order. This is the one rule by which rows stored without a creation order take
+// theirs: the upgrade's, and a restore's of an older archive (which comes back as that company
+// upgraded in place).
 QString ordemInicial(const QString& tabela, bool guid);
 QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid);
+// The company's tables as this version makes them (Esquema::ddlEmpresa), less the columns of
+// colunasPrograma() for which falta answers true and the indexes that need them: the tables of a
+// company of this version from before the program gave them those columns, which the upgrade
+// then adds as it adds them to any older company (a restore makes an archive's tables so).
+QStringList ddlEmpresaSem(Dialecto::TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta);
+
 
 // The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
 // writes waiting after a save, which older company databases lack. These are no numbered step

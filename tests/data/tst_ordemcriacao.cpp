@@ -1,10 +1,22 @@
 // The creation order of document headers and current-account movements, the one source of "the
 // latest" and "in the order entered" whatever the key form: every writer gives it, two desks
 // saving at once too, and on SQLite the insert itself, so that a save writes no statement journal
-// to the temporary folder.
+// to the temporary folder. An archive of an earlier version, without it, comes back as that
+// company upgraded in place (last costs, margins and the journal's order); the archive's
+// counters of the order come back as it kept them, and an order past their bound refuses the
+// archive.
 // On SQLite and MariaDB, with number keys and GUID keys. OVINTRA_USES_MARIADB
+#include "CopiasTeste.h"
 
+#include "base/Dinheiro.h"
+#include "data/Actualizacao.h"
+#include "data/ModBD.h"
+#include "data/administracao/LeitorCopia.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "data/listagens/MargensLucro.h"
+#include "data/listagens/RelatoriosContas.h"
+#include "support/ContasTeste.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/OutraSecretaria.h"
@@ -14,12 +26,61 @@
 #include "support/TemporariosSqlite.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <limits>
 
 namespace tst_ordemcriacao {
 
 namespace {
 
+using copiasteste::kAdmin;
+using copiasteste::kDia;
+using copiasteste::kUtil;
+
+bool sqlite(const QString& tipo) { return tipo == QLatin1String("sqlite"); }
+
+const QDate kCompra(2024, 3, 5);
 const QDate kVenda(2024, 3, 6);
+constexpr int kFactura = 1;
+constexpr int kFacturaFornecedor = 11;   // alters the cost, posts with 1011
+constexpr int kEntrada = 21;             // alters the cost, posts nothing
+
+// The company's own connection, opened afresh (the shared ones are closed while a restore runs).
+struct Ligacao {
+    ModBD::LigacaoTemporaria l{QStringLiteral("ordem")};
+    QSqlDatabase db;
+    explicit Ligacao(int codigo)
+    {
+        auto d = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+        if (d && d->open()) {
+            Dialecto::preparaSessao(*d);
+            db = *d;
+        }
+    }
+};
+
+// The upgrade the opening offers, as the administrator runs it, when the company needs it.
+Resultado actualiza(const QString& tipo, int codigo, bool guid)
+{
+    Ligacao l(codigo);
+    const auto versao = Empresas::versao(l.db);
+    if (!versao)
+        return versao;
+    if (!Empresas::precisaActualizacao(l.db, *versao))
+        return {};
+    ModBD::ActualizaBD d;
+    if (const auto s = testsupport::servidorMariaDB(); s && !sqlite(tipo)) {
+        d.setUtilizador(s->utilizador);
+        d.setPassword(s->password);
+    }
+    if (Resultado r = d.abreBDAdministrador(static_cast<qint16>(codigo)); !r)
+        return r;
+    Resultado r = d.executa(*versao, guid);
+    d.fechaBDAdministrador();
+    return r;
+}
 
 // A supplier and a customer (1 each), and the articles A1, B2 and V3.
 bool preparaPartes(QSqlDatabase db)
@@ -31,6 +92,163 @@ bool preparaPartes(QSqlDatabase db)
         if (!testsupport::gravaArtigo(db, testsupport::artigo(QString::fromLatin1(a), QStringLiteral("Artigo %1").arg(QLatin1String(a)))))
             return false;
     return true;
+}
+
+// Each article bought at 10 and then at 20 on one day, by two entry types: A1 first by the
+// higher type, B2 by the lower, V3 twice by the same; the day after, invoices 1 to 4 to the
+// customer, the first selling each article at 30. Saved through the document save in that order,
+// then told as desks enter them, a second apart (the creation time the saves keep); with GUID
+// keys every key then made one that sorts the other way round from the order entered.
+bool preparaDocumentos(QSqlDatabase db, bool guid)
+{
+    if (!preparaPartes(db))
+        return false;
+    const struct {
+        const char* artigo;
+        int tipo;
+        double preco;
+    } compras[] = {{"A1", kEntrada, 10}, {"B2", kFacturaFornecedor, 10}, {"V3", kEntrada, 10},
+                   {"A1", kFacturaFornecedor, 20}, {"B2", kEntrada, 20}, {"V3", kEntrada, 20}};
+    for (const auto& c : compras) {
+        testsupport::DocumentoTeste d;
+        d.tipo = c.tipo;
+        d.data = kCompra;
+        d.tipoTer = QStringLiteral("FOR");
+        d.chavesGuid = guid;
+        d.linhas = {{QString::fromLatin1(c.artigo), QStringLiteral("Compra"), 1, c.preco, 23}};
+        if (!testsupport::gravaDocumento(db, d))
+            return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        testsupport::DocumentoTeste d;
+        d.tipo = kFactura;
+        d.data = kVenda;
+        d.chavesGuid = guid;
+        d.linhas = i == 0 ? QList<testsupport::LinhaDocumentoTeste>{{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23},
+                                                                     {QStringLiteral("B2"), QStringLiteral("Venda"), 1, 30, 23},
+                                                                     {QStringLiteral("V3"), QStringLiteral("Venda"), 1, 30, 23}}
+                          : QList<testsupport::LinhaDocumentoTeste>{{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        if (!testsupport::gravaDocumento(db, d))
+            return false;
+    }
+    auto cabecalhos = testsupport::consulta(db, QStringLiteral("SELECT CHAVE_CABECALHO, DATA_DOC_S FROM vrelcabstk ORDER BY ORDEM_S"));
+    if (!cabecalhos)
+        return false;
+    QVariantList chaves;
+    QList<QDate> datas;
+    while (cabecalhos->next()) {
+        chaves << cabecalhos->value(0);
+        datas << cabecalhos->value(1).toDate();
+    }
+    for (int i = 0; i < chaves.size(); ++i) {
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET datcria = ? WHERE CHAVE_CABECALHO = ?"),
+                                  {QDateTime(datas.at(i), QTime(10, 0, i)), chaves.at(i)}))
+            return false;
+        if (!guid)
+            continue;
+        const QVariant nova = testsupport::chaveTeste(i + 1, true);
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET CHAVE_CABECALHO = ? WHERE CHAVE_CABECALHO = ?"), {nova, chaves.at(i)})
+            || !testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET CAB_NUMERO = ? WHERE CAB_NUMERO = ?"), {nova, chaves.at(i)}))
+            return false;
+    }
+    if (!guid)
+        return true;
+    auto movimentos = testsupport::consulta(db, QStringLiteral("SELECT MV_NR FROM vrelmov ORDER BY MV_ORDEM"));
+    if (!movimentos)
+        return false;
+    QVariantList mvs;
+    while (movimentos->next())
+        mvs << movimentos->value(0);
+    for (int i = 0; i < mvs.size(); ++i)
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrelmov SET MV_NR = ? WHERE MV_NR = ?"), {testsupport::chaveTeste(100 + i, true), mvs.at(i)}))
+            return false;
+    return true;
+}
+
+// A company as the program left it before headers and movements had a creation order.
+bool tornaAnterior(QSqlDatabase db)
+{
+    const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+    for (const auto& [tabela, coluna] : {std::pair{QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho)},
+                                         std::pair{QStringLiteral("vrelmov"), QString::fromLatin1(Esquema::kOrdemMovimento)}}) {
+        if (t == Dialecto::TipoBD::SQLite && !testsupport::executa(db, QStringLiteral("DROP INDEX %1").arg(Dialecto::nomeIndice(t, tabela, QStringLiteral("ix_ordem")))))
+            return false;
+        if (!testsupport::executa(db, Dialecto::sqlRemoveColuna(t, tabela, coluna)))
+            return false;
+    }
+    return true;
+}
+
+// What the order decides: each article's last cost on the day of the sales, the cost the margin
+// report gives each sale line, and the journal of each party's movements in the order entered.
+struct Figuras {
+    QStringList custos, margens, diario;
+    bool operator==(const Figuras&) const = default;
+};
+
+char* toString(const Figuras& f)
+{
+    return QTest::toString(f.custos.join(QLatin1Char(' ')) + QStringLiteral(" | ") + f.margens.join(QLatin1Char(' '))
+                           + QStringLiteral(" | ") + f.diario.join(QLatin1Char(' ')));
+}
+
+Figuras figuras(QSqlDatabase db)
+{
+    Figuras f;
+    for (const char* a : {"A1", "B2", "V3"}) {
+        const auto c = ModBD::BuscaUltimoCusto(db, QString::fromLatin1(a), kVenda);
+        f.custos << QStringLiteral("%1=%2").arg(QLatin1String(a), c ? Dinheiro::texto(*c) : QStringLiteral("falhou"));
+    }
+    Listagens::FiltroMargens m;
+    m.inicio = m.fim = kVenda;
+    m.de1.clear();
+    m.de2.clear();
+    QHash<QString, QString> numeros;   // the sales' numbers by their keys
+    auto n = testsupport::consulta(db, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kFactura});
+    while (n && n->next())
+        numeros.insert(n->value(0).toString(), n->value(1).toString());
+    const Listagens::Consulta c = Listagens::consultaMargens(m, Dialecto::tipoDe(db));
+    QSqlQuery q(db);
+    if (!Dialecto::correNomeado(q, c.sql, c.parametros))
+        f.margens << QStringLiteral("falhou: ") + q.lastError().text();
+    while (q.next())
+        f.margens << QStringLiteral("%1/%2=%3")
+                         .arg(numeros.value(q.value(QStringLiteral("CAB_NUMERO")).toString()), q.value(QStringLiteral("CODART_LS")).toString(),
+                              q.value(QStringLiteral("PRECO_LSX")).isNull() ? QStringLiteral("nenhum")
+                                                                            : Dinheiro::texto(q.value(QStringLiteral("PRECO_LSX")).toDouble()));
+    f.margens.sort();
+    for (const char* tipo : {"FOR", "CLI"}) {
+        Listagens::FiltroDiarioContas d;
+        d.contas.tipo = QString::fromLatin1(tipo);
+        d.contas.moedaActiva = 1;
+        d.de = kCompra;
+        d.ate = kVenda;
+        d.ordem = {int(Listagens::OrdemDiarioContas::OrdemLancamento), -1, -1};
+        QString erro;
+        for (const auto& l : contasteste::linhas(Listagens::relatorioDiarioContas(db, d), &erro))
+            f.diario << QStringLiteral("%1:%2").arg(QLatin1String(tipo), l.valor(QStringLiteral("MV_DO")).toString());
+        if (!erro.isEmpty())
+            f.diario << QStringLiteral("falhou: ") + erro;
+    }
+    return f;
+}
+
+// The figures the order entered gives: the later purchase's price, and the postings in the order
+// saved (the supplier's invoice of B2, then of A1; the customer's invoices 1 to 4).
+Figuras figurasCertas(QSqlDatabase db)
+{
+    Figuras f;
+    f.custos = QStringList{QStringLiteral("A1=20,00"), QStringLiteral("B2=20,00"), QStringLiteral("V3=20,00")};
+    auto v = testsupport::consulta(db, QStringLiteral("SELECT NRDOC_LS, CODART_LS FROM vrellinstk WHERE TIPO_DOC_LS = ?"), {kFactura});
+    while (v && v->next())
+        f.margens << QStringLiteral("%1/%2=20,00").arg(v->value(0).toString(), v->value(1).toString());
+    f.margens.sort();
+    for (const auto& [tipo, doc] : {std::pair{"FOR", kFacturaFornecedor}, std::pair{"CLI", kFactura}}) {
+        auto n = testsupport::consulta(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? ORDER BY datcria"), {doc});
+        while (n && n->next())
+            f.diario << QStringLiteral("%1:%2").arg(QLatin1String(tipo), n->value(0).toString());
+    }
+    return f;
 }
 
 // The creation orders of a table's rows in the order of its key; a Null as -1.
@@ -57,7 +275,10 @@ bool crescente(const QList<qint64>& l)
 class TstOrdemCriacao : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+
 private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     // Each writer numbers the rows it stores after every row before them, whatever their keys:
@@ -217,6 +438,177 @@ private slots:
         QCOMPARE(temporarios.diarios(), 0);
         QCOMPARE(temporarios.outros(), 0);
         QVERIFY(crescente(ordens(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"))));
+    }
+
+    // An archive of the version before creation orders (its headers and movements without them),
+    // and one of this version, restored: the company comes back as the archive's company upgraded
+    // in place, value by value, and with the right figures where the order matters: each
+    // article's last cost (the later purchase's, though by type alone, or by GUID key, the other
+    // comes last), the margins' costs, and the journal in the order entered.
+    void arquivoAnterior_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("anterior");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true})
+                for (bool anterior : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                                            anterior ? QStringLiteral("anterior") : QStringLiteral("actual"))))
+                        << t << guid << anterior;
+    }
+    void arquivoAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, anterior);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaDocumentos(db, guid));
+        const Figuras certas = figurasCertas(db);
+        if (anterior)
+            QVERIFY(tornaAnterior(db));
+        const QString pasta = m_dir.filePath(QStringLiteral("%1-%2-%3").arg(tipo).arg(guid).arg(anterior));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
+
+        copiasteste::EmpresaLida esperada;
+        {
+            Ligacao l(7);
+            QVERIFY(l.db.isOpen());
+            auto e = copiasteste::leEmpresa(l.db);
+            OVINTRA_VERIFICA(e);
+            esperada = *e;
+            QCOMPARE(figuras(l.db), certas);
+            for (const QString& t : {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk"), QStringLiteral("vrelmov")})
+                OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM ") + t);
+        }
+
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
+        Ligacao l(7);
+        QVERIFY(l.db.isOpen());
+        const auto lida = copiasteste::leEmpresa(l.db);
+        OVINTRA_VERIFICA(lida);
+        copiasteste::comparaEmpresas(esperada, *lida);
+        QCOMPARE(figuras(l.db), certas);
+    }
+
+    // The server's counter of a creation order comes back as the archive kept it, past the
+    // highest order when the latest rows were deleted, so that no later row takes a deleted
+    // one's number.
+    void contadorRestaurado_data() { copiasteste::linhasTiposChaves(); }
+    void contadorRestaurado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        if (sqlite(tipo))
+            QSKIP("SQLite keeps no counter of a creation order: the insert takes the highest plus one.");
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        QList<testsupport::DocumentoTeste> ds;
+        for (int i = 0; i < 3; ++i) {
+            testsupport::DocumentoTeste d;
+            d.data = kVenda;
+            d.chavesGuid = guid;
+            d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+            QVERIFY(testsupport::gravaDocumento(db, d));
+            ds << d;
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {ds.last().chave});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {ds.last().chave});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_DO = ?"), {ds.last().numeroGuardado});
+        const auto contadores = [](QSqlDatabase d) {
+            QList<qint64> r;
+            for (const char* t : {"vrelcabstk", "vrelmov"})
+                r << testsupport::valor(d, QStringLiteral("SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                          "DATABASE() AND TABLE_NAME = ?"),
+                                        {QString::fromLatin1(t)})
+                         .toLongLong();
+            return r;
+        };
+        const QList<qint64> antes = contadores(db);
+        QCOMPARE(antes, (QList<qint64>{4, 4}));
+        const QString pasta = m_dir.filePath(QStringLiteral("contador-%1").arg(guid));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        Ligacao l(7);
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(contadores(l.db), antes);
+    }
+
+    // A creation order is bounded as the counters are: one whose next number would pass the
+    // bound (the largest a 64-bit number holds, which SQLite would turn into a real number shared
+    // by every later save) refuses the archive, saying so, and the company stays as it was; one
+    // below it restores, and the next save is numbered after it.
+    void ordemForaDosLimites_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<qint64>("ordem");
+        QTest::addColumn<bool>("aceite");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/abaixo do limite"))) << t << Copias::kMaximoContadorOrdem - 1 << true;
+            QTest::newRow(qPrintable(t + QStringLiteral("/no limite"))) << t << Copias::kMaximoContadorOrdem << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/máximo de 64 bits"))) << t << std::numeric_limits<qint64>::max() << false;
+        }
+    }
+    void ordemForaDosLimites()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(qint64, ordem);
+        QFETCH(bool, aceite);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {ordem});
+        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2").arg(tipo).arg(ordem));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        QVERIFY(copiasteste::insereFamilia(db, 9001));
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        if (!aceite) {
+            QVERIFY(!r);
+            QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(QLatin1String("fora dos limites"))
+                         && r.mensagem.contains(QString::fromUtf8("A empresa não foi alterada")),
+                     qPrintable(r.mensagem));
+            QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        testsupport::DocumentoTeste e = d;
+        QVERIFY(testsupport::gravaDocumento(db, e));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave}).toLongLong(),
+                 ordem + 1);
     }
 };
 
