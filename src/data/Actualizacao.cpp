@@ -592,14 +592,16 @@ Instrucao instrucaoColunaPrograma(TipoBD tipo, const ColunaPrograma& c)
     return Instrucao{Dialecto::sqlAdicionaColuna(tipo, c.tabela, c.campo.nome, tipoColuna), {}};
 }
 
-QString ordemInicial(const QString& tabela, bool guid)
+QString ordemInicial(const QString& tabela, bool guid, const QString& desempate)
 {
     if (tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0)
-        return guid ? QStringLiteral("DATA_DOC_S, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, CHAVE_CABECALHO")
+        return guid ? QStringLiteral("DATA_DOC_S, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, ")
+                          + (desempate.isEmpty() ? QStringLiteral("CHAVE_CABECALHO") : desempate)
                     : QStringLiteral("CHAVE_CABECALHO");
     if (tabela.compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
         return guid ? QStringLiteral("MV_DATA, CASE WHEN MV_NDOC_AB IS NULL OR MV_NDOC_AB = '' THEN 0 ELSE 1 END, "
-                                     "MV_CDL, LENGTH(MV_DO), MV_DO, MV_NR")
+                                     "MV_CDL, LENGTH(MV_DO), MV_DO, ")
+                          + (desempate.isEmpty() ? QStringLiteral("MV_NR") : desempate)
                     : QStringLiteral("MV_NR");
     const Esquema::Tabela* t = Esquema::tabela(tabela);
     return t && !t->chave.isEmpty() ? t->chave.join(QStringLiteral(", ")) : QStringLiteral("1");
@@ -622,6 +624,85 @@ QStringList ddlEmpresaSem(TipoBD tipo, bool guid, const std::function<bool(const
         r << Esquema::ddlTabela(tipo, t, guid);
     }
     return r;
+}
+
+namespace {
+
+QString chaveUnica(const QString& tabela)
+{
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    return t && t->chave.size() == 1 ? t->chave.first() : QString();
+}
+
+// Rows one statement renumbers.
+constexpr int kOrdensPorInstrucao = 400;
+
+} // namespace
+
+ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    if (coluna.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela), {}))
+        return falhaDe(q, db);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    const QString chave = chaveUnica(tabela);
+    if (coluna.isEmpty() || chave.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    // The rows in the rule's order and their numbers in their own: a plain read, which on the
+    // servers sees this transaction's rows and none another desk stored meanwhile.
+    QVariantList chaves;
+    QList<qint64> numeros;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!corre(q, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > ? ORDER BY %4")
+                          .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna)),
+                   {acima}))
+            return falhaDe(q, db);
+        while (q.next()) {
+            chaves << q.value(0);
+            numeros << q.value(1).toLongLong();
+        }
+    }
+    QList<qint64> ordenados = numeros;
+    std::sort(ordenados.begin(), ordenados.end());
+    QStringList casos, onde;
+    QVariantList valores, chavesMudadas;
+    const auto escreve = [&]() -> Resultado {
+        if (casos.isEmpty())
+            return {};
+        QSqlQuery q(db);
+        if (!corre(q, QStringLiteral("UPDATE %1 SET %2 = CASE %3 %4 END WHERE %3 IN (%5)")
+                          .arg(tabela, coluna, chave, casos.join(QLatin1Char(' ')), onde.join(QStringLiteral(", "))),
+                   valores + chavesMudadas))
+            return falhaDe(q, db);
+        casos.clear();
+        onde.clear();
+        valores.clear();
+        chavesMudadas.clear();
+        return {};
+    };
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        if (numeros.at(i) == ordenados.at(i))
+            continue;
+        casos << QStringLiteral("WHEN ? THEN ?");
+        onde << QStringLiteral("?");
+        valores << chaves.at(i) << ordenados.at(i);
+        chavesMudadas << chaves.at(i);
+        if (casos.size() >= kOrdensPorInstrucao)
+            if (Resultado r = escreve(); !r)
+                return r;
+    }
+    return escreve();
 }
 
 QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)

@@ -165,10 +165,10 @@ bool faltaColunaPrograma(QSqlDatabase db);
 // says nothing, the date, then the creation time that some writers store (to the finest grain
 // the kind keeps: the millisecond on SQLite, the second on the servers), then (headers) the type
 // and number, (movements) a document's own row before the rows that settle one, then the key
-// for a stable order. This is the one rule by which rows stored without a creation order take
-// theirs: the upgrade's, and a restore's of an older archive (which comes back as that company
-// upgraded in place).
-QString ordemInicial(const QString& tabela, bool guid);
+// for a stable order, or the column desempate when given. This is the one rule by which rows
+// stored without a creation order take theirs: the upgrade's, a restore's of an older archive
+// (which comes back as that company upgraded in place), and an older file's (ordenaGuardadas).
+QString ordemInicial(const QString& tabela, bool guid, const QString& desempate = {});
 QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid);
 // The company's tables as this version makes them (Esquema::ddlEmpresa), less the columns of
 // colunasPrograma() for which falta answers true and the indexes that need them: the tables of a
@@ -176,6 +176,16 @@ QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPro
 // then adds as it adds them to any older company (a restore makes an archive's tables so).
 QStringList ddlEmpresaSem(Dialecto::TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta);
 
+// The highest creation order of a creation-order table (0 when none), read without a lock: in
+// a transaction on the servers, as that transaction's view of the table holds it.
+ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela);
+// Gives the rows of a creation-order table whose creation order is above acima, as the calling
+// transaction sees them (its own rows, stored after it read acima with ultimaOrdem), the order
+// ordemInicial gives rows of GUID keys, among the numbers they hold, ties kept in the order they
+// were stored: how the documents and movements of an older exchange file of GUID keys, which
+// lists them in the keys' order, take the order they were entered in, as the upgrade gives it
+// to an older company's. Written a bounded batch of rows per statement.
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima);
 
 // The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
 // writes waiting after a save, which older company databases lack. These are no numbered step

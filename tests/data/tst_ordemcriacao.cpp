@@ -2,9 +2,9 @@
 // latest" and "in the order entered" whatever the key form: every writer gives it, two desks
 // saving at once too, and on SQLite the insert itself, so that a save writes no statement journal
 // to the temporary folder. An archive of an earlier version, without it, comes back as that
-// company upgraded in place (last costs, margins and the journal's order); the archive's
-// counters of the order come back as it kept them, and an order past their bound refuses the
-// archive.
+// company upgraded in place (last costs, margins and the journal's order), and so do the
+// documents of an earlier version's exchange file; the archive's counters of the order come back
+// as it kept them, and an order past their bound refuses the archive.
 // On SQLite and MariaDB, with number keys and GUID keys. OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
 
@@ -14,8 +14,10 @@
 #include "data/administracao/LeitorCopia.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/exportacao/ExportacaoDados.h"
 #include "data/listagens/MargensLucro.h"
 #include "data/listagens/RelatoriosContas.h"
+#include "data/regras/OrdemCriacao.h"
 #include "support/ContasTeste.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -27,6 +29,8 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <limits>
@@ -249,6 +253,79 @@ Figuras figurasCertas(QSqlDatabase db)
             f.diario << QStringLiteral("%1:%2").arg(QLatin1String(tipo), n->value(0).toString());
     }
     return f;
+}
+
+// An exchange file as an earlier version wrote it: without the creation order of its headers and
+// movements, each table's rows in the order of their keys.
+bool comoFicheiroAnterior(const QString& caminho)
+{
+    struct Valor {
+        QString coluna, texto;
+        bool nulo = false;
+    };
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader r(&f);
+    QString raiz, versao;
+    QStringList tabelas;
+    QMap<QString, QList<QList<Valor>>> linhas;
+    if (r.readNextStartElement()) {
+        raiz = r.name().toString();
+        versao = r.attributes().value(QStringLiteral("versao")).toString();
+        while (r.readNextStartElement()) {
+            const QString t = r.name().toString();
+            if (!tabelas.contains(t))
+                tabelas << t;
+            QList<Valor> l;
+            while (r.readNextStartElement()) {
+                Valor v{r.name().toString(), {}, r.attributes().value(QStringLiteral("nulo")) == QLatin1String("1")};
+                v.texto = r.readElementText();
+                if (v.coluna != QLatin1String(Esquema::kOrdemCabecalho) && v.coluna != QLatin1String(Esquema::kOrdemMovimento))
+                    l << v;
+            }
+            linhas[t] << l;
+        }
+    }
+    if (r.hasError())
+        return false;
+    f.close();
+    const auto valor = [](const QList<Valor>& l, const char* coluna) {
+        for (const Valor& v : l)
+            if (v.coluna == QLatin1String(coluna))
+                return v.texto;
+        return QString();
+    };
+    const auto chave = [&](const QString& t, const QList<Valor>& l) -> std::pair<QString, int> {
+        const QString k = valor(l, t == QLatin1String("vrelcabstk") ? "CHAVE_CABECALHO" : t == QLatin1String("vrellinstk") ? "CAB_NUMERO" : "MV_NR");
+        bool numero = false;
+        const qlonglong n = k.toLongLong(&numero);
+        return {numero ? QStringLiteral("%1").arg(n, 20, 10, QLatin1Char('0')) : k, valor(l, "CAB_LINHA").toInt()};
+    };
+    for (const QString& t : std::as_const(tabelas))
+        std::stable_sort(linhas[t].begin(), linhas[t].end(), [&](const QList<Valor>& a, const QList<Valor>& b) { return chave(t, a) < chave(t, b); });
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QXmlStreamWriter w(&f);
+    w.writeStartDocument();
+    w.writeStartElement(raiz);
+    w.writeAttribute(QStringLiteral("versao"), versao);
+    for (const QString& t : std::as_const(tabelas))
+        for (const QList<Valor>& l : std::as_const(linhas[t])) {
+            w.writeStartElement(t);
+            for (const Valor& v : l) {
+                if (v.nulo) {
+                    w.writeEmptyElement(v.coluna);
+                    w.writeAttribute(QStringLiteral("nulo"), QStringLiteral("1"));
+                } else {
+                    w.writeTextElement(v.coluna, v.texto);
+                }
+            }
+            w.writeEndElement();
+        }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return !w.hasError();
 }
 
 // The creation orders of a table's rows in the order of its key; a Null as -1.
@@ -500,6 +577,99 @@ private slots:
         OVINTRA_VERIFICA(lida);
         copiasteste::comparaEmpresas(esperada, *lida);
         QCOMPARE(figuras(l.db), certas);
+    }
+
+    // An exchange file of the version before creation orders lists a company's documents in the
+    // order of their keys: imported into a company of either key form, they take the order the
+    // upgrade gives them (with GUID keys, by the creation time kept), as one of this version's
+    // files gives them its own, and the figures come out right.
+    void ficheiroAnterior_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("anterior");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true})
+                for (bool anterior : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/de %2/%3").arg(t, guid ? QStringLiteral("guid") : QStringLiteral("números"),
+                                                                                anterior ? QStringLiteral("anterior") : QStringLiteral("actual"))))
+                        << t << guid << anterior;
+    }
+    void ficheiroAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, anterior);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QString caminho = m_dir.filePath(QStringLiteral("troca-%1-%2-%3.xml").arg(tipo).arg(guid).arg(anterior));
+        Figuras certas;
+        {
+            testsupport::EmpresaTeste origem(tipo, guid);
+            QVERIFY(origem.aberta());
+            QVERIFY(preparaDocumentos(origem.bd(), guid));
+            certas = figurasCertas(origem.bd());
+            QCOMPARE(figuras(origem.bd()), certas);
+            OVINTRA_VERIFICA(ExportacaoDados::exporta(origem.bd(), caminho, ModMain::ctx().iCodUtil));
+        }
+        if (anterior)
+            QVERIFY(comoFicheiroAnterior(caminho));
+        // Into a company of the other key form.
+        testsupport::EmpresaTeste destino(tipo, !guid);
+        QVERIFY(destino.aberta());
+        QSqlDatabase db = destino.bd();
+        QVERIFY(preparaPartes(db));
+        ExportacaoDados::ContextoImportacao ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = !guid;
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        QCOMPARE(figuras(db), certas);
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"))));
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT MV_ORDEM FROM vrelmov ORDER BY MV_ORDEM"))));
+    }
+
+    // The rows one write stored after a point, in an order of their own, take the rule's order
+    // among the numbers they hold, however many batches that takes; the rows before them keep
+    // theirs.
+    void ordenaGuardadas_data() { testsupport::linhasTiposBDChaves(); }
+    void ordenaGuardadas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const auto insere = [&](int n, const QDate& data) {
+            return testsupport::executa(db, Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                                      QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S"),
+                                                                      QStringLiteral("?, ?, 1, ?")),
+                                        {testsupport::chaveTeste(n, guid), data, QString::number(n)});
+        };
+        Dialecto::Transacao t(db);
+        QVERIFY(insere(1, kVenda) && insere(2, kCompra));
+        const auto acima = ModBD::ultimaOrdem(db, QStringLiteral("vrelcabstk"));
+        OVINTRA_VERIFICA(acima);
+        QCOMPARE(*acima, 2LL);
+        // Stored the latest day first.
+        constexpr int kGuardadas = 900;
+        for (int i = 0; i < kGuardadas; ++i)
+            QVERIFY(insere(100 + i, kVenda.addDays(kGuardadas - i)));
+        OVINTRA_VERIFICA(ModBD::ordenaGuardadas(db, QStringLiteral("vrelcabstk"), *acima));
+        QVERIFY(t.confirma());
+        QStringList porOrdem;
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT NRDOC_S, ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"));
+        QList<qint64> ordensLidas;
+        while (q && q->next()) {
+            porOrdem << q->value(0).toString();
+            ordensLidas << q->value(1).toLongLong();
+        }
+        QStringList esperada{QStringLiteral("1"), QStringLiteral("2")};
+        for (int i = kGuardadas - 1; i >= 0; --i)
+            esperada << QString::number(100 + i);
+        QCOMPARE(porOrdem, esperada);
+        QCOMPARE(ordensLidas.first(), 1LL);
+        QCOMPARE(ordensLidas.last(), qint64(2 + kGuardadas));
+        QVERIFY(crescente(ordensLidas));
     }
 
     // The server's counter of a creation order comes back as the archive kept it, past the
