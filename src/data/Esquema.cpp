@@ -393,6 +393,15 @@ const Tabela* tabela(const QString& nome)
     return nullptr;
 }
 
+QString colunaOrdemCriacao(const QString& nome)
+{
+    if (const Tabela* t = tabela(nome))
+        for (const Campo& c : t->campos)
+            if (c.ordemCriacao)
+                return c.nome;
+    return {};
+}
+
 QStringList colunasIndice(TipoBD, const Indice& i)
 {
     return i.colunas;
@@ -434,9 +443,6 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
     if (!indicesNaTabela)
         for (const Indice& i : t.indices)
             r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, colunasIndice(tipo, i));
-    for (const Campo& c : t.campos)
-        if (c.ordemCriacao)
-            r << Dialecto::sqlGatilhoOrdemCriacao(tipo, t.nome, c.nome);
     return r;
 }
 

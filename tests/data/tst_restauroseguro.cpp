@@ -643,11 +643,8 @@ private slots:
         OVINTRA_VERIFICA(vistas);
         QVERIFY(!vistas->contains(QStringLiteral("espia"), Qt::CaseInsensitive));
         if (sqlite(tipo)) {
-            // The archive's trigger stays behind; the program's own (the creation order's) are there.
-            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name "
-                                                           "NOT IN ('vrelcabstk_ORDEM_S', 'vrelmov_MV_ORDEM')")),
-                     0);
-            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")), 2);
+            // The archive's trigger stays behind: the program makes none.
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")), 0);
             QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'vrelfam' AND sql LIKE '%CHECK%'")), 0);
             QSqlQuery q(db);
             QVERIFY(q.exec(sqlIndices));

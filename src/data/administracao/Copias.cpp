@@ -858,14 +858,20 @@ double versaoDe(const QVariant& v)
 }
 
 // The company's tables, made by the program on the staging database at the archive's version
-// and in the archive's key form: the current schema, or the schema before the first upgrade
-// step and every step up to that version; then the archive's user header columns.
-Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QList<Administracao::ColunaDocumento>& colunas)
+// and in the archive's key form: the current schema (without the columns of the program's own
+// that the archive's tables lack, which the upgrade then gives them as it gives them to the
+// company the archive was made of), or the schema before the first upgrade step and every step
+// up to that version; then the archive's user header columns.
+Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const TabelasArquivo& arquivo,
+                             const QList<Administracao::ColunaDocumento>& colunas)
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
     QList<QPair<QString, QVariantList>> instrucoes;
     if (versao >= Esquema::kVersaoActual) {
-        for (const QString& s : Esquema::ddlEmpresa(tipo, guid))
+        const auto falta = [&](const ModBD::ColunaPrograma& c) {
+            return !arquivo.value(c.tabela.toLower()).colunas.contains(c.campo.nome, Qt::CaseInsensitive);
+        };
+        for (const QString& s : ModBD::ddlEmpresaSem(tipo, guid, falta))
             instrucoes << qMakePair(s, QVariantList());
     } else {
         for (const QString& s : ModBD::ddlAnterior(tipo, guid))
@@ -1341,7 +1347,7 @@ private:
             std::optional<Dialecto::Transacao> t;
             if (m_tipo == Dialecto::TipoBD::SQLite)
                 t.emplace(db);
-            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_guid, colunasUtilizador()); !r)
+            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_guid, m_leitura->tabelas(), colunasUtilizador()); !r)
                 return r;
             if (t && !t->confirma())
                 return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));

@@ -1,5 +1,6 @@
 #include "data/exportacao/ExportacaoDados.h"
 
+#include "data/Actualizacao.h"
 #include "data/RepeticaoConflitos.h"
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
@@ -1114,6 +1115,11 @@ private:
     QStringList m_antesFecho;
     qint64 m_antesFechoAlem = 0;
     Contagem m_contagem;
+    // The file's rows carry the order they were stored in; its keys are GUID texts; the
+    // highest creation order of headers and movements before the import's rows.
+    bool m_ordemNoFicheiro = false;
+    bool m_chavesGuidFicheiro = false;
+    QHash<QString, qint64> m_ordemAntes;
 };
 
 Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha)
@@ -1141,6 +1147,9 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
         if (!nulo && c->nome.compare(colunaChave(tabela), Qt::CaseInsensitive) == 0) {
             // A key of the other company (a number or a GUID): it only ties lines to headers.
             valor = texto;
+            bool numero = false;
+            texto.toLongLong(&numero);
+            m_chavesGuidFicheiro = m_chavesGuidFicheiro || !numero;
         } else if (!nulo) {
             const std::optional<QVariant> v = valorDoTexto(texto, tabela, *c);
             if (!v) {
@@ -1151,8 +1160,11 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
             valor = *v;
         }
         // The company's own columns are not the file's.
-        if (colunaDaEmpresa(c->nome))
+        if (colunaDaEmpresa(c->nome)) {
+            m_ordemNoFicheiro = m_ordemNoFicheiro || c->nome.compare(QLatin1String(Esquema::kOrdemCabecalho), Qt::CaseInsensitive) == 0
+                                || c->nome.compare(QLatin1String(Esquema::kOrdemMovimento), Qt::CaseInsensitive) == 0;
             continue;
+        }
         linha.colunas << Dialecto::citaIdentificador(m_db, c->nome);
         linha.nomes << c->nome;
         linha.valores << valor;
@@ -2631,6 +2643,12 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
             return Resultado(c);
         m_colunas.insert(t, *c);
     }
+    for (const QString& t : {kCabecalhos, kMovimentos}) {
+        const ResultadoDe<qint64> u = ModBD::ultimaOrdem(m_db, t);
+        if (!u)
+            return Resultado(u);
+        m_ordemAntes.insert(t, *u);
+    }
     const qint64 tamanho = original.size();
     FicheiroLimitado ficheiro(original, maximoCorrida());
     ficheiro.open(QIODevice::ReadOnly);
@@ -2713,6 +2731,13 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
                            + QString::fromUtf8("\nNada foi importado."));
     if (Resultado res = conclui(); !res)
         return res;
+    // A file of an older version lists the documents and movements of a company of GUID keys in
+    // the keys' order, without the order they were stored in: they take the order the upgrade
+    // gives an older company's.
+    if (!m_ordemNoFicheiro && m_chavesGuidFicheiro)
+        for (const QString& t : {kCabecalhos, kMovimentos})
+            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t)); !res)
+                return res;
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;
