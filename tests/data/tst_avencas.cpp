@@ -529,6 +529,77 @@ private slots:
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE NRCLI_LS = 2")), 0);
     }
 
+    // A fee whose customer's card names no article at all (an empty code, or none, as older
+    // companies may hold) is skipped like one whose article is gone, and its message names the
+    // customer without naming an article that is not there.
+    void avencaSemArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QVariant>("codigo");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": empty code"))) << t << QVariant(QStringLiteral(""));
+            QTest::newRow(qPrintable(t + QStringLiteral(": no code"))) << t << QVariant(QMetaType(QMetaType::QString));
+        }
+    }
+    void avencaSemArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QVariant, codigo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = ? WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"),
+                        {codigo});
+        QStringList avisos;
+        Chamadas c;
+        c.aviso = [&](const QString& s) { avisos << s; };
+        const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos.at(0).contains(QStringLiteral("2 Beta")), qPrintable(avisos.at(0)));
+        QVERIFY2(!avisos.at(0).contains(QStringLiteral("do artigo ,")) && !avisos.at(0).contains(QStringLiteral("já não existe")),
+                 qPrintable(avisos.at(0)));
+    }
+
+    // The fee's VAT rate is its article's in either form the card keeps it: the rate of prices
+    // without VAT (ART_IVA), or, when that is 0, the rate its prices include (ART_IVA_INC), as the
+    // editor takes it for the same article. The fee's amount is net either way: Alfa's 10,00
+    // bears 2,30 of VAT. Billed at 0 % it would leave the VAT out, and the tax audit file would
+    // refuse the line for want of an exemption reason the article cannot have.
+    void taxaDoArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("iva");
+        QTest::addColumn<int>("ivaIncluido");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": prices without VAT"))) << t << 23 << 0;
+            QTest::newRow(qPrintable(t + QStringLiteral(": prices with VAT"))) << t << 0 << 23;
+        }
+    }
+    void taxaDoArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, iva);
+        QFETCH(int, ivaIncluido);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA = ?, ART_IVA_INC = ? WHERE ART_COD = 'SRV'"),
+                        {iva, ivaIncluido});
+        Escolhas e = escolhasMensal();
+        e.lAoCliente = 1;
+        const ResultadoGeracao r = gera(db, e, contextoAve());
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.documentos.size(), std::size_t(1));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT IVA_LS FROM vrellinstk WHERE CODART_LS = 'SRV'")).toDouble(), 23.0);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT TOTIVA_TD FROM vrelcabstk")).toDouble(), 2.3);
+    }
+
     // The second line of Beta's document refused by the database: Beta's document leaves no
     // header, line, posting or counter move; the run ends with a failure naming Beta, Alfa's
     // document stays and Gama is not billed.
