@@ -3,9 +3,9 @@
 // with a line without article), delivery notes integrated line by line, by their totals and by
 // article, an order transformed, a recurring fee billed, a document imported from the data
 // exchange file, lines picked in the editor from a delivery note without their code, a document
-// of no value, one of text only, one with a line free of charge at a
-// VAT rate of its own beside lines whose rounding the spreading of cents mends, and one with
-// every one of the nine VAT rates, a text row and the grid's empty row; each in euros, dollars
+// of no value, one of text only, one with a line free of charge at a VAT rate of its own beside
+// lines whose rounding the spreading of cents mends, and one with every one of the nine VAT
+// rates, a text row and the grid's empty row; each in euros, dollars
 // and escudos, on each kind of database and key form. Each exports; the file is valid against
 // the published schema; in every invoice the lines add up to its NetTotal and every line at 0 %
 // names its exemption reason, the one it was issued with: changing afterwards every reason and
@@ -126,8 +126,8 @@ bool exempcoes(QSqlDatabase db, bool doCenario)
 
 // The company of the table: its row in the main database, the dollar and the escudo, the
 // exemption reasons, the articles (NOR1 at 23 %, INT1 at 13 %, ISE1 and ISE2 exempt with their
-// reasons, GRA1 at 6 %, given away, ISE3 at 0 % without a reason on its card) and, in each currency, a customer with a monthly fee of ISE1
-// and an exempt customer.
+// reasons, GRA1 at 6 %, given away, ISE3 at 0 % without a reason on its card) and, in each
+// currency, a customer with a monthly fee of ISE1 and an exempt customer.
 bool preparaEmpresa(testsupport::EmpresaTeste& e)
 {
     QSqlDatabase db = e.bd();
