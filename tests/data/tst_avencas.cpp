@@ -5,8 +5,8 @@
 // the four answers about repeats; the type's own posting side; a customer without currency, a
 // fee whose article is gone and one without any article skipped; the fee's VAT rate its
 // article's, also when its card keeps it as the rate its prices include; a failure at the
-// second line that leaves nothing of its document and ends the run; the refusals before a run; the name range and the name list with quotes and wildcards.
-// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// second line that leaves nothing of its document and ends the run; the refusals before a run;
+// the name range and the name list with quotes and wildcards. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/Rotinas.h"
 #include "data/documentos/Avencas.h"
 #include "support/BaseDados.h"
