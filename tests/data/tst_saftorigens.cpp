@@ -12,7 +12,11 @@
 // exemption on the cards gives the same file. A line whose article the editor changes, by its code
 // or by its description, takes its new article's reason; and a note's line at 0 % whose article
 // had no reason when it was integrated exports, in every mode, once the article's card names one.
+// A note integrated by its totals shares its base at 0 % by reason, and by article among the
+// lines without one, to the cent; a line's code finds its article's reason as the database
+// matches codes.
 // OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/GravacaoMovimento.h"
@@ -700,6 +704,118 @@ private slots:
                     motivos.insert(l.motivo);
         QCOMPARE(motivos, QSet<QString>{kMotivo91});
         QVERIFY2(recusa.mensagem.contains(QStringLiteral("artigo ISE3")), qPrintable(recusa.mensagem));
+    }
+
+    // A note integrated by its totals whose base at 0 % comes from lines of a reason (ISE1), of
+    // an article without one (ISE3) and without article (recharged carriage), under a global
+    // discount: the base is shared in that order, the share without a reason keeping its
+    // article and the one without article none, each rounded to the currency's decimals, and
+    // the shares add up to the note's base exactly.
+    void integradaPorTotais_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("moeda");
+        QTest::addColumn<int>("ano");
+        int ano = 2401;
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int m = 0; m < 3; ++m)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                      QString::fromLatin1(kMoedas[m].nome))))
+                        << t << guid << m << ano++;
+    }
+    void integradaPorTotais()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, moeda);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[moeda];
+        const QDate dia(ano, 6, 10);
+        const QVariant guia = grava(db, guid, 5, dia, cliente(m), m,
+                                    {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                                     {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 3.0, 7.77, 0},
+                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 10.01, 0},
+                                     {QString(), QStringLiteral("Portes"), 1.0, 4.99, 0}},
+                                    3);
+        QVERIFY(guia.isValid());
+        integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo::Global);
+        if (QTest::currentTestFailed())
+            return;
+
+        double base = 0;
+        for (int i = 1; i <= 9; ++i) {
+            ResultadoDe<QSqlQuery> q = testsupport::consulta(
+                db, QStringLiteral("SELECT TBINC_TD_%1, TBTAX_TD_%1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?").arg(i), {guia});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            if (q->value(1).toDouble() == 0)
+                base += q->value(0).toDouble();
+        }
+        QVERIFY(base != 0);
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT l.CODART_LS, l.ISENCAO_LS, l.QUANTIDADE_LS, l.PRECO_LS FROM vrellinstk l "
+                               "JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                               "WHERE c.TIPO_DOC_S = 15 AND c.DATA_DOC_S = ? AND l.IVA_LS = 0 AND l.PRECO_LS <> 0 "
+                               "ORDER BY l.CAB_LINHA"),
+            {dia});
+        OVINTRA_VERIFICA(q);
+        QStringList partes;
+        double soma = 0;
+        while (q->next()) {
+            const double valor = q->value(2).toDouble() * q->value(3).toDouble();
+            QCOMPARE(ModMain::ArredondaValor(valor, m.casas), valor);
+            soma += valor;
+            partes << q->value(0).toString() + QLatin1Char('/') + (q->value(1).isNull() ? QStringLiteral("Null") : q->value(1).toString());
+        }
+        QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("ISE3/Null"), QStringLiteral("/Null")}));
+        QCOMPARE(ModMain::ArredondaValor(soma, m.casas), ModMain::ArredondaValor(base, m.casas));
+    }
+
+    // A line whose code names its article otherwise than the card writes it (in small letters,
+    // with a blank after it) takes the article's reason where the database finds the article by
+    // that code, as every statement that joins a line to its article does (MariaDB's collation
+    // ignores case and trailing blanks), and none where it does not (SQLite compares codes
+    // exactly: there, as for the tax audit file, no article has that code).
+    void codigoDoArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("codigo");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const char* codigo : {"ise1", "ISE1 "})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: '%3'")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(codigo))))
+                        << t << guid << QString::fromLatin1(codigo);
+    }
+    void codigoDoArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, codigo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QVariant chave = grava(db, guid, 1, QDate(2022, 5, 4), cliente(m), m,
+                                     {{codigo, QString::fromUtf8("Consulta médica"), 1.0, 20.0, 0}});
+        QVERIFY(chave.isValid());
+        const QVariant esperado = tipo == QLatin1String("mariadb") ? QVariant(kMotivo91) : QVariant();
+        const QVariant motivo =
+            testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave});
+        QCOMPARE(motivo.isNull(), esperado.isNull());
+        QCOMPARE(motivo.toString(), esperado.toString());
+        // The database's own match, which the line's reason follows.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {codigo}).toInt(),
+                 esperado.isNull() ? 0 : 1);
     }
 };
 
