@@ -3,10 +3,11 @@
 // the payment terms, fees matched by type and code) with numeric and GUID keys; the numbering
 // modes through the numbering service and the type without numbering refused; an "Extra" run;
 // the four answers about repeats; the type's own posting side; a customer without currency, a
-// fee whose article is gone and one without any article skipped; the fee's VAT rate its
-// article's, also when its card keeps it as the rate its prices include; a failure at the
-// second line that leaves nothing of its document and ends the run; the refusals before a run;
-// the name range and the name list with quotes and wildcards. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// fee whose article is gone and one without any article skipped, the last two never asked
+// about as repeats; the fee's VAT rate its article's, also when its card keeps it as the rate
+// its prices include; a failure at the second line that leaves nothing of its document and ends
+// the run; the refusals before a run; the name range and the name list with quotes and
+// wildcards. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/Rotinas.h"
 #include "data/documentos/Avencas.h"
 #include "support/BaseDados.h"
@@ -563,6 +564,54 @@ private slots:
         QVERIFY2(avisos.at(0).contains(QStringLiteral("2 Beta")), qPrintable(avisos.at(0)));
         QVERIFY2(!avisos.at(0).contains(QStringLiteral("do artigo ,")) && !avisos.at(0).contains(QStringLiteral("já não existe")),
                  qPrintable(avisos.at(0)));
+    }
+
+    // Beta, billed in March with a text line and its fee's article gone or cleared since: the
+    // fee cannot be billed, so it is skipped with its message and never asked about as a repeat
+    // (an empty code would count the text line as a fee already billed, and a "Não" would skip
+    // it unexplained).
+    void avencaSemArtigoNaoPergunta_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": article gone"))) << t << QStringLiteral("SRV2")
+                << QString::fromUtf8("A avença do cliente 2 Beta é do artigo SRV2, que já não existe: a avença não foi "
+                                     "lançada. Corrija o artigo da avença na ficha do cliente.");
+            QTest::newRow(qPrintable(t + QStringLiteral(": empty code"))) << t << QStringLiteral("")
+                << QString::fromUtf8("A avença do cliente 2 Beta não tem artigo: a avença não foi lançada. Indique o "
+                                     "artigo da avença na ficha do cliente.");
+        }
+    }
+    void avencaSemArtigoNaoPergunta()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        Escolhas e = escolhasMensal();
+        e.lDoCliente = e.lAoCliente = 2;
+        e.sTexto = QString::fromUtf8("Assistência de Março");
+        OVINTRA_VERIFICA(gera(db, e, contextoAve()));
+        // The lines billed so far carry the code the fee names now.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET CODART_LS = ? WHERE CODART_LS = 'SRV'"), {codigo});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = ? WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"),
+                        {codigo});
+        int perguntas = 0;
+        QStringList avisos;
+        Chamadas c;
+        c.pergunta = [&](const QString&) { ++perguntas; return int(Sim); };
+        c.aviso = [&](const QString& s) { avisos << s; };
+        const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(perguntas, 0);
+        QCOMPARE(avisos, QStringList{texto});
+        QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
     }
 
     // The fee's VAT rate is its article's in either form the card keeps it: the rate of prices
