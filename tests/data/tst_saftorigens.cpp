@@ -2,19 +2,28 @@
 // way a document comes to exist: typed in the editor (to a customer, and to an exempt customer
 // with a line without article), delivery notes integrated line by line, by their totals and by
 // article, an order transformed, a recurring fee billed, a document imported from the data
-// exchange file, a document of no value, one of text only, one with a line free of charge at a
-// VAT rate of its own beside lines whose rounding the spreading of cents mends, and one with
-// every one of the nine VAT rates, a text row and the grid's empty row; each in euros, dollars
+// exchange file, lines picked in the editor from a delivery note without their code, a document
+// of no value, one of text only, one with a line free of charge at a VAT rate of its own beside
+// lines whose rounding the spreading of cents mends, and one with every one of the nine VAT
+// rates, a text row and the grid's empty row; each in euros, dollars
 // and escudos, on each kind of database and key form. Each exports; the file is valid against
 // the published schema; in every invoice the lines add up to its NetTotal and every line at 0 %
 // names its exemption reason, the one it was issued with: changing afterwards every reason and
-// exemption on the cards gives the same file.
+// exemption on the cards gives the same file. A line whose article the editor changes, by its code
+// or by its description, takes its new article's reason; and a note's line at 0 % whose article
+// had no reason when it was integrated exports, in every mode, once the article's card names one.
+// A note integrated by its totals shares its base at 0 % by reason, and by article among the
+// lines without one, to the cent; a line's code finds its article's reason as the database
+// matches codes.
 // OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/IntegracaoGuias.h"
+#include "data/documentos/IntegracaoLinhas.h"
 #include "data/documentos/Movimento.h"
+#include "data/documentos/PreenchimentoLinha.h"
 #include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/saft/ExportacaoSaft.h"
@@ -27,6 +36,7 @@
 #include "support/Suites.h"
 #include "TrocaTeste.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -52,6 +62,7 @@ enum class Origem {
     SoTexto,
     LinhaGratuita,
     NoveTaxas,
+    EscolhidasSemCodigo,
 };
 
 const char* nomeOrigem(Origem o)
@@ -69,6 +80,7 @@ const char* nomeOrigem(Origem o)
     case Origem::SoTexto: return "text only";
     case Origem::LinhaGratuita: return "free line";
     case Origem::NoveTaxas: return "nine rates and a text row";
+    case Origem::EscolhidasSemCodigo: return "lines picked without their code";
     }
     return "";
 }
@@ -118,8 +130,8 @@ bool exempcoes(QSqlDatabase db, bool doCenario)
 
 // The company of the table: its row in the main database, the dollar and the escudo, the
 // exemption reasons, the articles (NOR1 at 23 %, INT1 at 13 %, ISE1 and ISE2 exempt with their
-// reasons, GRA1 at 6 %, given away) and, in each currency, a customer with a monthly fee of ISE1
-// and an exempt customer.
+// reasons, GRA1 at 6 %, given away, ISE3 at 0 % without a reason on its card) and, in each
+// currency, a customer with a monthly fee of ISE1 and an exempt customer.
 bool preparaEmpresa(testsupport::EmpresaTeste& e)
 {
     QSqlDatabase db = e.bd();
@@ -136,7 +148,7 @@ bool preparaEmpresa(testsupport::EmpresaTeste& e)
         const char* nome;
         int iva;
     } const artigos[] = {{"NOR1", "Parafuso", 23}, {"INT1", "Montagem", 13}, {"ISE1", "Consulta médica", 0},
-                         {"ISE2", "Exportação", 0}, {"GRA1", "Brinde", 6}};
+                         {"ISE2", "Exportação", 0}, {"GRA1", "Brinde", 6}, {"ISE3", "Serviço isento", 0}};
     for (const A& a : artigos) {
         Artigos::Artigo x = testsupport::artigo(QString::fromLatin1(a.codigo), QString::fromUtf8(a.nome));
         x.iva = a.iva;
@@ -197,7 +209,7 @@ struct Linha {
 // A document saved as the editor saves it: the lines in the document's currency, the grid's empty
 // last row, the global discount. Its key, or Null when it was refused (the test failing).
 QVariant grava(QSqlDatabase db, bool guid, int tipoDoc, const QDate& data, qint32 terceiro, const Moeda& m,
-               const QList<Linha>& linhas, double desconto = 0)
+               const QList<Linha>& linhas, double desconto = 0, const QList<Movimentos::LinhaEscolhida>& escolhidas = {})
 {
     const auto tipo = Movimentos::leTipoAbertura(db, tipoDoc);
     if (!tipo || !*tipo || !(*tipo)->tipoMov) {
@@ -232,6 +244,8 @@ QVariant grava(QSqlDatabase db, bool guid, int tipoDoc, const QDate& data, qint3
         v.push_back(std::move(x));
     }
     d.linhas().defineLinhas(std::move(v));
+    // The lines the editor's line picker hands back, as the editor appends them.
+    d.linhas().acrescentaEscolhidas(escolhidas);
     d.linhas().novaLinha();
     Movimentos::ContextoGravacao ctx;
     ctx.bChavesGuid = guid;
@@ -260,6 +274,25 @@ QList<Linha> linhasGuia()
             {QStringLiteral("ISE2"), QString::fromUtf8("Exportação"), 3.0, 7.5, 0}};
 }
 
+// The customer's delivery notes of the day integrated into one invoice (type 15) in the mode given.
+void integraGuias(QSqlDatabase db, bool guid, qint32 cliente, const QDate& dia, IntegracaoGuias::Modo modo)
+{
+    IntegracaoGuias::Escolhas esc;
+    esc.iTipoOrigem = 5;
+    esc.iTipoFinal = 15;
+    esc.sTipoTer = QStringLiteral("CLI");
+    esc.lDoTerceiro = esc.lAoTerceiro = cliente;
+    esc.dDe = esc.dAte = esc.dDataInt = dia;
+    esc.modo = modo;
+    IntegracaoGuias::Contexto ctx;
+    ctx.iCodUtil = ModMain::ctx().iCodUtil;
+    ctx.bChavesGuid = guid;
+    const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(db, esc, ctx);
+    if (!r || r.iDocumentos != 1)
+        QTest::qFail(qPrintable(QStringLiteral("integration: ") + r.texto() + r.registo.join(QLatin1Char('\n'))), __FILE__,
+                     __LINE__);
+}
+
 // The documents of a row, dated in its year. The reasons its lines at 0 % must name.
 QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda& m, const QDate& dia)
 {
@@ -281,22 +314,10 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
     case Origem::GuiaGlobal:
     case Origem::GuiaPorArtigo: {
         grava(db, guid, 5, dia, c, m, linhasGuia());
-        IntegracaoGuias::Escolhas esc;
-        esc.iTipoOrigem = 5;
-        esc.iTipoFinal = 15;
-        esc.sTipoTer = QStringLiteral("CLI");
-        esc.lDoTerceiro = esc.lAoTerceiro = c;
-        esc.dDe = esc.dAte = esc.dDataInt = dia;
-        esc.modo = o == Origem::GuiaGlobal      ? IntegracaoGuias::Modo::Global
-                 : o == Origem::GuiaPorArtigo ? IntegracaoGuias::Modo::PorArtigo
-                                              : IntegracaoGuias::Modo::Detalhada;
-        IntegracaoGuias::Contexto ctx;
-        ctx.iCodUtil = ModMain::ctx().iCodUtil;
-        ctx.bChavesGuid = guid;
-        const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(db, esc, ctx);
-        if (!r || r.iDocumentos != 1)
-            QTest::qFail(qPrintable(QStringLiteral("integration: ") + r.texto() + r.registo.join(QLatin1Char('\n'))), __FILE__,
-                         __LINE__);
+        integraGuias(db, guid, c, dia,
+                     o == Origem::GuiaGlobal      ? IntegracaoGuias::Modo::Global
+                     : o == Origem::GuiaPorArtigo ? IntegracaoGuias::Modo::PorArtigo
+                                                  : IntegracaoGuias::Modo::Detalhada);
         return {kMotivo91, kMotivo92};
     }
     case Origem::Transformado: {
@@ -383,6 +404,21 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
                {QString(), QString::fromUtf8("Serviço na Madeira"), 1.0, 10.0, 12},
                {QString(), QStringLiteral("Fim do documento"), {}, {}, {}}});
         return {kMotivo91};
+    case Origem::EscolhidasSemCodigo: {
+        // The editor's line picker, asked for the lines without their article code: the note's
+        // lines at 0 % come without the article their reason was decided by.
+        const QVariant guia = grava(db, guid, 5, dia, c, m, linhasGuia());
+        Integracao::OpcoesInsercao o;
+        o.bSemCodigo = true;
+        const ResultadoDe<Movimentos::EscolhaLinhas> e =
+            Integracao::escolhe(db, {{guia, 1, true}, {guia, 2, true}, {guia, 3, true}}, o);
+        if (!e) {
+            QTest::qFail(qPrintable(QStringLiteral("picker: ") + e.texto()), __FILE__, __LINE__);
+            return {};
+        }
+        grava(db, guid, 1, dia, c, m, {}, 0, e->linhas);
+        return {kMotivo91, kMotivo92};
+    }
     }
     return {};
 }
@@ -421,7 +457,7 @@ private slots:
         int ano = 2031;
         for (const QString& t : testsupport::tiposBD())
             for (const bool guid : {false, true})
-                for (int o = int(Origem::Digitado); o <= int(Origem::NoveTaxas); ++o)
+                for (int o = int(Origem::Digitado); o <= int(Origem::EscolhidasSemCodigo); ++o)
                     for (int m = 0; m < 3; ++m)
                         QTest::newRow(qPrintable(QStringLiteral("%1%2: %3, %4")
                                                      .arg(t, guid ? QStringLiteral("/guid") : QString(),
@@ -529,6 +565,257 @@ private slots:
         }));
         QCOMPARE(motivos(), (QStringList{kMotivo91, kMotivo93}));
         QVERIFY(exempcoes(db, true));
+    }
+
+    // The editor changes a stored line's article by the code typed in its code column, or by an
+    // article's name typed in its description column: the window then fills the line from the
+    // article named (Movimentos::preenche) and puts it back whole (FrmStkMov::linhaEditada).
+    // Either way the line is of another article, and saved it takes that article's reason, not
+    // the one its former article gave it.
+    void artigoMudado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("coluna");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const int coluna : {int(Movimentos::ColCodigo), int(Movimentos::ColDescricao)})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: by its %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                      coluna == Movimentos::ColCodigo ? QStringLiteral("code")
+                                                                                      : QStringLiteral("description"))))
+                        << t << guid << coluna;
+    }
+    void artigoMudado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, coluna);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QDate dia(2021, 5, 4);
+        const QVariant chave =
+            grava(db, guid, 1, dia, cliente(m), m, {{QStringLiteral("ISE2"), QString::fromUtf8("Exportação"), 1.0, 30.0, 0}});
+        QVERIFY(chave.isValid());
+        // ISE1's card names a reason of its own by now.
+        const auto repoe = qScopeGuard([&] { exempcoes(db, true); });
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '93' WHERE ART_COD = 'ISE1'"));
+
+        const auto lido = Movimentos::leMovimento(db, QSqlDatabase(), chave, 1, false, 2);
+        QVERIFY(lido && *lido);
+        Movimentos::DocumentoMovimento d;
+        d.iTipoDoc = 1;
+        d.iTipoMov = 1;
+        d.vChave = chave;
+        d.aplica(**lido);
+        Movimentos::ModeloLinhas& l = d.linhas();
+        QVERIFY(l.defineCelula(0, coluna,
+                               coluna == Movimentos::ColCodigo ? QStringLiteral("ISE1") : QString::fromUtf8("Consulta médica")));
+        Movimentos::ContextoLinha c;
+        c.iTipoDoc = 1;
+        c.sTipoTer = QStringLiteral("CLI");
+        c.lCodTer = cliente(m);
+        c.iNivelPreco = 1;
+        c.dData = dia;
+        c.iMoeda = m.codigo;
+        c.vCambio = m.cambio;
+        c.iDecimais = m.casas;
+        const ResultadoDe<Movimentos::LinhaPreenchida> p =
+            Movimentos::preenche(db, c, l.linha(0), coluna, coluna == Movimentos::ColCodigo, {});
+        OVINTRA_VERIFICA(p);
+        QVERIFY(p->bArtigo);
+        QVERIFY(l.defineLinha(0, p->linha));
+        QCOMPARE(l.celula(0, Movimentos::ColCodigo).toString(), QStringLiteral("ISE1"));
+
+        Movimentos::ContextoGravacao ctx;
+        ctx.bChavesGuid = guid;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+        OVINTRA_VERIFICA(Resultado(Movimentos::gravaMovimento(db, d, ctx)));
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT CODART_LS, ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA"), {chave});
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("ISE1"));
+        QCOMPARE(q->value(1).toString(), kMotivo93);
+    }
+
+    // A note's line at 0 % of an article whose card named no reason when the note was
+    // integrated: the export refuses the invoice, naming that article's card as what to fill in,
+    // and once the card names a reason the invoice exports with it, whatever the integration's
+    // mode, as a typed invoice of that article does.
+    void integradaSemMotivo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<int>("ano");
+        int ano = 2301;
+        const std::pair<IntegracaoGuias::Modo, const char*> modos[] = {{IntegracaoGuias::Modo::Detalhada, "by line"},
+                                                                      {IntegracaoGuias::Modo::Global, "by totals"},
+                                                                      {IntegracaoGuias::Modo::PorArtigo, "by article"}};
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const auto& [modo, nome] : modos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(nome))))
+                        << t << guid << int(modo) << ano++;
+    }
+    void integradaSemMotivo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, modo);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QDate dia(ano, 6, 10);
+        const auto repoe = qScopeGuard(
+            [&] { testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '0' WHERE ART_COD = 'ISE3'")); });
+        QVERIFY(grava(db, guid, 5, dia, cliente(m), m,
+                      {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                       {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 40.0, 0}})
+                    .isValid());
+        integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo(modo));
+        if (QTest::currentTestFailed())
+            return;
+
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        const Resultado recusa = Saft::exporta(e->principal(), db, pedido(*e, ano, caminho));
+        QVERIFY(!recusa);
+        // The card the user is sent to.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '91' WHERE ART_COD = 'ISE3'"));
+        const Resultado r = Saft::exporta(e->principal(), db, pedido(*e, ano, caminho));
+        QVERIFY2(r, qPrintable(QStringLiteral("refused once ISE3's card names its reason: ") + r.mensagem
+                               + QStringLiteral("\n(the first refusal said: ") + recusa.mensagem + QLatin1Char(')')));
+        const QStringList erros = testsupport::errosEsquemaSaft(caminho);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.mid(0, 10).join(QLatin1Char('\n'))));
+        QSet<QString> motivos;
+        for (const testsupport::FacturaSaft& f : testsupport::facturasSaft(caminho))
+            for (const testsupport::LinhaSaft& l : f.linhas)
+                if (l.taxa == QLatin1String("0"))
+                    motivos.insert(l.motivo);
+        QCOMPARE(motivos, QSet<QString>{kMotivo91});
+        QVERIFY2(recusa.mensagem.contains(QStringLiteral("artigo ISE3")), qPrintable(recusa.mensagem));
+    }
+
+    // A note integrated by its totals whose base at 0 % comes from lines of a reason (ISE1), of
+    // an article without one (ISE3) and without article (recharged carriage), under a global
+    // discount: the base is shared in that order, the share without a reason keeping its
+    // article and the one without article none, each rounded to the currency's decimals, and
+    // the shares add up to the note's base exactly.
+    void integradaPorTotais_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("moeda");
+        QTest::addColumn<int>("ano");
+        int ano = 2401;
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int m = 0; m < 3; ++m)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                      QString::fromLatin1(kMoedas[m].nome))))
+                        << t << guid << m << ano++;
+    }
+    void integradaPorTotais()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, moeda);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[moeda];
+        const QDate dia(ano, 6, 10);
+        const QVariant guia = grava(db, guid, 5, dia, cliente(m), m,
+                                    {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                                     {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 3.0, 7.77, 0},
+                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 10.01, 0},
+                                     {QString(), QStringLiteral("Portes"), 1.0, 4.99, 0}},
+                                    3);
+        QVERIFY(guia.isValid());
+        integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo::Global);
+        if (QTest::currentTestFailed())
+            return;
+
+        double base = 0;
+        for (int i = 1; i <= 9; ++i) {
+            ResultadoDe<QSqlQuery> q = testsupport::consulta(
+                db, QStringLiteral("SELECT TBINC_TD_%1, TBTAX_TD_%1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?").arg(i), {guia});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            if (q->value(1).toDouble() == 0)
+                base += q->value(0).toDouble();
+        }
+        QVERIFY(base != 0);
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT l.CODART_LS, l.ISENCAO_LS, l.QUANTIDADE_LS, l.PRECO_LS FROM vrellinstk l "
+                               "JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                               "WHERE c.TIPO_DOC_S = 15 AND c.DATA_DOC_S = ? AND l.IVA_LS = 0 AND l.PRECO_LS <> 0 "
+                               "ORDER BY l.CAB_LINHA"),
+            {dia});
+        OVINTRA_VERIFICA(q);
+        QStringList partes;
+        double soma = 0;
+        while (q->next()) {
+            const double valor = q->value(2).toDouble() * q->value(3).toDouble();
+            QCOMPARE(ModMain::ArredondaValor(valor, m.casas), valor);
+            soma += valor;
+            partes << q->value(0).toString() + QLatin1Char('/') + (q->value(1).isNull() ? QStringLiteral("Null") : q->value(1).toString());
+        }
+        QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("ISE3/Null"), QStringLiteral("/Null")}));
+        QCOMPARE(ModMain::ArredondaValor(soma, m.casas), ModMain::ArredondaValor(base, m.casas));
+    }
+
+    // A line whose code names its article otherwise than the card writes it (in small letters,
+    // with a blank after it) takes the article's reason where the database finds the article by
+    // that code, as every statement that joins a line to its article does (MariaDB's collation
+    // ignores case and trailing blanks), and none where it does not (SQLite compares codes
+    // exactly: there, as for the tax audit file, no article has that code).
+    void codigoDoArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("codigo");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const char* codigo : {"ise1", "ISE1 "})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: '%3'")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(codigo))))
+                        << t << guid << QString::fromLatin1(codigo);
+    }
+    void codigoDoArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, codigo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QVariant chave = grava(db, guid, 1, QDate(2022, 5, 4), cliente(m), m,
+                                     {{codigo, QString::fromUtf8("Consulta médica"), 1.0, 20.0, 0}});
+        QVERIFY(chave.isValid());
+        const QVariant esperado = tipo == QLatin1String("mariadb") ? QVariant(kMotivo91) : QVariant();
+        const QVariant motivo =
+            testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave});
+        QCOMPARE(motivo.isNull(), esperado.isNull());
+        QCOMPARE(motivo.toString(), esperado.toString());
+        // The database's own match, which the line's reason follows.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {codigo}).toInt(),
+                 esperado.isNull() ? 0 : 1);
     }
 };
 

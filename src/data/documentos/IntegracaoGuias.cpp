@@ -458,13 +458,23 @@ bool temBaseIsenta(const Guia& g)
     return false;
 }
 
+// A share of a note's base at 0 %: the lines of one exemption reason, or, those that have none,
+// the lines of one article (none: the lines without article), which the share keeps so that the
+// reason its card gives once filled in reaches it, as it reaches the article's own lines.
+struct ParteIsenta {
+    QString motivo;
+    QString artigo;   // only on a share without a reason
+    double valor = 0;
+};
+
 // A note's base at 0 % shared among the VAT exemption reasons of its lines at 0 % (the one each
-// was issued with, else the one its cards give now), in proportion to their amounts: one share
-// per reason in the order the reasons first appear, each rounded to the currency's decimals, the
-// last taking what rounding leaves. Lines that bring one reason, or none, give one share.
-ResultadoDe<std::vector<std::pair<QString, double>>> partesIsentas(QSqlDatabase db, const QString& tipoTer, const Guia& g,
-                                                                   const std::vector<LinhaOrigem>& linhas, double base,
-                                                                   int casas)
+// was issued with, else the one its cards give now), and the lines that have none among their
+// articles, in proportion to their amounts: one share per reason or article in the order they
+// first appear, each rounded to the currency's decimals, the last taking what rounding leaves,
+// so that the shares add up to the base. Lines of one reason, or of one article without any,
+// give one share.
+ResultadoDe<std::vector<ParteIsenta>> partesIsentas(QSqlDatabase db, const QString& tipoTer, const Guia& g,
+                                                    const std::vector<LinhaOrigem>& linhas, double base, int casas)
 {
     std::vector<Regras::LinhaMotivo> isentas;
     std::vector<double> pesos;
@@ -478,26 +488,36 @@ ResultadoDe<std::vector<std::pair<QString, double>>> partesIsentas(QSqlDatabase 
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, g.lCodTer, isentas);
     if (!motivos)
         return Resultado(motivos);
-    std::vector<std::pair<QString, double>> somas;
+    std::vector<std::pair<ParteIsenta, double>> somas;   // each share with the amount of its lines
     double total = 0;
     for (std::size_t i = 0; i < isentas.size(); ++i) {
-        const QString motivo = Regras::motivoDe(motivos->at(qsizetype(i)));
-        auto it = std::find_if(somas.begin(), somas.end(), [&](const auto& x) { return x.first == motivo; });
+        ParteIsenta k;
+        k.motivo = Regras::motivoDe(motivos->at(qsizetype(i)));
+        if (k.motivo.isEmpty())
+            k.artigo = isentas[i].artigo;
+        auto it = std::find_if(somas.begin(), somas.end(),
+                               [&](const auto& x) { return x.first.motivo == k.motivo && x.first.artigo == k.artigo; });
         if (it == somas.end())
-            it = somas.insert(somas.end(), {motivo, 0.0});
+            it = somas.insert(somas.end(), {k, 0.0});
         it->second += pesos[i];
         total += pesos[i];
     }
-    if (somas.size() <= 1 || total == 0)
-        return std::vector<std::pair<QString, double>>{{somas.empty() ? QString() : somas.front().first, base}};
-    std::vector<std::pair<QString, double>> r;
+    if (somas.size() <= 1 || total == 0) {
+        ParteIsenta unica = somas.empty() ? ParteIsenta{} : somas.front().first;
+        unica.valor = base;
+        return std::vector<ParteIsenta>{unica};
+    }
+    std::vector<ParteIsenta> r;
     double resto = base;
     for (std::size_t k = 0; k + 1 < somas.size(); ++k) {
-        const double parte = ModMain::ArredondaValor(base * somas[k].second / total, casas);
-        r.emplace_back(somas[k].first, parte);
-        resto -= parte;
+        ParteIsenta p = somas[k].first;
+        p.valor = ModMain::ArredondaValor(base * somas[k].second / total, casas);
+        resto -= p.valor;
+        r.push_back(p);
     }
-    r.emplace_back(somas.back().first, ModMain::ArredondaValor(resto, casas));
+    ParteIsenta ultima = somas.back().first;
+    ultima.valor = ModMain::ArredondaValor(resto, casas);
+    r.push_back(ultima);
     return r;
 }
 
@@ -620,8 +640,9 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
     case Modo::Global:
         // Every rate the note holds, a negative base too (returns), so that the document totals
         // what the notes total; the base at 0 % in one line per exemption reason of the note's
-        // lines. A note whose every base is 0 still gets its line, at 0, so that it shows where
-        // it went and the document is never without lines.
+        // lines, and per article of those without any, with that article (partesIsentas). A note
+        // whose every base is 0 still gets its line, at 0, so that it shows where it went and the
+        // document is never without lines.
         for (const Guia* g : std::as_const(d.guias)) {
             const QString descricao = descricaoGuia(*g, c.sTextoOrigem, e.formato);
             bool escrita = false;
@@ -630,22 +651,23 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
                 if (base == 0)
                     continue;
                 const double taxa = Dinheiro::valorGuardado(g->taxas[i]);
-                std::vector<std::pair<QString, double>> partes{{QString(), base}};
+                std::vector<ParteIsenta> partes{{QString(), QString(), base}};
                 if (taxa == 0) {
-                    ResultadoDe<std::vector<std::pair<QString, double>>> p =
+                    ResultadoDe<std::vector<ParteIsenta>> p =
                         partesIsentas(c.db, e.sTipoTer.trimmed(), *g, origem.value(g->vChave.toString()), base, d.iCasas);
                     if (!p)
                         return p;
                     partes = std::move(*p);
                 }
-                for (const auto& [motivo, valor] : partes) {
-                    if (valor == 0)
+                for (const ParteIsenta& parte : partes) {
+                    if (parte.valor == 0)
                         continue;
                     LinhaFinal l = linhaNota(*g, e.iTipoOrigem, descricao);
+                    l.sCodArt = parte.artigo;
                     l.dblQuantidade = 1;
-                    l.dblPreco = valor;
+                    l.dblPreco = parte.valor;
                     l.dblIva = taxa;
-                    l.motivo = motivo.isEmpty() ? QVariant() : QVariant(motivo);
+                    l.motivo = parte.motivo.isEmpty() ? QVariant() : QVariant(parte.motivo);
                     d.linhas.push_back(l);
                 }
                 escrita = true;

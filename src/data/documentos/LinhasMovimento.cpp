@@ -34,6 +34,16 @@ double ouZero(const QVariant& v)
     return numeroCelula(v).value_or(0);
 }
 
+// The exemption reason a line keeps is the one of its article at its VAT rate: a line whose
+// article or rate changes, however it changes (a cell edited, the line filled again from
+// another article), lets it go, and its save gives it the reason of what it is now.
+void largaMotivoMudado(const LinhaMovimento& antes, LinhaMovimento& depois)
+{
+    if (textoDeCampo(antes.celulas[ColCodigo]) != textoDeCampo(depois.celulas[ColCodigo])
+        || numeroCelula(antes.celulas[ColIva]) != numeroCelula(depois.celulas[ColIva]))
+        depois.motivoIsencao = QVariant();
+}
+
 } // namespace
 
 std::optional<double> numeroCelula(const QVariant& v)
@@ -267,14 +277,15 @@ bool ModeloLinhas::defineCelula(int linha, int coluna, const QVariant& valor)
     } else {
         novo = textoDeCampo(valor);
     }
-    QVariant& antigo = l.celulas[std::size_t(coluna)];
+    const QVariant& antigo = l.celulas[std::size_t(coluna)];
     if (antigo == novo && antigo.isNull() == novo.isNull())
         return true;
-    antigo = novo;
+    LinhaMovimento nova = l;
+    nova.celulas[std::size_t(coluna)] = novo;
     if (coluna == ColPreco || coluna == ColIva)
-        l.precoLiquido.reset();
-    if (coluna == ColCodigo || coluna == ColIva)
-        l.motivoIsencao = QVariant();
+        nova.precoLiquido.reset();
+    largaMotivoMudado(l, nova);
+    l = std::move(nova);
     int ultima = coluna;
     if (coluna == ColQuantidade || coluna == ColPreco) {
         recalculaValor(l);
@@ -290,6 +301,7 @@ bool ModeloLinhas::defineLinha(int linha, LinhaMovimento nova)
     if (m_soLeitura || linha < 0 || linha >= rowCount())
         return false;
     recalculaValor(nova);
+    largaMotivoMudado(m_linhas[std::size_t(linha)], nova);
     m_linhas[std::size_t(linha)] = std::move(nova);
     emit dataChanged(index(linha, 0), index(linha, kColunasLinha - 1));
     return true;
@@ -320,6 +332,7 @@ int ModeloLinhas::acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas)
         cel[ColComissao] = celulaNumero(e.comissao);
         cel[ColEncomenda] = e.referencia;
         cel[ColEncTipo] = e.tipoOrigem;
+        l.motivoIsencao = e.motivoIsencao;
         if (const std::optional<double> preco = numeroCelula(e.preco)) {
             l.precoLiquido = *preco;
             if (m_precoComIva) {

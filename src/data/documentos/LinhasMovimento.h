@@ -73,9 +73,9 @@ struct LinhaMovimento {
     std::array<QVariant, kColunasLinha> celulas;
     // PRECO_LS as it was read or picked, while column 3 and column 7 are as they came.
     std::optional<double> precoLiquido;
-    // The VAT exemption reason the stored line was read with (Esquema::kMotivoIsencaoLinha), while
-    // its article (column 0) and its VAT rate (column 7) are as they came: saving the document
-    // again keeps the reason the line was issued with (Regras::motivosDasLinhas). Null: none.
+    // The VAT exemption reason the stored or picked line came with (Esquema::kMotivoIsencaoLinha),
+    // while its article (column 0) and its VAT rate (column 7) are as they came: saving the
+    // document keeps the reason the line was issued with (Regras::motivosDasLinhas). Null: none.
     QVariant motivoIsencao;
 
     // Every cell empty (Null or empty text), the value computed from them aside.
@@ -116,6 +116,9 @@ struct LinhaEscolhida {
     QVariant quantidade, preco, valor, desc1, desc2, iva, comissao;   // preco: net, as stored
     QString referencia;     // the source document's number
     QString tipoOrigem;     // the source document's type
+    // The VAT exemption reason the source line was issued with (Null: none): the picked line
+    // keeps it, with or without its article code (LinhaMovimento::motivoIsencao).
+    QVariant motivoIsencao{};
 };
 
 // What the line picker hands back: the rows to append (a reference row holds only its
@@ -134,8 +137,8 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
 // The lines of the document being edited. Never fewer than one row: a document without lines
 // has one empty row. Every cell but column 4 can be edited while the model is not read-only;
 // an edit of the quantity or the price computes column 4 again (empty while both are empty),
-// an edit of the price or the VAT rate lets the line's kept net price go, and an edit of the
-// article or the VAT rate its kept exemption reason.
+// an edit of the price or the VAT rate lets the line's kept net price go, and a line whose article
+// or VAT rate changes, by an edit or filled again (defineLinha), its kept exemption reason.
 class ModeloLinhas : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -158,14 +161,16 @@ public:
     // Sets a cell as the user's edit does; false out of range, for column 4 or while read-only.
     bool defineCelula(int linha, int coluna, const QVariant& valor);
     // Replaces a line as the program fills it (from an article): column 4 is computed again,
+    // the exemption reason goes when the article or the VAT rate is not the one the line had,
     // and no edit is signalled. False out of range or while read-only.
     bool defineLinha(int linha, LinhaMovimento nova);
 
     // Appends picked lines after the last line that holds anything: the empty last row of a
     // document is filled first, a line already in the document is never written over. Columns
-    // 0 to 9 of a picked line go to columns 0 to 9 and its source type to column 12; with prices
-    // that include VAT the price and the value are shown as loaded lines show them. Answers the
-    // first row written (the row count when nothing was picked).
+    // 0 to 9 of a picked line go to columns 0 to 9, its source type to column 12, and its
+    // exemption reason stays with it; with prices that include VAT the price and the value are
+    // shown as loaded lines show them. Answers the first row written (the row count when nothing
+    // was picked).
     int acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas);
 
     // Inserts one empty row at a row (the rows from there move down; the end appends). False

@@ -9,8 +9,9 @@ namespace Regras {
 
 namespace {
 
-// Article codes in one IN list: well within the bound values a statement may carry on every kind.
-constexpr qsizetype kArtigosPorLeitura = 500;
+// Article codes read by one statement, two bound values and one SELECT of a UNION each: well
+// within the bound values and the compound SELECTs a statement may carry on every kind.
+constexpr qsizetype kArtigosPorLeitura = 200;
 
 } // namespace
 
@@ -76,17 +77,21 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
     if (q.next())
         doTerceiro = motivoDoCodigo(*motivos, Campos::codigoDeCampo(q.value(0)));
     q.finish();
-    // The third party's reason is every line's: the articles are not read.
-    QHash<QString, QString> dosArtigos;
+    // The third party's reason is every line's: the articles are not read. Each line's code is
+    // matched to its article by the database, as every statement that joins a line to its
+    // article matches them (MariaDB's collation ignores case, SQLite compares exactly): each
+    // code asked comes back beside the article it found.
+    QHash<QString, QString> dosArtigos;   // by the code as the line has it
     if (doTerceiro.isEmpty())
         for (qsizetype inicio = 0; inicio < artigos.size(); inicio += kArtigosPorLeitura) {
             const QStringList parte = artigos.mid(inicio, kArtigosPorLeitura);
-            QVariantList codigos;
-            for (const QString& a : parte)
-                codigos << a;
-            const QString marcas = QStringLiteral("?, ").repeated(int(parte.size()) - 1) + QStringLiteral("?");
-            if (!ModBD::corre(q, QStringLiteral("SELECT ART_COD, ART_IVA_ISENCAO FROM vrelart WHERE ART_COD IN (%1)").arg(marcas),
-                              codigos))
+            QStringList seleccoes;
+            QVariantList valores;
+            for (const QString& a : parte) {
+                seleccoes << QStringLiteral("SELECT ? AS CODIGO, ART_IVA_ISENCAO FROM vrelart WHERE ART_COD = ?");
+                valores << a << a;
+            }
+            if (!ModBD::corre(q, seleccoes.join(QStringLiteral(" UNION ALL ")), valores))
                 return ModBD::falhaDe(q, db);
             while (q.next())
                 dosArtigos.insert(Campos::textoDeCampo(q.value(0)),
