@@ -290,6 +290,33 @@ void fotografa(const QString& nome)
         e->grabWindow(0).save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
 }
 
+// A new invoice in the document editor, opened as the register opens it.
+FrmStkMov* abreFactura(FrmMain& m)
+{
+    FrmStkMov::Pedido p;
+    p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+    p.iTipoDoc = 1;
+    p.sTextoTipo = QStringLiteral("(FT ) Factura");
+    return FrmStkMov::abre(p, &m);
+}
+
+// The editor's lines made one line of 1 × preco (no VAT), its value and the totals computed;
+// false when the line is refused.
+bool umaLinha(FrmStkMov& editor, double preco)
+{
+    Movimentos::LinhaMovimento l;
+    l.celulas[Movimentos::ColCodigo] = QStringLiteral("A1");
+    l.celulas[Movimentos::ColDescricao] = QStringLiteral("Equipamento industrial");
+    l.celulas[Movimentos::ColQuantidade] = 1;
+    l.celulas[Movimentos::ColPreco] = preco;
+    l.celulas[Movimentos::ColIva] = 0.0;
+    editor.documento().linhas().defineLinhas({l, Movimentos::LinhaMovimento{}});
+    if (!editor.documento().linhas().completaLinha(0))
+        return false;
+    editor.CalculaValorTotal();
+    return true;
+}
+
 // The main window at 1366×768 with the navigation panel shown at the width it first has.
 void preparaPrincipal(testsupport::PrincipalTeste& m)
 {
@@ -980,22 +1007,11 @@ private slots:
                     erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
             });
         }
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
         // An invoice of 1 234 500,00 shows its totals whole and grouped.
-        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QPointer<FrmStkMov> editor = abreFactura(m);
         QVERIFY(editor);
         {
-            Movimentos::LinhaMovimento l;
-            l.celulas[Movimentos::ColCodigo] = QStringLiteral("A1");
-            l.celulas[Movimentos::ColDescricao] = QStringLiteral("Equipamento industrial");
-            l.celulas[Movimentos::ColQuantidade] = 1;
-            l.celulas[Movimentos::ColPreco] = 1234500.0;
-            l.celulas[Movimentos::ColIva] = 0.0;
-            editor->documento().linhas().defineLinhas({l, Movimentos::LinhaMovimento{}});
-            editor->CalculaValorTotal();
+            QVERIFY(umaLinha(*editor, 1234500.0));
             const QString esperado = QString::fromUtf8("1\u00a0234\u00a0500,00");
             QCOMPARE(editor->TxtTotMerc->text(), esperado);
             QCOMPARE(editor->TxtTotal->text(), esperado);
@@ -1044,21 +1060,9 @@ private slots:
             if (!comJanela(m, prompt, nome, [&](QWidget* w) { olha(nome, w); }))
                 erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
 
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
-        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QPointer<FrmStkMov> editor = abreFactura(m);
         QVERIFY(editor);
-        Movimentos::LinhaMovimento l;
-        l.celulas[Movimentos::ColCodigo] = QStringLiteral("A1");
-        l.celulas[Movimentos::ColDescricao] = QStringLiteral("Equipamento industrial");
-        l.celulas[Movimentos::ColQuantidade] = 1;
-        l.celulas[Movimentos::ColPreco] = 1164686688.79;
-        l.celulas[Movimentos::ColIva] = 0.0;
-        editor->documento().linhas().defineLinhas({l, Movimentos::LinhaMovimento{}});
-        QVERIFY(editor->documento().linhas().completaLinha(0));
-        editor->CalculaValorTotal();
+        QVERIFY(umaLinha(*editor, 1164686688.79));
         const QString esperado = QString::fromUtf8("1\u00a0164\u00a0686\u00a0688,79");
         QCOMPARE(editor->TxtTotal->text(), esperado);
         QTableView* t = editor->Grid->tabela();
@@ -1158,11 +1162,7 @@ private slots:
         if (Catalogo::programa().tem(janela)) {
             QVERIFY(comJanela(m, prompt, janela, olha));
         } else if (janela == QLatin1String("FrmStkMov")) {
-            FrmStkMov::Pedido p;
-            p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-            p.iTipoDoc = 1;
-            p.sTextoTipo = QStringLiteral("(FT ) Factura");
-            QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+            QPointer<FrmStkMov> editor = abreFactura(m);
             QVERIFY(editor);
             olha(editor);
             editor->documento().bAlterado = false;
@@ -1224,11 +1224,7 @@ private slots:
         for (const QString& nome : Catalogo::programa().nomes())
             if (!comJanela(m, prompt, nome, [&](QWidget* w) { olha(nome, w); }))
                 erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
-        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QPointer<FrmStkMov> editor = abreFactura(m);
         QVERIFY(editor);
         olha(QStringLiteral("FrmStkMov"), editor);
         editor->documento().bAlterado = false;
@@ -1379,13 +1375,9 @@ private slots:
         testsupport::PrincipalTeste m;
         preparaPrincipal(m);
         QVERIFY(m.mostra());
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
         const QList<std::pair<QString, std::function<QWidget*()>>> janelas{
             {QStringLiteral("FrmTerceirosFicha"), [&m] { return m.abreJanela(QStringLiteral("FrmTerceirosFicha")); }},
-            {QStringLiteral("FrmStkMov"), [&m, &p] { return static_cast<QWidget*>(FrmStkMov::abre(p, &m)); }}};
+            {QStringLiteral("FrmStkMov"), [&m] { return static_cast<QWidget*>(abreFactura(m)); }}};
         for (const auto& [nome, abre] : janelas) {
             QPointer<QWidget> registo = abre();
             QVERIFY2(registo && registo->isWindow(), qPrintable(nome));
