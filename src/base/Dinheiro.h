@@ -65,8 +65,8 @@ double diferenca(double a, double b, int casas = kCasasValor);
 // a Portuguese decimal comma and, from five digits on, every three digits of the whole part set
 // apart by a no-break space ("1234,50", "12 345,00", "1 234 500,00"). The no-break space is the
 // Portuguese standard: it never reads as a decimal mark (a point or a comma would, in one
-// language or another) and a line never breaks inside a number. A number being typed (a cell or
-// a box being edited) is shown without it; numeroTecleado reads it with or without.
+// language or another) and a line never breaks inside a number. A grid's cell being typed in shows
+// its number without it; numeroTecleado reads a typed number with or without it.
 inline constexpr char16_t kSeparadorMilhares = u'\u00a0';
 // Whether, in a whole part of that many digits, the separator follows the digit at a position
 // counted from the units (0): the rule above for a writer that puts down one digit at a time.

@@ -1408,8 +1408,9 @@ private slots:
 
     // The question about an unsaved edit, as the user meets it: the companion's companies
     // window edited, then "Novo"; a third party's date chosen in its calendar, then the window
-    // closed. Each time the question opens over the window that asks, inside the screen, and
-    // "Não" keeps the window open.
+    // closed. Each time the question opens over the window that asks (over its middle, each window
+    // moved to the side, away from the main window's middle), inside the screen, and "Não" keeps
+    // the window open.
     void perguntaSobreEdicao()
     {
         testsupport::EmpresaTeste empresa;
@@ -1433,9 +1434,8 @@ private slots:
                 QTest::qWait(50);
                 static_cast<void>(QTest::qWaitFor(
                     [d, sobre] {
-                        const QRect c = d->frameGeometry();
-                        return Colocacao::margensConhecidas(d) && sobre->frameGeometry().contains(c.center())
-                            && sobre->screen()->availableGeometry().contains(c);
+                        return Colocacao::margensConhecidas(d)
+                            && malColocada(d->frameGeometry(), sobre->screen()->availableGeometry(), sobre->frameGeometry()).isEmpty();
                     },
                     kEnquadraMs));
                 caixa = d->frameGeometry();
@@ -1452,8 +1452,8 @@ private slots:
             });
             accao();
             QVERIFY2(texto.contains(QStringLiteral("Existem alterações que não foram guardadas")), qPrintable(texto));
-            QVERIFY(sobre->frameGeometry().contains(caixa.center()));
-            QVERIFY(sobre->screen()->availableGeometry().contains(caixa));
+            const QString mal = malColocada(caixa, sobre->screen()->availableGeometry(), sobre->frameGeometry());
+            QVERIFY2(mal.isEmpty(), qPrintable(mal));
         };
 
         // The companion's companies window, on the main database.
@@ -1465,6 +1465,9 @@ private slots:
             FrmEmpresas j(empresa.principal());
             j.show();
             QVERIFY(QTest::qWaitForWindowExposed(&j));
+            // Away from the middle of the main window, so that a box over the main window is not
+            // taken for one over this window.
+            j.move(j.screen()->availableGeometry().right() - j.frameGeometry().width(), j.y());
             j.Abrir(1);
             auto* nome = j.findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
             j.activateWindow();
@@ -1483,6 +1486,7 @@ private slots:
         QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
         QVERIFY(ficha);
         QVERIFY(QTest::qWaitForWindowExposed(ficha));
+        ficha->move(areaGlobal(m).right() - ficha->frameGeometry().width(), ficha->y());
         // The fee's first extra date: its option ticked first, as the user does.
         QDateEdit* data = nullptr;
         for (QDateEdit* d : ficha->findChildren<QDateEdit*>())

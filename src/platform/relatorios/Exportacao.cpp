@@ -1,5 +1,6 @@
 #include "platform/relatorios/Exportacao.h"
 
+#include "base/Dinheiro.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/EscritaPdf.h"
 
@@ -352,7 +353,7 @@ QString numaLinha(const QString& texto)
     r.reserve(texto.size());
     bool branco = false;
     for (const QChar c : texto) {
-        if (c.isSpace() && c != QChar(0x00A0)) {
+        if (c.isSpace() && c != QChar(Dinheiro::kSeparadorMilhares)) {
             branco = true;
             continue;
         }
