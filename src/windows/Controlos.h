@@ -35,8 +35,8 @@ extern const char* const kPropriedadeMaiorTexto;
 QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas = 2);
 void fazCaixaDinheiro(QLineEdit* e, int casas = 2);
 extern const char* const kPropriedadeDinheiro;
-// A number box (a spin box) of an amount: its figure written and read as the money boxes write
-// and read theirs (Dinheiro::texto, Dinheiro::numeroTecleado), whatever the locale.
+// A number box (a spin box): its figure written and read as the program's other boxes write and
+// read theirs (Dinheiro::texto, grouped; Dinheiro::numeroTecleado), whatever the locale.
 class CaixaValor : public QDoubleSpinBox {
 public:
     explicit CaixaValor(QWidget* pai = nullptr);

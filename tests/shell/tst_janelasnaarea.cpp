@@ -21,6 +21,7 @@
 #include "companion/FrmEmpresas.h"
 #include "data/ModBD.h"
 #include "data/documentos/ConteudoDemo.h"
+#include "data/documentos/Manutencao.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/documentos/FrmMan.h"
@@ -1026,7 +1027,8 @@ private slots:
     }
 
     // Every window of the catalogue at 1366×768, its dialogs too, and the document editor as the
-    // register opens it, with every number box holding the largest value it takes (an amount or a
+    // register opens it for each document type, with every number box holding the largest value
+    // it takes (an amount or a
     // price -999 999 999 999,99, a quantity or a stock of its column's size, a percentage 100,00,
     // a code or a count the largest its validator or its range allows): each box shows it whole,
     // and the window's frame and buttons lie inside the main window's work area. A number box
@@ -1076,6 +1078,33 @@ private slots:
         olha(QStringLiteral("FrmStkMov"), editor);
         editor->documento().bAlterado = false;
         Moldura::fecha(editor);
+
+        // The editor of every document type of the company, each new, as the register opens it
+        // from the type's tab: each type sets the editor up its own way.
+        QPointer<FrmMan> registo = qobject_cast<FrmMan*>(m.abreJanela(QStringLiteral("FrmMan")));
+        QVERIFY(registo);
+        int tipos = 0;
+        for (int aba = 1; aba <= 5; ++aba) {
+            if (Manutencao::editorDaAba(aba) != Manutencao::Editor::Movimentos)
+                continue;
+            registo->mostraAba(aba);
+            for (int i = 0; i < registo->CmbDoc->count(); ++i) {
+                registo->CmbDoc->setCurrentIndex(i);
+                QPointer<QWidget> e = registo->AbreDocumento(2);
+                if (!e) {
+                    erros << registo->CmbDoc->itemText(i) + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|'))
+                                 + QLatin1Char(')');
+                    continue;
+                }
+                ++tipos;
+                olha(QStringLiteral("FrmStkMov ") + registo->CmbDoc->itemText(i), e);
+                for (int r = 0; r < 5; ++r)
+                    prompt.responde(Prompt::Sim);
+                Moldura::fecha(e);
+            }
+        }
+        QVERIFY(tipos >= 5);
+        Moldura::fecha(registo);
         QVERIFY(caixas > 100);
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
     }
