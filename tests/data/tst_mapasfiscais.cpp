@@ -336,7 +336,7 @@ private slots:
         g.doCodigo = 5;
         const auto marcado = listagensteste::corre(relatorioMapaRecapitulativo(db, g));
         QVERIFY(marcado);
-        QCOMPARE(linhasMapa(listagensteste::textos(*marcado)), QStringList{QStringLiteral("5 Delta 1.050,00")});
+        QCOMPARE(linhasMapa(listagensteste::textos(*marcado)), QStringList{QStringLiteral("5 Delta 1050,00")});
     }
 
     // A customer who owes nothing declares 0, whatever the number of parts it paid in: the

@@ -7,7 +7,6 @@
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "platform/grelhas/FonteLinhas.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 namespace Movimentos {
@@ -66,32 +65,6 @@ QString nomeColunaLinha(int coluna)
 bool colunaNumerica(int coluna)
 {
     return (coluna >= ColQuantidade && coluna <= ColComissao) || coluna == ColRetencao || coluna == ColCusto;
-}
-
-QString formataNumero(double valor)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (valor == 0)
-        valor = 0;   // no "-0"
-    return l.toString(valor, 'g', 15);
-}
-
-QString formataNumero(double valor, int casasMinimas)
-{
-    QString t = formataNumero(valor);
-    if (casasMinimas <= 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return t;
-    const QString separador = QLocale().decimalPoint();
-    qsizetype ponto = t.indexOf(separador);
-    if (ponto < 0) {
-        t += separador;
-        ponto = t.size() - separador.size();
-    }
-    const qsizetype casas = t.size() - ponto - separador.size();
-    if (casas < casasMinimas)
-        t += QString(casasMinimas - casas, QLatin1Char('0'));
-    return t;
 }
 
 double precoComIva(double liquido, double taxaIva)
@@ -372,10 +345,10 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
                 return QString();
             // A price shows its cents, an amount the decimals of the document's currency.
             if (indice.column() == ColPreco)
-                return formataNumero(*n, 2);
+                return Dinheiro::textoGeral(*n, 2);
             if (indice.column() == ColValor)
-                return formataNumero(*n, m_decimais);
-            return formataNumero(*n);
+                return Dinheiro::textoGeral(*n, m_decimais);
+            return Dinheiro::textoGeral(*n);
         }
         return textoDeCampo(v);
     case Qt::EditRole:

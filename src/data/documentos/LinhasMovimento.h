@@ -58,12 +58,6 @@ bool colunaNumerica(int coluna);
 // separator; nothing for an empty cell (Null or blank text) or text that is no number.
 std::optional<double> numeroCelula(const QVariant& celula);
 
-// A number as the lines show it: the general form (up to 15 significant digits), the locale's
-// decimal separator, no digit grouping.
-QString formataNumero(double valor);
-// The same with at least that many decimals ("10" with 2 is "10,00"; "1,2346" stays).
-QString formataNumero(double valor, int casasMinimas);
-
 // A net price shown with VAT (rounded to 2 decimals), and a price with VAT taken back to net
 // (rounded to 4 decimals).
 double precoComIva(double liquido, double taxaIva);

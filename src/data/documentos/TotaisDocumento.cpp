@@ -1,5 +1,6 @@
 #include "data/documentos/TotaisDocumento.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 
 #include <QStringList>
@@ -124,7 +125,7 @@ QString textoEscaloesExcedidos(const TotaisDocumento& totais)
 {
     QStringList taxas;
     for (const EscalaoIva& e : totais.excedentes)
-        taxas << formataNumero(e.dblTaxa) + QLatin1Char('%');
+        taxas << Dinheiro::textoGeral(e.dblTaxa) + QLatin1Char('%');
     return QStringLiteral("O documento tem mais de %1 taxas de IVA diferentes e não pode ser gravado.\n"
                           "Taxas a mais: %2.\n"
                           "Passe as linhas dessas taxas para outro documento.")

@@ -1,5 +1,7 @@
 #include "platform/relatorios/Formato.h"
 
+#include "base/Dinheiro.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <utility>
@@ -115,17 +117,8 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
         inteiro.clear();
     while (inteiro.size() < digitosMin)
         inteiro.prepend(QLatin1Char('0'));
-    if (milharVirgula || milharEspaco) {
-        const QChar sep = milharVirgula ? QLatin1Char('.') : QLatin1Char(' ');
-        QString agrupado;
-        int n = 0;
-        for (int i = inteiro.size() - 1; i >= 0; --i) {
-            agrupado.prepend(inteiro.at(i));
-            if (++n % 3 == 0 && i > 0)
-                agrupado.prepend(sep);
-        }
-        inteiro = agrupado;
-    }
+    if (milharVirgula || milharEspaco)
+        inteiro = Dinheiro::agrupaMilhares(inteiro);
     QString texto = inteiro;
     if (!decimais.isEmpty())
         texto += QLatin1Char(',') + decimais;
@@ -145,7 +138,7 @@ struct MascaraNumero {
     bool temDigitos = false;
     QString prefixo, sufixo;   // without their quotes and backslashes
     int casasMin = 0, casasMax = 0, digitosMin = 0;
-    QChar separador;           // of the thousands; none without grouping
+    bool agrupa = false;       // the thousands grouped (the money module's grouping)
 };
 
 MascaraNumero leMascara(const QString& padrao)
@@ -178,10 +171,7 @@ MascaraNumero leMascara(const QString& padrao)
     for (QChar c : parteInt)
         if (c == QLatin1Char('0'))
             ++m.digitosMin;
-    if (parteInt.contains(QLatin1Char(',')))
-        m.separador = QLatin1Char('.');
-    else if (parteInt.trimmed().contains(QLatin1Char(' ')))
-        m.separador = QLatin1Char(' ');
+    m.agrupa = parteInt.contains(QLatin1Char(',')) || parteInt.trimmed().contains(QLatin1Char(' '));
     return m;
 }
 
@@ -237,8 +227,8 @@ QString numeroRapido(double valor, const QString& padrao, bool semSinal)
         r += QLatin1Char('-');
     for (int i = largura - 1; i >= 0; --i) {
         r += QLatin1Char(i < inteiros ? d[m.casasMax + i] : '0');
-        if (!m.separador.isNull() && i > 0 && i % 3 == 0)
-            r += m.separador;
+        if (m.agrupa && Dinheiro::separaDepois(largura, i))
+            r += QChar(Dinheiro::kSeparadorMilhares);
     }
     if (casas > 0) {
         r += QLatin1Char(',');
@@ -436,17 +426,41 @@ QString formataTexto(const QString& valor, const QString& padrao)
     return esquerda ? v.leftJustified(lugares, QLatin1Char(' ')) : v.rightJustified(lugares, QLatin1Char(' '));
 }
 
+namespace {
+
+bool tipoNumerico(int tipo)
+{
+    return tipo == QMetaType::Double || tipo == QMetaType::Float || tipo == QMetaType::Int
+        || tipo == QMetaType::LongLong || tipo == QMetaType::UInt || tipo == QMetaType::ULongLong
+        || tipo == QMetaType::Short || tipo == QMetaType::UShort || tipo == QMetaType::Long
+        || tipo == QMetaType::ULong || tipo == QMetaType::Char || tipo == QMetaType::UChar
+        || tipo == QMetaType::SChar;
+}
+
+} // namespace
+
+bool escritoComoNumero(const QVariant& valor, const QString& padrao)
+{
+    if (!valor.isValid() || valor.isNull())
+        return false;
+    const int tipo = valor.typeId();
+    if (tipoNumerico(tipo))
+        return true;
+    if (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime || padrao.isEmpty() || ePadraoTexto(padrao)
+        || ePadraoData(padrao) || !ePadraoNumero(padrao))
+        return false;
+    bool ok = false;
+    QString(valor.toString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok;
+}
+
 QString formata(const QVariant& valor, const QString& padrao)
 {
     if (!valor.isValid() || valor.isNull())
         return {};
     const int tipo = valor.typeId();
     const bool eData = tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
-    const bool eNumero = tipo == QMetaType::Double || tipo == QMetaType::Float || tipo == QMetaType::Int
-        || tipo == QMetaType::LongLong || tipo == QMetaType::UInt || tipo == QMetaType::ULongLong
-        || tipo == QMetaType::Short || tipo == QMetaType::UShort || tipo == QMetaType::Long
-        || tipo == QMetaType::ULong || tipo == QMetaType::Char || tipo == QMetaType::UChar
-        || tipo == QMetaType::SChar;
+    const bool eNumero = tipoNumerico(tipo);
 
     if (padrao.isEmpty()) {
         if (eData) {

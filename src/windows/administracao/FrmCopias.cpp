@@ -5,6 +5,7 @@
 #include "data/administracao/Administrador.h"
 #include "data/administracao/Copias.h"
 #include "platform/Barras.h"
+#include "platform/PromptWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -405,7 +406,9 @@ void FrmCopias::Backup()
     correServico([=] { return Resultado(Copias::fazCopia(ambiente, codigo, utilizador, pasta, dia, a)); },
                  [this](const Resultado& r) {
                      if (r) {
-                         // What the backup left out of the archive is told with its completion.
+                         // What the backup left out of the archive is told with its completion,
+                         // over this window (its progress window has just closed).
+                         const Prompt::Sobre sobre(this);
                          Prompt::mensagem(QString::fromUtf8("BackUp concluído.") + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensagem),
                                           Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
                          mostraLista(false);
