@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -382,6 +383,157 @@ private slots:
         Ligacao l;
         QVERIFY(l.db.isOpen());
         QCOMPARE(consultasDe(l.db), antes);
+    }
+
+    // The SQL console makes queries the query window would not (a 201st, one longer than
+    // 65,536 characters, one whose name is no name a query may have, and on MariaDB two whose
+    // names differ only in letter case), and a backup carries them all; a restore brings back
+    // only those within the query window's bounds. Whatever a restore of the company's own
+    // backup will leave out must be told when the backup is made, naming each query, while the
+    // company still has it; and a restore names as not restored no query the company holds
+    // afterwards with the archive's SELECT (over the live company, whose queries stay, the 201st
+    // is still there).
+    void consultasDaConsola_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("perdida");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true}) {
+                QStringList casos{QStringLiteral("201 consultas"), QStringLiteral("consulta longa"), QStringLiteral("nome com espaço")};
+                if (!sqlite(t))
+                    casos << QString::fromUtf8("nomes que só diferem nas maiúsculas");
+                const QString linha = t + (guid ? QStringLiteral("/guid") : QString());
+                for (const QString& c : std::as_const(casos))
+                    QTest::newRow(qPrintable(linha + QStringLiteral("/perdida/") + c)) << t << guid << c << true;
+                QTest::newRow(qPrintable(linha + QStringLiteral("/viva/201 consultas"))) << t << guid << QStringLiteral("201 consultas") << false;
+            }
+    }
+    void consultasDaConsola()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
+        QFETCH(bool, perdida);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        const auto cita = [&](const QString& n) { return sqlite(tipo) ? QStringLiteral("\"%1\"").arg(n) : QStringLiteral("`%1`").arg(n); };
+        QStringList instrucoes;
+        if (caso == QLatin1String("201 consultas")) {
+            for (int i = 0; i <= ModBD::kMaximoConsultas; ++i)
+                instrucoes << QStringLiteral("CREATE VIEW %1 AS SELECT %2 AS a").arg(cita(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')))).arg(i);
+        } else if (caso == QLatin1String("consulta longa")) {
+            instrucoes << QStringLiteral("CREATE VIEW %1 AS SELECT COD_FAMILIA AS a FROM vrelfam").arg(cita(QStringLiteral("Curta")))
+                       << QStringLiteral("CREATE VIEW %1 AS %2").arg(cita(QStringLiteral("Longa")), selectDe(ModBD::kMaximoTextoConsulta + 1));
+        } else if (caso == QString::fromUtf8("nome com espaço")) {
+            instrucoes << QStringLiteral("CREATE VIEW %1 AS SELECT COD_FAMILIA AS a FROM vrelfam").arg(cita(QStringLiteral("Vendas 2024")));
+        } else {
+            instrucoes << QStringLiteral("CREATE VIEW `Dupla` AS SELECT 1 AS a") << QStringLiteral("CREATE VIEW `dupla` AS SELECT 2 AS a");
+        }
+        {
+            ConsolaSql::Consola consola(7);
+            for (const QString& sql : std::as_const(instrucoes)) {
+                const ConsolaSql::Desfecho d = consola.executa(kAdmin, sql);
+                QVERIFY2(d.ok, qPrintable(sql.left(200) + QStringLiteral(": ") + d.mensagem));
+            }
+        }
+        QMap<QString, QString> antes;
+        {
+            Ligacao l;
+            QVERIFY(l.db.isOpen());
+            antes = consultasDe(l.db);
+        }
+        QCOMPARE(antes.size(), caso == QLatin1String("201 consultas") ? ModBD::kMaximoConsultas + 1 : int(instrucoes.size()));
+
+        const QString pasta = m_dir.filePath(QStringLiteral("consola-%1-%2-%3-%4").arg(tipo).arg(guid).arg(perdida).arg(qHash(caso)));
+        QVERIFY(QDir().mkpath(pasta));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        testsupport::fechaLigacoesPartilhadas();
+        if (perdida)
+            QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        QMap<QString, QString> depois;
+        {
+            Ligacao l;
+            QVERIFY(l.db.isOpen());
+            depois = consultasDe(l.db);
+        }
+        const auto nomeia = [](const QString& texto, const QString& nome) {
+            return texto.contains(QRegularExpression(QStringLiteral("(^|[^A-Za-z0-9_])%1($|[^A-Za-z0-9_])").arg(QRegularExpression::escape(nome))));
+        };
+        QStringList perdidas, naoDitas, ditasATorto;
+        for (auto i = antes.cbegin(); i != antes.cend(); ++i) {
+            const bool voltou = depois.value(i.key()) == i.value();
+            if (!voltou) {
+                perdidas << i.key();
+                if (!nomeia(copia.mensagem, i.key()))
+                    naoDitas << i.key();
+            } else if (nomeia(r.mensagem, i.key())) {
+                ditasATorto << i.key();
+            }
+        }
+        QVERIFY2(perdida || perdidas.isEmpty(), qPrintable(perdidas.join(QStringLiteral(", "))));
+        QVERIFY2(naoDitas.isEmpty(), qPrintable(QStringLiteral("the restore left out %1, which the backup did not tell (its message: \"%2\")")
+                                                    .arg(naoDitas.join(QStringLiteral(", ")), copia.mensagem)));
+        QVERIFY2(ditasATorto.isEmpty(), qPrintable(QStringLiteral("the restore says %1 was not restored, yet the company has it as "
+                                                                  "the archive does: \"%2\"")
+                                                       .arg(ditasATorto.join(QStringLiteral(", ")), r.mensagem)));
+    }
+
+    // A query the query window saves over another query (Alfa reads Zeta, whose name sorts after
+    // it) comes back with it from the company's own backup, whatever became of the company: alive,
+    // lost, or its file damaged; nothing is said to be left out.
+    void consultaSobreOutra_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("perda");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true}) {
+                const QString linha = t + (guid ? QStringLiteral("/guid") : QString());
+                QStringList perdas{QStringLiteral("viva"), sqlite(t) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada")};
+                if (sqlite(t))
+                    perdas << QStringLiteral("ficheiro sobrescrito");
+                for (const QString& p : std::as_const(perdas))
+                    QTest::newRow(qPrintable(linha + QLatin1Char('/') + p)) << t << guid << p;
+            }
+    }
+    void consultaSobreOutra()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, perda);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()) && copiasteste::insereFamilia(db, 9001));
+        using ConsultasUtilizador::grava;
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Zeta"), QStringLiteral("SELECT COD_FAMILIA AS a, ART_FAMILIA AS b FROM vrelfam")}));
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Alfa"), QStringLiteral("SELECT a FROM Zeta WHERE a = 9001")}));
+        const QMap<QString, QString> antes = consultasDe(db);
+        QCOMPARE(antes.keys(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Zeta")}));
+        const QString pasta = m_dir.filePath(QStringLiteral("sobreoutra-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(perda)));
+        QVERIFY(QDir().mkpath(pasta));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        if (perda != QLatin1String("viva"))
+            QVERIFY(copiasteste::perdeEmpresa(7, perda, guid));
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        Ligacao l;
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(consultasDe(l.db), antes);
+        if (perda != QLatin1String("ficheiro sobrescrito"))   // that one tells that nothing of the damaged file was kept
+            QCOMPARE(r.mensagem, QString());
+        QCOMPARE(testsupport::conta(l.db, QStringLiteral("SELECT COUNT(*) FROM Alfa")), 1);
     }
 
     // A restore cancelled at every step up to the swap (the first and the last time it asks in
