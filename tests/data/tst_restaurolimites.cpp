@@ -626,6 +626,89 @@ private slots:
         }
     }
 
+    // A cancel while the swap waits for a desk that holds the company file, with no clock in it:
+    // a desk in the middle of a save on the live file, or a desk reading a damaged file (which
+    // the swap must hold before it empties it). The cancel is answered only once the swap has
+    // begun, so the question that stops the restore is one the swap's wait asks; the desk keeps
+    // its hold until the restore has returned, so the answer can only be the cancel, never the
+    // desk's lock. The company is as it was: value by value with its queries and layouts (the
+    // desk's save then goes on and is kept), or the damaged file byte for byte, nothing set aside.
+    void cancelaNaEsperaDaTroca_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("danificada");
+        QTest::newRow("posto a gravar") << false << false;
+        QTest::newRow("guid/posto a gravar") << true << false;
+        QTest::newRow("danificada/posto a ler") << false << true;
+        QTest::newRow("guid/danificada/posto a ler") << true << true;
+    }
+    void cancelaNaEsperaDaTroca()
+    {
+        QFETCH(bool, guid);
+        QFETCH(bool, danificada);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString dados = empresa.instalacao().pastaDados(), formatos = empresa.instalacao().pastaLayouts();
+        const QString pasta = m_dir.filePath(QStringLiteral("esperatroca-%1-%2").arg(guid).arg(danificada));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        // The company then changed: what a cancelled restore must leave as it is.
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(empresa.bd(), kAdmin, {QString(), QStringLiteral("Outra"), QStringLiteral("SELECT ART_FAMILIA FROM vrelfam")}));
+        QVERIFY(escreveFicheiro(formatos + QStringLiteral("/Fact.rpx"), "<depois/>"));
+        testsupport::fechaLigacoesPartilhadas();
+        const Estado antes = leEstado(dados, formatos);
+        QCOMPARE(antes.consultas.keys(), QStringList{QStringLiteral("Outra")});
+
+        const QString ficheiro = ModBD::ficheiroBDEmpresa(7);
+        ModBD::LigacaoTemporaria lp(QStringLiteral("postotroca"));
+        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
+        posto.setDatabaseName(ficheiro);
+        QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
+        const auto largaPosto = qScopeGuard([&] {
+            posto = QSqlDatabase();
+            QSqlDatabase::database(lp.nome(), false).close();
+        });
+        QByteArray danificado;
+        if (danificada) {
+            {
+                QSqlQuery q(posto);
+                QVERIFY(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam")) && q.next());
+            }
+            QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("ficheiro sobrescrito"), guid));
+            danificado = leFicheiro(ficheiro);
+        } else {
+            QSqlQuery q(posto);
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(Dialecto::corre(q, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9500, QStringLiteral("posto")}));
+        }
+
+        const QString troca = QString::fromUtf8("A repor a base de dados...");
+        bool aTrocar = false, parou = false;
+        Copias::Acompanhamento a;
+        a.linha = [&](const QString& l) { aTrocar = aTrocar || l == troca; };
+        a.cancelado = [&] { return parou = parou || aTrocar; };
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, true, kAdmin}, a);
+        QVERIFY2(parou, qPrintable(QStringLiteral("the swap never asked: ") + r.mensagem));
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
+        QCOMPARE(r.recusa->texto, QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
+
+        if (danificada) {
+            QCOMPARE(leFicheiro(ficheiro), danificado);
+            QCOMPARE(QDir(dados).entryList({QStringLiteral("vrel7.db.danificada-*")}, QDir::Files), QStringList());
+            QCOMPARE(leFicheiro(formatos + QStringLiteral("/Fact.rpx")), QByteArray("<depois/>"));
+            return;
+        }
+        // The desk's save, held all along, is kept; without it the company is as it was.
+        QVERIFY(QSqlQuery(posto).exec(QStringLiteral("COMMIT")));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
+        OVINTRA_EXECUTA(posto, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
+        // (The guards' table, made by the first restore of the installation, may now stand, empty.)
+        Estado depois = leEstado(dados, formatos);
+        depois.restos.removeAll(QStringLiteral("guardas: 0"));
+        comparaEstados(antes, depois);
+    }
+
     // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs with the
     // margin and half a megabyte free): the refusal says how much is needed, the margin a
     // restore leaves free with it, and how much the disk has free (not that free space less the
