@@ -712,9 +712,17 @@ private slots:
     // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs with the
     // margin and half a megabyte free): the refusal says how much is needed, the margin a
     // restore leaves free with it, and how much the disk has free (not that free space less the
-    // margin), and that the company was not changed.
+    // margin), and that the company was not changed. With as much free as that refusal says is
+    // needed, the same restore is done (the space needed is all a restore needs).
+    void espacoLivre_data()
+    {
+        QTest::addColumn<bool>("pedido");
+        QTest::newRow("pouco") << false;
+        QTest::newRow("o espaço pedido") << true;
+    }
     void espacoLivre()
     {
+        QFETCH(bool, pedido);
         OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
         if (unshare.isEmpty())
@@ -725,7 +733,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
                             {20000 + i, QString(60000, QChar(u'a' + i % 26))});
-        const QString pasta = m_dir.filePath(QStringLiteral("espaco"));
+        const QString pasta = m_dir.filePath(QStringLiteral("espaco-%1").arg(pedido));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         QList<Arquivo::Entrada> entradas;
@@ -735,10 +743,12 @@ private slots:
             if (e.nome == Copias::entradaBaseDados(7))
                 base = e.tamanho;
         QVERIFY(base > 1024 * 1024);
-        // Free: the margin and half a megabyte, less than the margin and the database.
+        // Free: the margin and half a megabyte, less than the margin and the database; or the
+        // space the refusal asks for.
         constexpr qint64 kMb = 1024 * 1024;
-        const qint64 livre = 64 * kMb + kMb / 2;
-        const QString disco = m_dir.filePath(QStringLiteral("disco"));
+        const qint64 precisa = (base + 64 * kMb + kMb - 1) / kMb;
+        const qint64 livre = pedido ? precisa * kMb : 64 * kMb + kMb / 2;
+        const QString disco = m_dir.filePath(QStringLiteral("disco-%1").arg(pedido));
         QVERIFY(QDir().mkpath(disco));
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -757,15 +767,19 @@ private slots:
         if (p.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("no disk of its own: ") + QString::fromUtf8(p.readAllStandardError())));
         const QStringList linhas = saida.split(QLatin1Char('\n'));
-        QVERIFY2(linhas.size() >= 3 && linhas.at(0).startsWith(QLatin1String("LIVRE ")) && linhas.at(1) == QLatin1String("RESTAURO recusa"),
-                 qPrintable(saida));
+        QVERIFY2(linhas.size() >= 3 && linhas.at(0).startsWith(QLatin1String("LIVRE ")), qPrintable(saida));
         const qint64 medido = linhas.at(0).mid(6).toLongLong();
         QVERIFY2(medido >= livre - kMb / 4 && medido <= livre + kMb / 4, qPrintable(saida));
+        if (pedido) {
+            QVERIFY2(linhas.at(1) == QLatin1String("RESTAURO ok"), qPrintable(saida));
+            return;
+        }
+        QVERIFY2(linhas.at(1) == QLatin1String("RESTAURO recusa"), qPrintable(saida));
         QCOMPARE(linhas.at(2), QString::fromUtf8("O arquivo não foi restaurado: o que o restauro extrai do arquivo (a base de dados) ocupa %1 MB "
                                                  "descomprimido e, com os 64 MB que o restauro deixa sempre livres, precisa de %2 MB livres "
                                                  "no disco da pasta %3, que tem 64 MB livres. A empresa não foi alterada.")
                                    .arg((base + kMb - 1) / kMb)
-                                   .arg((base + 64 * kMb + kMb - 1) / kMb)
+                                   .arg(precisa)
                                    .arg(QDir::toNativeSeparators(disco)));
     }
 
