@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace tst_restaurolimites {
 
@@ -534,6 +535,62 @@ private slots:
         if (perda != QLatin1String("ficheiro sobrescrito"))   // that one tells that nothing of the damaged file was kept
             QCOMPARE(r.mensagem, QString());
         QCOMPARE(testsupport::conta(l.db, QStringLiteral("SELECT COUNT(*) FROM Alfa")), 1);
+    }
+
+    // Two desks at the bound of the queries a company keeps, on SQLite: one saves the 200th
+    // query, the other a new query at the same moment, having read the company's queries
+    // before the first one's save ends. The second is refused as the 201st; the company never
+    // holds more queries than a restore brings back. (No clock: the desk that saves first holds
+    // its transaction until the other desk waits on it.)
+    void limiteDeConsultasADois_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("sqlite/guid") << true;
+    }
+    void limiteDeConsultasADois()
+    {
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
+        QVERIFY(empresa.aberta());
+        for (int i = 0; i < ModBD::kMaximoConsultas - 1; ++i)
+            OVINTRA_EXECUTA(empresa.bd(), Dialecto::sqlCriaVista(Dialecto::TipoBD::SQLite, QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                                 QStringLiteral("SELECT %1 AS a").arg(i)));
+        testsupport::fechaLigacoesPartilhadas();
+        // The first desk, in the middle of its save of the 200th query.
+        Ligacao primeiro;
+        QVERIFY(primeiro.db.isOpen());
+        OVINTRA_EXECUTA(primeiro.db, QStringLiteral("BEGIN IMMEDIATE"));
+        OVINTRA_EXECUTA(primeiro.db, QStringLiteral("CREATE VIEW \"C199\" AS SELECT 199 AS a"));
+        // The second desk, on a thread of its own, tells when it waits for the first.
+        std::atomic<bool> espera = false;
+        Resultado r = Resultado::falha(QStringLiteral("the second desk could not open the company"));
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            Ligacao segundo;
+            if (!segundo.db.isOpen())
+                return;
+            sqlite3* s = *static_cast<sqlite3* const*>(segundo.db.driver()->handle().constData());
+            sqlite3_busy_handler(s, [](void* p, int n) {
+                static_cast<std::atomic<bool>*>(p)->store(true);
+                sqlite3_sleep(10);
+                return n < 100000 ? 1 : 0;
+            }, &espera);
+            r = ConsultasUtilizador::grava(segundo.db, kAdmin, {QString(), QStringLiteral("Mais"), QStringLiteral("SELECT 1 AS a")});
+        }));
+        const auto fim = qScopeGuard([&] {
+            QSqlQuery(primeiro.db).exec(QStringLiteral("ROLLBACK"));
+            t->wait();
+        });
+        t->start();
+        QTRY_VERIFY_WITH_TIMEOUT(espera || t->isFinished(), 60000);
+        OVINTRA_EXECUTA(primeiro.db, QStringLiteral("COMMIT"));
+        QVERIFY(t->wait(60000));
+        const auto vistas = Dialecto::vistas(primeiro.db);
+        OVINTRA_VERIFICA(vistas);
+        QVERIFY2(vistas->size() <= ModBD::kMaximoConsultas, qPrintable(QStringLiteral("%1 queries; the second desk's save: %2")
+                                                                           .arg(vistas->size())
+                                                                           .arg(r.ok ? QStringLiteral("done") : r.mensagem)));
+        OVINTRA_RECUSA(r, QString::fromUtf8("A empresa já tem 200 consultas, o máximo que o programa aceita."));
     }
 
     // A restore cancelled at every step up to the swap (the first and the last time it asks in
