@@ -924,6 +924,82 @@ private slots:
         QVERIFY(l.db.isOpen());
         QCOMPARE(copiasteste::formaChaves(l.db), std::optional<bool>(guid));
     }
+
+    // A damaged company file whose desk keeps its saves in the write-ahead log beside it: a desk
+    // that saved before the file was damaged and still reads it, and a desk that saves while
+    // the restore waits for it. Once the desk lets go the company is restored, and what the
+    // damaged file held is kept beside it with its log: the desk's last save is in the log kept.
+    void danificadaComDiario_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("grava");
+        QTest::newRow("posto a ler") << false << false;
+        QTest::newRow("guid/posto a gravar") << true << true;
+    }
+    void danificadaComDiario()
+    {
+        QFETCH(bool, guid);
+        QFETCH(bool, grava);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("diario-%1-%2").arg(guid).arg(grava));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        testsupport::fechaLigacoesPartilhadas();
+        const QString ficheiro = ModBD::ficheiroBDEmpresa(7);
+        const QByteArray marca("restos-do-posto-7391");
+        ModBD::LigacaoTemporaria lp(QStringLiteral("postodiario"));
+        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
+        posto.setDatabaseName(ficheiro);
+        QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
+        OVINTRA_EXECUTA(posto, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        if (grava)
+            OVINTRA_EXECUTA(posto, QStringLiteral("BEGIN IMMEDIATE"));
+        OVINTRA_EXECUTA(posto, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9700, QString::fromLatin1(marca)});
+        if (!grava) {
+            QSqlQuery q(posto);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam")) && q.next());
+        }
+        QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("ficheiro sobrescrito"), guid));
+        {
+            // The file is no database, read as a desk opening it reads it.
+            ModBD::LigacaoTemporaria lv(QStringLiteral("vedanificada"));
+            QSqlDatabase v = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lv.nome());
+            v.setDatabaseName(ficheiro);
+            QVERIFY(v.open());
+            QVERIFY(!QSqlQuery(v).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+            v.close();
+        }
+
+        Resultado r;
+        std::atomic<bool> aTrocar = false;
+        Copias::Acompanhamento a;
+        a.linha = [&](const QString& l) {
+            if (l == QString::fromUtf8("A repor a base de dados..."))
+                aTrocar = true;
+        };
+        std::unique_ptr<QThread> t(QThread::create([&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}, a); }));
+        const auto largaPosto = [&] {
+            posto = QSqlDatabase();
+            QSqlDatabase::database(lp.nome(), false).close();
+        };
+        const auto fim = qScopeGuard([&] {
+            largaPosto();
+            t->wait();
+        });
+        t->start();
+        QTRY_VERIFY_WITH_TIMEOUT(aTrocar, 60000);
+        // The desk's save ends while the restore waits for it; then the desk lets go.
+        OVINTRA_EXECUTA(posto, grava ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        largaPosto();
+        QVERIFY(t->wait(120000));
+        OVINTRA_VERIFICA(r);
+        const QDir dados(empresa.instalacao().pastaDados());
+        QStringList restos = dados.entryList({QStringLiteral("vrel7.db.danificada-*")}, QDir::Files);
+        QVERIFY2(restos.size() == 2 && restos.at(1) == restos.at(0) + QStringLiteral("-wal"), qPrintable(restos.join(QStringLiteral(", "))));
+        QVERIFY(leFicheiro(dados.filePath(restos.at(1))).contains(marca));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+    }
 };
 
 static int correTstRestauroLimites(int argc, char** argv)
