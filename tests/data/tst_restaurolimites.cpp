@@ -392,48 +392,45 @@ private slots:
     // only those within the query window's bounds. Whatever a restore of the company's own
     // backup will leave out must be told when the backup is made, naming each query, while the
     // company still has it; and a restore names as not restored no query the company holds
-    // afterwards with the archive's SELECT (over the live company, whose queries stay, the 201st
-    // is still there).
+    // afterwards with the archive's SELECT. Over the live company every one of its queries
+    // stays, as a restore keeps the live company's queries (on SQLite made again on the staging
+    // file, whatever their names).
     void consultasDaConsola_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("guid");
-        QTest::addColumn<QString>("caso");
         QTest::addColumn<bool>("perdida");
         for (const QString& t : testsupport::tiposBD())
-            for (bool guid : {false, true}) {
-                QStringList casos{QStringLiteral("201 consultas"), QStringLiteral("consulta longa"), QStringLiteral("nome com espaço")};
-                if (!sqlite(t))
-                    casos << QString::fromUtf8("nomes que só diferem nas maiúsculas");
-                const QString linha = t + (guid ? QStringLiteral("/guid") : QString());
-                for (const QString& c : std::as_const(casos))
-                    QTest::newRow(qPrintable(linha + QStringLiteral("/perdida/") + c)) << t << guid << c << true;
-                QTest::newRow(qPrintable(linha + QStringLiteral("/viva/201 consultas"))) << t << guid << QStringLiteral("201 consultas") << false;
-            }
+            for (bool guid : {false, true})
+                for (bool perdida : {true, false})
+                    QTest::newRow(qPrintable(t + (guid ? QStringLiteral("/guid") : QString()) + (perdida ? QStringLiteral("/perdida") : QStringLiteral("/viva"))))
+                        << t << guid << perdida;
     }
     void consultasDaConsola()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(QString, caso);
         QFETCH(bool, perdida);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
         const auto cita = [&](const QString& n) { return sqlite(tipo) ? QStringLiteral("\"%1\"").arg(n) : QStringLiteral("`%1`").arg(n); };
-        QStringList instrucoes;
-        if (caso == QLatin1String("201 consultas")) {
-            for (int i = 0; i <= ModBD::kMaximoConsultas; ++i)
-                instrucoes << QStringLiteral("CREATE VIEW %1 AS SELECT %2 AS a").arg(cita(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')))).arg(i);
-        } else if (caso == QLatin1String("consulta longa")) {
-            instrucoes << QStringLiteral("CREATE VIEW %1 AS SELECT COD_FAMILIA AS a FROM vrelfam").arg(cita(QStringLiteral("Curta")))
-                       << QStringLiteral("CREATE VIEW %1 AS %2").arg(cita(QStringLiteral("Longa")), selectDe(ModBD::kMaximoTextoConsulta + 1));
-        } else if (caso == QString::fromUtf8("nome com espaço")) {
-            instrucoes << QStringLiteral("CREATE VIEW %1 AS SELECT COD_FAMILIA AS a FROM vrelfam").arg(cita(QStringLiteral("Vendas 2024")));
-        } else {
-            instrucoes << QStringLiteral("CREATE VIEW `Dupla` AS SELECT 1 AS a") << QStringLiteral("CREATE VIEW `dupla` AS SELECT 2 AS a");
+        // As many queries as the query window makes (in one transaction, for speed).
+        {
+            std::optional<Dialecto::Transacao> t;
+            if (sqlite(tipo))
+                t.emplace(empresa.bd());
+            for (int i = 0; i < ModBD::kMaximoConsultas; ++i)
+                OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("CREATE VIEW %1 AS SELECT %2 AS a").arg(cita(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')))).arg(i));
+            QVERIFY(!t || t->confirma());
         }
+        // Then, at the console, what the query window refuses.
+        QStringList instrucoes{QStringLiteral("CREATE VIEW %1 AS SELECT 200 AS a").arg(cita(QStringLiteral("C200"))),
+                               QStringLiteral("CREATE VIEW %1 AS %2").arg(cita(QStringLiteral("Longa")), selectDe(ModBD::kMaximoTextoConsulta + 1)),
+                               QStringLiteral("CREATE VIEW %1 AS SELECT COD_FAMILIA AS a FROM vrelfam").arg(cita(QStringLiteral("Vendas 2024")))};
+        if (!sqlite(tipo))
+            instrucoes << QStringLiteral("CREATE VIEW `c000` AS SELECT 0 AS b");
         {
             ConsolaSql::Consola consola(7);
             for (const QString& sql : std::as_const(instrucoes)) {
@@ -447,9 +444,10 @@ private slots:
             QVERIFY(l.db.isOpen());
             antes = consultasDe(l.db);
         }
-        QCOMPARE(antes.size(), caso == QLatin1String("201 consultas") ? ModBD::kMaximoConsultas + 1 : int(instrucoes.size()));
+        QCOMPARE(antes.size(), ModBD::kMaximoConsultas + int(instrucoes.size()));
+        testsupport::fechaLigacoesPartilhadas();
 
-        const QString pasta = m_dir.filePath(QStringLiteral("consola-%1-%2-%3-%4").arg(tipo).arg(guid).arg(perdida).arg(qHash(caso)));
+        const QString pasta = m_dir.filePath(QStringLiteral("consola-%1-%2-%3").arg(tipo).arg(guid).arg(perdida));
         QVERIFY(QDir().mkpath(pasta));
         auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
@@ -469,8 +467,7 @@ private slots:
         };
         QStringList perdidas, naoDitas, ditasATorto;
         for (auto i = antes.cbegin(); i != antes.cend(); ++i) {
-            const bool voltou = depois.value(i.key()) == i.value();
-            if (!voltou) {
+            if (depois.value(i.key()) != i.value()) {
                 perdidas << i.key();
                 if (!nomeia(copia.mensagem, i.key()))
                     naoDitas << i.key();
@@ -478,10 +475,11 @@ private slots:
                 ditasATorto << i.key();
             }
         }
-        QVERIFY2(perdida || perdidas.isEmpty(), qPrintable(perdidas.join(QStringLiteral(", "))));
+        QVERIFY2(perdida || perdidas.isEmpty(), qPrintable(QStringLiteral("the live company's %1 did not survive the restore: \"%2\"")
+                                                               .arg(perdidas.join(QStringLiteral(", ")), r.mensagem)));
         QVERIFY2(naoDitas.isEmpty(), qPrintable(QStringLiteral("the restore left out %1, which the backup did not tell (its message: \"%2\")")
                                                     .arg(naoDitas.join(QStringLiteral(", ")), copia.mensagem)));
-        QVERIFY2(ditasATorto.isEmpty(), qPrintable(QStringLiteral("the restore says %1 was not restored, yet the company has it as "
+        QVERIFY2(ditasATorto.isEmpty(), qPrintable(QStringLiteral("the restore says %1 not restored, yet the company has them as "
                                                                   "the archive does: \"%2\"")
                                                        .arg(ditasATorto.join(QStringLiteral(", ")), r.mensagem)));
     }
