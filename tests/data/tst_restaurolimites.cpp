@@ -843,21 +843,29 @@ private slots:
     // desk lets go it restores the company, and what the file held is kept beside it, named in
     // the message. A desk that never lets go: the restore says the company is in use by another
     // desk and that it was not changed, and the damaged file is as it was.
+    //
+    // The desk may keep its saves in the write-ahead log beside the file: one it saved before the
+    // file was damaged, then reading it, or one it saves while the restore waits for it. What is
+    // kept beside the file then has that log beside it, with the desk's last save in it.
     void danificadaOcupada_data()
     {
         QTest::addColumn<bool>("guid");
         QTest::addColumn<bool>("solta");
-        QTest::newRow("solta") << false << true;
-        QTest::newRow("guid/solta") << true << true;
-        QTest::newRow("presa") << false << false;
+        QTest::addColumn<QString>("diario");
+        QTest::newRow("solta") << false << true << QString();
+        QTest::newRow("guid/solta") << true << true << QString();
+        QTest::newRow("presa") << false << false << QString();
+        QTest::newRow("solta/gravou antes") << false << true << QStringLiteral("antes");
+        QTest::newRow("guid/solta/grava enquanto espera") << true << true << QStringLiteral("durante");
     }
     void danificadaOcupada()
     {
         QFETCH(bool, guid);
         QFETCH(bool, solta);
+        QFETCH(QString, diario);
         testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
         QVERIFY(empresa.aberta());
-        const QString pasta = m_dir.filePath(QStringLiteral("danificada-%1-%2").arg(guid).arg(solta));
+        const QString pasta = m_dir.filePath(QStringLiteral("danificada-%1-%2-%3").arg(guid).arg(solta).arg(diario));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         testsupport::fechaLigacoesPartilhadas();
@@ -867,12 +875,28 @@ private slots:
         QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
         posto.setDatabaseName(ficheiro);
         QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
-        {
+        const QByteArray marca("restos-do-posto-7391");
+        if (!diario.isEmpty()) {
+            OVINTRA_EXECUTA(posto, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            if (diario == QLatin1String("durante"))
+                OVINTRA_EXECUTA(posto, QStringLiteral("BEGIN IMMEDIATE"));
+            OVINTRA_EXECUTA(posto, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9700, QString::fromLatin1(marca)});
+        }
+        if (diario != QLatin1String("durante")) {
             QSqlQuery q(posto);
             QVERIFY(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam")) && q.next());
         }
         QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("ficheiro sobrescrito"), guid));
         const QByteArray danificado = leFicheiro(ficheiro);
+        {
+            // The file is no database, read as a desk opening it reads it (whatever its log holds).
+            ModBD::LigacaoTemporaria lv(QStringLiteral("vedanificada"));
+            QSqlDatabase v = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lv.nome());
+            v.setDatabaseName(ficheiro);
+            QVERIFY(v.open());
+            QVERIFY(!QSqlQuery(v).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+            v.close();
+        }
 
         Resultado r;
         std::atomic<bool> aTrocar = false;
@@ -898,6 +922,8 @@ private slots:
             QTest::qWait(1000);
             QVERIFY(t->isRunning());
             QCOMPARE(leFicheiro(ficheiro), danificado);
+            if (diario == QLatin1String("durante"))
+                OVINTRA_EXECUTA(posto, QStringLiteral("COMMIT"));
             largaPosto();
         }
         QVERIFY(t->wait(120000));
@@ -921,83 +947,12 @@ private slots:
         Ligacao l;
         QVERIFY(l.db.isOpen());
         QCOMPARE(copiasteste::formaChaves(l.db), std::optional<bool>(guid));
+        if (!diario.isEmpty()) {
+            const QString log = QDir(empresa.instalacao().pastaDados()).filePath(restos.first() + QStringLiteral("-wal"));
+            QVERIFY2(leFicheiro(log).contains(marca), qPrintable(log));
+        }
     }
 
-    // A damaged company file whose desk keeps its saves in the write-ahead log beside it: a desk
-    // that saved before the file was damaged and still reads it, and a desk that saves while
-    // the restore waits for it. Once the desk lets go the company is restored, and what the
-    // damaged file held is kept beside it with its log: the desk's last save is in the log kept.
-    void danificadaComDiario_data()
-    {
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("grava");
-        QTest::newRow("posto a ler") << false << false;
-        QTest::newRow("guid/posto a gravar") << true << true;
-    }
-    void danificadaComDiario()
-    {
-        QFETCH(bool, guid);
-        QFETCH(bool, grava);
-        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
-        QVERIFY(empresa.aberta());
-        const QString pasta = m_dir.filePath(QStringLiteral("diario-%1-%2").arg(guid).arg(grava));
-        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
-        OVINTRA_VERIFICA(copia);
-        testsupport::fechaLigacoesPartilhadas();
-        const QString ficheiro = ModBD::ficheiroBDEmpresa(7);
-        const QByteArray marca("restos-do-posto-7391");
-        ModBD::LigacaoTemporaria lp(QStringLiteral("postodiario"));
-        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
-        posto.setDatabaseName(ficheiro);
-        QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
-        OVINTRA_EXECUTA(posto, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
-        if (grava)
-            OVINTRA_EXECUTA(posto, QStringLiteral("BEGIN IMMEDIATE"));
-        OVINTRA_EXECUTA(posto, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9700, QString::fromLatin1(marca)});
-        if (!grava) {
-            QSqlQuery q(posto);
-            QVERIFY(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam")) && q.next());
-        }
-        QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("ficheiro sobrescrito"), guid));
-        {
-            // The file is no database, read as a desk opening it reads it.
-            ModBD::LigacaoTemporaria lv(QStringLiteral("vedanificada"));
-            QSqlDatabase v = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lv.nome());
-            v.setDatabaseName(ficheiro);
-            QVERIFY(v.open());
-            QVERIFY(!QSqlQuery(v).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
-            v.close();
-        }
-
-        Resultado r;
-        std::atomic<bool> aTrocar = false;
-        Copias::Acompanhamento a;
-        a.linha = [&](const QString& l) {
-            if (l == QString::fromUtf8("A repor a base de dados..."))
-                aTrocar = true;
-        };
-        std::unique_ptr<QThread> t(QThread::create([&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}, a); }));
-        const auto largaPosto = [&] {
-            posto = QSqlDatabase();
-            QSqlDatabase::database(lp.nome(), false).close();
-        };
-        const auto fim = qScopeGuard([&] {
-            largaPosto();
-            t->wait();
-        });
-        t->start();
-        QTRY_VERIFY_WITH_TIMEOUT(aTrocar, 60000);
-        // The desk's save ends while the restore waits for it; then the desk lets go.
-        OVINTRA_EXECUTA(posto, grava ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-        largaPosto();
-        QVERIFY(t->wait(120000));
-        OVINTRA_VERIFICA(r);
-        const QDir dados(empresa.instalacao().pastaDados());
-        QStringList restos = dados.entryList({QStringLiteral("vrel7.db.danificada-*")}, QDir::Files);
-        QVERIFY2(restos.size() == 2 && restos.at(1) == restos.at(0) + QStringLiteral("-wal"), qPrintable(restos.join(QStringLiteral(", "))));
-        QVERIFY(leFicheiro(dados.filePath(restos.at(1))).contains(marca));
-        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
-    }
 };
 
 static int correTstRestauroLimites(int argc, char** argv)
