@@ -2,12 +2,15 @@
 // writes: no more than a company keeps, none longer than the query window saves, an entry no
 // larger than those make; what is left out is told by reason in a few names and a count, and the
 // rest of the archive restores. The query window keeps the same bounds (on the query as the
-// database keeps it), and a company at both bounds restores whole from its own backup. A restore
-// cancelled at every step up to the swap leaves the company as it was, value by value, its
+// database keeps it, and two desks saving at once), and a company at both bounds restores whole
+// from its own backup; what the SQL console makes beyond them is told when the backup is made,
+// and a query over another query comes back with it. A restore cancelled at every step up to the
+// swap, and while the swap waits for a desk, leaves the company as it was, value by value, its
 // queries, own tables and layouts too. On SQLite: the refusal for want of disk space gives the
-// space free and the space needed (on a small disk of its own), and a damaged company file that
-// another desk holds is never emptied before the restore holds it, what it held kept beside it.
-// On SQLite and MariaDB, both key forms. OVINTRA_USES_MARIADB
+// space free and the space needed (on a small disk of its own), which is then enough, and a
+// damaged company file that another desk holds is never emptied before the restore holds it,
+// what it held kept beside it with its log. On SQLite and MariaDB, both key forms.
+// OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
 
 #include "data/ConsultaLayout.h"
