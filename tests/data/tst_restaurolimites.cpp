@@ -770,7 +770,8 @@ private slots:
     // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs with the
     // margin and half a megabyte free): the refusal says how much is needed, the margin a
     // restore leaves free with it, and how much the disk has free (not that free space less the
-    // margin), and that the company was not changed. With as much free as that refusal says is
+    // margin), counting beside what is unpacked the staging file and its write into the company's
+    // file, and that the company was not changed. With as much free as that refusal says is
     // needed, the same restore is done (the space needed is all a restore needs).
     void espacoLivre_data()
     {
@@ -802,9 +803,11 @@ private slots:
                 base = e.tamanho;
         QVERIFY(base > 1024 * 1024);
         // Free: the margin and half a megabyte, less than the margin and the database; or the
-        // space the refusal asks for.
+        // space the refusal asks for: what is unpacked, the staging file and its write into the
+        // company's file (each the archive's database again), and the margin.
         constexpr qint64 kMb = 1024 * 1024;
-        const qint64 precisa = (base + 64 * kMb + kMb - 1) / kMb;
+        const qint64 extraido = (base + kMb - 1) / kMb, copias = (2 * base + kMb - 1) / kMb;
+        const qint64 precisa = extraido + copias + 64;
         const qint64 livre = pedido ? precisa * kMb : 64 * kMb + kMb / 2;
         const QString disco = m_dir.filePath(QStringLiteral("disco-%1").arg(pedido));
         QVERIFY(QDir().mkpath(disco));
@@ -834,9 +837,12 @@ private slots:
         }
         QVERIFY2(linhas.at(1) == QLatin1String("RESTAURO recusa"), qPrintable(saida));
         QCOMPARE(linhas.at(2), QString::fromUtf8("O arquivo não foi restaurado: o que o restauro extrai do arquivo (a base de dados) ocupa %1 MB "
-                                                 "descomprimido e, com os 64 MB que o restauro deixa sempre livres, precisa de %2 MB livres "
-                                                 "no disco da pasta %3, que tem 64 MB livres. A empresa não foi alterada.")
-                                   .arg((base + kMb - 1) / kMb)
+                                                 "descomprimido, e a base de dados de trabalho do restauro e a sua gravação na base de dados "
+                                                 "da empresa ocupam mais %2 MB (cada uma, o tamanho da base de dados do arquivo); com os 64 MB "
+                                                 "que o restauro deixa sempre livres, precisa de %3 MB livres no disco da pasta %4, que tem "
+                                                 "64 MB livres. A empresa não foi alterada.")
+                                   .arg(extraido)
+                                   .arg(copias)
                                    .arg(precisa)
                                    .arg(QDir::toNativeSeparators(disco)));
     }
