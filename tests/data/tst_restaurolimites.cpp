@@ -397,23 +397,13 @@ private slots:
     // company still has it; and a restore names as not restored no query the company holds
     // afterwards with the archive's SELECT. Over the live company every one of its queries
     // stays, as a restore keeps the live company's queries (on SQLite made again on the staging
-    // file, whatever their names).
-    void consultasDaConsola_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("perdida");
-        for (const QString& t : testsupport::tiposBD())
-            for (bool guid : {false, true})
-                for (bool perdida : {true, false})
-                    QTest::newRow(qPrintable(t + (guid ? QStringLiteral("/guid") : QString()) + (perdida ? QStringLiteral("/perdida") : QStringLiteral("/viva"))))
-                        << t << guid << perdida;
-    }
+    // file, whatever their names). One backup, restored over the live company, then over the
+    // company lost.
+    void consultasDaConsola_data() { copiasteste::linhasTiposChaves(); }
     void consultasDaConsola()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, perdida);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
@@ -450,66 +440,57 @@ private slots:
         QCOMPARE(antes.size(), ModBD::kMaximoConsultas + int(instrucoes.size()));
         testsupport::fechaLigacoesPartilhadas();
 
-        const QString pasta = m_dir.filePath(QStringLiteral("consola-%1-%2-%3").arg(tipo).arg(guid).arg(perdida));
+        const QString pasta = m_dir.filePath(QStringLiteral("consola-%1-%2").arg(tipo).arg(guid));
         QVERIFY(QDir().mkpath(pasta));
         auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         testsupport::fechaLigacoesPartilhadas();
-        if (perdida)
-            QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
-        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
-        OVINTRA_VERIFICA(r);
-        QMap<QString, QString> depois;
-        {
-            Ligacao l;
-            QVERIFY(l.db.isOpen());
-            depois = consultasDe(l.db);
-        }
         const auto nomeia = [](const QString& texto, const QString& nome) {
             return texto.contains(QRegularExpression(QStringLiteral("(^|[^A-Za-z0-9_])%1($|[^A-Za-z0-9_])").arg(QRegularExpression::escape(nome))));
         };
-        QStringList perdidas, naoDitas, ditasATorto;
-        for (auto i = antes.cbegin(); i != antes.cend(); ++i) {
-            if (depois.value(i.key()) != i.value()) {
-                perdidas << i.key();
-                if (!nomeia(copia.mensagem, i.key()))
-                    naoDitas << i.key();
-            } else if (nomeia(r.mensagem, i.key())) {
-                ditasATorto << i.key();
+        // The same backup restored over the live company, then over the company lost.
+        for (const bool perdida : {false, true}) {
+            const QString estado = perdida ? QStringLiteral("lost company") : QStringLiteral("live company");
+            testsupport::fechaLigacoesPartilhadas();
+            if (perdida)
+                QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+            const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+            QVERIFY2(r.ok, qPrintable(estado + QStringLiteral(": ") + r.mensagem));
+            QMap<QString, QString> depois;
+            {
+                Ligacao l;
+                QVERIFY(l.db.isOpen());
+                depois = consultasDe(l.db);
             }
+            QStringList perdidas, naoDitas, ditasATorto;
+            for (auto i = antes.cbegin(); i != antes.cend(); ++i) {
+                if (depois.value(i.key()) != i.value()) {
+                    perdidas << i.key();
+                    if (!nomeia(copia.mensagem, i.key()))
+                        naoDitas << i.key();
+                } else if (nomeia(r.mensagem, i.key())) {
+                    ditasATorto << i.key();
+                }
+            }
+            QVERIFY2(perdida || perdidas.isEmpty(), qPrintable(QStringLiteral("the live company's %1 did not survive the restore: \"%2\"")
+                                                                   .arg(perdidas.join(QStringLiteral(", ")), r.mensagem)));
+            QVERIFY2(naoDitas.isEmpty(), qPrintable(QStringLiteral("%1: the restore left out %2, which the backup did not tell (its message: \"%3\")")
+                                                        .arg(estado, naoDitas.join(QStringLiteral(", ")), copia.mensagem)));
+            QVERIFY2(ditasATorto.isEmpty(), qPrintable(QStringLiteral("%1: the restore says %2 not restored, yet the company has them as "
+                                                                      "the archive does: \"%3\"")
+                                                           .arg(estado, ditasATorto.join(QStringLiteral(", ")), r.mensagem)));
         }
-        QVERIFY2(perdida || perdidas.isEmpty(), qPrintable(QStringLiteral("the live company's %1 did not survive the restore: \"%2\"")
-                                                               .arg(perdidas.join(QStringLiteral(", ")), r.mensagem)));
-        QVERIFY2(naoDitas.isEmpty(), qPrintable(QStringLiteral("the restore left out %1, which the backup did not tell (its message: \"%2\")")
-                                                    .arg(naoDitas.join(QStringLiteral(", ")), copia.mensagem)));
-        QVERIFY2(ditasATorto.isEmpty(), qPrintable(QStringLiteral("the restore says %1 not restored, yet the company has them as "
-                                                                  "the archive does: \"%2\"")
-                                                       .arg(ditasATorto.join(QStringLiteral(", ")), r.mensagem)));
     }
 
     // A query the query window saves over another query (Alfa reads Zeta, whose name sorts after
     // it) comes back with it from the company's own backup, whatever became of the company: alive,
-    // lost, or its file damaged; nothing is said to be left out.
-    void consultaSobreOutra_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<QString>("perda");
-        for (const QString& t : testsupport::tiposBD())
-            for (bool guid : {false, true}) {
-                const QString linha = t + (guid ? QStringLiteral("/guid") : QString());
-                QStringList perdas{QStringLiteral("viva"), sqlite(t) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada")};
-                if (sqlite(t))
-                    perdas << QStringLiteral("ficheiro sobrescrito");
-                for (const QString& p : std::as_const(perdas))
-                    QTest::newRow(qPrintable(linha + QLatin1Char('/') + p)) << t << guid << p;
-            }
-    }
+    // lost, or its file damaged; nothing is said to be left out. One backup, restored over the
+    // company in each of those states in turn.
+    void consultaSobreOutra_data() { copiasteste::linhasTiposChaves(); }
     void consultaSobreOutra()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(QString, perda);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
@@ -520,22 +501,28 @@ private slots:
         OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Alfa"), QStringLiteral("SELECT a FROM Zeta WHERE a = 9001")}));
         const QMap<QString, QString> antes = consultasDe(db);
         QCOMPARE(antes.keys(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Zeta")}));
-        const QString pasta = m_dir.filePath(QStringLiteral("sobreoutra-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(perda)));
+        const QString pasta = m_dir.filePath(QStringLiteral("sobreoutra-%1-%2").arg(tipo).arg(guid));
         QVERIFY(QDir().mkpath(pasta));
         auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
         db = QSqlDatabase();
         testsupport::fechaLigacoesPartilhadas();
-        if (perda != QLatin1String("viva"))
-            QVERIFY(copiasteste::perdeEmpresa(7, perda, guid));
-        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
-        OVINTRA_VERIFICA(r);
-        Ligacao l;
-        QVERIFY(l.db.isOpen());
-        QCOMPARE(consultasDe(l.db), antes);
-        if (perda != QLatin1String("ficheiro sobrescrito"))   // that one tells that nothing of the damaged file was kept
-            QCOMPARE(r.mensagem, QString());
-        QCOMPARE(testsupport::conta(l.db, QStringLiteral("SELECT COUNT(*) FROM Alfa")), 1);
+        QStringList perdas{QStringLiteral("viva"), sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada")};
+        if (sqlite(tipo))
+            perdas << QStringLiteral("ficheiro sobrescrito");
+        for (const QString& perda : std::as_const(perdas)) {
+            testsupport::fechaLigacoesPartilhadas();
+            if (perda != QLatin1String("viva"))
+                QVERIFY2(copiasteste::perdeEmpresa(7, perda, guid), qPrintable(perda));
+            const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+            QVERIFY2(r.ok, qPrintable(perda + QStringLiteral(": ") + r.mensagem));
+            Ligacao l;
+            QVERIFY(l.db.isOpen());
+            QCOMPARE(consultasDe(l.db), antes);
+            if (perda != QLatin1String("ficheiro sobrescrito"))   // that one tells that nothing of the damaged file was kept
+                QVERIFY2(r.mensagem.isEmpty(), qPrintable(perda + QStringLiteral(": ") + r.mensagem));
+            QCOMPARE(testsupport::conta(l.db, QStringLiteral("SELECT COUNT(*) FROM Alfa")), 1);
+        }
     }
 
     // Two desks at the bound of the queries a company keeps, on SQLite: one saves the 200th
@@ -761,6 +748,55 @@ private slots:
         QVERIFY(QSqlQuery(posto).exec(QStringLiteral("COMMIT")));
         QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
         OVINTRA_EXECUTA(posto, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
+        // (The guards' table, made by the first restore of the installation, may now stand, empty.)
+        Estado depois = leEstado(dados, formatos);
+        depois.restos.removeAll(QStringLiteral("guardas: 0"));
+        comparaEstados(antes, depois);
+    }
+
+    // On MariaDB, a cancel while the swap waits for a desk that holds a table of the company in
+    // the middle of a save, with no clock in it: the cancel is answered only at the swap's second
+    // question, once it has waited for the desk; the desk keeps its hold until the restore has
+    // returned, so the answer can only be the cancel, never the desk's lock. The company is as it
+    // was, value by value with its queries and layouts, and the desk's save goes on and is kept.
+    void cancelaNaEsperaDoServidor_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("mariadb") << false;
+        QTest::newRow("mariadb/guid") << true;
+    }
+    void cancelaNaEsperaDoServidor()
+    {
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString dados = empresa.instalacao().pastaDados(), formatos = empresa.instalacao().pastaLayouts();
+        auto copia = copiasteste::copiaEmpresaViva(empresa, m_dir.filePath(QStringLiteral("esperaservidor-%1").arg(guid)));
+        OVINTRA_VERIFICA(copia);
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        QVERIFY(escreveFicheiro(formatos + QStringLiteral("/Fact.rpx"), "<depois/>"));
+        testsupport::fechaLigacoesPartilhadas();
+        const Estado antes = leEstado(dados, formatos);
+
+        Ligacao posto;
+        QVERIFY(posto.db.isOpen());
+        OVINTRA_EXECUTA(posto.db, QStringLiteral("START TRANSACTION"));
+        OVINTRA_EXECUTA(posto.db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9500, QStringLiteral("posto")});
+        const auto largaPosto = qScopeGuard([&] { QSqlQuery(posto.db).exec(QStringLiteral("ROLLBACK")); });
+        bool aTrocar = false;
+        int perguntas = 0;
+        Copias::Acompanhamento a;
+        a.linha = [&](const QString& l) { aTrocar = aTrocar || l == QString::fromUtf8("A repor a base de dados..."); };
+        a.cancelado = [&] { return aTrocar && ++perguntas >= 2; };
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, true, kAdmin}, a);
+        QVERIFY2(perguntas >= 2, qPrintable(QStringLiteral("the swap's wait never asked: ") + r.mensagem));
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
+        QCOMPARE(r.recusa->texto, QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
+
+        OVINTRA_EXECUTA(posto.db, QStringLiteral("COMMIT"));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
+        OVINTRA_EXECUTA(posto.db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
         // (The guards' table, made by the first restore of the installation, may now stand, empty.)
         Estado depois = leEstado(dados, formatos);
         depois.restos.removeAll(QStringLiteral("guardas: 0"));
