@@ -161,6 +161,19 @@ void comparaEstados(const Estado& esperado, const Estado& lido)
     QCOMPARE(lido.restos, esperado.restos);
 }
 
+// After a restore cancelled while a desk held its save on company 7 (a row of family 9500): the
+// desk's save, once it commits, is kept; without it the company is as it was (the guards' table,
+// made by the first restore of the installation, may now stand, empty).
+void comparaDepoisDoPosto(QSqlDatabase posto, const Estado& antes, const QString& dados, const QString& formatos)
+{
+    QVERIFY(QSqlQuery(posto).exec(QStringLiteral("COMMIT")));
+    QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
+    OVINTRA_EXECUTA(posto, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
+    Estado depois = leEstado(dados, formatos);
+    depois.restos.removeAll(QStringLiteral("guardas: 0"));
+    comparaEstados(antes, depois);
+}
+
 // A restore's course as its progress tells it: each line, and at each question whether to stop,
 // how many lines it had given.
 struct Percurso {
@@ -744,14 +757,7 @@ private slots:
             QCOMPARE(leFicheiro(formatos + QStringLiteral("/Fact.rpx")), QByteArray("<depois/>"));
             return;
         }
-        // The desk's save, held all along, is kept; without it the company is as it was.
-        QVERIFY(QSqlQuery(posto).exec(QStringLiteral("COMMIT")));
-        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
-        OVINTRA_EXECUTA(posto, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
-        // (The guards' table, made by the first restore of the installation, may now stand, empty.)
-        Estado depois = leEstado(dados, formatos);
-        depois.restos.removeAll(QStringLiteral("guardas: 0"));
-        comparaEstados(antes, depois);
+        comparaDepoisDoPosto(posto, antes, dados, formatos);
     }
 
     // On MariaDB, a cancel while the swap waits for a desk that holds a table of the company in
@@ -794,13 +800,7 @@ private slots:
         QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
         QCOMPARE(r.recusa->texto, QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
 
-        OVINTRA_EXECUTA(posto.db, QStringLiteral("COMMIT"));
-        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
-        OVINTRA_EXECUTA(posto.db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
-        // (The guards' table, made by the first restore of the installation, may now stand, empty.)
-        Estado depois = leEstado(dados, formatos);
-        depois.restos.removeAll(QStringLiteral("guardas: 0"));
-        comparaEstados(antes, depois);
+        comparaDepoisDoPosto(posto.db, antes, dados, formatos);
     }
 
     // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs with the
