@@ -2,12 +2,15 @@
 // writes: no more than a company keeps, none longer than the query window saves, an entry no
 // larger than those make; what is left out is told by reason in a few names and a count, and the
 // rest of the archive restores. The query window keeps the same bounds (on the query as the
-// database keeps it), and a company at both bounds restores whole from its own backup. A restore
-// cancelled at every step up to the swap leaves the company as it was, value by value, its
+// database keeps it, and two desks saving at once), and a company at both bounds restores whole
+// from its own backup; what the SQL console makes beyond them is told when the backup is made,
+// and a query over another query comes back with it. A restore cancelled at every step up to the
+// swap, and while the swap waits for a desk, leaves the company as it was, value by value, its
 // queries, own tables and layouts too. On SQLite: the refusal for want of disk space gives the
-// space free and the space needed (on a small disk of its own), and a damaged company file that
-// another desk holds is never emptied before the restore holds it, what it held kept beside it.
-// On SQLite and MariaDB, both key forms. OVINTRA_USES_MARIADB
+// space free and the space needed (on a small disk of its own), which is then enough, and a
+// damaged company file that another desk holds is never emptied before the restore holds it,
+// what it held kept beside it with its log. On SQLite and MariaDB, both key forms.
+// OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
 
 #include "data/ConsultaLayout.h"
@@ -28,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -41,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace tst_restaurolimites {
 
@@ -154,6 +159,19 @@ void comparaEstados(const Estado& esperado, const Estado& lido)
     QCOMPARE(lido.consultas, esperado.consultas);
     QCOMPARE(lido.formato, esperado.formato);
     QCOMPARE(lido.restos, esperado.restos);
+}
+
+// After a restore cancelled while a desk held its save on company 7 (a row of family 9500): the
+// desk's save, once it commits, is kept; without it the company is as it was (the guards' table,
+// made by the first restore of the installation, may now stand, empty).
+void comparaDepoisDoPosto(QSqlDatabase posto, const Estado& antes, const QString& dados, const QString& formatos)
+{
+    QVERIFY(QSqlQuery(posto).exec(QStringLiteral("COMMIT")));
+    QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9500")), 1);
+    OVINTRA_EXECUTA(posto, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
+    Estado depois = leEstado(dados, formatos);
+    depois.restos.removeAll(QStringLiteral("guardas: 0"));
+    comparaEstados(antes, depois);
 }
 
 // A restore's course as its progress tells it: each line, and at each question whether to stop,
@@ -384,6 +402,198 @@ private slots:
         QCOMPARE(consultasDe(l.db), antes);
     }
 
+    // The SQL console makes queries the query window would not (a 201st, one longer than
+    // 65,536 characters, one whose name is no name a query may have, and on MariaDB two whose
+    // names differ only in letter case), and a backup carries them all; a restore brings back
+    // only those within the query window's bounds. Whatever a restore of the company's own
+    // backup will leave out must be told when the backup is made, naming each query, while the
+    // company still has it; and a restore names as not restored no query the company holds
+    // afterwards with the archive's SELECT. Over the live company every one of its queries
+    // stays, as a restore keeps the live company's queries (on SQLite made again on the staging
+    // file, whatever their names). One backup, restored over the live company, then over the
+    // company lost.
+    void consultasDaConsola_data() { copiasteste::linhasTiposChaves(); }
+    void consultasDaConsola()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        const auto cita = [&](const QString& n) { return sqlite(tipo) ? QStringLiteral("\"%1\"").arg(n) : QStringLiteral("`%1`").arg(n); };
+        // As many queries as the query window makes (in one transaction, for speed).
+        {
+            std::optional<Dialecto::Transacao> t;
+            if (sqlite(tipo))
+                t.emplace(empresa.bd());
+            for (int i = 0; i < ModBD::kMaximoConsultas; ++i)
+                OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("CREATE VIEW %1 AS SELECT %2 AS a").arg(cita(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')))).arg(i));
+            QVERIFY(!t || t->confirma());
+        }
+        // Then, at the console, what the query window refuses.
+        QStringList instrucoes{QStringLiteral("CREATE VIEW %1 AS SELECT 200 AS a").arg(cita(QStringLiteral("C200"))),
+                               QStringLiteral("CREATE VIEW %1 AS %2").arg(cita(QStringLiteral("Longa")), selectDe(ModBD::kMaximoTextoConsulta + 1)),
+                               QStringLiteral("CREATE VIEW %1 AS SELECT COD_FAMILIA AS a FROM vrelfam").arg(cita(QStringLiteral("Vendas 2024")))};
+        if (!sqlite(tipo))
+            instrucoes << QStringLiteral("CREATE VIEW `c000` AS SELECT 0 AS b");
+        {
+            ConsolaSql::Consola consola(7);
+            for (const QString& sql : std::as_const(instrucoes)) {
+                const ConsolaSql::Desfecho d = consola.executa(kAdmin, sql);
+                QVERIFY2(d.ok, qPrintable(sql.left(200) + QStringLiteral(": ") + d.mensagem));
+            }
+        }
+        QMap<QString, QString> antes;
+        {
+            Ligacao l;
+            QVERIFY(l.db.isOpen());
+            antes = consultasDe(l.db);
+        }
+        QCOMPARE(antes.size(), ModBD::kMaximoConsultas + int(instrucoes.size()));
+        testsupport::fechaLigacoesPartilhadas();
+
+        const QString pasta = m_dir.filePath(QStringLiteral("consola-%1-%2").arg(tipo).arg(guid));
+        QVERIFY(QDir().mkpath(pasta));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        testsupport::fechaLigacoesPartilhadas();
+        const auto nomeia = [](const QString& texto, const QString& nome) {
+            return texto.contains(QRegularExpression(QStringLiteral("(^|[^A-Za-z0-9_])%1($|[^A-Za-z0-9_])").arg(QRegularExpression::escape(nome))));
+        };
+        // The same backup restored over the live company, then over the company lost.
+        for (const bool perdida : {false, true}) {
+            const QString estado = perdida ? QStringLiteral("lost company") : QStringLiteral("live company");
+            testsupport::fechaLigacoesPartilhadas();
+            if (perdida)
+                QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+            const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+            QVERIFY2(r.ok, qPrintable(estado + QStringLiteral(": ") + r.mensagem));
+            QMap<QString, QString> depois;
+            {
+                Ligacao l;
+                QVERIFY(l.db.isOpen());
+                depois = consultasDe(l.db);
+            }
+            QStringList perdidas, naoDitas, ditasATorto;
+            for (auto i = antes.cbegin(); i != antes.cend(); ++i) {
+                if (depois.value(i.key()) != i.value()) {
+                    perdidas << i.key();
+                    if (!nomeia(copia.mensagem, i.key()))
+                        naoDitas << i.key();
+                } else if (nomeia(r.mensagem, i.key())) {
+                    ditasATorto << i.key();
+                }
+            }
+            QVERIFY2(perdida || perdidas.isEmpty(), qPrintable(QStringLiteral("the live company's %1 did not survive the restore: \"%2\"")
+                                                                   .arg(perdidas.join(QStringLiteral(", ")), r.mensagem)));
+            QVERIFY2(naoDitas.isEmpty(), qPrintable(QStringLiteral("%1: the restore left out %2, which the backup did not tell (its message: \"%3\")")
+                                                        .arg(estado, naoDitas.join(QStringLiteral(", ")), copia.mensagem)));
+            QVERIFY2(ditasATorto.isEmpty(), qPrintable(QStringLiteral("%1: the restore says %2 not restored, yet the company has them as "
+                                                                      "the archive does: \"%3\"")
+                                                           .arg(estado, ditasATorto.join(QStringLiteral(", ")), r.mensagem)));
+        }
+    }
+
+    // A query the query window saves over another query (Alfa reads Zeta, whose name sorts after
+    // it) comes back with it from the company's own backup, whatever became of the company: alive,
+    // lost, or its file damaged; nothing is said to be left out. One backup, restored over the
+    // company in each of those states in turn.
+    void consultaSobreOutra_data() { copiasteste::linhasTiposChaves(); }
+    void consultaSobreOutra()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()) && copiasteste::insereFamilia(db, 9001));
+        using ConsultasUtilizador::grava;
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Zeta"), QStringLiteral("SELECT COD_FAMILIA AS a, ART_FAMILIA AS b FROM vrelfam")}));
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Alfa"), QStringLiteral("SELECT a FROM Zeta WHERE a = 9001")}));
+        const QMap<QString, QString> antes = consultasDe(db);
+        QCOMPARE(antes.keys(), (QStringList{QStringLiteral("Alfa"), QStringLiteral("Zeta")}));
+        const QString pasta = m_dir.filePath(QStringLiteral("sobreoutra-%1-%2").arg(tipo).arg(guid));
+        QVERIFY(QDir().mkpath(pasta));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        QStringList perdas{QStringLiteral("viva"), sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada")};
+        if (sqlite(tipo))
+            perdas << QStringLiteral("ficheiro sobrescrito");
+        for (const QString& perda : std::as_const(perdas)) {
+            testsupport::fechaLigacoesPartilhadas();
+            if (perda != QLatin1String("viva"))
+                QVERIFY2(copiasteste::perdeEmpresa(7, perda, guid), qPrintable(perda));
+            const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+            QVERIFY2(r.ok, qPrintable(perda + QStringLiteral(": ") + r.mensagem));
+            Ligacao l;
+            QVERIFY(l.db.isOpen());
+            QCOMPARE(consultasDe(l.db), antes);
+            if (perda != QLatin1String("ficheiro sobrescrito"))   // that one tells that nothing of the damaged file was kept
+                QVERIFY2(r.mensagem.isEmpty(), qPrintable(perda + QStringLiteral(": ") + r.mensagem));
+            QCOMPARE(testsupport::conta(l.db, QStringLiteral("SELECT COUNT(*) FROM Alfa")), 1);
+        }
+    }
+
+    // Two desks at the bound of the queries a company keeps, on SQLite: one saves the 200th
+    // query, the other a new query at the same moment, having read the company's queries
+    // before the first one's save ends. The second is refused as the 201st; the company never
+    // holds more queries than a restore brings back. (No clock: the desk that saves first holds
+    // its transaction until the other desk waits on it.)
+    void limiteDeConsultasADois_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("sqlite/guid") << true;
+    }
+    void limiteDeConsultasADois()
+    {
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
+        QVERIFY(empresa.aberta());
+        for (int i = 0; i < ModBD::kMaximoConsultas - 1; ++i)
+            OVINTRA_EXECUTA(empresa.bd(), Dialecto::sqlCriaVista(Dialecto::TipoBD::SQLite, QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
+                                                                 QStringLiteral("SELECT %1 AS a").arg(i)));
+        testsupport::fechaLigacoesPartilhadas();
+        // The first desk, in the middle of its save of the 200th query.
+        Ligacao primeiro;
+        QVERIFY(primeiro.db.isOpen());
+        OVINTRA_EXECUTA(primeiro.db, QStringLiteral("BEGIN IMMEDIATE"));
+        OVINTRA_EXECUTA(primeiro.db, QStringLiteral("CREATE VIEW \"C199\" AS SELECT 199 AS a"));
+        // The second desk, on a thread of its own, tells when it waits for the first.
+        std::atomic<bool> espera = false;
+        Resultado r = Resultado::falha(QStringLiteral("the second desk could not open the company"));
+        std::unique_ptr<QThread> t(QThread::create([&] {
+            Ligacao segundo;
+            if (!segundo.db.isOpen())
+                return;
+            sqlite3* s = *static_cast<sqlite3* const*>(segundo.db.driver()->handle().constData());
+            sqlite3_busy_handler(s, [](void* p, int n) {
+                static_cast<std::atomic<bool>*>(p)->store(true);
+                sqlite3_sleep(10);
+                return n < 100000 ? 1 : 0;
+            }, &espera);
+            r = ConsultasUtilizador::grava(segundo.db, kAdmin, {QString(), QStringLiteral("Mais"), QStringLiteral("SELECT 1 AS a")});
+        }));
+        const auto fim = qScopeGuard([&] {
+            QSqlQuery(primeiro.db).exec(QStringLiteral("ROLLBACK"));
+            t->wait();
+        });
+        t->start();
+        QTRY_VERIFY_WITH_TIMEOUT(espera || t->isFinished(), 60000);
+        OVINTRA_EXECUTA(primeiro.db, QStringLiteral("COMMIT"));
+        QVERIFY(t->wait(60000));
+        const auto vistas = Dialecto::vistas(primeiro.db);
+        OVINTRA_VERIFICA(vistas);
+        QVERIFY2(vistas->size() <= ModBD::kMaximoConsultas, qPrintable(QStringLiteral("%1 queries; the second desk's save: %2")
+                                                                           .arg(vistas->size())
+                                                                           .arg(r.ok ? QStringLiteral("done") : r.mensagem)));
+        OVINTRA_RECUSA(r, QString::fromUtf8("A empresa já tem 200 consultas, o máximo que o programa aceita."));
+    }
+
     // A restore cancelled at every step up to the swap (the first and the last time it asks in
     // each: unpacking, reading, the staging tables, each table's load, the company's own tables
     // and queries, the archive's queries, the layouts) is refused saying so, and the company is
@@ -474,12 +684,140 @@ private slots:
         }
     }
 
+    // A cancel while the swap waits for a desk that holds the company file, with no clock in it:
+    // a desk in the middle of a save on the live file, or a desk reading a damaged file (which
+    // the swap must hold before it empties it). The cancel is answered only once the swap has
+    // begun, so the question that stops the restore is one the swap's wait asks; the desk keeps
+    // its hold until the restore has returned, so the answer can only be the cancel, never the
+    // desk's lock. The company is as it was: value by value with its queries and layouts (the
+    // desk's save then goes on and is kept), or the damaged file byte for byte, nothing set aside.
+    void cancelaNaEsperaDaTroca_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("danificada");
+        QTest::newRow("posto a gravar") << false << false;
+        QTest::newRow("guid/posto a gravar") << true << false;
+        QTest::newRow("danificada/posto a ler") << false << true;
+        QTest::newRow("guid/danificada/posto a ler") << true << true;
+    }
+    void cancelaNaEsperaDaTroca()
+    {
+        QFETCH(bool, guid);
+        QFETCH(bool, danificada);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString dados = empresa.instalacao().pastaDados(), formatos = empresa.instalacao().pastaLayouts();
+        const QString pasta = m_dir.filePath(QStringLiteral("esperatroca-%1-%2").arg(guid).arg(danificada));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        // The company then changed: what a cancelled restore must leave as it is.
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(empresa.bd(), kAdmin, {QString(), QStringLiteral("Outra"), QStringLiteral("SELECT ART_FAMILIA FROM vrelfam")}));
+        QVERIFY(escreveFicheiro(formatos + QStringLiteral("/Fact.rpx"), "<depois/>"));
+        testsupport::fechaLigacoesPartilhadas();
+        const Estado antes = leEstado(dados, formatos);
+        QCOMPARE(antes.consultas.keys(), QStringList{QStringLiteral("Outra")});
+
+        const QString ficheiro = ModBD::ficheiroBDEmpresa(7);
+        ModBD::LigacaoTemporaria lp(QStringLiteral("postotroca"));
+        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
+        posto.setDatabaseName(ficheiro);
+        QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
+        const auto largaPosto = qScopeGuard([&] {
+            posto = QSqlDatabase();
+            QSqlDatabase::database(lp.nome(), false).close();
+        });
+        QByteArray danificado;
+        if (danificada) {
+            {
+                QSqlQuery q(posto);
+                QVERIFY(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam")) && q.next());
+            }
+            QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("ficheiro sobrescrito"), guid));
+            danificado = leFicheiro(ficheiro);
+        } else {
+            QSqlQuery q(posto);
+            QVERIFY(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(Dialecto::corre(q, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9500, QStringLiteral("posto")}));
+        }
+
+        const QString troca = QString::fromUtf8("A repor a base de dados...");
+        bool aTrocar = false, parou = false;
+        Copias::Acompanhamento a;
+        a.linha = [&](const QString& l) { aTrocar = aTrocar || l == troca; };
+        a.cancelado = [&] { return parou = parou || aTrocar; };
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, true, kAdmin}, a);
+        QVERIFY2(parou, qPrintable(QStringLiteral("the swap never asked: ") + r.mensagem));
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
+        QCOMPARE(r.recusa->texto, QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
+
+        if (danificada) {
+            QCOMPARE(leFicheiro(ficheiro), danificado);
+            QCOMPARE(QDir(dados).entryList({QStringLiteral("vrel7.db.danificada-*")}, QDir::Files), QStringList());
+            QCOMPARE(leFicheiro(formatos + QStringLiteral("/Fact.rpx")), QByteArray("<depois/>"));
+            return;
+        }
+        comparaDepoisDoPosto(posto, antes, dados, formatos);
+    }
+
+    // On MariaDB, a cancel while the swap waits for a desk that holds a table of the company in
+    // the middle of a save, with no clock in it: the cancel is answered only at the swap's second
+    // question, once it has waited for the desk; the desk keeps its hold until the restore has
+    // returned, so the answer can only be the cancel, never the desk's lock. The company is as it
+    // was, value by value with its queries and layouts, and the desk's save goes on and is kept.
+    void cancelaNaEsperaDoServidor_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("mariadb") << false;
+        QTest::newRow("mariadb/guid") << true;
+    }
+    void cancelaNaEsperaDoServidor()
+    {
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString dados = empresa.instalacao().pastaDados(), formatos = empresa.instalacao().pastaLayouts();
+        auto copia = copiasteste::copiaEmpresaViva(empresa, m_dir.filePath(QStringLiteral("esperaservidor-%1").arg(guid)));
+        OVINTRA_VERIFICA(copia);
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        QVERIFY(escreveFicheiro(formatos + QStringLiteral("/Fact.rpx"), "<depois/>"));
+        testsupport::fechaLigacoesPartilhadas();
+        const Estado antes = leEstado(dados, formatos);
+
+        Ligacao posto;
+        QVERIFY(posto.db.isOpen());
+        OVINTRA_EXECUTA(posto.db, QStringLiteral("START TRANSACTION"));
+        OVINTRA_EXECUTA(posto.db, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9500, QStringLiteral("posto")});
+        const auto largaPosto = qScopeGuard([&] { QSqlQuery(posto.db).exec(QStringLiteral("ROLLBACK")); });
+        bool aTrocar = false;
+        int perguntas = 0;
+        Copias::Acompanhamento a;
+        a.linha = [&](const QString& l) { aTrocar = aTrocar || l == QString::fromUtf8("A repor a base de dados..."); };
+        a.cancelado = [&] { return aTrocar && ++perguntas >= 2; };
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, true, kAdmin}, a);
+        QVERIFY2(perguntas >= 2, qPrintable(QStringLiteral("the swap's wait never asked: ") + r.mensagem));
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
+        QCOMPARE(r.recusa->texto, QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
+
+        comparaDepoisDoPosto(posto.db, antes, dados, formatos);
+    }
+
     // Too little disk for what the restore unpacks, on a disk of its own (a small tmpfs with the
     // margin and half a megabyte free): the refusal says how much is needed, the margin a
     // restore leaves free with it, and how much the disk has free (not that free space less the
-    // margin), and that the company was not changed.
+    // margin), counting beside what is unpacked the staging file and its write into the company's
+    // file, and that the company was not changed. With as much free as that refusal says is
+    // needed, the same restore is done (the space needed is all a restore needs).
+    void espacoLivre_data()
+    {
+        QTest::addColumn<bool>("pedido");
+        QTest::newRow("pouco") << false;
+        QTest::newRow("o espaço pedido") << true;
+    }
     void espacoLivre()
     {
+        QFETCH(bool, pedido);
         OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
         if (unshare.isEmpty())
@@ -490,7 +828,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"),
                             {20000 + i, QString(60000, QChar(u'a' + i % 26))});
-        const QString pasta = m_dir.filePath(QStringLiteral("espaco"));
+        const QString pasta = m_dir.filePath(QStringLiteral("espaco-%1").arg(pedido));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         QList<Arquivo::Entrada> entradas;
@@ -500,10 +838,14 @@ private slots:
             if (e.nome == Copias::entradaBaseDados(7))
                 base = e.tamanho;
         QVERIFY(base > 1024 * 1024);
-        // Free: the margin and half a megabyte, less than the margin and the database.
+        // Free: the margin and half a megabyte, less than the margin and the database; or the
+        // space the refusal asks for: what is unpacked, the staging file and its write into the
+        // company's file (each the archive's database again), and the margin.
         constexpr qint64 kMb = 1024 * 1024;
-        const qint64 livre = 64 * kMb + kMb / 2;
-        const QString disco = m_dir.filePath(QStringLiteral("disco"));
+        const qint64 extraido = (base + kMb - 1) / kMb, copias = (2 * base + kMb - 1) / kMb;
+        const qint64 precisa = extraido + copias + 64;
+        const qint64 livre = pedido ? precisa * kMb : 64 * kMb + kMb / 2;
+        const QString disco = m_dir.filePath(QStringLiteral("disco-%1").arg(pedido));
         QVERIFY(QDir().mkpath(disco));
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -522,15 +864,22 @@ private slots:
         if (p.exitCode() != 0)
             QSKIP(qPrintable(QStringLiteral("no disk of its own: ") + QString::fromUtf8(p.readAllStandardError())));
         const QStringList linhas = saida.split(QLatin1Char('\n'));
-        QVERIFY2(linhas.size() >= 3 && linhas.at(0).startsWith(QLatin1String("LIVRE ")) && linhas.at(1) == QLatin1String("RESTAURO recusa"),
-                 qPrintable(saida));
+        QVERIFY2(linhas.size() >= 3 && linhas.at(0).startsWith(QLatin1String("LIVRE ")), qPrintable(saida));
         const qint64 medido = linhas.at(0).mid(6).toLongLong();
         QVERIFY2(medido >= livre - kMb / 4 && medido <= livre + kMb / 4, qPrintable(saida));
+        if (pedido) {
+            QVERIFY2(linhas.at(1) == QLatin1String("RESTAURO ok"), qPrintable(saida));
+            return;
+        }
+        QVERIFY2(linhas.at(1) == QLatin1String("RESTAURO recusa"), qPrintable(saida));
         QCOMPARE(linhas.at(2), QString::fromUtf8("O arquivo não foi restaurado: o que o restauro extrai do arquivo (a base de dados) ocupa %1 MB "
-                                                 "descomprimido e, com os 64 MB que o restauro deixa sempre livres, precisa de %2 MB livres "
-                                                 "no disco da pasta %3, que tem 64 MB livres. A empresa não foi alterada.")
-                                   .arg((base + kMb - 1) / kMb)
-                                   .arg((base + 64 * kMb + kMb - 1) / kMb)
+                                                 "descomprimido, e a base de dados de trabalho do restauro e a sua gravação na base de dados "
+                                                 "da empresa ocupam mais %2 MB (cada uma, o tamanho da base de dados do arquivo); com os 64 MB "
+                                                 "que o restauro deixa sempre livres, precisa de %3 MB livres no disco da pasta %4, que tem "
+                                                 "64 MB livres. A empresa não foi alterada.")
+                                   .arg(extraido)
+                                   .arg(copias)
+                                   .arg(precisa)
                                    .arg(QDir::toNativeSeparators(disco)));
     }
 
@@ -539,21 +888,29 @@ private slots:
     // desk lets go it restores the company, and what the file held is kept beside it, named in
     // the message. A desk that never lets go: the restore says the company is in use by another
     // desk and that it was not changed, and the damaged file is as it was.
+    //
+    // The desk may keep its saves in the write-ahead log beside the file: one it saved before the
+    // file was damaged, then reading it, or one it saves while the restore waits for it. What is
+    // kept beside the file then has that log beside it, with the desk's last save in it.
     void danificadaOcupada_data()
     {
         QTest::addColumn<bool>("guid");
         QTest::addColumn<bool>("solta");
-        QTest::newRow("solta") << false << true;
-        QTest::newRow("guid/solta") << true << true;
-        QTest::newRow("presa") << false << false;
+        QTest::addColumn<QString>("diario");
+        QTest::newRow("solta") << false << true << QString();
+        QTest::newRow("guid/solta") << true << true << QString();
+        QTest::newRow("presa") << false << false << QString();
+        QTest::newRow("solta/gravou antes") << false << true << QStringLiteral("antes");
+        QTest::newRow("guid/solta/grava enquanto espera") << true << true << QStringLiteral("durante");
     }
     void danificadaOcupada()
     {
         QFETCH(bool, guid);
         QFETCH(bool, solta);
+        QFETCH(QString, diario);
         testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
         QVERIFY(empresa.aberta());
-        const QString pasta = m_dir.filePath(QStringLiteral("danificada-%1-%2").arg(guid).arg(solta));
+        const QString pasta = m_dir.filePath(QStringLiteral("danificada-%1-%2-%3").arg(guid).arg(solta).arg(diario));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         testsupport::fechaLigacoesPartilhadas();
@@ -563,12 +920,28 @@ private slots:
         QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lp.nome());
         posto.setDatabaseName(ficheiro);
         QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
-        {
+        const QByteArray marca("restos-do-posto-7391");
+        if (!diario.isEmpty()) {
+            OVINTRA_EXECUTA(posto, QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+            if (diario == QLatin1String("durante"))
+                OVINTRA_EXECUTA(posto, QStringLiteral("BEGIN IMMEDIATE"));
+            OVINTRA_EXECUTA(posto, QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (?, ?)"), {9700, QString::fromLatin1(marca)});
+        }
+        if (diario != QLatin1String("durante")) {
             QSqlQuery q(posto);
             QVERIFY(q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT COUNT(*) FROM vrelfam")) && q.next());
         }
         QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("ficheiro sobrescrito"), guid));
         const QByteArray danificado = leFicheiro(ficheiro);
+        {
+            // The file is no database, read as a desk opening it reads it (whatever its log holds).
+            ModBD::LigacaoTemporaria lv(QStringLiteral("vedanificada"));
+            QSqlDatabase v = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lv.nome());
+            v.setDatabaseName(ficheiro);
+            QVERIFY(v.open());
+            QVERIFY(!QSqlQuery(v).exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")));
+            v.close();
+        }
 
         Resultado r;
         std::atomic<bool> aTrocar = false;
@@ -594,6 +967,8 @@ private slots:
             QTest::qWait(1000);
             QVERIFY(t->isRunning());
             QCOMPARE(leFicheiro(ficheiro), danificado);
+            if (diario == QLatin1String("durante"))
+                OVINTRA_EXECUTA(posto, QStringLiteral("COMMIT"));
             largaPosto();
         }
         QVERIFY(t->wait(120000));
@@ -617,7 +992,12 @@ private slots:
         Ligacao l;
         QVERIFY(l.db.isOpen());
         QCOMPARE(copiasteste::formaChaves(l.db), std::optional<bool>(guid));
+        if (!diario.isEmpty()) {
+            const QString log = QDir(empresa.instalacao().pastaDados()).filePath(restos.first() + QStringLiteral("-wal"));
+            QVERIFY2(leFicheiro(log).contains(marca), qPrintable(log));
+        }
     }
+
 };
 
 static int correTstRestauroLimites(int argc, char** argv)

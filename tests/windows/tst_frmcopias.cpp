@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTreeView>
@@ -304,13 +303,13 @@ private slots:
         auto* cancelar = f->progressoModal()->findChild<QPushButton*>(QStringLiteral("Cancelar"));
         QVERIFY(cancelar && cancelar->isVisible() && cancelar->isEnabled());
         captura(f->progressoModal(), QStringLiteral("FrmCopias-restauro-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('-')));
-        QElapsedTimer espera;
-        espera.start();
+        QVERIFY(f->emCurso());
         QTest::mouseClick(cancelar, Qt::LeftButton);
         QVERIFY(!cancelar->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!vivo, 60000);
-        // At the swap's next try, well before it would give up on the desk.
-        QVERIFY2(espera.elapsed() < 10000, qPrintable(QString::number(espera.elapsed())));
+        // No clock: the desk keeps its save open until the restore has returned, so a swap that
+        // did not heed the cancel would end only by giving up on the desk, and say that the
+        // company is in use by another desk.
         QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
         QCOMPARE(m.mostras, 1);
         QVERIFY(QSqlQuery(posto).exec(QStringLiteral("ROLLBACK")));

@@ -95,13 +95,13 @@ ResultadoDe<QList<ConsultaCopia>> consultasDe(QSqlDatabase db)
     return r;
 }
 
-// The queries entry of an archive: {"consultas": [{"nome": ..., "select": ...}, ...]}.
-QByteArray jsonConsultas(const QList<ConsultaCopia>& consultas)
+// The queries entry of an archive, {"consultas": [{"nome": ..., "select": ...}, ...]}: its list.
+QJsonArray listaConsultas(const QList<ConsultaCopia>& consultas)
 {
     QJsonArray lista;
     for (const ConsultaCopia& c : consultas)
         lista.append(QJsonObject{{QStringLiteral("nome"), c.nome}, {QStringLiteral("select"), c.select}});
-    return QJsonDocument(QJsonObject{{QStringLiteral("consultas"), lista}}).toJson(QJsonDocument::Indented);
+    return lista;
 }
 
 // The names a message gives of the queries left out for one reason; the others are counted.
@@ -131,17 +131,127 @@ struct Deixadas {
         return nomes.value(0);
     }
 };
+using DeixadasPorMotivo = std::map<MotivoConsulta, Deixadas>;
 
-// The queries an archive's entry holds, within the bounds the query window keeps (no more than
-// ModBD::kMaximoConsultas, each with a name the query window takes and a SELECT no longer than
-// it takes), and the others left out, by reason. An entry that cannot be read, or is no such
-// list, leaves every query out (ilegivel says why).
+// Why a query was left out, as a message gives it.
+QString porqueDeixada(MotivoConsulta motivo)
+{
+    switch (motivo) {
+    case MotivoConsulta::Excedente:
+        return QString::fromUtf8("a empresa ficaria com mais de %1 consultas, o máximo que o programa aceita").arg(ModBD::kMaximoConsultas);
+    case MotivoConsulta::NomeInvalido: return QString::fromUtf8("o nome não é um nome que uma consulta possa ter");
+    case MotivoConsulta::NomeRepetido: return QString::fromUtf8("o arquivo já tem uma consulta com esse nome");
+    case MotivoConsulta::Longa:
+        return QString::fromUtf8("a instrução tem mais de %1 caracteres, o máximo que o programa aceita").arg(ModBD::kMaximoTextoConsulta);
+    case MotivoConsulta::NomeDeTabela: return QString::fromUtf8("o nome já é de uma tabela da empresa");
+    case MotivoConsulta::Recusada: return QString::fromUtf8("a instrução não passa a verificação de uma consulta");
+    case MotivoConsulta::NaoCriada: return QString::fromUtf8("a base de dados não a aceitou como consulta");
+    }
+    return {};
+}
+
+// The names a company holds where a restore makes an archive's queries, letter case folded
+// (QString::toCaseFolded): those of its own queries, which it keeps, and of its tables.
+struct NomesEmpresa {
+    QSet<QString> consultas;
+    QSet<QString> tabelas;
+};
+
+// Makes one of an archive's queries; why it could not, or nothing once made.
+using CriaConsulta = std::function<std::optional<MotivoConsulta>(const ConsultaCopia&)>;
+
+// The one rule by which a restore takes an archive's queries, which a backup also follows to
+// tell what the restore of its archive leaves out. In the archive's order: a query whose name
+// one of the company's queries holds is the company's, neither made nor told. Any other is left
+// out when its name is no name a query may have, an earlier query of the archive took its name,
+// its SELECT is longer than a query may be or empty, a table of the company holds its name, or
+// the company would keep more than ModBD::kMaximoConsultas queries (its own counted first, the
+// places left going to the archive's queries in its order); the rest are made through cria. A
+// query cria refuses is tried again once the others are made, round after round while a round
+// makes one (a query over another query whose name sorts after it), no more rounds than there
+// are places; then it is left out for the reason it last met. parar, when given, is asked
+// before each query is made: false when it stopped the work.
+bool tomaConsultas(const QJsonArray& lista, const NomesEmpresa& empresa, const CriaConsulta& cria, const std::function<bool()>& parar,
+                   DeixadasPorMotivo* deixadas)
+{
+    const auto deixa = [deixadas](MotivoConsulta m, const QString& nome) { (*deixadas)[m].junta(nome); };
+    const qsizetype lugares = std::max<qsizetype>(0, ModBD::kMaximoConsultas - empresa.consultas.size());
+    QSet<QString> doArquivo;
+    QList<ConsultaCopia> aFazer;
+    for (const QJsonValue& v : lista) {
+        const QJsonObject o = v.toObject();
+        ConsultaCopia c{o.value(QStringLiteral("nome")).toString(), o.value(QStringLiteral("select")).toString()};
+        const QString chave = c.nome.toCaseFolded();
+        if (empresa.consultas.contains(chave))
+            continue;
+        if (!Dialecto::identificadorValido(c.nome))
+            deixa(MotivoConsulta::NomeInvalido, c.nome);
+        else if (doArquivo.contains(chave))
+            deixa(MotivoConsulta::NomeRepetido, c.nome);
+        else if (ModBD::consultaLonga(c.select))
+            deixa(MotivoConsulta::Longa, c.nome);
+        else if (c.select.trimmed().isEmpty())
+            deixa(MotivoConsulta::Recusada, c.nome);
+        else {
+            doArquivo.insert(chave);
+            if (empresa.tabelas.contains(chave))
+                deixa(MotivoConsulta::NomeDeTabela, c.nome);
+            else if (aFazer.size() >= lugares)
+                deixa(MotivoConsulta::Excedente, c.nome);
+            else
+                aFazer << std::move(c);
+        }
+    }
+    QList<MotivoConsulta> motivos;
+    for (bool fez = true; fez && !aFazer.isEmpty();) {
+        fez = false;
+        QList<ConsultaCopia> recusadas;
+        motivos.clear();
+        for (const ConsultaCopia& c : std::as_const(aFazer)) {
+            if (parar && parar())
+                return false;
+            if (const std::optional<MotivoConsulta> m = cria(c)) {
+                recusadas << c;
+                motivos << *m;
+            } else {
+                fez = true;
+            }
+        }
+        aFazer = std::move(recusadas);
+    }
+    for (qsizetype i = 0; i < aFazer.size(); ++i)
+        deixa(motivos.at(i), aFazer.at(i).nome);
+    return true;
+}
+
+// What a restore of its archive would leave out of the company's queries (their list as the
+// archive carries it), told when the backup is made: a restore over the company keeps its
+// queries, but one that finds it lost makes only those the rule takes (tomaConsultas), over
+// the program's tables.
+QStringList notasConsultasCopia(const QJsonArray& lista)
+{
+    NomesEmpresa perdida;
+    for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
+        perdida.tabelas.insert(t.nome.toCaseFolded());
+    DeixadasPorMotivo deixadas;
+    tomaConsultas(lista, perdida, [](const ConsultaCopia&) { return std::optional<MotivoConsulta>(); }, {}, &deixadas);
+    QStringList r;
+    for (const auto& [motivo, d] : deixadas)
+        r << (d.total == 1 ? QString::fromUtf8("A consulta %1 da empresa vai na cópia, mas um restauro não a repõe: %2.")
+                           : QString::fromUtf8("As consultas %1 da empresa vão na cópia, mas um restauro não as repõe: %2."))
+                 .arg(d.lista(), porqueDeixada(motivo));
+    if (!r.isEmpty())
+        r << QString::fromUtf8("Ficam no seu lugar quando a empresa for restaurada, mas perdem-se se a base de dados da empresa se perder.");
+    return r;
+}
+
+// An archive's queries entry as read: its list, in the archive's order, or why it could not be
+// read (every query left out); then the queries the restore left out, by reason.
 struct ConsultasArquivo {
-    QList<ConsultaCopia> validas;
-    std::map<MotivoConsulta, Deixadas> deixadas;
+    QJsonArray lista;
     QString ilegivel;
-    bool vazio() const { return validas.isEmpty() && deixadas.empty() && ilegivel.isEmpty(); }
-    void deixa(MotivoConsulta m, const QString& nome) { deixadas[m].junta(nome); }
+    DeixadasPorMotivo deixadas;
+    bool vazio() const { return lista.isEmpty() && ilegivel.isEmpty(); }
 };
 ConsultasArquivo leConsultas(const QString& ficheiro, const QString& entrada)
 {
@@ -159,26 +269,7 @@ ConsultasArquivo leConsultas(const QString& ficheiro, const QString& entrada)
         r.ilegivel = QString::fromUtf8("a entrada %1 do arquivo não é uma lista de consultas").arg(entrada);
         return r;
     }
-    QSet<QString> nomes;
-    for (const QJsonValue& v : d.object().value(QStringLiteral("consultas")).toArray()) {
-        const QJsonObject o = v.toObject();
-        const QString nome = o.value(QStringLiteral("nome")).toString();
-        const QString select = o.value(QStringLiteral("select")).toString();
-        if (r.validas.size() >= ModBD::kMaximoConsultas)
-            r.deixa(MotivoConsulta::Excedente, nome);
-        else if (!Dialecto::identificadorValido(nome))
-            r.deixa(MotivoConsulta::NomeInvalido, nome);
-        else if (nomes.contains(nome.toCaseFolded()))
-            r.deixa(MotivoConsulta::NomeRepetido, nome);
-        else if (ModBD::consultaLonga(select))
-            r.deixa(MotivoConsulta::Longa, nome);
-        else if (select.trimmed().isEmpty())
-            r.deixa(MotivoConsulta::Recusada, nome);
-        else {
-            nomes.insert(nome.toCaseFolded());
-            r.validas << ConsultaCopia{nome, select};
-        }
-    }
+    r.lista = d.object().value(QStringLiteral("consultas")).toArray();
     return r;
 }
 
@@ -189,24 +280,10 @@ QStringList notasConsultas(const ConsultasArquivo& c)
     QStringList r;
     if (!c.ilegivel.isEmpty())
         r << QString::fromUtf8("As consultas do arquivo não foram repostas: %1.").arg(c.ilegivel);
-    for (const auto& [motivo, d] : c.deixadas) {
-        QString porque;
-        switch (motivo) {
-        case MotivoConsulta::Excedente:
-            porque = QString::fromUtf8("a empresa ficaria com mais de %1 consultas, o máximo que o programa aceita").arg(ModBD::kMaximoConsultas);
-            break;
-        case MotivoConsulta::NomeInvalido: porque = QString::fromUtf8("o nome não é um nome que uma consulta possa ter"); break;
-        case MotivoConsulta::NomeRepetido: porque = QString::fromUtf8("o arquivo já tem uma consulta com esse nome"); break;
-        case MotivoConsulta::Longa:
-            porque = QString::fromUtf8("a instrução tem mais de %1 caracteres, o máximo que o programa aceita").arg(ModBD::kMaximoTextoConsulta);
-            break;
-        case MotivoConsulta::NomeDeTabela: porque = QString::fromUtf8("o nome já é de uma tabela da empresa"); break;
-        case MotivoConsulta::Recusada: porque = QString::fromUtf8("a instrução não passa a verificação de uma consulta"); break;
-        case MotivoConsulta::NaoCriada: porque = QString::fromUtf8("a base de dados não a aceitou como consulta"); break;
-        }
-        r << (d.total == 1 ? QString::fromUtf8("A consulta %1 do arquivo não foi reposta: %2.").arg(d.lista(), porque)
-                           : QString::fromUtf8("As consultas %1 do arquivo não foram repostas: %2.").arg(d.lista(), porque));
-    }
+    for (const auto& [motivo, d] : c.deixadas)
+        r << (d.total == 1 ? QString::fromUtf8("A consulta %1 do arquivo não foi reposta: %2.")
+                           : QString::fromUtf8("As consultas %1 do arquivo não foram repostas: %2."))
+                 .arg(d.lista(), porqueDeixada(motivo));
     return r;
 }
 
@@ -695,10 +772,11 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
     copiasPercentagem(acomp, 50);
     // The users' queries, by name and SELECT: a restore makes them again through the check a
     // query typed in its window passes.
+    const QJsonArray listaDasConsultas = listaConsultas(consultas);
     if (!consultas.isEmpty()) {
         const QString ficheiro = tmp.filePath(entradaConsultas(codigo));
         QFile f(ficheiro);
-        const QByteArray json = jsonConsultas(consultas);
+        const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("consultas"), listaDasConsultas}}).toJson(QJsonDocument::Indented);
         if (!f.open(QIODevice::WriteOnly) || f.write(json) != json.size() || !f.flush())
             return Resultado::falha(QString::fromUtf8("Não foi possível escrever as consultas da empresa na pasta temporária."));
         especificacoes << ficheiro;
@@ -730,14 +808,17 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
         return r;
     copiasPercentagem(acomp, 100);
     ResultadoDe<Copia> r = Copia{destino, zip.entradas(), proprias};
+    QStringList notas;
     if (!proprias.isEmpty())
-        r.mensagem = QString::fromUtf8("A cópia não contém %1 da empresa, que não %2 do programa: %3 no seu lugar quando a "
+        notas << QString::fromUtf8("A cópia não contém %1 da empresa, que não %2 do programa: %3 no seu lugar quando a "
                                        "empresa for restaurada, mas perde%4 se a base de dados da empresa se perder.")
                          .arg(proprias.size() == 1 ? QString::fromUtf8("a tabela %1").arg(proprias.first())
                                                    : QString::fromUtf8("as tabelas %1").arg(proprias.join(QStringLiteral(", "))),
                               proprias.size() == 1 ? QStringLiteral("é") : QStringLiteral("são"),
                               proprias.size() == 1 ? QStringLiteral("fica") : QStringLiteral("ficam"),
                               proprias.size() == 1 ? QStringLiteral("-se") : QStringLiteral("m-se"));
+    notas << notasConsultasCopia(listaDasConsultas);
+    r.mensagem = notas.join(QLatin1Char('\n'));
     return r;
 }
 
@@ -1138,28 +1219,40 @@ private:
             return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + m_pasta->errorString());
         // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
         // sizes the archive declares are checked first, the bytes actually unpacked as they come.
+        // On SQLite the disk holds, beside what is unpacked, the staging file and the write into
+        // the company's file (its journal, or the file itself when it grows), each about the
+        // archive's database again: the free space must hold them all.
         const qint64 livre = QStorageInfo(m_pasta->path()).bytesAvailable();
         m_limite = std::max<qint64>(0, livre - kMargemDisco);
-        const bool limitado = m_pedido.limiteBytes >= 0 && m_pedido.limiteBytes < m_limite;
-        if (limitado)
-            m_limite = m_pedido.limiteBytes;
-        const qint64 precisa = m_tamanhoBase + tamanhoConsultas + (m_pedido.formatos ? tamanhoFormatos : 0);
-        if (precisa <= m_limite)
-            return {};
+        const qint64 extraido = m_tamanhoBase + tamanhoConsultas + (m_pedido.formatos ? tamanhoFormatos : 0);
+        const qint64 copiasBase = m_tipo == Dialecto::TipoBD::SQLite ? 2 * m_tamanhoBase : 0;
         const QString oQue = QString::fromUtf8("o que o restauro extrai do arquivo (a base de dados%1) ocupa %2 MB descomprimido")
                                  .arg(m_pedido.formatos && tamanhoFormatos > 0 ? QString::fromUtf8(" e os formatos") : QString())
-                                 .arg(mbAcima(precisa));
-        if (limitado)
-            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: %1, mais do que os %2 MB a que o restauro foi limitado.")
-                                           .arg(oQue)
-                                           .arg(mbAbaixo(m_limite)));
-        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: %1 e, com os %2 MB que o restauro deixa sempre livres, "
-                                                     "precisa de %3 MB livres no disco da pasta %4, que tem %5 MB livres.")
-                                       .arg(oQue)
-                                       .arg(mbAcima(kMargemDisco))
-                                       .arg(mbAcima(precisa + kMargemDisco))
-                                       .arg(QDir::toNativeSeparators(pastaTrabalhos(m_ambiente)))
-                                       .arg(mbAbaixo(livre)));
+                                 .arg(mbAcima(extraido));
+        if (extraido + copiasBase > m_limite) {
+            const QString copias = copiasBase == 0 ? QStringLiteral(" e,")
+                                                   : QString::fromUtf8(", e a base de dados de trabalho do restauro e a sua gravação na "
+                                                                       "base de dados da empresa ocupam mais %1 MB (cada uma, o tamanho "
+                                                                       "da base de dados do arquivo);")
+                                                         .arg(mbAcima(copiasBase));
+            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: %1%2 com os %3 MB que o restauro deixa sempre "
+                                                         "livres, precisa de %4 MB livres no disco da pasta %5, que tem %6 MB livres.")
+                                           .arg(oQue, copias)
+                                           .arg(mbAcima(kMargemDisco))
+                                           .arg(mbAcima(extraido) + mbAcima(copiasBase) + mbAcima(kMargemDisco))
+                                           .arg(QDir::toNativeSeparators(pastaTrabalhos(m_ambiente)))
+                                           .arg(mbAbaixo(livre)));
+        }
+        // The bound asked for holds what is unpacked, checked here, and the staging file, bounded
+        // as it is written.
+        if (m_pedido.limiteBytes >= 0 && m_pedido.limiteBytes < m_limite) {
+            m_limite = m_pedido.limiteBytes;
+            if (extraido > m_limite)
+                return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: %1, mais do que os %2 MB a que o restauro foi limitado.")
+                                               .arg(oQue)
+                                               .arg(mbAbaixo(m_limite)));
+        }
+        return {};
     }
 
     // The company's database, and on request the layouts, into the working folder.
@@ -1415,7 +1508,7 @@ private:
             if (cancelado())
                 return cancelamento();
             QSqlQuery q(db);
-            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, v.nome), v.select))) {
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaNomeLido(m_tipo, v.nome), v.select))) {
                 qWarning("restauro: %s\n%s", qPrintable(q.lastError().text()), qPrintable(v.select));
                 vivasDeixadas.junta(v.nome);
             }
@@ -1448,7 +1541,7 @@ private:
             for (const QString& t : std::as_const(m_viva.proprias)) {
                 if ((parou = cancelado()))
                     break;
-                const QString citada = Dialecto::citaIdentificador(db, t);
+                const QString citada = Dialecto::citaNomeLido(m_tipo, t);
                 bool ok = db.transaction();
                 QStringList definicoes;
                 QSqlQuery d(db);
@@ -1489,16 +1582,15 @@ private:
     }
 
     // The archive's queries made on the database given (the staging file; on the servers the
-    // live database after the swap), each through the check a query typed in its window passes,
-    // as a new query, while the company has fewer than the queries the program takes: one whose
-    // name a query of the live company keeps is the live one; one whose name a table holds, or
-    // that fails the check, is left out. The names in use are read once; on SQLite the queries
-    // are made in one transaction, and a cancel is honoured between them (on the servers the
-    // company is replaced already, and the work is bounded by the count). What was left out is
-    // told.
+    // live database after the swap) by the rule a backup tells them by (tomaConsultas), each
+    // through the check a query typed in its window passes, as a new query: the names in use
+    // are read once; one whose name a query of the company keeps is the company's. On SQLite
+    // they are made in one transaction, and a cancel is honoured between them (on the servers
+    // the company is replaced already, and the work is bounded by the count). What was left out
+    // is told.
     Resultado criaConsultasArquivo(QSqlDatabase db)
     {
-        if (!m_consultasArquivo.validas.isEmpty())
+        if (!m_consultasArquivo.lista.isEmpty())
             if (Resultado r = criaValidas(db); !r)
                 return r;
         for (const QString& n : notasConsultas(m_consultasArquivo))
@@ -1514,44 +1606,30 @@ private:
             m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
             return {};
         }
-        QSet<QString> deVistas, deTabelas;
+        NomesEmpresa nomes;
         for (const QString& v : *vistas)
-            deVistas.insert(v.toCaseFolded());
+            nomes.consultas.insert(v.toCaseFolded());
         for (const QString& t : db.tables(QSql::Tables))
-            deTabelas.insert(t.toCaseFolded());
-        qsizetype total = vistas->size();
+            nomes.tabelas.insert(t.toCaseFolded());
         const bool sqlite = m_tipo == Dialecto::TipoBD::SQLite;
         std::optional<Dialecto::Transacao> t;
         if (sqlite)
             t.emplace(db);
-        for (const ConsultaCopia& c : std::as_const(m_consultasArquivo.validas)) {
-            if (sqlite && cancelado())
-                return cancelamento();
-            const QString chave = c.nome.toCaseFolded();
-            if (deVistas.contains(chave))
-                continue;
-            if (deTabelas.contains(chave)) {
-                m_consultasArquivo.deixa(MotivoConsulta::NomeDeTabela, c.nome);
-                continue;
-            }
-            if (total >= ModBD::kMaximoConsultas) {
-                m_consultasArquivo.deixa(MotivoConsulta::Excedente, c.nome);
-                continue;
-            }
+        const auto cria = [&](const ConsultaCopia& c) -> std::optional<MotivoConsulta> {
             if (const Resultado r = ModBD::verificaConsulta(db, c.select); !r) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(r.mensagem));
-                m_consultasArquivo.deixa(MotivoConsulta::Recusada, c.nome);
-                continue;
+                return MotivoConsulta::Recusada;
             }
             QSqlQuery q(db);
             if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, c.nome), c.select))) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
-                m_consultasArquivo.deixa(MotivoConsulta::NaoCriada, c.nome);
-                continue;
+                return MotivoConsulta::NaoCriada;
             }
-            deVistas.insert(chave);
-            ++total;
-        }
+            return std::nullopt;
+        };
+        const std::function<bool()> parar = sqlite ? std::function<bool()>([this] { return cancelado(); }) : std::function<bool()>();
+        if (!tomaConsultas(m_consultasArquivo.lista, nomes, cria, parar, &m_consultasArquivo.deixadas))
+            return cancelamento();
         if (t && !t->confirma())
             return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as consultas do arquivo na base de dados temporária."));
         return {};
@@ -1588,7 +1666,7 @@ private:
         const ResultadoTroca t = m_tipo == Dialecto::TipoBD::SQLite
                                      ? trocaSqlite(m_pasta->filePath(QStringLiteral("estagio.db")), ModBD::ficheiroBDEmpresa(m_pedido.codigo),
                                                    [this] { return cancelado(); })
-                                     : trocaServidor({m_pedido.codigo, m_execucao, m_ambiente.conta});
+                                     : trocaServidor({m_pedido.codigo, m_execucao, m_ambiente.conta}, [this] { return cancelado(); });
         m_estado = t.estado;
         if (t.estado == EstadoEmpresa::Mantida)
             m_formatos.desfaz();

@@ -89,7 +89,9 @@ struct Copia {
 // statement) when the company has any; tables made outside the program (the SQL console's),
 // which stay out of the archive, since a restore takes no schema from an archive, and which a
 // restore keeps where they are (the success's message names them: they are lost with the
-// company's database); any trigger, which stays out. The work is done in a locked folder beside
+// company's database), and so does it name the queries a restore of the archive would leave
+// out (those the SQL console makes beyond the query window's bounds); any trigger, which stays
+// out. The work is done in a locked folder beside
 // the data; the archive is readable by its owner only. Any step that fails fails the whole
 // backup, and an archive already there is left as it was; its message (Portuguese, without the
 // engine's) says that the company was not changed.
@@ -101,16 +103,19 @@ struct PedidoRestauro {
     int codigo = 0;     // the company the archive must hold
     bool formatos = false;
     QString perfil;     // the user's profile: a restore is the administrator's
-    // A bound below the free space on what the restore may write on this computer (what it
-    // unpacks, and on SQLite its staging file with it); negative: none.
+    // A bound below the free space on what the restore may write in its working folder (what it
+    // unpacks, checked before, and on SQLite its staging file with it, bounded as it is
+    // written); negative: none.
     qint64 limiteBytes = -1;
 };
 
 // Restores the company's database from the archive, and with formatos its layouts. Refused for
 // any profile but the administrator's, without an archive, with an archive that holds another
 // company's database, not the company's, an entry that would land outside its folder, or what
-// it unpacks larger than the free space less the margin a restore leaves (or limiteBytes): the
-// refusal gives the space free and the space needed.
+// it writes on this computer larger than the free space less the margin a restore leaves (what
+// it unpacks, and on SQLite the staging file and the write into the company's file, each about
+// the archive's database again), or what it unpacks larger than limiteBytes: the refusal gives
+// the space free and the space needed, and what it counts.
 //
 // A restore needs nothing of the live company: a company whose database is missing, empty or
 // damaged (a file cut short or overwritten, a server database dropped) restores from its
@@ -138,13 +143,15 @@ struct PedidoRestauro {
 // - what the live company holds beyond the program's tables stays: on SQLite its queries (views)
 //   and its tables made outside the program (with their rows) are made again on the staging
 //   file from the live file's own definitions; on MariaDB they stay in the live database;
-// - the archive's queries (entradaConsultas) are read within the bounds the query window keeps
-//   (no larger an entry than kMaximoEntradaConsultas, no more than ModBD::kMaximoConsultas
-//   queries, none longer than ModBD::kMaximoTextoConsulta) and made as new queries through the
-//   check a query typed in its window passes (ModBD::verificaConsulta), while the company has
-//   fewer than the most it keeps; those whose names the live company's queries keep are left as
-//   they are. What is left out is told by reason, a few names and how many; an entry too large
-//   or unreadable leaves the queries out, and only them;
+// - the archive's queries (entradaConsultas) are taken within the bounds the query window keeps
+//   (no larger an entry than kMaximoEntradaConsultas, none longer than
+//   ModBD::kMaximoTextoConsulta, no more than make the company's ModBD::kMaximoConsultas, its own
+//   counted first) and made as new queries through the check a query typed in its window passes
+//   (ModBD::verificaConsulta), one refused tried again once the others are made (a query over
+//   another); those whose names the live company's queries keep are left as they are. What is
+//   left out is told by reason, a few names and how many; an entry too large or unreadable
+//   leaves the queries out, and only them. A backup tells, by the same rule, which of the
+//   company's queries a restore of its archive would leave out;
 // - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
 //   through the online backup into the live file (one that is no database emptied in place
 //   first, once the swap holds it, what it held kept beside it), so that desks with the company
@@ -153,8 +160,9 @@ struct PedidoRestauro {
 //   transactions (GuardaCopia.h, kEsperaBloqueioRestauro).
 // Acompanhamento::cancelado is asked between the steps and within them (the staging, each
 // table's load, the company's own tables and queries, the archive's queries on SQLite, the
-// swap's wait for the desks on SQLite) until the swap begins: a cancel leaves the company as it
-// was, the layouts too, and the restore refused saying so.
+// swap's wait for the desks, on SQLite and before each try of its RENAME on the servers) until
+// the swap is done: a cancel leaves the company as it was, the layouts too, and the restore
+// refused saying so.
 // Whatever fails, the message says where the company stands, read back from where its tables
 // are: not changed (any failure before the swap, or a swap that did nothing: a swap whose
 // statement came back on a connection still up says so at once, naming the desks that kept the

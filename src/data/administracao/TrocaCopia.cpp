@@ -356,7 +356,7 @@ QString baseAntiga(int codigo, const QString& execucao)
     return ModBD::nomeBDEmpresa(codigo) + QStringLiteral("_a") + execucao;
 }
 
-ResultadoTroca trocaServidor(const PedidoTroca& p)
+ResultadoTroca trocaServidor(const PedidoTroca& p, const std::function<bool()>& cancelado)
 {
     ModBD::LigacaoTemporaria l(QStringLiteral("reportroca"));
     ResultadoDe<QSqlDatabase> aberta = abreLigacaoRestauro(l, QString(), QStringLiteral("servidor"), p.conta);
@@ -368,7 +368,8 @@ ResultadoTroca trocaServidor(const PedidoTroca& p)
     const QString antiga = baseAntiga(p.codigo, p.execucao);
     QSqlQuery q(srv);
     // A company whose database is gone gets an empty one to take the staged tables.
-    if (!q.exec(Dialecto::sqlCriaBase(Dialecto::TipoBD::MySQL, viva)) && !Dialecto::erroJaExiste(q.lastError(), Dialecto::TipoBD::MySQL)) {
+    const bool criada = q.exec(Dialecto::sqlCriaBase(Dialecto::TipoBD::MySQL, viva));
+    if (!criada && !Dialecto::erroJaExiste(q.lastError(), Dialecto::TipoBD::MySQL)) {
         qWarning("restauro: %s", qPrintable(q.lastError().text()));
         return mantida(falhaServidor(q.lastError(), srv, QString::fromUtf8("Não foi possível criar a base de dados da empresa.")));
     }
@@ -398,9 +399,31 @@ ResultadoTroca trocaServidor(const PedidoTroca& p)
         passos << QStringLiteral("%1.%2 TO %3.%2").arg(cita(viva), cita(t), cita(antiga));
     for (const QString& t : *novas)
         passos << QStringLiteral("%1.%2 TO %3.%2").arg(cita(estagio), cita(t), cita(viva));
-    if (q.exec(QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", "))))
-        return {{}, EstadoEmpresa::Substituida};
-    const QSqlError e = q.lastError();
+    // The rename waits for the desks' open transactions on the company a second at a time, up
+    // to kEsperaBloqueioRestauro seconds, the cancel asked before each try: a try that came back
+    // for want of the lock did nothing (the rename is one statement, done whole or not at all),
+    // and where the tables are is read to be sure.
+    if (!q.exec(QStringLiteral("SET SESSION lock_wait_timeout = 1")))
+        qWarning("restauro: %s", qPrintable(q.lastError().text()));
+    const QString renomeia = QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", "));
+    QSqlError e;
+    for (int tentativa = 1;; ++tentativa) {
+        if (cancelado && cancelado()) {
+            if (criada && !q.exec(Dialecto::sqlApagaBase(Dialecto::TipoBD::MySQL, viva)))
+                qWarning("restauro: %s", qPrintable(q.lastError().text()));
+            return mantida(Resultado::recusada(QString::fromUtf8("O restauro foi cancelado.")));
+        }
+        if (q.exec(renomeia))
+            return {{}, EstadoEmpresa::Substituida};
+        e = q.lastError();
+        if (tentativa >= kEsperaBloqueioRestauro || e.nativeErrorCode().trimmed() != QLatin1String("1205"))
+            break;
+        const std::optional<EstadoEmpresa> onde = estadoEm(srv, p, *novas);
+        if (onde == EstadoEmpresa::Substituida)
+            return {{}, EstadoEmpresa::Substituida};
+        if (onde != EstadoEmpresa::Mantida)
+            break;
+    }
     qWarning("restauro: %s", qPrintable(e.text()));
     if (Dialecto::erroLigacaoPerdida(e, Dialecto::TipoBD::MySQL)) {
         // Where the tables are tells the outcome: a rename whose answer was lost may have been

@@ -13,7 +13,8 @@
 //   a database of the run's (vrel<code>_a<run>) and every staged table into the live database, an
 //   atomic step on the server; the live database's views and tables made outside the program
 //   stay where they are, and a live database that is gone is made first. The swap waits for the
-//   desks' open transactions on the company at most kEsperaBloqueioRestauro seconds. A swap whose
+//   desks' open transactions on the company at most kEsperaBloqueioRestauro seconds, a second at a
+//   time, a cancel asked before each try leaving the company as it was. A swap whose
 //   statement comes back on a connection still up was refused whole: where the tables stand is
 //   read at once on that connection, and a wait in vain names the desks that held them. One whose
 //   answer is lost with the connection is read back, once the server has ended its session, from
@@ -78,6 +79,8 @@ struct PedidoTroca {
     QString execucao;
     ContaServidor conta;
 };
-ResultadoTroca trocaServidor(const PedidoTroca& pedido);
+// cancelado, when given, is asked before each try of the RENAME: a cancel leaves the company as it
+// was (a database made for a company that had none dropped again).
+ResultadoTroca trocaServidor(const PedidoTroca& pedido, const std::function<bool()>& cancelado = {});
 
 } // namespace Copias

@@ -117,6 +117,19 @@ Resultado desfaz(const Resultado& recusa, const Resultado& desfeita, const QStri
     return Resultado::falha(recusa.mensagem.trimmed() + QLatin1Char(' ') + QString::fromUtf8("Mas %1: ").arg(oQueFicou) + desfeita.mensagem);
 }
 
+// The refusal of a new query to a company that has ModBD::kMaximoConsultas queries besides it
+// (nova: the new query's name once it stands, in any letter case).
+Resultado cabeNova(const QSqlDatabase& db, const QString& perfil, const QString& nova)
+{
+    const ResultadoDe<QStringList> todas = lista(db, perfil);
+    if (!todas)
+        return static_cast<Resultado>(todas);
+    const qsizetype outras = todas->size() - (!nova.isEmpty() && todas->contains(nova, Qt::CaseInsensitive) ? 1 : 0);
+    if (outras >= ModBD::kMaximoConsultas)
+        return recusaInformacao(QString::fromUtf8("A empresa já tem %1 consultas, o máximo que o programa aceita.").arg(ModBD::kMaximoConsultas));
+    return Resultado::sucesso();
+}
+
 } // namespace
 
 // ---- Reading a definition back ---------------------------------------------------------------
@@ -243,20 +256,19 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
                                        : QString::fromUtf8("Já existe uma tabela com esse nome!"));
     }
     const QString citado = Dialecto::citaIdentificador(db, nome);
-    if (novo) {
-        // A company keeps no more queries than a restore brings back.
-        const ResultadoDe<QStringList> todas = lista(db, perfil);
-        if (!todas)
-            return static_cast<Resultado>(todas);
-        if (todas->size() >= ModBD::kMaximoConsultas)
-            return recusaInformacao(QString::fromUtf8("A empresa já tem %1 consultas, o máximo que o programa aceita.")
-                                        .arg(ModBD::kMaximoConsultas));
-    }
-
+    // A company keeps no more queries than a restore brings back, and two desks saving a new
+    // query at once never both pass: the count is read inside the save's transaction where a
+    // view's statements take part in one (SQLite, SQL Server); on MySQL, whose CREATE VIEW
+    // commits on its own, before the view is made (a plain refusal) and again once it stands,
+    // when it is dropped if the others make the most already (two desks at once may then both
+    // be refused, never both kept).
     if (Dialecto::vistasEmTransaccao(tipo)) {
         Dialecto::Transacao t(db);
         if (!t.activa())
             return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        if (novo)
+            if (Resultado r = cabeNova(db, perfil, QString()); !r)
+                return r;
         if (!novo)
             if (Resultado r = corre(db, Dialecto::sqlApagaVista(tipo, antigaCitada)); !r)
                 return r;
@@ -283,10 +295,16 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
         return desfaz(r, corre(db, Dialecto::sqlCriaVista(tipo, citado, *antiga, true)),
                       QString::fromUtf8("não foi possível repor a instrução anterior da consulta '%1'").arg(nome));
     }
+    if (novo)
+        if (Resultado r = cabeNova(db, perfil, QString()); !r)
+            return r;
     if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql)); !r)
         return r;
-    if (Resultado r = confereGuardada(db, nome); !r)
-        return desfaz(r, corre(db, Dialecto::sqlApagaVista(tipo, citado)),
+    Resultado guardada = confereGuardada(db, nome);
+    if (guardada && novo)
+        guardada = cabeNova(db, perfil, nome);
+    if (!guardada)
+        return desfaz(guardada, corre(db, Dialecto::sqlApagaVista(tipo, citado)),
                       QString::fromUtf8("não foi possível apagar a consulta '%1', que ficou criada").arg(nome));
     if (novo)
         return Resultado::sucesso();

@@ -71,7 +71,9 @@ struct Gravacao {
 };
 // The statement is checked first (verificaInstrucao), then the name (empty, not an identifier,
 // taken by a table or another view); a new query is refused to a company that has
-// ModBD::kMaximoConsultas queries already, and a query the database keeps longer than
+// ModBD::kMaximoConsultas queries already (counted so that two desks saving at once never both
+// pass: inside the save's transaction, or on MySQL again once the view stands, which is then
+// undone), and a query the database keeps longer than
 // ModBD::kMaximoTextoConsulta characters (the server's own writing of it on MySQL) is refused
 // once made, and undone. The old view is never lost: SQLite and SQL Server drop and create in
 // one transaction; MySQL replaces a view of the same name in one statement (the old statement
