@@ -819,8 +819,9 @@ private slots:
 
     // A number wider than its field, in any layout (a user's own among them), is drawn whole in a
     // smaller size of its font, as wide as the field at most, whether its value comes as a number
-    // or as the text of a decimal (the servers'); a text that is no number, and a field that wraps
-    // its text, keep their size.
+    // or as the text of a decimal (the servers'), in a field that wraps its text too (a number's
+    // digits are one word: wrapped, they would break across lines anywhere); a text that is no
+    // number keeps its size.
     void numeroNuncaCortado_data()
     {
         QTest::addColumn<QVariant>("valor");
@@ -832,7 +833,7 @@ private slots:
         QTest::newRow("número sem formato") << QVariant(1164686688.79) << "" << false << true;
         QTest::newRow("número que cabe") << QVariant(12.5) << "#,##0.00" << false << false;
         QTest::newRow("texto") << QVariant(QStringLiteral("Sociedade Comercial do Norte")) << "" << false << false;
-        QTest::newRow("número em campo que quebra") << QVariant(-999999999999.99) << "#,##0.00" << true << false;
+        QTest::newRow("número em campo que quebra") << QVariant(-999999999999.99) << "#,##0.00" << true << true;
     }
     void numeroNuncaCortado()
     {
