@@ -4,7 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -60,6 +62,19 @@ int dentro(int pos, int tamanho, int inicio, int espaco)
     return std::clamp(pos, inicio, std::max(inicio, inicio + espaco - tamanho));
 }
 
+QPoint cantoDentro(const QPoint& pos, const QSize& quadro, const QRect& area)
+{
+    const QScreen* s = QGuiApplication::screenAt(area.center());
+    const QRect ecra = s ? s->availableGeometry() : area;
+    const auto lado = [](int p, int t, int inicio, int espaco, int inicioEcra, int espacoEcra) {
+        if (t <= espaco)
+            return dentro(p, t, inicio, espaco);
+        return dentro(inicio + espaco - t, t, inicioEcra, espacoEcra);
+    };
+    return QPoint(lado(pos.x(), quadro.width(), area.x(), area.width(), ecra.x(), ecra.width()),
+                  lado(pos.y(), quadro.height(), area.y(), area.height(), ecra.y(), ecra.height()));
+}
+
 QMargins margensDe(const QWidget* janela)
 {
     const QMargins propria = margens(janela);
@@ -99,7 +114,7 @@ void dentroDe(QWidget* janela, const QRect& area)
     const QSize util(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
     const QSize t = propria.size().boundedTo(util).expandedTo(janela->minimumSize());
     const QSize f = t.grownBy(m);
-    const QPoint canto(dentro(quadro.x(), f.width(), area.x(), area.width()), dentro(quadro.y(), f.height(), area.y(), area.height()));
+    const QPoint canto = cantoDentro(quadro.topLeft(), f, area);
     if (t == propria.size() && canto == quadro.topLeft())
         return;
     if (conhecidas) {

@@ -24,6 +24,12 @@ namespace Colocacao {
 // A position along one side that keeps [pos, pos + tamanho) inside [inicio, inicio + espaco).
 int dentro(int pos, int tamanho, int inicio, int espaco);
 
+// Where a frame of that size lies with its corner as near pos as the area lets (screen
+// coordinates). A frame larger than the area, along a side, reaches past it towards the screen's
+// near edge, its far edge on the area's, never off the screen that holds the area: its title bar
+// and its buttons can still be reached.
+QPoint cantoDentro(const QPoint& pos, const QSize& quadro, const QRect& area);
+
 // The frame around the window: the windowing system's, or the one foreseen while it has none.
 QMargins margensDe(const QWidget* janela);
 // Whether the window's frame is known (framed, or without a frame).

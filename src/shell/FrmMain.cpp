@@ -1163,14 +1163,12 @@ void FrmMain::CmbEmpresa_Click()
     if (c.bCarregando || CmbEmpresa->currentIndex() < 0)
         return;
     // The company's windows close first, each asking about its unsaved work; one the user keeps
-    // open keeps the company open and the list on it.
+    // open keeps the company open and the list on it, or on none when another program removed it
+    // from the list: never on a company other than the one open.
     if (ModBD::empresaAberta() && !fechaJanelas()) {
-        const int i = CmbEmpresa->findData(int(c.iCodEmpresa));
-        if (i >= 0) {
-            c.bCarregando = true;
-            CmbEmpresa->setCurrentIndex(i);
-            c.bCarregando = false;
-        }
+        c.bCarregando = true;
+        CmbEmpresa->setCurrentIndex(CmbEmpresa->findData(int(c.iCodEmpresa)));
+        c.bCarregando = false;
         return;
     }
     c.iCodEmpresa = qint16(CmbEmpresa->currentData().toInt());

@@ -288,8 +288,7 @@ void colocaAoMostrar(QWidget* w)
         QPoint canto = sobre.center() - QPoint(quadro.width() / 2, quadro.height() / 2);
         if (QMdiArea* a = areaPrincipal(d)) {
             const QRect area(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
-            canto = QPoint(dentro(canto.x(), quadro.width(), area.x(), area.width()),
-                           dentro(canto.y(), quadro.height(), area.y(), area.height()));
+            canto = Colocacao::cantoDentro(canto, quadro.size(), area);
         }
         // The window's own rectangle is asked for: where its frame lands with a move depends on
         // whether the toolkit has learnt the frame yet.

@@ -805,6 +805,7 @@ enum CasoForjado {
     TipoInexistente,
     TaxaInexistente,
     CambioNaMoedaDaEmpresa,
+    CambioGrandeNaMoedaDaEmpresa,
     LinhaDeOutraData,
     SaidaDeOutraData,
     ManualSemDireito,
@@ -996,6 +997,14 @@ Forjado forja(CasoForjado caso, const QList<Elemento>& original, const Livros& n
         muda(venda.cabecalho, QStringLiteral("CAMBIO_S"), QStringLiteral("2"));
         f.esperado = QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (1) ao câmbio 2: um documento na "
                                        "moeda da empresa tem câmbio 1.")
+                         .arg(nomeVenda)
+                   + kNada;
+        break;
+    // The rate written as every number the program shows, its thousands grouped.
+    case CambioGrandeNaMoedaDaEmpresa:
+        muda(venda.cabecalho, QStringLiteral("CAMBIO_S"), QStringLiteral("1234567.5"));
+        f.esperado = QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (1) ao câmbio 1\u00a0234\u00a0567,5: "
+                                       "um documento na moeda da empresa tem câmbio 1.")
                          .arg(nomeVenda)
                    + kNada;
         break;
@@ -1310,6 +1319,7 @@ private slots:
             {TipoInexistente, "tipo inexistente"},
             {TaxaInexistente, "taxa de IVA inexistente"},
             {CambioNaMoedaDaEmpresa, "câmbio 2 na moeda da empresa"},
+            {CambioGrandeNaMoedaDaEmpresa, "câmbio 1234567,5 na moeda da empresa"},
             {LinhaDeOutraData, "linha de outra data"},
             {SaidaDeOutraData, "saída de stock com linha de outra data"},
             {ManualSemDireito, "lançamento manual sem direito"},

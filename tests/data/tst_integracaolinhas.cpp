@@ -8,6 +8,8 @@
 
 #include "data/ConsultaGrelha.h"
 #include "data/documentos/IntegracaoLinhas.h"
+#include "base/Dinheiro.h"
+#include "platform/grelhas/FonteLinhas.h"
 #include "support/Suites.h"
 #include "support/Resultados.h"
 
@@ -60,6 +62,37 @@ Movimentos::ContextoGravacao contexto(bool guid)
 class TstIntegracaoLinhas : public QObject {
     Q_OBJECT
 private slots:
+    // The picker's lists show their amounts, prices and quantities as the document editor's lines
+    // show them, grouped as every number the program shows (the largest amount among them),
+    // and the codes and line numbers without grouping.
+    void numerosNasListas_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("texto");
+        const double maior = -999999999999.99;
+        QTest::newRow("documentos LIQU_TD") << "LIQU_TD" << maior << Dinheiro::texto(maior);
+        QTest::newRow("documentos LIQU_TD inteiro") << "LIQU_TD" << 1000000.0 << Dinheiro::texto(1000000.0);
+        QTest::newRow("documentos NRCLI_S") << "NRCLI_S" << 123456789.0 << "123456789";
+        QTest::newRow("linhas QUANTIDADE_LS") << "QUANTIDADE_LS" << 12345.125 << Dinheiro::textoGeral(12345.125);
+        QTest::newRow("linhas QUANTIDADE_LS inteira") << "QUANTIDADE_LS" << 1.0 << Dinheiro::textoGeral(1.0);
+        QTest::newRow("linhas PRECO_LS") << "PRECO_LS" << 1164686688.79 << Dinheiro::textoGeral(1164686688.79, 2);
+        QTest::newRow("linhas PRECO_LS 4 casas") << "PRECO_LS" << 12345.1234 << Dinheiro::textoGeral(12345.1234, 2);
+        QTest::newRow("linhas VALOR_LS") << "VALOR_LS" << maior << Dinheiro::texto(maior);
+        QTest::newRow("linhas CAB_LINHA") << "CAB_LINHA" << 12345.0 << "12345";
+    }
+    void numerosNasListas()
+    {
+        QFETCH(QString, campo);
+        QFETCH(double, valor);
+        QFETCH(QString, texto);
+        QList<Grelhas::Coluna> colunas = Integracao::documentos(FiltroDocumentos{}).colunas;
+        colunas << detalhe(QVariant(1)).colunas;
+        const auto c = std::find_if(colunas.cbegin(), colunas.cend(), [&](const Grelhas::Coluna& k) { return k.nome == campo; });
+        QVERIFY(c != colunas.cend());
+        QCOMPARE(Grelhas::textoValor(valor, *c), texto);
+    }
+
     // The types of the six kinds that give lines, by name; opening stock and the stock closing
     // are none of them. A node key names its type with three digits.
     void tipos_data() { testsupport::linhasTiposBD(); }

@@ -2,6 +2,7 @@
 // settling movements (updated in place on a re-save), loading, cancelling and the refusals, on
 // SQLite and MariaDB (OVINTRA_USES_MARIADB).
 #include "LiquidacoesTeste.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/recibos/Liquidacoes.h"
@@ -56,6 +57,33 @@ class TstLiquidacoes : public QObject {
     Q_OBJECT
 private slots:
     // ---- Rules without a database ---------------------------------------------------------------
+
+    // The open amount a refusal of a settling line names is written as every amount the program
+    // shows (Dinheiro::texto: the thousands grouped from five digits on, the millions too), as the
+    // receipt's own refusal writes it, whichever of its two messages it is.
+    void recusaDoItemComValorAgrupado_data()
+    {
+        QTest::addColumn<double>("aberto");
+        QTest::addColumn<double>("pendenteDaLinha");
+        QTest::newRow("mais do que em aberto, milhares") << 1234.5 << 1234.5;
+        QTest::newRow("mais do que em aberto, dezenas de milhares") << 12345.67 << 12345.67;
+        QTest::newRow("mais do que em aberto, milhoes") << 1234567.89 << 1234567.89;
+        QTest::newRow("noutro posto, milhoes") << 1234567.89 << 2000000.0;
+        QTest::newRow("noutro posto, o maior negativo") << -999999999999.99 << 5.0;
+    }
+    void recusaDoItemComValorAgrupado()
+    {
+        QFETCH(double, aberto);
+        QFETCH(double, pendenteDaLinha);
+        LinhaLiquidacao l;
+        l.sAbreviatura = QStringLiteral("FT");
+        l.item.sNumero = QStringLiteral("2026000001");
+        l.item.iCdl = 1;
+        l.pendente = pendenteDaLinha;
+        const QString m = textoItemLiquidado(l, aberto);
+        const QString valor = Dinheiro::texto(aberto == pendenteDaLinha ? std::fabs(aberto) : aberto);
+        QVERIFY2(m.contains(valor), qPrintable(QStringLiteral("\"%1\" in: %2").arg(valor, m).replace(QChar(0xa0), QLatin1Char('_'))));
+    }
 
     // A credit item is settled on the debit side, a debit item on the credit side.
     void linhaDeItem_data()

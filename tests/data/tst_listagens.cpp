@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("article discounts 0 and 0") << celulaDescontosArtigo(0, 0) << QString(10, QLatin1Char(' '));
         QTest::newRow("price") << celulaPreco(1234.5) << QStringLiteral("     1234,50 ");
         QTest::newRow("price 0") << celulaPreco(0) << QStringLiteral("        0,00 ");
+        // Grouped as every amount the program prints, from five digits on.
+        QTest::newRow("price 12 345,5") << celulaPreco(12345.5) << QStringLiteral("   12\u00a0345,50 ");
+        QTest::newRow("price 1 234 567,891") << celulaPreco(1234567.891) << QStringLiteral("1\u00a0234\u00a0567,89 ");
         QTest::newRow("VAT included") << celulaIva(23, 23) << QStringLiteral(" 00 ");
         QTest::newRow("VAT 6") << celulaIva(6, 0) << QStringLiteral(" 06 ");
         QTest::newRow("VAT 23") << celulaIva(23, 0) << QStringLiteral(" 23 ");

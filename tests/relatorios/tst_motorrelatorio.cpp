@@ -24,6 +24,34 @@ namespace tst_motorrelatorio {
 
 using namespace Relatorios;
 
+namespace {
+
+// A report of one field of the largest amount, -999 999 999 999,99 ("#,##0.00"), in 8 pt, of that
+// width and of two lines' height, wrapping its text or not, right-aligned; run.
+std::shared_ptr<Documento> umNumeroNumCampo(double largura, bool quebra, QString* erro)
+{
+    Relatorio r;
+    Controlo c;
+    c.nome = QStringLiteral("FValor");
+    c.tipo = TipoControlo::Campo;
+    c.campo = QStringLiteral("VALOR");
+    c.formato = QStringLiteral("#,##0.00");
+    c.rect = QRectF(0, 0, largura, 520);
+    c.tamanho = 8;
+    c.quebraLinhas = quebra;
+    c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    r.detalhe.altura = 520;
+    r.detalhe.adiciona(c);
+    MotorRelatorio motor(r);
+    FonteLinhas fonte({QVariantMap{{QStringLiteral("VALOR"), -999999999999.99}}});
+    auto doc = motor.executa(fonte);
+    if (!doc)
+        *erro = motor.erro();
+    return doc;
+}
+
+} // namespace
+
 class TstMotorRelatorio : public QObject {
     Q_OBJECT
 
@@ -791,8 +819,9 @@ private slots:
 
     // A number wider than its field, in any layout (a user's own among them), is drawn whole in a
     // smaller size of its font, as wide as the field at most, whether its value comes as a number
-    // or as the text of a decimal (the servers'); a text that is no number, and a field that wraps
-    // its text, keep their size.
+    // or as the text of a decimal (the servers'), in a field that wraps its text too (a number's
+    // digits are one word: wrapped, they would break across lines anywhere); a text that is no
+    // number keeps its size.
     void numeroNuncaCortado_data()
     {
         QTest::addColumn<QVariant>("valor");
@@ -804,7 +833,7 @@ private slots:
         QTest::newRow("número sem formato") << QVariant(1164686688.79) << "" << false << true;
         QTest::newRow("número que cabe") << QVariant(12.5) << "#,##0.00" << false << false;
         QTest::newRow("texto") << QVariant(QStringLiteral("Sociedade Comercial do Norte")) << "" << false << false;
-        QTest::newRow("número em campo que quebra") << QVariant(-999999999999.99) << "#,##0.00" << true << false;
+        QTest::newRow("número em campo que quebra") << QVariant(-999999999999.99) << "#,##0.00" << true << true;
     }
     void numeroNuncaCortado()
     {
@@ -841,6 +870,77 @@ private slots:
             maior.tamanho += 0.2;
             QVERIFY(QFontMetricsF(fonteEmTwips(maior)).horizontalAdvance(k.texto) > k.rect.width());
         }
+    }
+
+    // A number printed in a smaller size to fit its field keeps fitting in the report's RTF
+    // export: the frame there is as wide as the field, and the size written (in half points) is
+    // no larger than the size the number fits in, for fields of several widths.
+    void numeroEncolhidoNoRtf_data()
+    {
+        QTest::addColumn<double>("largura");
+        for (const int l : {1000, 1050, 1100, 1150, 1200, 1250, 1300, 1350, 1400, 1450})
+            QTest::newRow(qPrintable(QString::number(l))) << double(l);
+    }
+    void numeroEncolhidoNoRtf()
+    {
+        QFETCH(double, largura);
+        QString erro;
+        auto doc = umNumeroNumCampo(largura, false, &erro);
+        QVERIFY2(doc, qPrintable(erro));
+        const Comando k = doc->pagina(0).comandos.front();
+        const Fonte desenhada = doc->fonte(k.fonte);
+        QVERIFY(desenhada.tamanho < 8);
+        QTemporaryDir pasta;
+        const QString rtf = pasta.filePath(QStringLiteral("r.rtf"));
+        QVERIFY2(Exportacao::rtf(*doc, rtf, &erro), qPrintable(erro));
+        QFile f(rtf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString t = QString::fromLatin1(f.readAll());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\\\absw(\\d+)[^ ]*\\\\fs(\\d+)[^ ]* -999")).match(t);
+        QVERIFY2(m.hasMatch(), qPrintable(t.right(400)));
+        Fonte escrita = desenhada;
+        escrita.tamanho = m.captured(2).toInt() / 2.0;
+        const double precisa = QFontMetricsF(fonteEmTwips(escrita)).horizontalAdvance(k.texto);
+        QVERIFY2(precisa <= m.captured(1).toDouble(),
+                 qPrintable(QStringLiteral("drawn at %1 pt, written at %2 pt: %3 twips in a frame of %4")
+                                .arg(desenhada.tamanho).arg(escrita.tamanho).arg(precisa).arg(m.captured(1))));
+    }
+
+    // A number in a field that wraps its text (a user's layout may set it on any field) is printed
+    // whole: its digits, joined by the no-break spaces of their grouping, cannot go to a second
+    // line, so what the page shows of it is as wide as the whole number. The page is drawn, and
+    // the ink of the field measured against the number's width in its font.
+    void numeroEmCampoQueQuebraInteiro()
+    {
+        QString erro;
+        auto doc = umNumeroNumCampo(1100, true, &erro);
+        QVERIFY2(doc, qPrintable(erro));
+        const Comando k = doc->pagina(0).comandos.front();
+        const double inteiro = doc->larguraTexto(k.fonte, k.texto);
+        // The page drawn at a pixel for two twips on white.
+        constexpr double escala = 0.5;
+        QImage pagina(int(doc->largura() * escala) + 1, int(k.rect.bottom() * escala) + 40, QImage::Format_RGB32);
+        pagina.fill(Qt::white);
+        {
+            QPainter p(&pagina);
+            p.scale(escala, escala);
+            doc->desenha(p, 0);
+        }
+        int esquerda = pagina.width(), direita = -1;
+        for (int y = 0; y < pagina.height(); ++y)
+            for (int x = 0; x < pagina.width(); ++x)
+                if (qGray(pagina.pixel(x, y)) < 128) {
+                    esquerda = std::min(esquerda, x);
+                    direita = std::max(direita, x);
+                }
+        QVERIFY(direita >= esquerda);
+        if (const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR"); !pasta.isEmpty())
+            pagina.save(QDir(pasta).filePath(QStringLiteral("numero-campo-que-quebra.png")));
+        const double tinta = (direita - esquerda + 1) / escala;
+        QVERIFY2(tinta >= 0.9 * inteiro,
+                 qPrintable(QStringLiteral("\"%1\" (%2 twips whole) shows %3 twips of ink in a field of %4")
+                                .arg(QString(k.texto).replace(QChar(0xa0), QLatin1Char('_')))
+                                .arg(inteiro).arg(tinta).arg(k.rect.width())));
     }
 
     // Every shipped layout loads.

@@ -406,6 +406,51 @@ private slots:
         m->close();
     }
 
+    // The open company removed in the companion program while an editor of it holds changes: the
+    // list, read again as the user opens it, no longer has it; the user chooses another company and
+    // keeps the editor ("Não"). The company stays open with its editor, and the list does not
+    // show the other company as the chosen one (the state file would open that one next time, and
+    // the user would read one company's name over another's documents). Both kinds.
+    void empresaRemovidaComJanelaAberta_data() { testsupport::linhasTiposBD(); }
+    void empresaRemovidaComJanelaAberta()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao());
+        QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), {QStringLiteral("DefEmp=1"), QStringLiteral("Navegador=0")}));
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        FrmStkMov::Pedido p;
+        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+        p.iTipoDoc = 1;
+        p.sTextoTipo = QStringLiteral("FT    Factura");
+        QPointer<FrmStkMov> f = FrmStkMov::abre(p, m);
+        QVERIFY(f);
+        f->TxtCod->setText(QStringLiteral("0"));
+        f->documento().bAlterado = true;
+
+        OVINTRA_VERIFICA(Tivorn::eliminaEmpresa(ModBD::bdPrincipal(), 1));
+        m->CmbEmpresa->showPopup();
+        m->CmbEmpresa->hidePopup();
+        const int beta = m->CmbEmpresa->findData(2);
+        QVERIFY(beta >= 0);
+        prompt.limpa();
+        prompt.responde(Prompt::Nao);
+        m->CmbEmpresa->setCurrentIndex(beta);
+        emit m->CmbEmpresa->activated(beta);
+        QCOMPARE(prompt.textos().size(), 1);
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));
+        QVERIFY2(m->CmbEmpresa->currentData() != QVariant(2),
+                 qPrintable(QStringLiteral("the list shows \"%1\" while company 1 is open").arg(m->CmbEmpresa->currentText())));
+        f->documento().bAlterado = false;
+        m->close();
+    }
+
     // The register open in company 1, company 2 chosen: it stays open and lists company 2's
     // documents. A register left with company 1's rows while company 2 is open (its connection
     // changed under it) refuses "Eliminar" and "Abrir" on them, in Portuguese, and company 2's

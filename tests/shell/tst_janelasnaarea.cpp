@@ -412,6 +412,64 @@ QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, cons
     return r;
 }
 
+// The navigation panel dragged as wide as the main window lets it (the user's drag of its edge
+// all the way across): the width the main window gives a band asked for more than the screen.
+int larguraMaximaNavegador(FrmMain& m)
+{
+    m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), Barras::pixeisParaTwips(10 * m.width()));
+    QTest::qWait(100);
+    return m.Abar->larguraBanda(QStringLiteral("Navegador"));
+}
+
+// What a user could not reach of a window once the program has placed it, however narrow the work
+// area: a window of its own lies on the screen with its buttons; a window in the work area lies
+// inside it, or the area scrolls to what lies outside it. Looked at again, a few ms apart, within
+// the frame's wait, as falhasQuandoColocada does.
+QStringList foraDeAlcance(FrmMain& m, QWidget* janela)
+{
+    const auto olha = [&m, janela]() {
+        QStringList f;
+        const QRect area = areaGlobal(m);
+        const QRect ecra = janela->screen()->availableGeometry();
+        const QString texto = QStringLiteral("%1,%2 %3x%4");
+        if (auto* s = qobject_cast<QMdiSubWindow*>(janela->parentWidget())) {
+            const QRect r(s->mapToGlobal(QPoint(0, 0)), s->size());
+            const bool largo = r.left() < area.left() || r.right() > area.right();
+            const bool alto = r.top() < area.top() || r.bottom() > area.bottom();
+            if ((largo && !m.mdiArea->horizontalScrollBar()->isVisible()) || (alto && !m.mdiArea->verticalScrollBar()->isVisible()))
+                f << QStringLiteral("frame %1 outside the area %2, which does not scroll")
+                         .arg(texto.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()),
+                              texto.arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
+            return f;
+        }
+        QWidget* w = janela->window();
+        if (w->isMaximized())
+            return f;
+        const QRect r = w->frameGeometry();
+        if (!ecra.contains(r))
+            f << QStringLiteral("frame %1 off the screen %2")
+                     .arg(texto.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()),
+                          texto.arg(ecra.x()).arg(ecra.y()).arg(ecra.width()).arg(ecra.height()));
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (!b->isVisible())
+                continue;
+            const QRect rb(b->mapToGlobal(QPoint(0, 0)), b->size());
+            if (!ecra.contains(rb))
+                f << QStringLiteral("button \"%1\" at %2 off the screen").arg(b->text(), texto.arg(rb.x()).arg(rb.y()).arg(rb.width()).arg(rb.height()));
+        }
+        return f;
+    };
+    QTest::qWait(50);
+    QStringList f = olha();
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!f.isEmpty() && relogio.elapsed() < kEnquadraMs) {
+        QTest::qWait(50);
+        f = olha();
+    }
+    return f;
+}
+
 // Opens the catalogue's window of that name as its command opens it and hands it to olha while
 // it is shown; a dialog, modal, is handed over from inside its loop. Then it is closed, whatever
 // it asks. False when it did not open.
@@ -876,6 +934,79 @@ private slots:
         janela.setWindowFlag(Qt::FramelessWindowHint);
         janela.show();
         QTRY_VERIFY_WITH_TIMEOUT(colocada, 30000);
+    }
+
+    // The navigation panel dragged as wide as the main window lets it, at 1366x768: every window
+    // of the catalogue, its dialogs and the document editor can still be reached whole, a window
+    // of its own on the screen with its buttons, a window in the work area inside it or the area
+    // scrolling to it. None pushes its frame off the screen.
+    void navegadorNaLarguraMaxima()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        const int largura = larguraMaximaNavegador(m);
+        QVERIFY2(largura > EstadoPrograma::kLarguraNavegador, qPrintable(QString::number(largura)));
+        QStringList erros;
+        for (const QString& nome : Catalogo::programa().nomes())
+            if (!comJanela(m, prompt, nome, [&](QWidget* w) {
+                    if (const QStringList f = foraDeAlcance(m, w); !f.isEmpty())
+                        erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+                }))
+                erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
+        QPointer<FrmStkMov> editor = abreFactura(m);
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        if (const QStringList f = foraDeAlcance(m, editor); !f.isEmpty())
+            erros << QStringLiteral("FrmStkMov: ") + f.join(QStringLiteral("; "));
+        fotografa(QStringLiteral("att-navegador-maximo-editor"));
+        editor->documento().bAlterado = false;
+        Moldura::fecha(editor);
+        // Each on a line of its own: the list is longer than a failure's message holds.
+        for (const QString& e : std::as_const(erros))
+            qWarning("%s", qPrintable(e));
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("navigation panel %1 twips: %2 windows out of reach (listed above)").arg(largura).arg(erros.size())));
+    }
+
+    // The document editor (a window of its own, the widest record) opened beside the navigation
+    // panel at the widths a user drags it to, from its first width up to as wide as the main
+    // window lets it: its frame, its close button and its buttons stay on the screen.
+    void editorComNavegadorLargo_data()
+    {
+        QTest::addColumn<int>("twips");
+        QTest::newRow("primeira") << EstadoPrograma::kLarguraNavegador;
+        QTest::newRow("6000") << 6000;
+        QTest::newRow("9000") << 9000;
+        QTest::newRow("maxima") << -1;
+    }
+    void editorComNavegadorLargo()
+    {
+        QFETCH(int, twips);
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        if (twips < 0)
+            twips = larguraMaximaNavegador(m);
+        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), twips);
+        QTest::qWait(100);
+        QCOMPARE(m.Abar->larguraBanda(QStringLiteral("Navegador")), twips);
+        QPointer<FrmStkMov> editor = abreFactura(m);
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QVERIFY(umaLinha(*editor, 1164686688.79));
+        const QStringList f = foraDeAlcance(m, editor);
+        fotografa(QStringLiteral("att-editor-navegador-") + QString::fromLatin1(QTest::currentDataTag()));
+        editor->documento().bAlterado = false;
+        Moldura::fecha(editor);
+        QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("navigation panel %1 twips: ").arg(twips) + f.join(QStringLiteral("; "))));
     }
 
     void cabemNaArea()

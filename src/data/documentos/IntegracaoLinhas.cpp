@@ -25,6 +25,11 @@ QString texto(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
+// The lists' numbers as the document editor's lines show them, grouped as every number: an
+// amount with its cents, a price with its cents and as many more decimals as it has, a quantity
+// with its decimals.
+const QString kFormatoValor = QStringLiteral("#,##0.00");
+
 Grelhas::Coluna coluna(const char* nome, const char* legenda, Grelhas::TipoColuna tipo = Grelhas::TipoColuna::Texto)
 {
     Grelhas::Coluna c;
@@ -96,6 +101,7 @@ Lista documentos(const FiltroDocumentos& filtro)
                  coluna("LIQU_TD", "Valor", Grelhas::TipoColuna::Numero),
                  coluna("CHAVE_CABECALHO", "Chave")};
     l.colunas[DocCodTer].formato = QStringLiteral("0");
+    l.colunas[5].formato = kFormatoValor;
     l.larguras = {1200, 1200, 300, 800, 3000, 1500, 0};
     l.chave = {DocData, DocNumero, DocChave};
     return l;
@@ -116,6 +122,9 @@ Lista detalhe(const QVariant& chaveCabecalho)
                  coluna("PRECO_LS", "Preço", Grelhas::TipoColuna::Numero),
                  coluna("VALOR_LS", "Valor", Grelhas::TipoColuna::Numero)};
     l.colunas[2].formato = QStringLiteral("0");
+    l.colunas[5].formato = QStringLiteral("#,##0.#####");
+    l.colunas[6].formato = QStringLiteral("#,##0.00####");
+    l.colunas[7].formato = kFormatoValor;
     l.larguras = {0, 1200, 200, 1500, 3000, 1000, 1000, 1000};
     l.chave = {2};
     return l;

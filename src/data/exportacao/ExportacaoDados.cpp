@@ -728,7 +728,7 @@ QString textoLido(const QVariant& v, Leitura l, bool valor)
     case Leitura::Numero:
         if (valor)
             return Dinheiro::texto(Campos::valorNumerico(v));
-        return QLocale(QLocale::Portuguese, QLocale::Portugal).toString(Campos::valorNumerico(v), 'g', 12);
+        return Dinheiro::textoGeral(Campos::valorNumerico(v));
     case Leitura::Data: {
         const QDate d = Campos::dataDeCampo(v);
         return d.isValid() ? ModMain::TextoData(d) : QStringLiteral("(nenhuma)");
@@ -1478,7 +1478,7 @@ Resultado Importacao::verificaCambio(const DocumentoFicheiro& d, const QSqlRecor
                                          "documento na moeda da empresa tem câmbio 1. Nada foi importado.")
                            .arg(d.nome)
                            .arg(**m_moedaEmpresa)
-                           .arg(QLocale(QLocale::Portuguese, QLocale::Portugal).toString(cambio, 'g', 12)));
+                           .arg(Dinheiro::textoGeral(cambio)));
 }
 
 Resultado Importacao::julgaDocumentos()

@@ -96,7 +96,7 @@ QString celulaPreco(const QVariant& preco)
 {
     if (preco.isNull())
         return espacos(13);
-    return Relatorios::formataNumero(preco.toDouble(), QStringLiteral("########0.00")).rightJustified(12)
+    return Dinheiro::texto(preco.toDouble(), 2).rightJustified(12)
            + QLatin1Char(' ');
 }
 

@@ -35,7 +35,8 @@ QString textoNumero(const QVariant& valor);
 QString textoDescontos(const QVariant& desconto1, const QVariant& desconto2);
 // The articles' discount cell: "10+5 ", "10      ", "5      ", ten spaces; nothing when one is missing.
 QString celulaDescontosArtigo(const QVariant& desconto1, const QVariant& desconto2);
-// A price in "########0.00", right-aligned in 12, then a space (a missing price: 13 spaces).
+// A price with two decimals, grouped as every amount, right-aligned in 12, then a space (a
+// missing price: 13 spaces).
 QString celulaPreco(const QVariant& preco);
 // The VAT cell: " 00 " when the prices include VAT, otherwise the rate in " 00 ".
 QString celulaIva(const QVariant& iva, const QVariant& ivaIncluido);

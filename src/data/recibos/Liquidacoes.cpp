@@ -22,7 +22,6 @@
 #include "data/regras/Permissao.h"
 
 #include <QSqlQuery>
-#include <QLocale>
 #include <cmath>
 #include <map>
 #include <set>
@@ -461,12 +460,12 @@ QString textoItemLiquidado(const LinhaLiquidacao& linha, double dblAbertoAgora)
         return QString::fromUtf8("O documento %1 %2 tem %3 em aberto: esta linha liquida mais do que está em aberto.\n"
                                  "O documento não foi gravado.")
             .arg(linha.sAbreviatura, linha.item.sNumero,
-                 QLocale(QLocale::Portuguese, QLocale::Portugal).toString(std::fabs(dblAbertoAgora), 'f', 2));
+                 Dinheiro::texto(std::fabs(dblAbertoAgora)));
     return QString::fromUtf8("O documento %1 %2 já não está pendente pelo valor que esta linha liquida "
                              "(pendente agora: %3).\nFoi liquidado entretanto noutro posto. Retire a linha e escolha-o "
                              "de novo nos pendentes.\nO documento não foi gravado.")
         .arg(linha.sAbreviatura, linha.item.sNumero,
-             QLocale(QLocale::Portuguese, QLocale::Portugal).toString(dblAbertoAgora, 'f', 2));
+             Dinheiro::texto(dblAbertoAgora));
 }
 
 QString textoItemRepetido(const LinhaLiquidacao& linha)

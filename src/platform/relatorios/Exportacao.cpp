@@ -547,7 +547,9 @@ bool rtf(const Documento& doc, const QString& ficheiro, QString* erro, const Pro
                      .arg(qMax(1, qRound(c.rect.height())))
                      .arg(al)
                      .arg(qMax(0, c.fonte))
-                     .arg(qRound(f.tamanho * 2))
+                     // In whole half points, never larger than the page draws it (a number drawn
+                     // smaller to fit its field would not fit the frame again).
+                     .arg(qMax(1, int(std::floor(f.tamanho * 2 + 1e-9))))
                      .arg(f.negrito ? QStringLiteral("\\b") : QString())
                      .arg(f.italico ? QStringLiteral("\\i") : QString())
                      .arg(f.sublinhado ? QStringLiteral("\\ul") : QString())

@@ -769,10 +769,13 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                     || t == QMetaType::ULongLong || t == QMetaType::Float)
                     k.valor = v;
                 // A number never loses a digit: one wider than its field is drawn in a smaller
-                // size of its font, as wide as the field.
-                if (c.tipo == TipoControlo::Campo && !c.quebraLinhas && !k.texto.isEmpty()
-                    && Relatorios::escritoComoNumero(v, c.formato))
+                // size of its font, as wide as the field, on one line even in a field that wraps
+                // its text (its digits are one word).
+                if (c.tipo == TipoControlo::Campo && (!c.quebraLinhas || c.texto.isEmpty()) && !k.texto.isEmpty()
+                    && Relatorios::escritoComoNumero(v, c.formato)) {
                     k.fonte = fonteQueCabe(f, k.fonte, k.texto, c.rect.width());
+                    k.quebra = false;
+                }
             }
             if (!c.ligacao.isEmpty())
                 k.ligacao = c.ligacao == QLatin1String("=") ? k.texto : c.ligacao;
@@ -788,7 +791,7 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                         altura = qMax(altura, c.rect.top() + h);
                     }
                 }
-            } else if (c.quebraLinhas && c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
+            } else if (k.quebra && c.podeCrescer && s.podeCrescer && !k.texto.isEmpty()) {
                 const QFontMetricsF fm(fonteEmTwips(f));
                 const QRectF medida = fm.boundingRect(QRectF(0, 0, c.rect.width(), 1e7),
                                                       Qt::TextWordWrap | int(c.alinhamento), k.texto);
