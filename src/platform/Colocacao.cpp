@@ -9,17 +9,20 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace Colocacao {
 
 namespace {
 
+// The frame around the window as the window manager tells it now: the platform's window reads it
+// again each time the window manager tells a change, where the widget keeps the one it last read
+// until the window next moves or is resized (which may be a passing one, see margensConhecidas).
 QMargins margens(const QWidget* w)
 {
-    const QRect g = w->geometry();
-    const QRect f = w->frameGeometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    const QWindow* j = w->windowHandle();
+    return j && j->handle() ? j->frameMargins() : QMargins();
 }
 
 // Looks at a window until its frame is known: every 20 ms, for up to 5 s (a busy desktop may
@@ -77,13 +80,13 @@ QPoint cantoDentro(const QPoint& pos, const QSize& quadro, const QRect& area)
 
 QMargins margensDe(const QWidget* janela)
 {
-    const QMargins propria = margens(janela);
-    if (!propria.isNull() || (janela->windowFlags() & Qt::FramelessWindowHint))
-        return propria;
+    if (margensConhecidas(janela))
+        return margens(janela);
     // Not framed yet: the largest frame of the program's framed windows on screen.
     QMargins maior;
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == janela || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+        if (w == janela || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)
+            || !margensConhecidas(w))
             continue;
         const QMargins m = margens(w);
         if (m.top() > maior.top())
@@ -94,10 +97,19 @@ QMargins margensDe(const QWidget* janela)
 
 bool margensConhecidas(const QWidget* janela)
 {
-    // A frame that does not hold the window is one the window manager has not settled yet.
-    const QRect f = janela->frameGeometry();
-    const QRect g = janela->geometry();
-    return (f != g && f.contains(g)) || (janela->windowFlags() & Qt::FramelessWindowHint);
+    if (janela->windowFlags() & Qt::FramelessWindowHint)
+        return true;
+    // None yet, or a frame that does not hold the window: one the window manager has not settled
+    // yet. So is one that holds it in its corner: the window manager has taken the window into its
+    // frame and not yet moved it inside the borders nor told them (the toolkit measures the frame
+    // itself then); a rule run on that frame would leave the window a border off its place.
+    const QMargins m = margens(janela);
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 && (m.left() > 0 || m.top() > 0);
+}
+
+QRect moldura(const QWidget* janela)
+{
+    return janela->geometry().marginsAdded(margens(janela));
 }
 
 void dentroDe(QWidget* janela, const QRect& area)
@@ -108,23 +120,17 @@ void dentroDe(QWidget* janela, const QRect& area)
     // The frame (title bar and borders) around the window's own rectangle: the one it has, or,
     // not framed yet, the one it will have around the place it is asked for.
     const QMargins m = margensDe(janela);
-    const bool conhecidas = margensConhecidas(janela);
     const QRect propria = janela->geometry();
-    const QRect quadro = conhecidas ? janela->frameGeometry() : propria.marginsAdded(m);
+    const QRect quadro = propria.marginsAdded(m);
     const QSize util(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom());
     const QSize t = propria.size().boundedTo(util).expandedTo(janela->minimumSize());
     const QSize f = t.grownBy(m);
     const QPoint canto = cantoDentro(quadro.topLeft(), f, area);
     if (t == propria.size() && canto == quadro.topLeft())
         return;
-    if (conhecidas) {
-        if (t != propria.size())
-            janela->resize(t);
-        janela->move(canto);
-    } else {
-        // Not framed yet: the window's own rectangle is asked for, inside the frame to come.
-        janela->setGeometry(QRect(canto + QPoint(m.left(), m.top()), t));
-    }
+    // The window's own rectangle is asked for, inside that frame: a move of the frame would go
+    // through the frame the widget last read.
+    janela->setGeometry(QRect(canto + QPoint(m.left(), m.top()), t));
 }
 
 void centraSobre(QDialog* dialogo, const QRect& sobre)

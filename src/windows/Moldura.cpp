@@ -239,7 +239,7 @@ QRect sobreQue(const QWidget* dialogo)
         alvo = molduraNaArea(pai);
     if (alvo)
         return QRect(alvo->mapToGlobal(QPoint(0, 0)), alvo->size());
-    return janela->frameGeometry();
+    return Colocacao::moldura(janela);
 }
 
 // A window taken into the work area is given its size hint there, not the size it gave itself
@@ -284,7 +284,7 @@ void colocaAoMostrar(QWidget* w)
         }
         // One move to the final place: the window's geometry follows a move only when the window
         // manager confirms it, so a second rule run at once would still see the first place.
-        const QRect quadro = d->frameGeometry();
+        const QRect quadro = Colocacao::moldura(d);
         QPoint canto = sobre.center() - QPoint(quadro.width() / 2, quadro.height() / 2);
         if (QMdiArea* a = areaPrincipal(d)) {
             const QRect area(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());

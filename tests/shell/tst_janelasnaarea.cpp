@@ -95,6 +95,10 @@
 #include <QTimer>
 #include <functional>
 
+#include <csignal>
+#include <cstring>
+#include <xcb/xcb.h>
+
 namespace tst_janelasnaarea {
 
 namespace {
@@ -106,6 +110,15 @@ QRect areaGlobal(FrmMain& m)
     return QRect(v->mapToGlobal(QPoint(0, 0)), v->size());
 }
 
+// A window's frame on screen as the window manager tells it now: the widget's own frameGeometry
+// keeps the frame the toolkit last read until the window next moves, which may be one the window
+// manager told only in passing.
+QRect molduraNoEcra(const QWidget* janela)
+{
+    const QWindow* j = janela->windowHandle();
+    return j && j->handle() ? j->frameGeometry() : janela->frameGeometry();
+}
+
 // What is wrong with one window shown (its frame in screen coordinates against the area).
 QStringList falhas(FrmMain& m, QWidget* janela)
 {
@@ -114,7 +127,7 @@ QStringList falhas(FrmMain& m, QWidget* janela)
     QWidget* moldura = janela;
     if (auto* s = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
         moldura = s;
-    const QRect r = moldura->isWindow() ? moldura->frameGeometry()
+    const QRect r = moldura->isWindow() ? molduraNoEcra(moldura)
                                         : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
     // A window of its own shown maximised (the preview of a document) covers the main window
     // whole, on purpose.
@@ -361,7 +374,7 @@ QString foraDoEcra(const QWidget* w)
         const QWidget* moldura = w->isWindow() ? w : w->window();
         if (auto* s = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
             moldura = s;
-        const QRect r = moldura->isWindow() ? moldura->frameGeometry() : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
+        const QRect r = moldura->isWindow() ? molduraNoEcra(moldura) : QRect(moldura->mapToGlobal(QPoint(0, 0)), moldura->size());
         if (w->screen()->availableGeometry().contains(r))
             return {};
         return QStringLiteral("frame %1,%2 %3x%4 off the screen").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -445,7 +458,7 @@ QStringList foraDeAlcance(FrmMain& m, QWidget* janela)
         QWidget* w = janela->window();
         if (w->isMaximized())
             return f;
-        const QRect r = w->frameGeometry();
+        const QRect r = molduraNoEcra(w);
         if (!ecra.contains(r))
             f << QStringLiteral("frame %1 off the screen %2")
                      .arg(texto.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()),
@@ -914,6 +927,81 @@ private slots:
         QVERIFY2(mal.isEmpty(), qPrintable(mal));
         QTRY_VERIFY_WITH_TIMEOUT(copias && !copias->emCurso(), 30000);
         Moldura::fecha(copias);
+    }
+
+    // A window of its own that the program brings into the area as it opens (the SQL console,
+    // sized from the main window, wider than the area; a third party's record) lies inside the
+    // area with its frame, however the window manager frames it: here it first tells the frame
+    // it tells in passing while it takes the window into it (the window in the frame's corner,
+    // the borders not yet told), the program having its looks meanwhile, then frames it.
+    void molduraDePassagem_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("FrmUtilTSql") << QStringLiteral("FrmUtilTSql");
+        QTest::newRow("FrmTerceirosFicha") << QStringLiteral("FrmTerceirosFicha");
+    }
+    void molduraDePassagem()
+    {
+        QFETCH(QString, nome);
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || m_gestor.state() != QProcess::Running)
+            QSKIP("needs the X server and its window manager");
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11 && x11->connection());
+        xcb_connection_t* c = x11->connection();
+        const char* nomeAtomo = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atomo =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nomeAtomo)), nomeAtomo), nullptr);
+        QVERIFY(atomo);
+        const xcb_atom_t extensoes = atomo->atom;
+        std::free(atomo);
+
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        QVERIFY(QTest::qWaitFor([&m] { return Colocacao::margensConhecidas(&m); }, kEnquadraMs));
+        const QRect fm = molduraNoEcra(&m);
+        const QMargins borda(m.geometry().left() - fm.left(), m.geometry().top() - fm.top(), fm.right() - m.geometry().right(),
+                             fm.bottom() - m.geometry().bottom());
+        // The window manager held while the window opens; let go whatever the test meets.
+        const qint64 gestor = m_gestor.processId();
+        struct Solta {
+            qint64 pid;
+            ~Solta() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
+        } solta{gestor};
+        QCOMPARE(::kill(static_cast<pid_t>(gestor), SIGSTOP), 0);
+        QPointer<QWidget> janela = m.abreJanela(nome);
+        if (!janela)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == nome && w->isVisible())
+                    janela = w;
+        QVERIFY(janela);
+        QVERIFY(janela->isWindow());
+        // The frame of the size it will have, the window in its corner (left, right, top, bottom).
+        const uint32_t passagem[4] = {0, static_cast<uint32_t>(borda.left() + borda.right()), 0,
+                                      static_cast<uint32_t>(borda.top() + borda.bottom())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(janela->winId()), extensoes, XCB_ATOM_CARDINAL, 32, 4,
+                            passagem);
+        xcb_flush(c);
+        QVERIFY(QTest::qWaitFor(
+            [&janela, &passagem] {
+                return janela && janela->windowHandle()->frameMargins() == QMargins(0, 0, int(passagem[1]), int(passagem[3]));
+            },
+            kEnquadraMs));
+        // The program's looks at the frame have their turn.
+        QTest::qWait(200);
+        QCOMPARE(::kill(static_cast<pid_t>(gestor), SIGCONT), 0);
+        QVERIFY(QTest::qWaitFor([&janela] { return !janela || Colocacao::margensConhecidas(janela); }, kEnquadraMs));
+        QVERIFY(janela);
+        fotografa(QStringLiteral("moldura-passagem-") + nome);
+        const QStringList f = falhasQuandoColocada(m, janela);
+        QVERIFY2(f.isEmpty(), qPrintable(f.join(QStringLiteral("; "))));
+        for (int i = 0; i < 5; ++i)
+            prompt.responde(Prompt::Sim);
+        Moldura::fecha(janela);
     }
 
     // A window the window manager frames late (a busy desktop, after more than a second) is
