@@ -15,6 +15,7 @@
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "data/exportacao/ExportacaoDados.h"
+#include "data/letras/Letras.h"
 #include "data/listagens/MargensLucro.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "data/regras/OrdemCriacao.h"
@@ -779,6 +780,175 @@ private slots:
         QVERIFY(testsupport::gravaDocumento(db, e));
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave}).toLongLong(),
                  ordem + 1);
+    }
+    // ---- Attacks from outside: each of these fails on the build it was written against. ----
+
+    // The bound of a creation order meets what the program itself then writes: an archive whose
+    // highest order is just below the bound restores (as ordemForaDosLimites shows), the next
+    // save numbers its document at the bound, and the company's own backup of that moment must
+    // restore again. A bound below what the column holds, which saves pass without a word, makes
+    // the program write an archive that it refuses.
+    void ataqueLimiteAtingidoPorGravacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        for (const QString& t : testsupport::tiposBD())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void ataqueLimiteAtingidoPorGravacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {Copias::kMaximoContadorOrdem - 1});
+        const auto copiaERestauro = [&](const QString& nome) -> Resultado {
+            const QString pasta = m_dir.filePath(QStringLiteral("ataque-limite-%1-%2").arg(tipo, nome));
+            if (!QDir().mkpath(pasta))
+                return Resultado::falha(QStringLiteral("pasta"));
+            const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+            if (!copia)
+                return Resultado(copia);
+            db = QSqlDatabase();
+            testsupport::fechaLigacoesPartilhadas();
+            return Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        };
+        OVINTRA_VERIFICA(copiaERestauro(QStringLiteral("1")));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        testsupport::DocumentoTeste e = d;
+        QVERIFY(testsupport::gravaDocumento(db, e));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave}).toLongLong(),
+                 Copias::kMaximoContadorOrdem);
+        // The program's own backup of the company it restored and saved in.
+        const Resultado r = copiaERestauro(QStringLiteral("2"));
+        QVERIFY2(r, qPrintable(QStringLiteral("the program refuses its own backup: ") + r.mensagem));
+    }
+
+    // A SQLite archive's creation order held as a real number (past what a 64-bit integer holds,
+    // which SQLite then keeps as a real): it is refused as out of bounds like 2^63-1, or, if it
+    // restores, every later save still gets an order of its own above it.
+    void ataqueOrdemReal_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("1e19") << QStringLiteral("1e19");
+        QTest::newRow("9.3e18") << QStringLiteral("9.3e18");
+        QTest::newRow("texto de 20 algarismos") << QStringLiteral("'99999999999999999999'");
+    }
+    void ataqueOrdemReal()
+    {
+        QFETCH(QString, valor);
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1").arg(valor));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT typeof(ORDEM_S) FROM vrelcabstk")).toString(), QStringLiteral("real"));
+        const QString pasta = m_dir.filePath(QStringLiteral("ataque-real-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        if (!r) {
+            QVERIFY2(r.mensagem.contains(QLatin1String("fora dos limites")), qPrintable(r.mensagem));
+            return;
+        }
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        testsupport::DocumentoTeste e = d, f = d;
+        QVERIFY(testsupport::gravaDocumento(db, e));
+        QVERIFY(testsupport::gravaDocumento(db, f));
+        const QVariant oe = testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave});
+        const QVariant of = testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {f.chave});
+        const QVariant tf = testsupport::valor(db, QStringLiteral("SELECT typeof(ORDEM_S) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {f.chave});
+        QVERIFY2(tf.toString() == QLatin1String("integer") && of.toDouble() > oe.toDouble(),
+                 qPrintable(QStringLiteral("restored, then two saves numbered %1 and %2 (%3)").arg(oe.toString(), of.toString(), tf.toString())));
+    }
+
+    // The import of this version's own file keeps the order its movements were entered in: a
+    // bill entered between two invoices of one day stays between them in the journal, as in the
+    // company the file was made of.
+    void ataqueImportacaoLetraEntreFacturas_data() { testsupport::linhasTiposBDChaves(); }
+    void ataqueImportacaoLetraEntreFacturas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QString caminho = m_dir.filePath(QStringLiteral("ataque-letra-%1-%2.xml").arg(tipo).arg(guid));
+        const auto ordem = [](QSqlDatabase d) {
+            QStringList r;
+            auto q = testsupport::consulta(d, QStringLiteral("SELECT MV_CDL, MV_DO FROM vrelmov ORDER BY MV_ORDEM"));
+            while (q && q->next())
+                r << q->value(0).toString() + QLatin1Char('/') + q->value(1).toString();
+            return r;
+        };
+        QStringList origemOrdem, origemDiario;
+        {
+            testsupport::EmpresaTeste origem(tipo, guid);
+            QVERIFY(origem.aberta());
+            QSqlDatabase db = origem.bd();
+            QVERIFY(preparaPartes(db));
+            OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+            testsupport::DocumentoTeste a;
+            a.data = kVenda;
+            a.chavesGuid = guid;
+            a.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+            QVERIFY(testsupport::gravaDocumento(db, a));
+            Letras::ContextoLetra c;
+            c.bChavesGuid = guid;
+            c.iCodUtil = ModMain::ctx().iCodUtil;
+            c.dHoje = kVenda;
+            Letras::Letra l;
+            l.iTipo = Letras::kTipoLetra;
+            l.sNumero = QStringLiteral("L1");
+            l.dData = kVenda;
+            l.dVencimento = kVenda.addMonths(3);
+            l.sTipoTer = QStringLiteral("CLI");
+            l.lCodTer = 1;
+            const auto p = Letras::pendentesLetra(db, c.sKind, 1, {});
+            OVINTRA_VERIFICA(p);
+            for (const Letras::PendenteLetra& x : *p)
+                if (x.sNumero == a.numeroGuardado) {
+                    l.linhas << Letras::linhaDePendente(x);
+                    l.linhas.last().dblRecebido = 15;
+                }
+            QCOMPARE(l.linhas.size(), 1);
+            l.dblValor = Letras::valorLetra(l.linhas);
+            const Letras::ResultadoLetra rl = Letras::gravaLetra(db, l, c);
+            QVERIFY2(rl, qPrintable(rl.mensagem));
+            testsupport::DocumentoTeste b = a;
+            QVERIFY(testsupport::gravaDocumento(db, b));
+            origemOrdem = ordem(db);
+            origemDiario = figuras(db).diario;
+            OVINTRA_VERIFICA(ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil));
+        }
+        testsupport::EmpresaTeste destino(tipo, guid);
+        QVERIFY(destino.aberta());
+        QSqlDatabase db = destino.bd();
+        QVERIFY(preparaPartes(db));
+        OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+        ExportacaoDados::ContextoImportacao ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        QCOMPARE(ordem(db), origemOrdem);
+        QCOMPARE(figuras(db).diario, origemDiario);
     }
 };
 
