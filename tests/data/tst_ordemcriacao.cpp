@@ -947,8 +947,69 @@ private slots:
         ctx.iCodUtil = ModMain::ctx().iCodUtil;
         ctx.bChavesGuid = guid;
         OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
-        QCOMPARE(ordem(db), origemOrdem);
         QCOMPARE(figuras(db).diario, origemDiario);
+        QCOMPARE(ordem(db), origemOrdem);
+    }
+
+    // An exchange file of the version before creation orders, written by a SQLite company of GUID
+    // keys (whose creation times it carries to the millisecond), read into a company on the
+    // server: its documents take the order the SQLite company's own upgrade gives them, the entry
+    // time to the millisecond the file holds, though the server keeps the time to the second. Two
+    // purchases of one article a few tenths of a second apart, the higher type first: the later
+    // price is the last cost. The rows into a SQLite company are the control (they hold).
+    void ataqueFicheiroAnteriorDoSqliteNoServidor_data()
+    {
+        QTest::addColumn<QString>("tipoDestino");
+        QTest::addColumn<bool>("guidDestino");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/números"))) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true;
+        }
+    }
+    void ataqueFicheiroAnteriorDoSqliteNoServidor()
+    {
+        QFETCH(QString, tipoDestino);
+        QFETCH(bool, guidDestino);
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        OVINTRA_REQUER_TIPO(tipoDestino);
+        const QString caminho = m_dir.filePath(QStringLiteral("ataque-ms-%1-%2.xml").arg(tipoDestino).arg(guidDestino));
+        QString custoOrigem;
+        {
+            testsupport::EmpresaTeste origem(QStringLiteral("sqlite"), true);
+            QVERIFY(origem.aberta());
+            QSqlDatabase db = origem.bd();
+            QVERIFY(preparaPartes(db));
+            int ms = 100;
+            for (const auto& [tipo, preco] : {std::pair{kEntrada, 10.0}, std::pair{kFacturaFornecedor, 20.0}}) {
+                testsupport::DocumentoTeste d;
+                d.tipo = tipo;
+                d.data = kCompra;
+                d.tipoTer = QStringLiteral("FOR");
+                d.chavesGuid = true;
+                d.linhas = {{QStringLiteral("A1"), QStringLiteral("Compra"), 1, preco, 23}};
+                QVERIFY(testsupport::gravaDocumento(db, d));
+                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET datcria = ? WHERE CHAVE_CABECALHO = ?"),
+                                {QDateTime(kCompra, QTime(10, 0, 0, ms)), d.chave});
+                ms += 500;
+            }
+            const auto c = ModBD::BuscaUltimoCusto(db, QStringLiteral("A1"), kVenda);
+            OVINTRA_VERIFICA(c);
+            custoOrigem = Dinheiro::texto(*c);
+            QCOMPARE(custoOrigem, QStringLiteral("20,00"));
+            OVINTRA_VERIFICA(ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil));
+        }
+        QVERIFY(comoFicheiroAnterior(caminho));
+        testsupport::EmpresaTeste destino(tipoDestino, guidDestino);
+        QVERIFY(destino.aberta());
+        QSqlDatabase db = destino.bd();
+        QVERIFY(preparaPartes(db));
+        ExportacaoDados::ContextoImportacao ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guidDestino;
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        const auto c = ModBD::BuscaUltimoCusto(db, QStringLiteral("A1"), kVenda);
+        OVINTRA_VERIFICA(c);
+        QCOMPARE(Dinheiro::texto(*c), custoOrigem);
     }
 };
 
