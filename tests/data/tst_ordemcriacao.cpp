@@ -10,6 +10,7 @@
 
 #include "base/Dinheiro.h"
 #include "data/Actualizacao.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/LeitorCopia.h"
 #include "data/contascorrentes/MovimentosManuais.h"
@@ -724,24 +725,31 @@ private slots:
         QCOMPARE(contadores(l.db), antes);
     }
 
-    // A creation order is bounded as the counters are: one whose next number would pass the
-    // bound (the largest a 64-bit number holds, which SQLite would turn into a real number shared
-    // by every later save) refuses the archive, saying so, and the company stays as it was; one
-    // below it restores, and the next save is numbered after it.
+    // A creation order is bounded as the counters are, by the one bound the saves keep: an
+    // archive with a row past it (up to the largest a 64-bit number holds, which SQLite would turn
+    // into a real number shared by every later save) is refused, saying so, and the company stays
+    // as it was; one with its highest row below or at the bound restores, and the next save is
+    // numbered after it, or, at the bound, refused in words with nothing stored. Headers and
+    // movements alike.
     void ordemForaDosLimites_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("tabela");
         QTest::addColumn<qint64>("ordem");
         QTest::addColumn<bool>("aceite");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/abaixo do limite"))) << t << Copias::kMaximoContadorOrdem - 1 << true;
-            QTest::newRow(qPrintable(t + QStringLiteral("/no limite"))) << t << Copias::kMaximoContadorOrdem << false;
-            QTest::newRow(qPrintable(t + QStringLiteral("/máximo de 64 bits"))) << t << std::numeric_limits<qint64>::max() << false;
-        }
+        for (const QString& t : testsupport::tiposBD())
+            for (const QString& tabela : {QStringLiteral("vrelcabstk"), QStringLiteral("vrelmov")}) {
+                const QString n = t + QLatin1Char('/') + tabela;
+                QTest::newRow(qPrintable(n + QStringLiteral("/abaixo do limite"))) << t << tabela << Copias::kMaximoContadorOrdem - 1 << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/no limite"))) << t << tabela << Copias::kMaximoContadorOrdem << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/acima do limite"))) << t << tabela << Copias::kMaximoContadorOrdem + 1 << false;
+                QTest::newRow(qPrintable(n + QStringLiteral("/máximo de 64 bits"))) << t << tabela << std::numeric_limits<qint64>::max() << false;
+            }
     }
     void ordemForaDosLimites()
     {
         QFETCH(QString, tipo);
+        QFETCH(QString, tabela);
         QFETCH(qint64, ordem);
         QFETCH(bool, aceite);
         OVINTRA_REQUER_TIPO(tipo);
@@ -754,8 +762,9 @@ private slots:
         d.data = kVenda;
         d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
         QVERIFY(testsupport::gravaDocumento(db, d));
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {ordem});
-        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2").arg(tipo).arg(ordem));
+        const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(tabela, coluna), {ordem});
+        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2-%3").arg(tipo, tabela).arg(ordem));
         QVERIFY(QDir().mkpath(pasta));
         const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
@@ -765,7 +774,7 @@ private slots:
         const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
         if (!aceite) {
             QVERIFY(!r);
-            QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(QLatin1String("fora dos limites"))
+            QVERIFY2(r.mensagem.contains(tabela) && r.mensagem.contains(QLatin1String("fora dos limites"))
                          && r.mensagem.contains(QString::fromUtf8("A empresa não foi alterada")),
                      qPrintable(r.mensagem));
             QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
@@ -776,10 +785,19 @@ private slots:
         ModMain::ctx().iCodEmpresa = 7;
         QVERIFY(ModBD::AbreBDEmpresa().ok);
         db = ModBD::bdEmpresa();
+        const QString maior = QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela);
         testsupport::DocumentoTeste e = d;
-        QVERIFY(testsupport::gravaDocumento(db, e));
-        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave}).toLongLong(),
-                 ordem + 1);
+        const Resultado g = testsupport::tentaGravarDocumento(db, e);
+        if (ordem < Copias::kMaximoContadorOrdem) {
+            OVINTRA_VERIFICA(g);
+            QCOMPARE(testsupport::valor(db, maior).toLongLong(), ordem + 1);
+            return;
+        }
+        QVERIFY(!g);
+        QVERIFY2(g.mensagem.contains(QString::fromUtf8("ordem de criação")) && g.mensagem.contains(QString::fromUtf8("Nada foi gravado")),
+                 qPrintable(g.mensagem));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")).toInt(), 1);
+        QCOMPARE(testsupport::valor(db, maior).toLongLong(), ordem);
     }
     // ---- Attacks from outside: each of these fails on the build it was written against. ----
 

@@ -1,5 +1,6 @@
 #include "data/regras/OrdemCriacao.h"
 
+#include "data/Actualizacao.h"
 #include "data/DialectoDdl.h"
 #include "data/Esquema.h"
 
@@ -14,6 +15,22 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
         v += QStringLiteral(", ") + valor;
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, c, v);
+}
+
+Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela)
+{
+    const ResultadoDe<qint64> ultima = ModBD::ultimaOrdem(db, tabela);
+    if (!ultima)
+        return Resultado(ultima);
+    if (*ultima <= kMaximoOrdemCriacao)
+        return {};
+    return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a ordem de criação dos %1 chegou ao maior número que o "
+                                              "programa dá (%2), e nenhum registo novo pode ficar depois dos que já existem. "
+                                              "Nada foi gravado.")
+                                .arg(tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0
+                                         ? QString::fromUtf8("documentos")
+                                         : QString::fromUtf8("movimentos de conta corrente"))
+                                .arg(kMaximoOrdemCriacao));
 }
 
 } // namespace Regras
