@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace ModBD {
@@ -651,7 +652,7 @@ ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima)
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QHash<QString, QDateTime>& criacao)
 {
     const QString coluna = Esquema::colunaOrdemCriacao(tabela);
     const QString chave = chaveUnica(tabela);
@@ -659,19 +660,49 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima)
         return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
     // The rows in the rule's order and their numbers in their own: a plain read, which on the
     // servers sees this transaction's rows and none another desk stored meanwhile.
-    QVariantList chaves;
+    // The header rule's first terms, the date and the creation time, read beside them where the
+    // creation times given stand in for the stored ones.
+    const bool porCriacao = !criacao.isEmpty() && tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0;
+    QVariantList chaves, datas;
+    QList<QDateTime> tempos;
     QList<qint64> numeros;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!corre(q, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > ? ORDER BY %4")
-                          .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna)),
+        if (!corre(q, QStringLiteral("SELECT %1, %2%5 FROM %3 WHERE %2 > ? ORDER BY %4")
+                          .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna),
+                               porCriacao ? QStringLiteral(", DATA_DOC_S, datcria") : QString()),
                    {acima}))
             return falhaDe(q, db);
         while (q.next()) {
             chaves << q.value(0);
             numeros << q.value(1).toLongLong();
+            if (porCriacao) {
+                datas << q.value(2);
+                tempos << criacao.value(q.value(0).toString(), q.value(3).toDateTime());
+            }
         }
+    }
+    // Within a date, by the finer time: rows of one time keep the rule's order of the rest.
+    if (porCriacao) {
+        QList<qsizetype> posicoes(chaves.size());
+        std::iota(posicoes.begin(), posicoes.end(), 0);
+        for (qsizetype i = 0; i < posicoes.size();) {
+            qsizetype fim = i + 1;
+            while (fim < posicoes.size() && datas.at(fim) == datas.at(i))
+                ++fim;
+            std::stable_sort(posicoes.begin() + i, posicoes.begin() + fim,
+                             [&](qsizetype a, qsizetype b) { return tempos.at(a) < tempos.at(b); });
+            i = fim;
+        }
+        QVariantList c;
+        QList<qint64> n;
+        for (qsizetype p : std::as_const(posicoes)) {
+            c << chaves.at(p);
+            n << numeros.at(p);
+        }
+        chaves = c;
+        numeros = n;
     }
     QList<qint64> ordenados = numeros;
     std::sort(ordenados.begin(), ordenados.end());

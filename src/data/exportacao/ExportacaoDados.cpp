@@ -1120,6 +1120,9 @@ private:
     bool m_ordemNoFicheiro = false;
     bool m_chavesGuidFicheiro = false;
     QHash<QString, qint64> m_ordemAntes;
+    // Such a file's creation times of its headers by their new key, to the millisecond the file
+    // holds, which a server's column keeps only to the second.
+    QHash<QString, QDateTime> m_criacaoFicheiro;
 };
 
 Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha)
@@ -1263,6 +1266,8 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         m_proximaCabecalho = nova.toLongLong() + 1;
     if (iChave >= 0)
         m_novasChaves.insert(antiga, CabecalhoLido{nova, nomeDoc, false});
+    if (const QDateTime criacao = l.valor("datcria").toDateTime(); !m_ordemNoFicheiro && m_chavesGuidFicheiro && criacao.isValid())
+        m_criacaoFicheiro.insert(nova.toString(), criacao);
 
     // Judged once its lines are read; a posting of its type and number is its own.
     m_porJulgar.push_back(DocumentoFicheiro{antiga, nomeDoc, nova, codigoTipo, numero, *tipo});
@@ -2736,7 +2741,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
     // gives an older company's.
     if (!m_ordemNoFicheiro && m_chavesGuidFicheiro)
         for (const QString& t : {kCabecalhos, kMovimentos})
-            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t)); !res)
+            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t), m_criacaoFicheiro); !res)
                 return res;
     if (progresso)
         progresso(tamanho, tamanho);
