@@ -638,6 +638,45 @@ QString chaveUnica(const QString& tabela)
 // Rows one statement renumbers.
 constexpr int kOrdensPorInstrucao = 400;
 
+// Gives the rows keyed chaves, in the order of their positions in ordem (empty: their own), the
+// numbers they hold among them in ascending order: a bounded batch of rows per statement, only
+// the rows whose number changes.
+Resultado renumera(QSqlDatabase db, const QString& tabela, const QString& coluna, const QString& chave, const QVariantList& chaves,
+                   const QList<qint64>& numeros, const QList<qsizetype>& ordem = {})
+{
+    QList<qint64> ordenados = numeros;
+    std::sort(ordenados.begin(), ordenados.end());
+    QStringList casos, onde;
+    QVariantList valores, chavesMudadas;
+    const auto escreve = [&]() -> Resultado {
+        if (casos.isEmpty())
+            return {};
+        QSqlQuery q(db);
+        if (!corre(q, QStringLiteral("UPDATE %1 SET %2 = CASE %3 %4 END WHERE %3 IN (%5)")
+                          .arg(tabela, coluna, chave, casos.join(QLatin1Char(' ')), onde.join(QStringLiteral(", "))),
+                   valores + chavesMudadas))
+            return falhaDe(q, db);
+        casos.clear();
+        onde.clear();
+        valores.clear();
+        chavesMudadas.clear();
+        return {};
+    };
+    for (qsizetype j = 0; j < chaves.size(); ++j) {
+        const qsizetype i = ordem.isEmpty() ? j : ordem.at(j);
+        if (numeros.at(i) == ordenados.at(j))
+            continue;
+        casos << QStringLiteral("WHEN ? THEN ?");
+        onde << QStringLiteral("?");
+        valores << chaves.at(i) << ordenados.at(j);
+        chavesMudadas << chaves.at(i);
+        if (casos.size() >= kOrdensPorInstrucao)
+            if (Resultado r = escreve(); !r)
+                return r;
+    }
+    return escreve();
+}
+
 } // namespace
 
 ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
@@ -695,45 +734,41 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, 
                              [&](qsizetype a, qsizetype b) { return tempos.at(a) < tempos.at(b); });
             i = fim;
         }
-        QVariantList c;
-        QList<qint64> n;
-        for (qsizetype p : std::as_const(posicoes)) {
-            c << chaves.at(p);
-            n << numeros.at(p);
-        }
-        chaves = c;
-        numeros = n;
+        return renumera(db, tabela, coluna, chave, chaves, numeros, posicoes);
     }
-    QList<qint64> ordenados = numeros;
-    std::sort(ordenados.begin(), ordenados.end());
-    QStringList casos, onde;
-    QVariantList valores, chavesMudadas;
-    const auto escreve = [&]() -> Resultado {
-        if (casos.isEmpty())
-            return {};
+    return renumera(db, tabela, coluna, chave, chaves, numeros);
+}
+
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QStringList& colunas,
+                          const std::function<qint64(const QVariantList&)>& posicao)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    const QString chave = chaveUnica(tabela);
+    if (coluna.isEmpty() || chave.isEmpty() || colunas.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    // The rows in the order they were stored, with the place the caller gives each.
+    QVariantList chaves;
+    QList<qint64> numeros, lugares;
+    {
         QSqlQuery q(db);
-        if (!corre(q, QStringLiteral("UPDATE %1 SET %2 = CASE %3 %4 END WHERE %3 IN (%5)")
-                          .arg(tabela, coluna, chave, casos.join(QLatin1Char(' ')), onde.join(QStringLiteral(", "))),
-                   valores + chavesMudadas))
+        q.setForwardOnly(true);
+        if (!corre(q, QStringLiteral("SELECT %1, %2, %4 FROM %3 WHERE %2 > ? ORDER BY %2")
+                          .arg(chave, coluna, tabela, colunas.join(QStringLiteral(", "))),
+                   {acima}))
             return falhaDe(q, db);
-        casos.clear();
-        onde.clear();
-        valores.clear();
-        chavesMudadas.clear();
-        return {};
-    };
-    for (qsizetype i = 0; i < chaves.size(); ++i) {
-        if (numeros.at(i) == ordenados.at(i))
-            continue;
-        casos << QStringLiteral("WHEN ? THEN ?");
-        onde << QStringLiteral("?");
-        valores << chaves.at(i) << ordenados.at(i);
-        chavesMudadas << chaves.at(i);
-        if (casos.size() >= kOrdensPorInstrucao)
-            if (Resultado r = escreve(); !r)
-                return r;
+        while (q.next()) {
+            chaves << q.value(0);
+            numeros << q.value(1).toLongLong();
+            QVariantList v;
+            for (int i = 0; i < colunas.size(); ++i)
+                v << q.value(2 + i);
+            lugares << posicao(v);
+        }
     }
-    return escreve();
+    QList<qsizetype> posicoes(chaves.size());
+    std::iota(posicoes.begin(), posicoes.end(), 0);
+    std::stable_sort(posicoes.begin(), posicoes.end(), [&](qsizetype x, qsizetype y) { return lugares.at(x) < lugares.at(y); });
+    return renumera(db, tabela, coluna, chave, chaves, numeros, posicoes);
 }
 
 QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)

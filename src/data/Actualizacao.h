@@ -191,6 +191,12 @@ ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela);
 // older SQLite company's file, to the millisecond, read into a server, which keeps the
 // second): the rule orders by them in place of the stored column.
 Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QHash<QString, QDateTime>& criacao = {});
+// The same rows given the order of the places posicao answers for each row's values of the
+// columns given (the table's own names, from the program), read in the order the rows were
+// stored: rows of one place keep that order among them. How an exchange file's rows, which the
+// import may write out of the file's order (a bill's rows held to the end), take the file's.
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QStringList& colunas,
+                          const std::function<qint64(const QVariantList&)>& posicao);
 
 // The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
 // writes waiting after a save, which older company databases lack. These are no numbered step
