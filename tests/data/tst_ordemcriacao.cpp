@@ -730,20 +730,27 @@ private slots:
     // into a real number shared by every later save) is refused, saying so, and the company stays
     // as it was; one with its highest row below or at the bound restores, and the next save is
     // numbered after it, or, at the bound, refused in words with nothing stored. Headers and
-    // movements alike.
+    // movements alike. On the servers the counter after the bound comes back only after a row at
+    // it (contador: the table's counter set before the backup; 0, as the saves left it).
     void ordemForaDosLimites_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("tabela");
         QTest::addColumn<qint64>("ordem");
+        QTest::addColumn<qint64>("contador");
         QTest::addColumn<bool>("aceite");
+        const qint64 limite = Copias::kMaximoContadorOrdem;
         for (const QString& t : testsupport::tiposBD())
             for (const QString& tabela : {QStringLiteral("vrelcabstk"), QStringLiteral("vrelmov")}) {
                 const QString n = t + QLatin1Char('/') + tabela;
-                QTest::newRow(qPrintable(n + QStringLiteral("/abaixo do limite"))) << t << tabela << Copias::kMaximoContadorOrdem - 1 << true;
-                QTest::newRow(qPrintable(n + QStringLiteral("/no limite"))) << t << tabela << Copias::kMaximoContadorOrdem << true;
-                QTest::newRow(qPrintable(n + QStringLiteral("/acima do limite"))) << t << tabela << Copias::kMaximoContadorOrdem + 1 << false;
-                QTest::newRow(qPrintable(n + QStringLiteral("/máximo de 64 bits"))) << t << tabela << std::numeric_limits<qint64>::max() << false;
+                QTest::newRow(qPrintable(n + QStringLiteral("/abaixo do limite"))) << t << tabela << limite - 1 << qint64(0) << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/no limite"))) << t << tabela << limite << qint64(0) << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/acima do limite"))) << t << tabela << limite + 1 << qint64(0) << false;
+                QTest::newRow(qPrintable(n + QStringLiteral("/máximo de 64 bits")))
+                    << t << tabela << std::numeric_limits<qint64>::max() << qint64(0) << false;
+                if (!sqlite(t))
+                    QTest::newRow(qPrintable(n + QStringLiteral("/contador além do limite sem linha nele")))
+                        << t << tabela << limite - 1 << limite + 1 << false;
             }
     }
     void ordemForaDosLimites()
@@ -751,6 +758,7 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(QString, tabela);
         QFETCH(qint64, ordem);
+        QFETCH(qint64, contador);
         QFETCH(bool, aceite);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
@@ -764,7 +772,9 @@ private slots:
         QVERIFY(testsupport::gravaDocumento(db, d));
         const QString coluna = Esquema::colunaOrdemCriacao(tabela);
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(tabela, coluna), {ordem});
-        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2-%3").arg(tipo, tabela).arg(ordem));
+        if (contador > 0)
+            OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(tabela).arg(contador));
+        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2-%3-%4").arg(tipo, tabela).arg(ordem).arg(contador));
         QVERIFY(QDir().mkpath(pasta));
         const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
