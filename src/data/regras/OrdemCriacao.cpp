@@ -1,8 +1,9 @@
 #include "data/regras/OrdemCriacao.h"
 
-#include "data/Actualizacao.h"
 #include "data/DialectoDdl.h"
 #include "data/Esquema.h"
+#include "data/Preparadas.h"
+#include "data/ResultadoBD.h"
 
 namespace Regras {
 
@@ -19,10 +20,14 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
 
 Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela)
 {
-    const ResultadoDe<qint64> ultima = ModBD::ultimaOrdem(db, tabela);
-    if (!ultima)
-        return Resultado(ultima);
-    if (*ultima <= kMaximoOrdemCriacao)
+    // Asked of the column's index end by a statement the connection keeps prepared: a save
+    // runs it once per row it numbers.
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    ModBD::Preparada p(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 > ?").arg(tabela, coluna),
+                       {QVariant(kMaximoOrdemCriacao)});
+    if (!p.ok())
+        return ModBD::falhaDe(p.q(), db);
+    if (!p.q().next())
         return {};
     return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a ordem de criação dos %1 chegou ao maior número que o "
                                               "programa dá (%2), e nenhum registo novo pode ficar depois dos que já existem. "
