@@ -813,6 +813,22 @@ bool colunaDaEmpresa(const QString& nome)
     return false;
 }
 
+// What tells a movement of an exchange file from the others it is written with, by which the
+// import finds each row it wrote among the file's (its place): NULL read as empty.
+const QStringList& colunasIdentidadeMovimento()
+{
+    static const QStringList c{QStringLiteral("MV_TIPO"), QStringLiteral("MV_COD"), QStringLiteral("MV_CDL"), QStringLiteral("MV_DO"),
+                               QStringLiteral("MV_NDOC_AB")};
+    return c;
+}
+QString identidadeMovimento(const QVariantList& valores)
+{
+    QStringList t;
+    for (const QVariant& v : valores)
+        t << (v.isNull() ? QString() : v.toString().trimmed());
+    return t.join(QChar(0x1f));
+}
+
 // A settled item as the refusals name it: its document's type and number, or its number.
 QString nomeItem(qint64 ncdl, const QString& numero)
 {
@@ -1120,6 +1136,11 @@ private:
     bool m_ordemNoFicheiro = false;
     bool m_chavesGuidFicheiro = false;
     QHash<QString, qint64> m_ordemAntes;
+    // Such a file's creation times of its headers by their new key, to the millisecond the file
+    // holds, which a server's column keeps only to the second.
+    QHash<QString, QDateTime> m_criacaoFicheiro;
+    // A file with its rows' order: the places of its movements by their identity, in the file's order.
+    QHash<QString, QList<qint64>> m_lugaresMovimento;
 };
 
 Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha)
@@ -1263,6 +1284,8 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         m_proximaCabecalho = nova.toLongLong() + 1;
     if (iChave >= 0)
         m_novasChaves.insert(antiga, CabecalhoLido{nova, nomeDoc, false});
+    if (const QDateTime criacao = l.valor("datcria").toDateTime(); !m_ordemNoFicheiro && m_chavesGuidFicheiro && criacao.isValid())
+        m_criacaoFicheiro.insert(nova.toString(), criacao);
 
     // Judged once its lines are read; a posting of its type and number is its own.
     m_porJulgar.push_back(DocumentoFicheiro{antiga, nomeDoc, nova, codigoTipo, numero, *tipo});
@@ -2549,6 +2572,12 @@ Resultado Importacao::linhaDocumento(LinhaFicheiro& l)
 Resultado Importacao::movimento(LinhaFicheiro& l)
 {
     ++m_contagem.movimentos;
+    if (m_ordemNoFicheiro) {
+        QVariantList identidade;
+        for (const QString& c : colunasIdentidadeMovimento())
+            identidade << (l.indice(c) >= 0 ? l.valores.at(l.indice(c)) : QVariant());
+        m_lugaresMovimento[identidadeMovimento(identidade)] << m_contagem.movimentos;
+    }
     const int iDo = l.indice(QStringLiteral("MV_DO"));
     verificaFecho(l, QStringLiteral("MV_DATA"),
                   QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
@@ -2736,8 +2765,23 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
     // gives an older company's.
     if (!m_ordemNoFicheiro && m_chavesGuidFicheiro)
         for (const QString& t : {kCabecalhos, kMovimentos})
-            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t)); !res)
+            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t), m_criacaoFicheiro); !res)
                 return res;
+    // A file of this version lists its movements in the order they were entered, which the
+    // import writes out of (a bill's rows held to the end): each row written takes its line's
+    // place, one the file does not place keeps its own after the row written before it.
+    if (m_ordemNoFicheiro) {
+        qint64 anterior = 0;
+        const auto lugar = [&](const QVariantList& valores) {
+            const auto it = m_lugaresMovimento.find(identidadeMovimento(valores));
+            if (it != m_lugaresMovimento.end() && !it->isEmpty())
+                anterior = it->takeFirst();
+            return anterior;
+        };
+        if (Resultado res = ModBD::ordenaGuardadas(m_db, kMovimentos, m_ordemAntes.value(kMovimentos), colunasIdentidadeMovimento(), lugar);
+            !res)
+            return res;
+    }
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;

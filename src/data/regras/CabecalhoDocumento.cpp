@@ -46,7 +46,7 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
                        valores);
     if (!p.ok())
         return ModBD::falhaDe(p.q(), db);
-    return {};
+    return confereOrdemCriacao(db, QStringLiteral("vrelcabstk"));
 }
 
 Resultado insereCabecalhoComNovaChave(QSqlDatabase db, bool guid, const std::function<Resultado(const QVariant& chave)>& insere,

@@ -16,7 +16,8 @@ namespace Regras {
 // inside the caller's transaction. The columns must be as many as the values, each a plain
 // column name given once, the key column CHAVE_CABECALHO among them and the creation order
 // (Esquema::kOrdemCabecalho) not, which the insert takes itself (sqlInsereOrdenado); otherwise
-// nothing is run and the answer is a failure saying so. A failed insert is reported as
+// nothing is run and the answer is a failure saying so; so is a row whose creation order would
+// pass its bound (Regras::confereOrdemCriacao). A failed insert is reported as
 // ModBD::falhaDe makes it (a key clash, a lock conflict or a lost connection told apart, for the
 // caller's save unit to run again or word for the user).
 Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores);
