@@ -66,6 +66,14 @@ Resultado marcaPeriodo(QSqlDatabase db)
     return {};
 }
 
+Resultado adicionaLinhaFecho(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, %2) VALUES (?, 0)").arg(kRegisto, kContador), {kLinhaUnica}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db, bool periodo)
 {
     const bool marca = periodo && escrevePeriodo(db);
