@@ -144,7 +144,9 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
             r = db;
         else if (!db->open())
             r = falhaDe(db->lastError(), *db, textoErro(db->lastError()));
-        else if (!db->tables(QSql::Tables).isEmpty())
+        else if (const ResultadoDe<QStringList> t = tabelas(*db); !t)
+            r = t;
+        else if (!t->isEmpty())
             r = Resultado::falha(QStringLiteral("A base de dados já existe: ") + base);
         else
             r = criaEsquema(*db);

@@ -2,6 +2,7 @@
 // (Dialecto::corre), which on the MySQL kind sends plain text: no source file of the program
 // prepares a statement or binds a value itself, except the dialect module's runner and the
 // runner of a layout's own SELECT, which lets the server prepare it to refuse one that writes.
+// The driver's calls that are no statements go through the connection's health module.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -40,6 +41,40 @@ private slots:
             }
         }
         QVERIFY(ficheiros > 50);
+        QVERIFY2(achados.isEmpty(), qPrintable(achados.join(QLatin1Char('\n'))));
+    }
+
+    // A connection's tables, a table's columns and its primary key are asked of the driver
+    // through the connection's health module alone (ModBD::tabelas, registo, chavePrimaria),
+    // which never hands it a connection that is not open: the MySQL driver reaches a handle that
+    // is gone on a connection it closed.
+    void chamadasAoDriverPelaSaude()
+    {
+        const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
+        QVERIFY2(!raiz.isEmpty(), "OVINTRA_SOURCE_DIR is not set");
+        const QString permitido = QStringLiteral("src/data/SaudeLigacao.cpp");
+        // QSqlDatabase::tables() and primaryIndex(), and record() with a table's name (a query's
+        // record() takes none).
+        static const QRegularExpression proibido(
+            QStringLiteral("(\\.|->)(tables|primaryIndex)\\s*\\(|(\\.|->)record\\s*\\(\\s*[^)\\s]"));
+        QStringList achados;
+        QDirIterator it(raiz + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QString relativo = caminho.mid(raiz.size() + 1);
+            if (relativo == permitido)
+                continue;
+            QFile f(caminho);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            int linha = 0;
+            while (!f.atEnd()) {
+                ++linha;
+                const QString l = QString::fromUtf8(f.readLine());
+                if (proibido.match(l).hasMatch() && !l.trimmed().startsWith(QLatin1String("//")))
+                    achados << QStringLiteral("%1:%2: %3").arg(relativo).arg(linha).arg(l.trimmed());
+            }
+        }
         QVERIFY2(achados.isEmpty(), qPrintable(achados.join(QLatin1Char('\n'))));
     }
 };

@@ -50,13 +50,16 @@ bool eConfirmacao(const char* dados, ssize_t n)
     return ::strncasecmp(dados + 5, "COMMIT", 6) == 0;
 }
 
-// Waits (at most a few seconds) for the server's answer to what was sent, and drops it.
-void esperaResposta(int fd)
+// Waits (at most a few seconds) for the server's answer to what was sent, and hands it to the
+// client when there is one to hand it to (else drops it).
+void esperaResposta(int fd, int cliente = -1)
 {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 5000) > 0) {
         char b[4096];
-        (void)::recv(fd, b, sizeof b, 0);
+        const ssize_t n = ::recv(fd, b, sizeof b, 0);
+        if (cliente >= 0 && n > 0)
+            escreveTudo(cliente, b, n);
     }
 }
 
@@ -197,9 +200,10 @@ void ProxyTcp::corre()
                     fecha(p.servidor);
                     continue;
                 }
-                if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao) && eConfirmacao(buf, n)) {
-                    if (modo == Modo::PerdeResposta && escreveTudo(p.servidor, buf, n))
-                        esperaResposta(p.servidor);
+                if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao || modo == Modo::CortaAposResposta)
+                    && eConfirmacao(buf, n)) {
+                    if (modo != Modo::PerdeConfirmacao && escreveTudo(p.servidor, buf, n))
+                        esperaResposta(p.servidor, modo == Modo::CortaAposResposta ? p.cliente : -1);
                     m_modo = m_depois.load();
                     ++m_perdidas;
                     fecha(p.cliente);

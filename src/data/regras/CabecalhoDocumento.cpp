@@ -3,6 +3,8 @@
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Preparadas.h"
+#include "data/Esquema.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 
 #include <QSet>
@@ -35,13 +37,25 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
     }
     if (!comChave)
         return invalido(QString::fromUtf8("falta a chave do documento."));
+    // A header of a run of ModBD::emTransacao carries the run's mark, unless its writer gives a
+    // save mark of its own: a run whose COMMIT is lost is looked up by it.
+    QStringList todas = colunas;
+    QVariantList todos = valores;
+    const QString marca = ModBD::marcaExecucao(db);
+    const QString colunaMarca = QString::fromLatin1(Esquema::kMarcaGravacao);
+    const bool comMarca = !marca.isEmpty() && !vistas.contains(colunaMarca.toUpper());
+    if (comMarca) {
+        todas << colunaMarca;
+        todos << marca;
+    }
     ModBD::Preparada p(db,
                        QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                           .arg(colunas.join(QLatin1Char(',')),
-                                QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                       valores);
+                           .arg(todas.join(QLatin1Char(',')), QStringList(todas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       todos);
     if (!p.ok())
         return ModBD::falhaDe(p.q(), db);
+    if (comMarca)
+        ModBD::marcaExecucaoEscrita(db);
     return {};
 }
 

@@ -1,0 +1,45 @@
+// A write whose connection goes at its commit, on a node of the test cluster: each write with
+// an answer after its commit, whose COMMIT passes with its answer before the connection to the
+// node is cut for good, is told stored, the program going on, and the desk's next statement says
+// that the server cannot be reached (testecorte).
+// OVINTRA_USES_GALERA
+#include "CorteConfirmacaoTeste.h"
+
+#include "support/NosGalera.h"
+#include "support/Suites.h"
+
+namespace tst_galeraconfirmacao {
+
+class TstGaleraConfirmacao : public QObject {
+    Q_OBJECT
+
+    QList<testsupport::galera::No> m_nos;
+
+private slots:
+    void initTestCase()
+    {
+        m_nos = testsupport::galera::nos();
+        if (m_nos.size() < 3) {
+            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
+                QFAIL("the test command promised a Galera cluster, but it is not there");
+            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
+        }
+        // The program's own connections go to the first node.
+        qputenv("OVINTRA_TEST_MYSQL_HOST", m_nos.first().host.toLocal8Bit());
+        qputenv("OVINTRA_TEST_MYSQL_PORT", QByteArray::number(m_nos.first().porta));
+    }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void corteAposConfirmacao_data() { testecorte::linhas(); }
+    void corteAposConfirmacao()
+    {
+        QFETCH(int, escrita);
+        QFETCH(bool, guid);
+        testecorte::corta(testecorte::Escrita(escrita), guid);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstGaleraConfirmacao)
+
+} // namespace tst_galeraconfirmacao
+#include "tst_galeraconfirmacao.moc"
