@@ -30,7 +30,7 @@ private slots:
     }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
-    void corteAposConfirmacao_data() { testecorte::linhas(); }
+    void corteAposConfirmacao_data() { testecorte::linhasCorte(); }
     void corteAposConfirmacao()
     {
         QFETCH(int, escrita);

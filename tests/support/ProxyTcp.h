@@ -30,6 +30,9 @@ public:
         PerdeConfirmacao, // the next COMMIT is dropped with the connection: the server rolls back
         CortaAposResposta, // the next COMMIT goes to the server and its answer to the client, then
                            // the connection is dropped
+        AtrasaConfirmacao, // at the next COMMIT the client's side is dropped at once, while the
+                           // server's side stays open and gets the COMMIT only after the delay of
+                           // defineAtraso (as a network that holds what it was sent), then goes
         Recusa,           // every new connection is closed at once, and every open one dropped
         Chama             // at the next COMMIT the action of defineAoConfirmar runs (before the COMMIT
                           // goes to the server, or right after it went, without waiting for its
@@ -52,6 +55,8 @@ public:
     void defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar);
     // The server new connections go to from now on (the open ones keep theirs).
     void redirecciona(const QString& host, int porta);
+    // How long Modo::AtrasaConfirmacao holds the COMMIT.
+    void defineAtraso(int ms) { m_atrasoMs = ms; }
 
 private:
     void corre();
@@ -69,6 +74,7 @@ private:
     std::atomic<Modo> m_modo{Modo::Passa};
     std::atomic<Modo> m_depois{Modo::Passa};
     std::atomic<int> m_perdidas{0};
+    std::atomic<int> m_atrasoMs{1000};
     std::atomic<bool> m_parar{false};
     std::thread m_thread;
 };
