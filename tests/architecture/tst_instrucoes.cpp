@@ -11,37 +11,54 @@
 
 namespace tst_instrucoes {
 
+namespace {
+
+// The lines of the program's sources (under src, but for the files allowed) that match the
+// expression and are no comment, each as "file:line: text"; how many files were read.
+QStringList achados(const QRegularExpression& proibido, const QStringList& permitidos, int* ficheiros)
+{
+    const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
+    QStringList r;
+    *ficheiros = 0;
+    QDirIterator it(raiz + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        const QString relativo = caminho.mid(raiz.size() + 1);
+        ++*ficheiros;
+        if (permitidos.contains(relativo))
+            continue;
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly)) {
+            r << relativo + QStringLiteral(": not readable");
+            continue;
+        }
+        int linha = 0;
+        while (!f.atEnd()) {
+            ++linha;
+            const QString l = QString::fromUtf8(f.readLine());
+            if (proibido.match(l).hasMatch() && !l.trimmed().startsWith(QLatin1String("//")))
+                r << QStringLiteral("%1:%2: %3").arg(relativo).arg(linha).arg(l.trimmed());
+        }
+    }
+    return r;
+}
+
+} // namespace
+
 class TstInstrucoes : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("OVINTRA_SOURCE_DIR"), "OVINTRA_SOURCE_DIR is not set"); }
+
     void semPreparacaoForaDoDialecto()
     {
-        const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
-        QVERIFY2(!raiz.isEmpty(), "OVINTRA_SOURCE_DIR is not set");
-        const QStringList permitidos{QStringLiteral("src/data/DialectoExecucao.cpp"), QStringLiteral("src/data/ConsultaLayout.cpp")};
         static const QRegularExpression proibido(QStringLiteral("\\.prepare\\s*\\(|addBindValue\\s*\\(|\\bbindValue\\s*\\("));
-        QStringList achados;
         int ficheiros = 0;
-        QDirIterator it(raiz + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString caminho = it.next();
-            const QString relativo = caminho.mid(raiz.size() + 1);
-            ++ficheiros;
-            if (permitidos.contains(relativo))
-                continue;
-            QFile f(caminho);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            int linha = 0;
-            while (!f.atEnd()) {
-                ++linha;
-                const QString l = QString::fromUtf8(f.readLine());
-                if (proibido.match(l).hasMatch() && !l.trimmed().startsWith(QLatin1String("//")))
-                    achados << QStringLiteral("%1:%2: %3").arg(relativo).arg(linha).arg(l.trimmed());
-            }
-        }
+        const QStringList r = achados(proibido, {QStringLiteral("src/data/DialectoExecucao.cpp"), QStringLiteral("src/data/ConsultaLayout.cpp")},
+                                      &ficheiros);
         QVERIFY(ficheiros > 50);
-        QVERIFY2(achados.isEmpty(), qPrintable(achados.join(QLatin1Char('\n'))));
+        QVERIFY2(r.isEmpty(), qPrintable(r.join(QLatin1Char('\n'))));
     }
 
     // A connection's tables, a table's columns and its primary key are asked of the driver
@@ -50,32 +67,14 @@ private slots:
     // is gone on a connection it closed.
     void chamadasAoDriverPelaSaude()
     {
-        const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
-        QVERIFY2(!raiz.isEmpty(), "OVINTRA_SOURCE_DIR is not set");
-        const QString permitido = QStringLiteral("src/data/SaudeLigacao.cpp");
         // QSqlDatabase::tables() and primaryIndex(), and record() with a table's name (a query's
         // record() takes none).
         static const QRegularExpression proibido(
             QStringLiteral("(\\.|->)(tables|primaryIndex)\\s*\\(|(\\.|->)record\\s*\\(\\s*[^)\\s]"));
-        QStringList achados;
-        QDirIterator it(raiz + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString caminho = it.next();
-            const QString relativo = caminho.mid(raiz.size() + 1);
-            if (relativo == permitido)
-                continue;
-            QFile f(caminho);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            int linha = 0;
-            while (!f.atEnd()) {
-                ++linha;
-                const QString l = QString::fromUtf8(f.readLine());
-                if (proibido.match(l).hasMatch() && !l.trimmed().startsWith(QLatin1String("//")))
-                    achados << QStringLiteral("%1:%2: %3").arg(relativo).arg(linha).arg(l.trimmed());
-            }
-        }
-        QVERIFY2(achados.isEmpty(), qPrintable(achados.join(QLatin1Char('\n'))));
+        int ficheiros = 0;
+        const QStringList r = achados(proibido, {QStringLiteral("src/data/SaudeLigacao.cpp")}, &ficheiros);
+        QVERIFY(ficheiros > 50);
+        QVERIFY2(r.isEmpty(), qPrintable(r.join(QLatin1Char('\n'))));
     }
 };
 

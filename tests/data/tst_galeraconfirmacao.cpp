@@ -18,15 +18,9 @@ class TstGaleraConfirmacao : public QObject {
 private slots:
     void initTestCase()
     {
-        m_nos = testsupport::galera::nos();
-        if (m_nos.size() < 3) {
-            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
-                QFAIL("the test command promised a Galera cluster, but it is not there");
-            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
-        }
+        OVINTRA_NOS_GALERA(m_nos, 3);
         // The program's own connections go to the first node.
-        qputenv("OVINTRA_TEST_MYSQL_HOST", m_nos.first().host.toLocal8Bit());
-        qputenv("OVINTRA_TEST_MYSQL_PORT", QByteArray::number(m_nos.first().porta));
+        testsupport::galera::programaNo(m_nos.first());
     }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 

@@ -224,6 +224,22 @@ class TstRestauroGalera : public QObject {
         return r;
     }
 
+    // The database dropped through the first node, and every node synced without it (waited for
+    // even when the test has failed already: QTRY would not wait then).
+    void apagaEmSintonia(const QString& base)
+    {
+        {
+            QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
+        }
+        remove(QStringLiteral("apaga"));
+        QElapsedTimer t;
+        t.start();
+        while (!semBaseEmSintonia(base) && t.elapsed() < 60000)
+            QThread::msleep(100);
+        QVERIFY(semBaseEmSintonia(base));
+    }
+
     int bases()
     {
         ModBD::LigacaoTemporaria l(QStringLiteral("bases"));
@@ -240,15 +256,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_nos = nos();
-        if (m_nos.size() < 3) {
-            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
-                QFAIL("the test command promised a Galera cluster, but it is not there");
-            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
-        }
+        OVINTRA_NOS_GALERA(m_nos, 3);
         // The program's own connections go to the first node.
-        qputenv("OVINTRA_TEST_MYSQL_HOST", m_nos.first().host.toLocal8Bit());
-        qputenv("OVINTRA_TEST_MYSQL_PORT", QByteArray::number(m_nos.first().porta));
+        testsupport::galera::programaNo(m_nos.first());
     }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
@@ -649,19 +659,7 @@ private slots:
         QFETCH(bool, soVersao);
         const QString base = ModBD::nomeBDEmpresa(kAtrasada);
         // At the end, whatever happened: the company dropped, and every node synced without it.
-        const auto apaga = qScopeGuard([&] {
-            {
-                QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
-                QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
-            }
-            remove(QStringLiteral("apaga"));
-            // Waited for even when the test has failed already (QTRY would not wait then).
-            QElapsedTimer t;
-            t.start();
-            while (!semBaseEmSintonia(base) && t.elapsed() < 60000)
-                QThread::msleep(100);
-            QVERIFY(semBaseEmSintonia(base));
-        });
+        const auto apaga = qScopeGuard([&] { apagaEmSintonia(base); });
 
         // The company's database, empty (or whole but for its version row), on every node.
         {
@@ -745,16 +743,7 @@ private slots:
             testsupport::fechaLigacoesPartilhadas();
             c.sODBCPCS = m_nos.at(0).host;
             c.iPortaServidor = m_nos.at(0).porta;
-            {
-                QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
-                QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
-            }
-            remove(QStringLiteral("apaga"));
-            QElapsedTimer t;
-            t.start();
-            while (!semBaseEmSintonia(base) && t.elapsed() < 60000)
-                QThread::msleep(100);
-            QVERIFY(semBaseEmSintonia(base));
+            apagaEmSintonia(base);
         });
         QVERIFY(semBaseEmSintonia(base));
 
