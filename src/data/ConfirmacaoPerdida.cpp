@@ -70,20 +70,21 @@ ResultadoDe<EstadoNo> leNo(QSqlDatabase c)
     return e;
 }
 
-// Whether the lost session has ended on the server of the connection given; one that still
-// runs is told to end (KILL), which lets a COMMIT the server got finish first, and is looked
-// at again later.
-ResultadoDe<bool> sessaoTerminada(QSqlDatabase c, quint64 id)
+// Whether the lost session has ended on the server of the connection given (a session of its id
+// and client there no more); one that still runs is told to end (KILL), which lets a COMMIT the
+// server got finish first, and is looked at again later.
+ResultadoDe<bool> sessaoTerminada(QSqlDatabase c, const SessaoServidor& s)
 {
-    if (id == 0)
+    if (s.id == 0)
         return true;
     QSqlQuery q(c);
-    if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"), {id}) || !q.next())
+    if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND HOST = ?"), {s.id, s.cliente})
+        || !q.next())
         return falhaDe(q, c);
     if (q.value(0).toLongLong() == 0)
         return true;
     q.finish();
-    if (!corre(q, QStringLiteral("KILL CONNECTION ?"), {id}))
+    if (!corre(q, QStringLiteral("KILL CONNECTION ?"), {s.id}))
         qWarning("confirmação: %s", qPrintable(falhaDe(q, c).mensagem));
     return false;
 }
@@ -107,9 +108,9 @@ std::optional<ResultadoDe<bool>> certo(const ResultadoDe<bool>& r)
 }
 
 // The write looked up on the server of c once the session has ended there.
-std::optional<ResultadoDe<bool>> naSessao(QSqlDatabase c, quint64 id, const ProcuraEscrita& procura)
+std::optional<ResultadoDe<bool>> naSessao(QSqlDatabase c, const SessaoServidor& s, const ProcuraEscrita& procura)
 {
-    const ResultadoDe<bool> terminada = sessaoTerminada(c, id);
+    const ResultadoDe<bool> terminada = sessaoTerminada(c, s);
     if (!terminada || !*terminada)
         return std::nullopt;
     return certo(le(c, procura));
@@ -148,7 +149,7 @@ std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor&
     if (!n || !n->pronto)
         return std::nullopt;
     if (n->no == s.no)
-        return naSessao(c, s.id, procura);
+        return naSessao(c, s, procura);
     if (s.endereco.isEmpty() || s.no.isEmpty())
         return std::nullopt;
     if (!n->nos.contains(s.endereco))
@@ -166,7 +167,7 @@ std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor&
         return certo(le(c, procura));
     if (!on->pronto)
         return std::nullopt;
-    return naSessao(o.bd(), s.id, procura);
+    return naSessao(o.bd(), s, procura);
 }
 
 // One look, through the desk's own server, else another node of the cluster: the answer when it
@@ -177,7 +178,7 @@ std::optional<ResultadoDe<bool>> olha(QSqlDatabase& db, const std::optional<Sess
     if (ligada) {
         if (!s)
             return certo(le(db, procura));
-        return s->cluster ? noCluster(db, *s, procura) : naSessao(db, s->id, procura);
+        return s->cluster ? noCluster(db, *s, procura) : naSessao(db, *s, procura);
     }
     if (!s || !s->cluster)
         return ResultadoDe<bool>(ligada);

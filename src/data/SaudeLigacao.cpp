@@ -131,8 +131,10 @@ SessaoServidor leSessao(const QSqlDatabase& db, bool cluster)
     if (db.driver()->dbmsType() != QSqlDriver::MySqlServer)
         return s;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next())
+    if (q.exec(QStringLiteral("SELECT ID, HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")) && q.next()) {
         s.id = q.value(0).toULongLong();
+        s.cliente = q.value(1).toString();
+    }
     if (!cluster)
         return s;
     int indice = -1;

@@ -60,6 +60,9 @@ void esqueceLigacao(const QSqlDriver* driver);
 // its view then). What tells, after the connection went, whether that session can still commit.
 struct SessaoServidor {
     quint64 id = 0;
+    QString cliente;           // the session's client as the server names it (host:port), so that
+                               // a server started again, which numbers its sessions anew, tells
+                               // another desk's session of the same id apart
     bool cluster = false;
     QString no;                // wsrep_gcomm_uuid: the node's process in the cluster
     QString endereco;          // the node's own entry of wsrep_incoming_addresses

@@ -674,6 +674,14 @@ private slots:
             }
         }
         remove(QStringLiteral("nova"));
+        // The third node has applied it before it is made to lag (on a loaded machine it may be
+        // behind already).
+        {
+            QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("em_dia"), QString());
+            const Dialecto::LeituraCausal causal(db);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"), {base}), 1);
+        }
+        remove(QStringLiteral("em_dia"));
         QSqlDatabase atrasado = liga(m_nos.at(2), QStringLiteral("atrasado"), base);
         const auto fechaAtrasado = qScopeGuard([&] {
             atrasado = QSqlDatabase();
