@@ -195,14 +195,15 @@ inline EncerramentoStock::Contexto contextoEncerramento(bool guid, QSqlDatabase 
 
 // The first node killed while a stock closing's COMMIT goes to it (through a relay that kills it
 // as the COMMIT passes, before it is sent on, or right after after a pause that grows from round
-// to round), round after round (8 to 40, as many as a time budget allows: each way of killing it
-// at least once), on a company of the key form given. The desk reaches the cluster through the
-// relay, which in every other round sends the desk's next connection to the second node, as a
-// proxy in front of the cluster would, and in the others keeps sending it to the dead node, as a
-// desk that names that node does, which then finds the others as the node listed them. The closing and its date are stored
-// together or not at all, alike on every node, the node that rejoins included, a stored closing
-// whole; and the desk's answer is what the cluster holds: stored or not stored, never not known
-// yet, since the other two nodes can always be reached.
+// to round), round after round (20 to 40, as many as a time budget allows: each way of killing
+// it, with the desk sent on and with the desk left on the dead node, at least once), on a company
+// of the key form given. The desk reaches the cluster through the relay, which in every other
+// round sends the desk's next connection to the second node, as a proxy in front of the cluster
+// would, and in the others keeps sending it to the dead node, as a desk that names that node
+// does, which then finds the others as the node listed them. The closing and its date are
+// stored together or not at all, alike on every node, the node that rejoins included, a stored
+// closing whole; and the desk's answer is what the cluster holds: stored or not stored, never
+// not known yet, since the other two nodes can always be reached.
 inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
 {
     const QString senha = QStringLiteral("Fecho no cluster");
@@ -227,7 +228,7 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
     }
     int gravados = 0, naoGravados = 0;
     QStringList respostas;
-    for (testsupport::Rondas rondas(8, 40, std::chrono::seconds(150)); rondas.outra();) {
+    for (testsupport::Rondas rondas(20, 40, std::chrono::seconds(150)); rondas.outra();) {
         const int ronda = rondas.actual();
         // Nothing closed at the start of a round.
         const QString adm = QStringLiteral("galera_adm_enc");
