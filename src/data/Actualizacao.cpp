@@ -6,6 +6,7 @@
 #include "data/DialectoErros.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "base/ModMain.h"
 
 #include <QFileInfo>
@@ -538,7 +539,7 @@ QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, cons
 bool faltaChaveRegisto(QSqlDatabase db)
 {
     for (const QString& t : tabelasChaveRegisto())
-        if (Dialecto::existeTabela(db, t) && db.primaryIndex(t).isEmpty())
+        if (Dialecto::existeTabela(db, t) && ModBD::chavePrimaria(db, t)->isEmpty())
             return true;
     return false;
 }
@@ -800,7 +801,7 @@ QList<ColunaPrograma> colunasEmFalta(QSqlDatabase db)
 {
     QList<ColunaPrograma> r;
     for (const ColunaPrograma& c : colunasPrograma())
-        if (Dialecto::existeTabela(db, c.tabela) && !db.record(c.tabela).contains(c.campo.nome))
+        if (Dialecto::existeTabela(db, c.tabela) && !ModBD::registo(db, c.tabela)->contains(c.campo.nome))
             r << c;
     return r;
 }
@@ -923,8 +924,8 @@ namespace {
 // Whether a table has the column, and a key with it.
 std::pair<bool, bool> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
 {
-    const bool temColuna = db.record(t.tabela).contains(t.coluna);
-    return {temColuna, temColuna && db.primaryIndex(t.tabela).contains(t.coluna)};
+    const bool temColuna = ModBD::registo(db, t.tabela)->contains(t.coluna);
+    return {temColuna, temColuna && ModBD::chavePrimaria(db, t.tabela)->contains(t.coluna)};
 }
 
 } // namespace
@@ -1155,9 +1156,9 @@ Resultado ActualizaBD::executaChavesRegisto(QSqlDatabase db)
     m_chavesFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
     for (const QString& tabela : tabelasChaveRegisto()) {
-        if (!Dialecto::existeTabela(db, tabela) || !db.primaryIndex(tabela).isEmpty())
+        if (!Dialecto::existeTabela(db, tabela) || !ModBD::chavePrimaria(db, tabela)->isEmpty())
             continue;
-        const QSqlRecord registo = db.record(tabela);
+        const QSqlRecord registo = *ModBD::registo(db, tabela);
         QStringList colunas;
         for (int i = 0; i < registo.count(); ++i)
             colunas << registo.fieldName(i);
@@ -1186,12 +1187,12 @@ Resultado ActualizaBD::executaTipoTerceiro(QSqlDatabase db, bool guid)
         const auto [coluna, naChave] = estadoTipoTerceiro(db, t);
         if (coluna && naChave)
             continue;
-        const QSqlRecord registo = db.record(t.tabela);
+        const QSqlRecord registo = *ModBD::registo(db, t.tabela);
         QStringList colunas;
         for (int i = 0; i < registo.count(); ++i)
             colunas << registo.fieldName(i);
         const QList<Instrucao> instrucoes =
-            instrucoesTipoTerceiro(tipo, t, !db.primaryIndex(t.tabela).isEmpty(), colunas, guid);
+            instrucoesTipoTerceiro(tipo, t, !ModBD::chavePrimaria(db, t.tabela)->isEmpty(), colunas, guid);
         if (Resultado r = executaInstrucoes(
                 db, instrucoes, QStringLiteral("Actualização do tipo de terceiro da tabela %1 falhou").arg(t.tabela),
                 std::nullopt);

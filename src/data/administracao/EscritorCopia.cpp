@@ -126,16 +126,21 @@ Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& 
                             db.driverName(), codigo);
 }
 
-EsquemaEstagio esquemaDe(QSqlDatabase db)
+ResultadoDe<EsquemaEstagio> esquemaDe(QSqlDatabase db)
 {
+    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
+    if (!tabelas)
+        return Resultado(tabelas);
     EsquemaEstagio r;
-    for (const QString& t : db.tables(QSql::Tables)) {
+    for (const QString& t : *tabelas) {
         if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         TabelaEstagio e{t, {}};
-        const QSqlRecord registo = db.record(t);
-        for (int i = 0; i < registo.count(); ++i)
-            e.colunas.insert(registo.fieldName(i).toLower(), registo.fieldName(i));
+        const ResultadoDe<QSqlRecord> registo = ModBD::registo(db, t);
+        if (!registo)
+            return Resultado(registo);
+        for (int i = 0; i < registo->count(); ++i)
+            e.colunas.insert(registo->fieldName(i).toLower(), registo->fieldName(i));
         r.insert(t.toLower(), e);
     }
     return r;

@@ -36,7 +36,8 @@ struct TabelaEstagio {
     QHash<QString, QString> colunas;
 };
 using EsquemaEstagio = QHash<QString, TabelaEstagio>;
-EsquemaEstagio esquemaDe(QSqlDatabase db);
+// The failure when the database cannot be read (its connection lost).
+ResultadoDe<EsquemaEstagio> esquemaDe(QSqlDatabase db);
 
 // The archive's tables against the staging database's, made at the archive's version: a table
 // or a column that version does not have, and a table of it that the archive lacks, refuse the

@@ -8,6 +8,8 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/DialectoLeituraCausal.h"
+#include "data/ConfirmacaoPerdida.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 #include "data/Esquema.h"
@@ -373,15 +375,10 @@ struct Achado {
     qint64 linhas = 0;
 };
 
-// Looked up as the cluster has committed it (on a node, after it has applied every commit the
-// cluster made before the read).
 ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
 {
-    const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (mysql && !ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
-        return ModBD::falhaDe(q, db);
     const QString m = QString::fromLatin1(Esquema::kMarcaGravacao);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT (SELECT COUNT(*) FROM vrelcabstk WHERE %1 = ?), (SELECT COUNT(*) FROM "
@@ -390,23 +387,39 @@ ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
                       {marca, marca})
         || !q.next())
         return ModBD::falhaDe(q, db);
-    Achado a{q.value(0).toLongLong(), q.value(1).toLongLong()};
-    q.finish();
-    return a;
+    return Achado{q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
-// The lookup after a failure: where the connection was lost it is opened again first, and while
-// the server cannot be reached, or answers that it is not ready (a cluster node rejoining, or
-// the cluster settling after a node left), it is tried again for a few seconds.
-ResultadoDe<Achado> procuraMarcaComEspera(QSqlDatabase db, const QString& marca, bool reabrir)
+// What the database holds of a run after its COMMIT failed: on the live connection, read as the
+// cluster has committed it, when the server answered the COMMIT (again for a few seconds while
+// a node answers that it is not ready); after the connection was lost, once it is certain
+// (ModBD::gravadaAposPerda).
+ResultadoDe<Achado> procuraMarcaApos(QSqlDatabase& db, const QString& marca, bool perdida)
 {
+    Achado achado;
+    const ModBD::ProcuraEscrita procura = [&](QSqlDatabase c) -> ResultadoDe<bool> {
+        const ResultadoDe<Achado> a = procuraMarca(c, marca);
+        if (!a)
+            return Resultado(a);
+        achado = *a;
+        return achado.cabecalhos > 0;
+    };
+    if (perdida) {
+        if (const ResultadoDe<bool> r = ModBD::gravadaAposPerda(db, marca, procura, true); !r)
+            return Resultado(r);
+        return achado;
+    }
     ModBD::EsperaConflitos espera(std::chrono::seconds(10));
     for (;;) {
-        Resultado ligada = reabrir ? ModBD::reabreLigacao(db) : Resultado();
-        ResultadoDe<Achado> achado = ligada ? procuraMarca(db, marca) : ResultadoDe<Achado>(ligada);
-        if (achado || !(achado.ligacaoPerdida() || achado.conflito()) || !espera.aguarda())
+        ResultadoDe<bool> r;
+        {
+            const Dialecto::LeituraCausal causal(db);
+            r = causal.falha() ? procura(db) : ResultadoDe<bool>(causal.falha());
+        }
+        if (r)
             return achado;
-        reabrir = reabrir || achado.ligacaoPerdida();
+        if (!r.conflito() || !espera.aguarda())
+            return Resultado(r);
     }
 }
 
@@ -481,7 +494,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             continue;
         }
         // A commit that failed, or a connection lost: what the database holds of the run.
-        ResultadoDe<Achado> achado = procuraMarcaComEspera(db, marca, perdida);
+        ResultadoDe<Achado> achado = procuraMarcaApos(db, marca, perdida);
         if (!achado) {
             // The server answered the COMMIT with a conflict, which it rolled back: run again.
             if (!perdida && r.conflito() && espera.aguarda())
@@ -700,16 +713,13 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     // run whose commit was in doubt is looked up before anything else is done or said.
     Resumo resumo;
     bool substituido = false;
-    const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
     const auto trabalho = [&](QSqlDatabase bd, const QString& marca) -> Resultado {
         resumo = {};
         // On a cluster node, every read waits until the node has applied what the cluster
-        // committed before it; harmless on a single server.
-        if (mysql) {
-            QSqlQuery q(bd);
-            if (!ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
-                return ModBD::falhaDe(q, bd);
-        }
+        // committed before it.
+        const Dialecto::LeituraCausal causal(bd);
+        if (!causal.falha())
+            return causal.falha();
         // The end of the headers' keys first, as a new document's save takes it before it reads
         // the closing date: neither then holds one of the two while it waits for the other.
         if (!ctx.bChavesGuid)
@@ -755,16 +765,14 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     const std::optional<std::optional<QDate>> fechoAntes =
         moveFecho ? std::optional<std::optional<QDate>>(*fecho) : std::nullopt;
     const Resultado feito = emTransacaoVerificada(db, e.data, fechoAntes, trabalho, resumo, ctx.esperaMaxima);
-    if (mysql && db.isOpen()) {
-        QSqlQuery q(db);
-        ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
-    }
     if (!feito)
         return feito;
     resumo.substituido = substituido;
     // Thousands of lines written at once: the planner's figures follow (a failure only makes
-    // some reads slower, and is told in the log).
-    if (!Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")}))
+    // some reads slower, and is told in the log). A connection found lost since the commit is
+    // left for the desk's next action to open again.
+    if (!ModBD::ligacaoMarcadaPerdida(db.driver())
+        && !Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")}))
         qWarning().noquote() << QStringLiteral("Não foi possível actualizar as estatísticas da base de dados.");
     return resumo;
 }
