@@ -16,8 +16,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 namespace testetroca {
 
@@ -267,6 +269,76 @@ inline QStringList exportado(QSqlDatabase db, const QString& caminho)
     if (!ex)
         return {QStringLiteral("falhou: ") + ex.mensagem};
     return canonicas(elementos(le(caminho)));
+}
+
+// What a file's rows forged column by column met: each column that was not met as the caller
+// said it should be, worded; how many were refused and how many stored.
+struct ColunasForjadas {
+    QStringList erros;
+    int recusadas = 0;
+    int guardadas = 0;
+};
+
+// Every column of row i of the file (those colunaEscolhida takes, all when none), changed in turn
+// to another value of its kind (mudado), the file imported into the company: a column of livres
+// is stored as the file gives it (the company exported again holds the forged rows), and the
+// company emptied again (esvazia); any other is refused naming the document (nomeDoc, or the row's
+// own as the file names it) with every row of the company as it was. onde names the row in the
+// messages.
+inline void forjaColunas(QSqlDatabase db, const ExportacaoDados::ContextoImportacao& ctx, const QList<Elemento>& els,
+                         qsizetype i, bool guid, const QStringList& livres, const QString& nomeDoc, const QString& onde,
+                         const std::function<void()>& esvazia, ColunasForjadas& r,
+                         const std::function<bool(const QString&)>& colunaEscolhida = {})
+{
+    static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+    const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
+    const Elemento& e0 = els.at(i);
+    // The company as every refused import must leave it (as the last import taken left it).
+    QStringList antes = instantaneo(db);
+    for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
+        const QString nome = it.next().captured(1);
+        if (colunaEscolhida && !colunaEscolhida(nome))
+            continue;
+        const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
+        QList<Elemento> forjados = els;
+        forjados[i] = comColuna(e0, nome, valor);
+        if (!escreve(caminho, ficheiroDe(forjados))) {
+            r.erros << onde + QStringLiteral("ficheiro por escrever");
+            return;
+        }
+        const ResultadoDe<ExportacaoDados::Contagem> feito = ExportacaoDados::importa(db, caminho, ctx);
+        const QString aqui = onde + QStringLiteral("%1 = %2: ").arg(nome, valor);
+        if (livres.contains(nome, Qt::CaseInsensitive)) {
+            ++r.guardadas;
+            if (!feito.ok)
+                r.erros << aqui + feito.texto();
+            else if (exportado(db, reexportado) != canonicas(forjados))
+                r.erros << aqui + QString::fromUtf8("não guardado como o ficheiro o traz");
+            esvazia();
+            antes = instantaneo(db);
+            continue;
+        }
+        ++r.recusadas;
+        if (feito.ok || !feito.recusado()) {
+            r.erros << aqui + (feito.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + feito.texto());
+            esvazia();
+            antes = instantaneo(db);
+            continue;
+        }
+        // The document named, or the row as the file has it.
+        const Elemento& f = forjados.at(i);
+        const QString propria = f.tabela == QLatin1String("vrelmov")
+                                    ? coluna(f, QStringLiteral("MV_CDL")) + QLatin1Char('/') + coluna(f, QStringLiteral("MV_DO"))
+                                : f.tabela == QLatin1String("vrelcabstk")
+                                    ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
+                                    : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
+        if (!feito.texto().contains(nomeDoc) && !feito.texto().contains(propria))
+            r.erros << aqui + QString::fromUtf8("não nomeia o documento: ") + feito.texto();
+        if (instantaneo(db) != antes)
+            r.erros << aqui + QStringLiteral("a empresa mudou");
+    }
 }
 
 } // namespace testetroca

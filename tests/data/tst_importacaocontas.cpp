@@ -1084,7 +1084,6 @@ private slots:
         QVERIFY(montaTodos(db, guid, n));
         QTemporaryDir dir;
         const QString original = dir.filePath(QStringLiteral("original.xml"));
-        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
         const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
         OVINTRA_VERIFICA(exporta(db, original, ModMain::ctx().iCodUtil));
         const QList<Elemento> els = elementos(le(original));
@@ -1093,69 +1092,31 @@ private slots:
         QCOMPARE(exportado(db, reexportado), canonicas(els));
         testetroca::esvazia(db);
 
-        static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
         QList<int> generos;
         for (int g = Venda; g <= Letra; ++g)
             if (genero < 0 || g == genero)
                 generos << g;
-        int recusadas = 0, guardadas = 0;
-        QStringList erros;
+        testetroca::ColunasForjadas forjadas;
         for (const int g : generos) {
             const Identidade id = identidade(g, n);
             // A movement of no document is named by its number.
             const QString nomeDoc = id.tipo ? QStringLiteral("%1/%2").arg(id.tipo).arg(id.numero) : id.numero;
             for (const auto& [papel, i] : linhasDoGenero(g, els, n)) {
                 QVERIFY2(i >= 0, nomeGenero(g));
-                const Elemento& e0 = els.at(i);
-                const QStringList livres = inofensivas(g, papel);
-                for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
-                    const QString nome = it.next().captured(1);
-                    const QString n0 = nome.toUpper();
-                    if (guid && genero < 0 && n0 != QLatin1String("CHAVE_CABECALHO") && n0 != QLatin1String("CAB_NUMERO")
-                        && n0 != QLatin1String("MV_NR"))
-                        continue;
-                    const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
-                    QList<Elemento> forjados = els;
-                    forjados[i] = comColuna(e0, nome, valor);
-                    QVERIFY(testetroca::escreve(caminho, ficheiroDe(forjados)));
-                    const QStringList antes = testetroca::instantaneo(db);
-                    const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
-                    const QString onde = QString::fromUtf8("%1, linha %2 (%3), %4 = %5: ")
-                                             .arg(QString::fromUtf8(nomeGenero(g)))
-                                             .arg(papel)
-                                             .arg(e0.tabela, nome, valor);
-                    if (livres.contains(nome, Qt::CaseInsensitive)) {
-                        if (!r.ok)
-                            erros << onde + r.texto();
-                        else if (exportado(db, reexportado) != canonicas(forjados))
-                            erros << onde + QStringLiteral("não guardado como o ficheiro o traz");
-                        testetroca::esvazia(db);
-                        ++guardadas;
-                        continue;
-                    }
-                    ++recusadas;
-                    if (r.ok || !r.recusado()) {
-                        erros << onde + (r.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + r.texto());
-                        testetroca::esvazia(db);
-                        continue;
-                    }
-                    // The document named, or the row as the file has it.
-                    const Elemento& f = forjados.at(i);
-                    const QString propria = f.tabela == QLatin1String("vrelmov")
-                                                ? coluna(f, QStringLiteral("MV_CDL")) + QLatin1Char('/') + coluna(f, QStringLiteral("MV_DO"))
-                                            : f.tabela == QLatin1String("vrelcabstk")
-                                                ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
-                                                : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
-                    if (!r.texto().contains(nomeDoc) && !r.texto().contains(propria))
-                        erros << onde + QStringLiteral("não nomeia o documento: ") + r.texto();
-                    if (testetroca::instantaneo(db) != antes)
-                        erros << onde + QStringLiteral("a empresa mudou");
-                }
+                testetroca::forjaColunas(
+                    db, testetroca::contexto(e), els, i, guid, inofensivas(g, papel), nomeDoc,
+                    QString::fromUtf8("%1, linha %2 (%3), ").arg(QString::fromUtf8(nomeGenero(g))).arg(papel).arg(els.at(i).tabela),
+                    [&] { testetroca::esvazia(db); }, forjadas, [&](const QString& nome) {
+                        // In a company of GUID keys, every kind's keys alone.
+                        const QString n0 = nome.toUpper();
+                        return !(guid && genero < 0) || n0 == QLatin1String("CHAVE_CABECALHO")
+                            || n0 == QLatin1String("CAB_NUMERO") || n0 == QLatin1String("MV_NR");
+                    });
             }
         }
-        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
-        QVERIFY(recusadas > 0);
-        QVERIFY(guardadas > 0);
+        QVERIFY2(forjadas.erros.isEmpty(), qPrintable(forjadas.erros.join(QLatin1Char('\n'))));
+        QVERIFY(forjadas.recusadas > 0);
+        QVERIFY(forjadas.guardadas > 0);
     }
 
     // The program's own export of every kind of row, forged as the cases forge it (or the

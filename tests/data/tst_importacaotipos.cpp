@@ -625,62 +625,24 @@ private slots:
         QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
         const bool posta = !proprias.movimentos.isEmpty() && d->escritor == Escritor::Editor;
         QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        const QString caminho = dir.filePath(QStringLiteral("documento.xml"));
         const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
         QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
         OVINTRA_VERIFICA(importa(db, caminho, testetroca::contexto(e)));
         QCOMPARE(exportado(db, reexportado), canonicas(els));
         esvazia(db);
 
-        static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
-        const QString nomeDoc = QStringLiteral("%1/%2").arg(d->tipo).arg(d->numero);
-        QStringList erros;
-        int recusadas = 0, guardadas = 0;
-        // The company as every refused import must leave it (as the last import taken left it).
-        QStringList antes = testetroca::instantaneo(db);
+        testetroca::ColunasForjadas forjadas;
         for (int papel = 0; papel < 2; ++papel) {
             const qsizetype i = papel == 0 ? proprias.cabecalho : proprias.linhas.first();
-            const Elemento& e0 = els.at(i);
-            const QStringList livres = inofensivas(*d, posta, papel);
-            for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
-                const QString nome = it.next().captured(1);
-                const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
-                QList<Elemento> forjados = els;
-                forjados[i] = comColuna(e0, nome, valor);
-                QVERIFY(testetroca::escreve(caminho, ficheiroDe(forjados)));
-                const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
-                const QString onde = QStringLiteral("%1 (%2), %3 = %4: ").arg(e0.tabela, nomeEscritor(d->escritor), nome, valor);
-                if (livres.contains(nome, Qt::CaseInsensitive)) {
-                    if (!r.ok)
-                        erros << onde + r.texto();
-                    else if (exportado(db, reexportado) != canonicas(forjados))
-                        erros << onde + QString::fromUtf8("não guardado como o ficheiro o traz");
-                    esvazia(db);
-                    antes = testetroca::instantaneo(db);
-                    ++guardadas;
-                    continue;
-                }
-                ++recusadas;
-                if (r.ok || !r.recusado()) {
-                    erros << onde + (r.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + r.texto());
-                    esvazia(db);
-                    antes = testetroca::instantaneo(db);
-                    continue;
-                }
-                // The document named, as the company's or as the file names it.
-                const Elemento& f = forjados.at(i);
-                const QString comoNoFicheiro =
-                    papel == 0 ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
-                               : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
-                if (!r.texto().contains(nomeDoc) && !r.texto().contains(comoNoFicheiro))
-                    erros << onde + QStringLiteral("não nomeia o documento: ") + r.texto();
-                if (testetroca::instantaneo(db) != antes)
-                    erros << onde + QStringLiteral("a empresa mudou");
-            }
+            testetroca::forjaColunas(db, testetroca::contexto(e), els, i, guid, inofensivas(*d, posta, papel),
+                                     QStringLiteral("%1/%2").arg(d->tipo).arg(d->numero),
+                                     QStringLiteral("%1 (%2), ").arg(els.at(i).tabela, nomeEscritor(d->escritor)),
+                                     [&] { esvazia(db); }, forjadas);
         }
-        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
-        QVERIFY(recusadas > 0);
-        QVERIFY(guardadas > 0);
+        QVERIFY2(forjadas.erros.isEmpty(), qPrintable(forjadas.erros.join(QLatin1Char('\n'))));
+        QVERIFY(forjadas.recusadas > 0);
+        QVERIFY(forjadas.guardadas > 0);
     }
 
     // The forged files, each refused with its document named and the file's side told from

@@ -593,6 +593,17 @@ struct Registo {
     QVariant valor(const char* nome) const { return valor(tabela->id(nome)); }
 };
 
+// The row a statement of every column of the table, in their order, is on.
+Registo registoLido(const QSqlQuery& q, const ColunasTabela& cols)
+{
+    Registo r;
+    r.tabela = &cols;
+    r.valores.reserve(cols.tamanho());
+    for (int i = 0; i < cols.tamanho(); ++i)
+        r.valores << q.value(i);
+    return r;
+}
+
 Registo registoDe(const LinhaFicheiro& l)
 {
     Registo r;
@@ -1632,12 +1643,9 @@ ResultadoDe<QHash<QString, Registo>> Importacao::cabecalhosGuardados(const QVari
         return ModBD::falhaDe(q, m_db);
     r.reserve(chaves.size());
     while (q.next()) {
-        Registo g;
-        g.tabela = &cols;
-        g.valores.reserve(cols.tamanho());
-        for (int i = 0; i < cols.tamanho(); ++i)
-            g.valores << q.value(i);
-        r.insert(g.valores.at(chave).toString(), std::move(g));
+        Registo g = registoLido(q, cols);
+        const QString k = g.valores.at(chave).toString();
+        r.insert(k, std::move(g));
     }
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, m_db);
@@ -1655,14 +1663,8 @@ ResultadoDe<std::vector<Registo>> Importacao::linhasGuardadas(const QVariant& ch
                               {chave}, m_preparadaLinhas))
         return ModBD::falhaDe(q, m_db);
     std::vector<Registo> r;
-    while (q.next()) {
-        Registo g;
-        g.tabela = &cols;
-        g.valores.reserve(cols.tamanho());
-        for (int i = 0; i < cols.tamanho(); ++i)
-            g.valores << q.value(i);
-        r.push_back(std::move(g));
-    }
+    while (q.next())
+        r.push_back(registoLido(q, cols));
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, m_db);
     q.finish();
