@@ -47,7 +47,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -268,11 +267,6 @@ struct ColunasTabela {
     // The ids of the names the code gives as literals, by the literal.
     mutable QHash<const char*, int> literais;
 
-    const Dialecto::ColunaTabela* coluna(const QString& nome) const
-    {
-        const int i = id(nome);
-        return i < 0 ? nullptr : &lista.at(i);
-    }
     // The column's id; -1 when the table has no such column.
     int id(const QString& nome) const { return porNome.value(nome.toUpper(), -1); }
     int id(const char* literal) const
@@ -604,6 +598,7 @@ Registo registoLido(const QSqlQuery& q, const ColunasTabela& cols)
     return r;
 }
 
+// The row of the file as the company stores it.
 Registo registoDe(const LinhaFicheiro& l)
 {
     Registo r;
