@@ -32,6 +32,9 @@
 // over commit aea18ca (the import before it replayed each document through its save):
 //   SQLite   wall 27.5 s / 32.6 s = 0.89, CPU 0.88
 //   MariaDB  wall 43.2 s / 63.8 s = 0.68, client CPU 19.7 s / 29.0 s = 0.69
+// and at 20,000 lines (2,000 invoices; OVINTRA_BENCH_LINHAS=20000):
+//   SQLite   wall 6.6 s / 7.5 s = 0.88, CPU 0.86
+//   MariaDB  wall 8.7 s / 12.1 s = 0.71, client CPU 4.0 s / 5.6 s = 0.71
 #include "BasesBench.h"
 
 #include "base/ModMain.h"
