@@ -937,10 +937,12 @@ constexpr int kDocumentosPorLote = 100;
 // Article codes of the lines looked up in the company in one statement.
 constexpr int kArtigosPorConsulta = 200;
 // How far a posting in a third currency may be from the document's total converted at a rate
-// of that currency which the file or the rate table gives (a factor either way, and a unit of
-// the currency's last decimal): the moves of a rate between the day a document was made and the
-// rates the import knows of. Beyond it the file's amount is no conversion the save made.
-constexpr double kMargemCambio = 1.3;
+// of that currency which the file or the rate table gives (a percentage either way, as a factor,
+// and a unit of the currency's last decimal): the moves of a rate between the day a document was
+// made and the rates the import knows of. Beyond it the file's amount is no conversion the save
+// made.
+constexpr int kMargemPercentagem = 30;
+constexpr double kMargemConversao = 1 + kMargemPercentagem / 100.0;
 // The rates of one currency that the file's documents give, kept at most.
 constexpr int kCambiosPorMoeda = 64;
 
@@ -1115,7 +1117,7 @@ private:
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // The amount the file's posting holds, in a third currency (neither the document's nor the
     // company's) that the party keeps its account in: taken when it is the document's total at a
-    // rate of that currency the file or the rate table gives, or within kMargemCambio of one;
+    // rate of that currency the file or the rate table gives, or within kMargemConversao of one;
     // else nothing, and why, worded.
     std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
                                            QString& porque);
@@ -3067,9 +3069,9 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
         if (sinal && Dinheiro::emCentimos(convertido(cambio)) == Dinheiro::emCentimos(valor))
             return valor;
     for (const double cambio : cambios) {
-        const double menor = std::fabs(convertido(cambio / kMargemCambio)) - unidade;
-        const double maior = std::fabs(convertido(cambio * kMargemCambio)) + unidade;
-        if (sinal && std::fabs(valor) >= menor - 5e-8 && std::fabs(valor) <= maior + 5e-8)
+        const double esperado = std::fabs(convertido(cambio));
+        if (sinal && std::fabs(valor) <= esperado * kMargemConversao + unidade + 5e-8
+            && std::fabs(valor) * kMargemConversao + unidade + 5e-8 >= esperado)
             return valor;
     }
     const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
@@ -3083,7 +3085,7 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
                   .arg(feito.lCodTer)
                   .arg(moedaTer)
                   .arg(Dinheiro::texto(c.dblTotal), conhecidos.join(QStringLiteral("; ")))
-                  .arg(qRound((kMargemCambio - 1) * 100));
+                  .arg(kMargemPercentagem);
     return std::nullopt;
 }
 
