@@ -155,6 +155,31 @@ bool guardaRecibo(QSqlDatabase db, int tipo, const QString& tipoTer, const QStri
     return false;
 }
 
+// The stock closed at kFecho (its quantities and costs) by the administrator, on the day given.
+bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& hoje)
+{
+    if (!testsupport::defineAdministrador(principal, kSenhaAdministrador))
+        return false;
+    EncerramentoStock::Escolhas e;
+    e.data = kFecho;
+    e.cambio = 1;
+    e.casas = 2;
+    e.quantidade = true;
+    e.custo = true;
+    EncerramentoStock::Contexto c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.iMoeda = 1;
+    c.hoje = hoje;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    c.principal = principal;
+    c.senhaAdministrador = [](const Prompt::Mensagem&) { return std::optional<QString>(kSenhaAdministrador); };
+    const ResultadoDe<EncerramentoStock::Resumo> fecho = EncerramentoStock::encerra(db, e, c);
+    if (!fecho)
+        QTest::qFail(qPrintable(QStringLiteral("closing: ") + fecho.texto()), __FILE__, __LINE__);
+    return fecho.ok;
+}
+
 // A document of every type of the company's table, each by the save that writes it (a type's
 // editor document of two lines of A1 and A2 with cents; a transfer from warehouse 1 to 2; a
 // receipt, a payment and a settlement document of the invoice and the purchase), the production
@@ -239,27 +264,8 @@ bool montaEmpresa(QSqlDatabase db, QSqlDatabase principal, bool guid, QList<Docu
     }
     feitos << Documento{kSaida, producao.sNumero, Escritor::Producao};
     // The stock closed, by the administrator.
-    if (!testsupport::defineAdministrador(principal, kSenhaAdministrador))
+    if (!encerra(db, principal, guid, kHoje))
         return false;
-    EncerramentoStock::Escolhas e;
-    e.data = kFecho;
-    e.cambio = 1;
-    e.casas = 2;
-    e.quantidade = true;
-    e.custo = true;
-    EncerramentoStock::Contexto c;
-    c.iCodUtil = 1;
-    c.bChavesGuid = guid;
-    c.iMoeda = 1;
-    c.hoje = kHoje;
-    c.pergunta = [](const Prompt::Mensagem&) { return true; };
-    c.principal = principal;
-    c.senhaAdministrador = [](const Prompt::Mensagem&) { return std::optional<QString>(kSenhaAdministrador); };
-    const ResultadoDe<EncerramentoStock::Resumo> fecho = EncerramentoStock::encerra(db, e, c);
-    if (!fecho) {
-        QTest::qFail(qPrintable(QStringLiteral("closing: ") + fecho.texto()), __FILE__, __LINE__);
-        return false;
-    }
     const ResultadoDe<QList<EncerramentoStock::Historico>> h = EncerramentoStock::historico(db);
     if (!h || h->isEmpty())
         return false;
@@ -492,6 +498,8 @@ enum Caso {
     LancamentoOutraMoedaIntacto,
     LancamentoOutraMoedaCambioMudado,
     LancamentoOutraMoedaCambioLonge,
+    LancamentoOutraMoedaCambioDoFicheiro,
+    FechoAoLadoDeOutro,
     ArmazemInexistente,
     ArmazemNegativo,
     ArmazemEmBranco,
@@ -501,8 +509,9 @@ enum Caso {
 
 // The company of the currency cases: the dollar (3, at 1,1) and the escudo of Cabo Verde (4, at
 // 110,265), customer 1 in euros and customer 2 in dollars; an invoice of 76 CVE of customer 1
-// (0,69 € posted) and one of 18,82 € of customer 2 (20,70 USD posted). Their numbers.
-bool montaMoedas(QSqlDatabase db, bool guid, QString& cve, QString& eur)
+// (0,69 € posted) and one of 18,82 € of customer 2 (20,70 USD posted), and with emDolares one of
+// 10,00 USD of customer 2 at 1,1. Their numbers.
+bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QString& eur)
 {
     testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) VALUES "
                                             "(3, 'USD', 1.1, 2)"));
@@ -525,7 +534,14 @@ bool montaMoedas(QSqlDatabase db, bool guid, QString& cve, QString& eur)
         return false;
     cve = a.numeroGuardado;
     eur = b.numeroGuardado;
-    return true;
+    if (!emDolares)
+        return true;
+    testsupport::DocumentoTeste c{testerec::kFactura, QDate(2024, 3, 3), QStringLiteral("CLI"), 2};
+    c.chavesGuid = guid;
+    c.moeda = 3;
+    c.cambio = 1.1;
+    c.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10, 0}};
+    return testsupport::gravaDocumento(db, c);
 }
 
 class TstImportacaoTipos : public QObject {
@@ -646,9 +662,10 @@ private slots:
     }
 
     // The forged files, each refused with its document named and the file's side told from
-    // the program's, every row of the company as it was; and the files that are the program's own
-    // (a document's lines apart in the file, a posting in a third currency at a rate the file
-    // gives or near the table's, a blank warehouse), taken.
+    // the program's, every row of the company as it was; a closing beside the company's own at its
+    // date, refused; and the files that are the program's own (a document's lines apart in the
+    // file, a posting in a third currency at a rate the file gives or near the table's, a blank
+    // warehouse), taken.
     void casos_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -667,6 +684,8 @@ private slots:
             {LancamentoOutraMoedaIntacto, "lançamento em dólares intacto"},
             {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
             {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
+            {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
+            {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
             {ArmazemInexistente, "armazém 3"},
             {ArmazemNegativo, "armazém -1"},
             {ArmazemEmBranco, "armazém em branco"},
@@ -699,14 +718,14 @@ private slots:
                     return d.numero;
             return QString();
         };
-        if (caso <= EntradaCambio2 || caso >= ArmazemInexistente) {
+        if (caso <= EntradaCambio2 || caso >= FechoAoLadoDeOutro) {
             preparaEmpresa(db);
             const Exportacao* x = exportacao(e, tipo, guid);
             QVERIFY(x);
             els = elementos(x->ficheiro);
         } else {
             QString cve, eur;
-            QVERIFY(montaMoedas(db, guid, cve, eur));
+            QVERIFY(montaMoedas(db, guid, caso == LancamentoOutraMoedaCambioDoFicheiro, cve, eur));
             QTemporaryDir d;
             const QString caminho = d.filePath(QStringLiteral("moedas.xml"));
             OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
@@ -741,6 +760,10 @@ private slots:
             case LancamentoOutraMoedaCambioMudado:
                 // Not a rate the file or the table gives, but within 30 % of the table's.
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.25 WHERE MOEDAS_COD = 3"));
+                break;
+            case LancamentoOutraMoedaCambioDoFicheiro:
+                // Far from the table's, but the file's dollar document was made at 1,1.
+                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
                 break;
             case LancamentoOutraMoedaCambioLonge:
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
@@ -825,6 +848,16 @@ private slots:
             }
             break;
         }
+        case FechoAoLadoDeOutro:
+            // The company closed its stock at the same date (a run on another day), its closing
+            // date put back.
+            QVERIFY(encerra(db, e.principal(), guid, kHoje.addDays(1)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            esperado = QString::fromUtf8("O ficheiro traz um encerramento de stock a 30-06-2024, e a empresa já tem um "
+                                         "encerramento a essa data: um encerramento substitui o da sua data, o que a "
+                                         "importação não faz.")
+                     + nada;
+            break;
         case ArmazemInexistente:
         case ArmazemNegativo:
         case ArmazemEmBranco: {
