@@ -49,6 +49,7 @@
 // renaming them was tried and left: its DELETE of the 1,000,000 lines alone ran at about 1,450
 // rows a second on the same server (some ten minutes).
 #include "BasesBench.h"
+#include "CopiasBench.h"
 #include "ListagensBench.h"
 #include "base/ModMain.h"
 #include "data/Esquema.h"
@@ -69,61 +70,10 @@
 
 namespace {
 
-constexpr int kCodigo = 9;
-constexpr qint16 kUtilizador = 1;
-const QDate kDia(2024, 3, 5);
-
-int linhasPedidas()
-{
-    const int n = qEnvironmentVariableIntValue("OVINTRA_BENCH_COPIAS_LINHAS");
-    return n > 0 ? n : 1000000;
-}
-
-bool preenche(QSqlDatabase db, int linhas)
-{
-    if (!db.transaction())
-        return false;
-    const bool ok = benchbases::insereLotes(
-        db, QStringLiteral("vrellinstk"),
-        {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
-         QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"), QStringLiteral("NRCLI_LS"), QStringLiteral("CODART_LS"),
-         QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS")},
-        linhas, [](int i, QVariantList& v) {
-            v << (i - 1) / 10 + 1 << (i - 1) % 10 + 1 << QDate(2024, 1, 1).addDays(i % 365) << 901 << QString::number((i - 1) / 10 + 1)
-              << QStringLiteral("C") << i % 500 + 1 << QStringLiteral("ART%1").arg(i % 2000) << QStringLiteral("Artigo de teste %1").arg(i % 2000)
-              << 1.0 + i % 7 << 12.5;
-        });
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    return db.commit();
-}
-
-void usaTipo(const QString& tipo)
-{
-    auto& c = ModMain::ctx();
-    c.sConnect = tipo == QLatin1String("sqlite") ? QStringLiteral("ACCESS") : QStringLiteral("ODBC");
-}
-
-// The main database of the kind in use, with the company on its list: a backup is made only of a
-// company its user may open.
-bool registaEmpresa(const QString& tipo)
-{
-    usaTipo(tipo);
-    ModBD::LigacaoTemporaria l(QStringLiteral("bench_copias_principal"));
-    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDPrincipal());
-    if (!db || !db->open() || !Esquema::criaEsquemaPrincipal(*db))
-        return false;
-    QSqlQuery q(*db);
-    q.prepare(QStringLiteral("INSERT INTO mainempresas (empcod, EmpNome) VALUES (?, ?)"));
-    q.addBindValue(kCodigo);
-    q.addBindValue(QStringLiteral("Empresa de ensaio"));
-    const bool ok = q.exec();
-    if (!ok)
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-    return ok;
-}
+using benchcopias::kCodigo;
+using benchcopias::kDia;
+using benchcopias::kUtilizador;
+using benchcopias::usaTipo;
 
 QString contaCliente(QTemporaryFile& f)
 {
@@ -233,30 +183,25 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir raiz;
-    auto& c = ModMain::ctx();
-    c.sMainDir = raiz.path();
-    c.sDataDir = raiz.filePath(QStringLiteral("dados"));
-    c.sErpsDir = raiz.filePath(QStringLiteral("formatos"));
-    QDir().mkpath(c.sDataDir);
-    QDir().mkpath(c.sErpsDir);
+    benchcopias::preparaPastas(raiz);
     for (int i = 1; i <= 20; ++i) {
-        QFile f(QDir(c.sErpsDir).filePath(QStringLiteral("formato%1.rpx").arg(i)));
+        QFile f(QDir(ModMain::ctx().sErpsDir).filePath(QStringLiteral("formato%1.rpx").arg(i)));
         if (f.open(QIODevice::WriteOnly))
             f.write(QByteArray(20000, 'x'));
     }
-    const int linhas = linhasPedidas();
+    const int linhas = benchcopias::linhasPedidas("OVINTRA_BENCH_COPIAS_LINHAS", 1000000);
     int r = 0;
     {
         QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_copias"));
         sqlite.setDatabaseName(ModBD::ficheiroBDEmpresa(kCodigo));
-        if (!sqlite.open() || !Dialecto::preparaSessao(sqlite) || !Esquema::criaEsquemaEmpresa(sqlite, false) || !preenche(sqlite, linhas)) {
+        if (!sqlite.open() || !Dialecto::preparaSessao(sqlite) || !Esquema::criaEsquemaEmpresa(sqlite, false) || !benchcopias::preencheLinhas(sqlite, linhas)) {
             std::fprintf(stderr, "SQLite: %s\n", qPrintable(sqlite.lastError().text()));
             return 1;
         }
         sqlite.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench_copias"));
-    if (!registaEmpresa(QStringLiteral("sqlite")))
+    if (!benchcopias::registaEmpresa(QStringLiteral("sqlite"), kCodigo))
         return 1;
     const QString pastaSqlite = raiz.filePath(QStringLiteral("copias-sqlite"));
     QDir().mkpath(pastaSqlite);
@@ -266,15 +211,12 @@ int main(int argc, char** argv)
     const bool mariadb = benchbases::mariaDBPedida();
     const QString base = ModBD::nomeBDEmpresa(kCodigo);
     if (mariadb) {
-        c.sODBCPCS = qEnvironmentVariable("OVINTRA_TEST_MYSQL_HOST", QStringLiteral("127.0.0.1"));
-        c.iPortaServidor = qEnvironmentVariableIntValue("OVINTRA_TEST_MYSQL_PORT");
-        c.sUtilMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_USER");
-        c.sPassMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_PASSWORD");
+        benchcopias::usaServidorDoAmbiente();
         bool ok = benchbases::criaBaseMariaDB(base) && benchbases::criaBaseMariaDB(ModBD::nomeBDPrincipal())
-               && registaEmpresa(QStringLiteral("mariadb"));
+               && benchcopias::registaEmpresa(QStringLiteral("mariadb"), kCodigo);
         {
             QSqlDatabase s = benchbases::ligaMariaDB(QStringLiteral("bench_copias_m"), base);
-            ok = ok && s.isOpen() && Dialecto::preparaSessao(s) && Esquema::criaEsquemaEmpresa(s, false) && preenche(s, linhas);
+            ok = ok && s.isOpen() && Dialecto::preparaSessao(s) && Esquema::criaEsquemaEmpresa(s, false) && benchcopias::preencheLinhas(s, linhas);
             if (!ok)
                 std::fprintf(stderr, "MariaDB: %s\n", qPrintable(s.lastError().text()));
             s.close();

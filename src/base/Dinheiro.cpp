@@ -355,22 +355,50 @@ double diferenca(double a, double b, int casas)
 
 // ---- Text ---------------------------------------------------------------------------------
 
+QString agrupaMilhares(const QString& algarismos)
+{
+    const qsizetype n = algarismos.size();
+    QString r;
+    r.reserve(n + n / 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        r += algarismos.at(i);
+        if (separaDepois(n, n - 1 - i))
+            r += QChar(kSeparadorMilhares);
+    }
+    return r;
+}
+
 QString texto(double valor, int casas)
 {
     // Plus 0: a value rounded to nothing is written without a minus sign.
     const double v = ArredondaValor(valor, casas) + 0.0;
     const QString t = QString::number(std::fabs(v), 'f', std::max(0, casas));
     const qsizetype ponto = t.indexOf(QLatin1Char('.'));
-    QString inteiro = ponto < 0 ? t : t.left(ponto);
-    // The Portuguese way: a number of four digits is written whole; from five on every group of
-    // three is set apart, the millions too ("1234,50", "12 345,00", "1 234 500,00").
-    if (inteiro.size() >= 5)
-        for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
-            inteiro.insert(i, QChar(0x00A0));
+    const QString inteiro = agrupaMilhares(ponto < 0 ? t : t.left(ponto));
     QString r = v < 0 ? QStringLiteral("-") + inteiro : inteiro;
     if (ponto >= 0)
         r += QLatin1Char(',') + t.mid(ponto + 1);
     return r;
+}
+
+QString textoGeral(double valor, int casasMinimas)
+{
+    if (valor == 0)
+        valor = 0;   // no "-0"
+    QString t = QString::number(valor, 'g', 15);
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return t.replace(QLatin1Char('.'), QLatin1Char(','));
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    if (negativo)
+        t.remove(0, 1);
+    const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+    QString decimais = ponto < 0 ? QString() : t.mid(ponto + 1);
+    if (decimais.size() < casasMinimas)
+        decimais += QString(casasMinimas - decimais.size(), QLatin1Char('0'));
+    QString r = agrupaMilhares(ponto < 0 ? t : t.left(ponto));
+    if (!decimais.isEmpty())
+        r += QLatin1Char(',') + decimais;
+    return negativo ? QLatin1Char('-') + r : r;
 }
 
 // ---- Currencies ----------------------------------------------------------------------------
@@ -583,7 +611,7 @@ std::optional<double> numeroTecleado(const QString& texto, int casas)
 {
     QString t = texto.trimmed();
     t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
+    t.remove(QChar(kSeparadorMilhares));
     t.remove(QChar(0x202F));   // the narrow one some locales group thousands with
     if (t.isEmpty())
         return std::nullopt;

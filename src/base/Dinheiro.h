@@ -61,10 +61,30 @@ double diferenca(double a, double b, int casas = kCasasValor);
 
 // ---- Text ---------------------------------------------------------------------------------
 
+// The one grouping of digits of every number the program shows (boxes, grids, prints, messages):
+// a Portuguese decimal comma and, from five digits on, every three digits of the whole part set
+// apart by a no-break space ("1234,50", "12 345,00", "1 234 500,00"). The no-break space is the
+// Portuguese standard: it never reads as a decimal mark (a point or a comma would, in one
+// language or another) and a line never breaks inside a number. A grid's cell being typed in shows
+// its number without it; numeroTecleado reads a typed number with or without it.
+inline constexpr char16_t kSeparadorMilhares = u'\u00a0';
+// Whether, in a whole part of that many digits, the separator follows the digit at a position
+// counted from the units (0): the rule above for a writer that puts down one digit at a time.
+inline constexpr bool separaDepois(qsizetype algarismos, qsizetype posicao)
+{
+    return algarismos >= 5 && posicao > 0 && posicao % 3 == 0;
+}
+// The digits of a whole part (no sign) grouped that way.
+QString agrupaMilhares(const QString& algarismos);
+
 // An amount as the program's messages and money boxes write it: rounded by the rule above to the
-// decimals, a Portuguese decimal comma and, from five digits on, every thousand grouped with a
-// non-breaking space ("1234,50", "999 999,00", "1 234 500,00", "-500,00").
+// decimals, grouped as above ("1234,50", "999 999,00", "1 234 500,00", "-500,00").
 QString texto(double valor, int casas = kCasasValor);
+// A figure that is not rounded to fixed decimals (a quantity, a unit price, a rate) as grids and
+// boxes show it: up to 15 significant digits, at least casasMinimas decimals, grouped as above
+// ("1,5", "12 345,25", "1 164 686 688,79"); one too large or too small for 15 digits keeps its
+// exponent ("1e-07").
+QString textoGeral(double valor, int casasMinimas = 0);
 
 // ---- Currencies ----------------------------------------------------------------------------
 

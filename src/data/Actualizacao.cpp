@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 
 namespace ModBD {
@@ -591,17 +592,117 @@ Instrucao instrucaoColunaPrograma(TipoBD tipo, const ColunaPrograma& c)
     return Instrucao{Dialecto::sqlAdicionaColuna(tipo, c.tabela, c.campo.nome, tipoColuna), {}};
 }
 
-QString ordemInicial(const QString& tabela, bool guid)
+QString ordemInicial(const QString& tabela, bool guid, const QString& desempate)
 {
     if (tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0)
-        return guid ? QStringLiteral("DATA_DOC_S, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, CHAVE_CABECALHO")
+        return guid ? QStringLiteral("DATA_DOC_S, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, ")
+                          + (desempate.isEmpty() ? QStringLiteral("CHAVE_CABECALHO") : desempate)
                     : QStringLiteral("CHAVE_CABECALHO");
     if (tabela.compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
         return guid ? QStringLiteral("MV_DATA, CASE WHEN MV_NDOC_AB IS NULL OR MV_NDOC_AB = '' THEN 0 ELSE 1 END, "
-                                     "MV_CDL, LENGTH(MV_DO), MV_DO, MV_NR")
+                                     "MV_CDL, LENGTH(MV_DO), MV_DO, ")
+                          + (desempate.isEmpty() ? QStringLiteral("MV_NR") : desempate)
                     : QStringLiteral("MV_NR");
     const Esquema::Tabela* t = Esquema::tabela(tabela);
     return t && !t->chave.isEmpty() ? t->chave.join(QStringLiteral(", ")) : QStringLiteral("1");
+}
+
+QStringList ddlEmpresaSem(TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta)
+{
+    QStringList r;
+    for (Tabela t : Esquema::tabelasEmpresa()) {
+        QStringList fora;
+        for (const Campo& c : t.campos)
+            if (c.origem == Esquema::Origem::Programa && !contemNome(t.chave, c.nome) && falta(ColunaPrograma{t.nome, c}))
+                fora << c.nome;
+        if (!fora.isEmpty()) {
+            t.campos.removeIf([&](const Campo& c) { return contemNome(fora, c.nome); });
+            t.indices.removeIf([&](const Indice& i) {
+                return std::any_of(i.colunas.cbegin(), i.colunas.cend(), [&](const QString& c) { return contemNome(fora, c); });
+            });
+        }
+        r << Esquema::ddlTabela(tipo, t, guid);
+    }
+    return r;
+}
+
+namespace {
+
+QString chaveUnica(const QString& tabela)
+{
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    return t && t->chave.size() == 1 ? t->chave.first() : QString();
+}
+
+// Rows one statement renumbers.
+constexpr int kOrdensPorInstrucao = 400;
+
+} // namespace
+
+ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    if (coluna.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela), {}))
+        return falhaDe(q, db);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    const QString chave = chaveUnica(tabela);
+    if (coluna.isEmpty() || chave.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    // The rows in the rule's order and their numbers in their own: a plain read, which on the
+    // servers sees this transaction's rows and none another desk stored meanwhile.
+    QVariantList chaves;
+    QList<qint64> numeros;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!corre(q, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > ? ORDER BY %4")
+                          .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna)),
+                   {acima}))
+            return falhaDe(q, db);
+        while (q.next()) {
+            chaves << q.value(0);
+            numeros << q.value(1).toLongLong();
+        }
+    }
+    QList<qint64> ordenados = numeros;
+    std::sort(ordenados.begin(), ordenados.end());
+    QStringList casos, onde;
+    QVariantList valores, chavesMudadas;
+    const auto escreve = [&]() -> Resultado {
+        if (casos.isEmpty())
+            return {};
+        QSqlQuery q(db);
+        if (!corre(q, QStringLiteral("UPDATE %1 SET %2 = CASE %3 %4 END WHERE %3 IN (%5)")
+                          .arg(tabela, coluna, chave, casos.join(QLatin1Char(' ')), onde.join(QStringLiteral(", "))),
+                   valores + chavesMudadas))
+            return falhaDe(q, db);
+        casos.clear();
+        onde.clear();
+        valores.clear();
+        chavesMudadas.clear();
+        return {};
+    };
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        if (numeros.at(i) == ordenados.at(i))
+            continue;
+        casos << QStringLiteral("WHEN ? THEN ?");
+        onde << QStringLiteral("?");
+        valores << chaves.at(i) << ordenados.at(i);
+        chavesMudadas << chaves.at(i);
+        if (casos.size() >= kOrdensPorInstrucao)
+            if (Resultado r = escreve(); !r)
+                return r;
+    }
+    return escreve();
 }
 
 QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)
@@ -723,6 +824,36 @@ ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db)
 
 namespace {
 
+// The creation-order columns whose retired trigger the database still has.
+ResultadoDe<QList<ColunaPrograma>> gatilhosPresentes(QSqlDatabase db)
+{
+    QList<ColunaPrograma> r;
+    for (const ColunaPrograma& c : colunasPrograma()) {
+        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
+            continue;
+        const ResultadoDe<bool> existe = Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
+        if (!existe)
+            return existe;
+        if (*existe)
+            r << c;
+    }
+    return r;
+}
+
+} // namespace
+
+ResultadoDe<bool> temGatilhoRetirado(QSqlDatabase db)
+{
+    if (Dialecto::tipoDe(db) != TipoBD::SQLite)
+        return false;
+    const ResultadoDe<QList<ColunaPrograma>> presentes = gatilhosPresentes(db);
+    if (!presentes)
+        return presentes;
+    return !presentes->isEmpty();
+}
+
+namespace {
+
 // Whether a table has the column, and a key with it.
 std::pair<bool, bool> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
 {
@@ -817,6 +948,7 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
     m_chavesFeitas.clear();
     m_indicesFeitos.clear();
     m_colunasFeitas.clear();
+    m_gatilhosRetirados.clear();
     m_tabelasProgramaFeitas.clear();
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
@@ -835,6 +967,8 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
     if (Resultado r = executaChavesRegisto(db); !r)
         return r;
     if (Resultado r = executaColunasPrograma(db); !r)
+        return r;
+    if (Resultado r = executaGatilhosRetirados(db); !r)
         return r;
     if (Resultado r = executaIndicesPrograma(db); !r)
         return r;
@@ -893,6 +1027,27 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
             !r)
             return r;
         m_colunasFeitas << c.tabela + QLatin1Char('.') + c.campo.nome;
+    }
+    return {};
+}
+
+Resultado ActualizaBD::executaGatilhosRetirados(QSqlDatabase db)
+{
+    m_gatilhosRetirados.clear();
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    if (tipo != TipoBD::SQLite)
+        return {};
+    const ResultadoDe<QList<ColunaPrograma>> presentes = gatilhosPresentes(db);
+    if (!presentes)
+        return presentes;
+    for (const ColunaPrograma& c : *presentes) {
+        if (Resultado r = executaInstrucoes(db, {Instrucao{Dialecto::sqlRemoveGatilhoOrdemCriacao(tipo, c.tabela, c.campo.nome), {}}},
+                                            QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
+                                                .arg(c.campo.nome, c.tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_gatilhosRetirados << c.tabela + QLatin1Char('.') + c.campo.nome;
     }
     return {};
 }

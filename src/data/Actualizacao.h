@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace ModBD {
@@ -136,6 +137,13 @@ Instrucao instrucaoRemoveIndiceRetirado(Dialecto::TipoBD tipo, const IndiceProgr
 // has a retired one.
 ResultadoDe<bool> faltaIndicePrograma(QSqlDatabase db);
 
+// The triggers that numbered the creation order of headers and movements on SQLite in older
+// versions (Dialecto::existeGatilhoOrdemCriacao): each made every insert of such a row a
+// statement of several writes, with a statement journal. The insert now takes the order itself
+// (Regras::sqlInsereOrdenado), and the driver drops each one a database still has, after the
+// steps. Whether a company database still has one.
+ResultadoDe<bool> temGatilhoRetirado(QSqlDatabase db);
+
 // The columns of this program's own outside any key (Esquema::Campo of origin Programa), such as
 // the change counters of document headers and current-account movements, which older company
 // databases lack. These are no numbered step either: the driver adds each one a table lacks
@@ -152,13 +160,32 @@ Instrucao instrucaoColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c
 bool faltaColunaPrograma(QSqlDatabase db);
 // A creation-order column (Esquema::Campo::ordemCriacao) is added with the rows its table holds
 // numbered in the order they were most likely stored (the ORDER BY list of ordemInicial), and
-// numbered by the database from then on (Dialecto::sqlAdicionaOrdemCriacao). With number keys
+// numbered as rows are stored from then on (Dialecto::sqlAdicionaOrdemCriacao). With number keys
 // that is the key's order, as each new key was the highest plus one; with GUID keys, whose order
-// says nothing, the date, then the creation time that some writers store, then (headers) the
-// type and number, (movements) a document's own row before the rows that settle one, then the
-// key for a stable order.
-QString ordemInicial(const QString& tabela, bool guid);
+// says nothing, the date, then the creation time that some writers store (to the finest grain
+// the kind keeps: the millisecond on SQLite, the second on the servers), then (headers) the type
+// and number, (movements) a document's own row before the rows that settle one, then the key
+// for a stable order, or the column desempate when given. This is the one rule by which rows
+// stored without a creation order take theirs: the upgrade's, a restore's of an older archive
+// (which comes back as that company upgraded in place), and an older file's (ordenaGuardadas).
+QString ordemInicial(const QString& tabela, bool guid, const QString& desempate = {});
 QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid);
+// The company's tables as this version makes them (Esquema::ddlEmpresa), less the columns of
+// colunasPrograma() for which falta answers true and the indexes that need them: the tables of a
+// company of this version from before the program gave them those columns, which the upgrade
+// then adds as it adds them to any older company (a restore makes an archive's tables so).
+QStringList ddlEmpresaSem(Dialecto::TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta);
+
+// The highest creation order of a creation-order table (0 when none), read without a lock: in
+// a transaction on the servers, as that transaction's view of the table holds it.
+ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela);
+// Gives the rows of a creation-order table whose creation order is above acima, as the calling
+// transaction sees them (its own rows, stored after it read acima with ultimaOrdem), the order
+// ordemInicial gives rows of GUID keys, among the numbers they hold, ties kept in the order they
+// were stored: how the documents and movements of an older exchange file of GUID keys, which
+// lists them in the keys' order, take the order they were entered in, as the upgrade gives it
+// to an older company's. Written a bounded batch of rows per statement.
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima);
 
 // The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
 // writes waiting after a save, which older company databases lack. These are no numbered step
@@ -180,7 +207,8 @@ bool faltaTabelaPrograma(QSqlDatabase db);
 // After the steps, every run gives the tables of tabelasTipoTerceiro() that lack it their type
 // of third party and its key, the tables of tabelasChaveRegisto() that have no key their key,
 // the tables the columns of colunasPrograma() and the indexes of indicesPrograma() they lack,
-// under the same rule (one transaction per table, column or index where the kind allows it).
+// and drops the retired triggers (temGatilhoRetirado) a SQLite company still has, under the same
+// rule (one transaction per table, column, trigger or index where the kind allows it).
 class ActualizaBD {
 public:
     ActualizaBD() = default;
@@ -215,6 +243,8 @@ public:
     const QStringList& indicesProgramaFeitos() const { return m_indicesFeitos; }
     // The retired indexes dropped ("table.index").
     const QStringList& indicesRetiradosFeitos() const { return m_indicesRetirados; }
+    // The retired triggers dropped ("table.column" of the order each numbered).
+    const QStringList& gatilhosRetiradosFeitos() const { return m_gatilhosRetirados; }
     // The columns added ("table.column").
     const QStringList& colunasProgramaFeitas() const { return m_colunasFeitas; }
     // The tables of the program's own made.
@@ -229,6 +259,7 @@ private:
     Resultado executaChavesRegisto(QSqlDatabase db);
     Resultado executaIndicesPrograma(QSqlDatabase db);
     Resultado executaColunasPrograma(QSqlDatabase db);
+    Resultado executaGatilhosRetirados(QSqlDatabase db);
     Resultado executaTabelasPrograma(QSqlDatabase db, bool guid);
     // Runs a list of statements under the rule above; a version, when given, is recorded last.
     Resultado executaInstrucoes(QSqlDatabase db, const QList<Instrucao>& instrucoes, const QString& titulo,
@@ -241,6 +272,7 @@ private:
     QStringList m_chavesFeitas;
     QStringList m_indicesFeitos;
     QStringList m_indicesRetirados;
+    QStringList m_gatilhosRetirados;
     QStringList m_colunasFeitas;
     QStringList m_tabelasProgramaFeitas;
     QString m_avisoEstatisticas;

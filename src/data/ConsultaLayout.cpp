@@ -372,8 +372,17 @@ void ConsultaLayout::fecha()
     m_ligacao.clear();
 }
 
+bool consultaLonga(const QString& sql)
+{
+    return sql.trimmed().size() > kMaximoTextoConsulta;
+}
+
 Resultado verificaConsulta(const QSqlDatabase& db, const QString& sql)
 {
+    if (consultaLonga(sql))
+        return Resultado::recusada(QString::fromUtf8("A consulta tem mais de %1 caracteres, o máximo que o programa aceita.")
+                                       .arg(kMaximoTextoConsulta),
+                                   Prompt::tituloPrograma(), Prompt::Icone::Critico);
     QString s = sql.trimmed();
     QString motivo;
     if (s.isEmpty() || !Relatorios::sqlSomenteLeitura(s, &motivo))

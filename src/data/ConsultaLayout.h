@@ -87,10 +87,19 @@ private:
     std::unique_ptr<ProgressoSqlite> m_progresso;
 };
 
-// Whether a statement may be kept as a user query (a view): exactly one SELECT under every rule
-// of quotes and comments (Relatorios::sqlSomenteLeitura), which this runner prepares as
-// "SELECT * FROM (s) q WHERE 1=0" on the connection given (nothing of it runs). The refusal, or
-// the database's error. The query window and a restore's queries pass the same check.
+// The bounds of the users' queries, the same in the query window and in a restore: a company
+// keeps at most kMaximoConsultas queries, and a query's SELECT (trimmed) has at most
+// kMaximoTextoConsulta characters.
+inline constexpr int kMaximoConsultas = 200;
+inline constexpr qsizetype kMaximoTextoConsulta = 64 * 1024;
+// Whether a query's SELECT is longer than a query may be.
+bool consultaLonga(const QString& sql);
+
+// Whether a statement may be kept as a user query (a view): no longer than a query may be
+// (consultaLonga), and exactly one SELECT under every rule of quotes and comments
+// (Relatorios::sqlSomenteLeitura), which this runner prepares as "SELECT * FROM (s) q WHERE 1=0"
+// on the connection given (nothing of it runs). The refusal, or the database's error. The query
+// window and a restore's queries pass the same check.
 Resultado verificaConsulta(const QSqlDatabase& db, const QString& sql);
 
 } // namespace ModBD

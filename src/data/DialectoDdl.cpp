@@ -240,29 +240,52 @@ QString sufixoOrdemCriacao(TipoBD tipo)
     return {};
 }
 
-QStringList sqlGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna)
+QString valorOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna)
 {
     if (tipo != TipoBD::SQLite)
         return {};
-    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2 AFTER INSERT ON %1 FOR EACH ROW WHEN NEW.%2 IS NULL "
-                           "BEGIN UPDATE %1 SET %2 = (SELECT COALESCE(MAX(%2), 0) + 1 FROM %1) WHERE rowid = NEW.rowid; END")
-                .arg(tabela, coluna)};
+    // The bare MAX, which SQLite reads from the end of the column's index.
+    return QStringLiteral("COALESCE((SELECT MAX(%2) FROM %1), 0) + 1").arg(tabela, coluna);
+}
+
+namespace {
+
+QString nomeGatilhoOrdemCriacao(const QString& tabela, const QString& coluna)
+{
+    return tabela + QLatin1Char('_') + coluna;
+}
+
+} // namespace
+
+ResultadoDe<bool> existeGatilhoOrdemCriacao(const QSqlDatabase& db, const QString& tabela, const QString& coluna)
+{
+    if (tipoDe(db) != TipoBD::SQLite)
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND LOWER(name) = LOWER(?)"),
+               {nomeGatilhoOrdemCriacao(tabela, coluna)}))
+        return ModBD::falhaDe(q, db);
+    return q.next();
+}
+
+QString sqlRemoveGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna)
+{
+    if (tipo != TipoBD::SQLite)
+        return {};
+    return QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(nomeGatilhoOrdemCriacao(tabela, coluna));
 }
 
 QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& chave,
                                         const QString& ordem, const QString& indice)
 {
     switch (tipo) {
-    case TipoBD::SQLite: {
-        QList<Comando> r{{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo)), {}},
-                         {QStringLiteral("UPDATE %1 SET %2 = ov.ov_n FROM (SELECT rowid AS ov_r, ROW_NUMBER() OVER "
-                                         "(ORDER BY %3) AS ov_n FROM %1) AS ov WHERE ov.ov_r = %1.rowid")
-                              .arg(tabela, coluna, ordem),
-                          {}}};
-        for (const QString& s : sqlGatilhoOrdemCriacao(tipo, tabela, coluna))
-            r << Comando{s, {}};
-        return r;
-    }
+    case TipoBD::SQLite:
+        return {{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo)), {}},
+                {QStringLiteral("UPDATE %1 SET %2 = ov.ov_n FROM (SELECT rowid AS ov_r, ROW_NUMBER() OVER "
+                                "(ORDER BY %3) AS ov_n FROM %1) AS ov WHERE ov.ov_r = %1.rowid")
+                     .arg(tabela, coluna, ordem),
+                 {}}};
     case TipoBD::MySQL:
         return {{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo) + QStringLiteral(" NULL")), {}},
                 {QStringLiteral("UPDATE %1 JOIN (SELECT %3 AS ov_k, ROW_NUMBER() OVER (ORDER BY %4) AS ov_n FROM %1) ov "

@@ -60,21 +60,28 @@ bool indicesNaTabela(TipoBD tipo);
 QString clausulaIndice(const QString& indice, const QStringList& colunas);
 QString sqlCriaIndice(TipoBD tipo, const QString& tabela, const QString& indice, const QStringList& colunas);
 
-// A creation-order column (Esquema::Campo::ordemCriacao, a 64-bit integer): a number the
-// database gives every row stored without one, above every row's before it. What its
-// declaration adds after its type: MySQL " NOT NULL AUTO_INCREMENT" (an index of the table
-// leads with it; on a Galera cluster each node takes numbers of its own, always above those it
-// has seen), SQL Server " IDENTITY(1,1)"; nothing on SQLite, which numbers it with a trigger.
+// A creation-order column (Esquema::Campo::ordemCriacao, a 64-bit integer): a number every row
+// stored without one takes, above every row's before it. What its declaration adds after its
+// type: MySQL " NOT NULL AUTO_INCREMENT" (an index of the table leads with it; on a Galera
+// cluster each node takes numbers of its own, always above those it has seen), SQL Server
+// " IDENTITY(1,1)"; nothing on SQLite, where the insert itself gives it (valorOrdemCriacao).
 QString sufixoOrdemCriacao(TipoBD tipo);
-// The statements that follow the table's creation for such a column: on SQLite the trigger
-// that gives a row stored without it the highest number plus one (the writing transaction holds
-// the file); nothing on the servers.
-QStringList sqlGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna);
+// What an INSERT of one row gives such a column as its value: on SQLite the highest number the
+// table holds plus one, read by the insert itself (the writing transaction holds the file, and
+// the column's index gives the highest at once), so that the insert stays a statement of one
+// write, with no trigger and no statement journal; empty on the servers, which number the row
+// themselves.
+QString valorOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna);
+// The trigger that numbered such a column on SQLite in older versions of the program (named
+// "<tabela>_<coluna>"): whether the connection's database still has it, and the statement that
+// drops it. The servers never had one: false, and an empty statement.
+ResultadoDe<bool> existeGatilhoOrdemCriacao(const QSqlDatabase& db, const QString& tabela, const QString& coluna);
+QString sqlRemoveGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna);
 // Gives an existing table such a column: added empty, the rows it holds numbered 1, 2, ... in
-// the order given (an ORDER BY list of the table's own columns), then numbered by the database
-// from there on (MySQL with its index indice, made here; SQLite's trigger, whose index the
-// caller makes). chave names a row on MySQL (the table's single key column). SQL Server numbers
-// the rows it holds as it adds the column, in an order of its own.
+// the order given (an ORDER BY list of the table's own columns), then numbered from there on
+// (MySQL by the database, with its index indice, made here; SQLite by each insert, whose index
+// the caller makes). chave names a row on MySQL (the table's single key column). SQL Server
+// numbers the rows it holds as it adds the column, in an order of its own.
 QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& chave,
                                         const QString& ordem, const QString& indice);
 

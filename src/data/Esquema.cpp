@@ -186,7 +186,8 @@ QList<Tabela> constroiEmpresa()
                         nu("MEDIDA2_LS"), nu("PRECO_LS"), nu("IVA_LS"), nu("DESC1_LS"), nu("DESC2_LS"),
                         nu("COMV_LS"), in("DOCPAGO_LS"), tx("DOCPAGONUM_LS", 50), dt("DOCPAGODAT_LS"),
                         nu("DOCPAGOVP_LS"), tx("Encom_LS", 50), in("Encomt_ls"), tx("nserie"), du("Ret"),
-                        daAct(pq("tiva")), tx("Cor", 10), tx("Tamanho", 10), nu("Custo")},
+                        daAct(pq("tiva")), tx("Cor", 10), tx("Tamanho", 10), nu("Custo"),
+                        doPrograma(tx(kMotivoIsencaoLinha, 255))},
                        {"CAB_NUMERO", "CAB_LINHA"},
                        indices({{"DATA_DOC_LS"}, {"CODART_LS", "TIPTER_LS"}, {"DESIGNACAO_LS", "TIPTER_LS"},
                                 {"TIPTER_LS", "NRCLI_LS"}, {"DOCPAGO_LS", "DOCPAGONUM_LS"}, {"TIPO_DOC_LS"},
@@ -392,6 +393,15 @@ const Tabela* tabela(const QString& nome)
     return nullptr;
 }
 
+QString colunaOrdemCriacao(const QString& nome)
+{
+    if (const Tabela* t = tabela(nome))
+        for (const Campo& c : t->campos)
+            if (c.ordemCriacao)
+                return c.nome;
+    return {};
+}
+
 QStringList colunasIndice(TipoBD, const Indice& i)
 {
     return i.colunas;
@@ -433,9 +443,6 @@ QStringList ddlTabela(TipoBD tipo, const Tabela& t, bool guid)
     if (!indicesNaTabela)
         for (const Indice& i : t.indices)
             r << Dialecto::sqlCriaIndice(tipo, t.nome, i.nome, colunasIndice(tipo, i));
-    for (const Campo& c : t.campos)
-        if (c.ordemCriacao)
-            r << Dialecto::sqlGatilhoOrdemCriacao(tipo, t.nome, c.nome);
     return r;
 }
 

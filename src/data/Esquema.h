@@ -44,13 +44,19 @@ inline constexpr const char* kContadorAvenca = "Ave_Alteracoes";
 inline constexpr const char* kMarcaGravacao = "GRAVACAO_S";
 
 // The creation order of this program's own: of a document header (vrelcabstk) and of a
-// current-account movement (vrelmov). The database gives every new row a number above every
-// row's before it (Campo::ordemCriacao), whatever key form the company has, so that "the
-// latest" and "in the order entered" never depend on how keys sort. Older databases get it from
-// the upgrade, their rows numbered in the order they were most likely entered (ModBD::
-// ordemInicial).
+// current-account movement (vrelmov). Every new row takes a number above every row's before it
+// (Campo::ordemCriacao), whatever key form the company has, so that "the latest" and "in the
+// order entered" never depend on how keys sort. Older databases get it from the upgrade, their
+// rows numbered in the order they were most likely entered (ModBD::ordemInicial).
 inline constexpr const char* kOrdemCabecalho = "ORDEM_S";
 inline constexpr const char* kOrdemMovimento = "MV_ORDEM";
+
+// The VAT exemption reason a document line was issued with (vrellinstk): the text of its row of
+// "Isenções de Iva" (vrelisiva.ISIVA_TER) as its writer found it for a line at 0 %
+// (Regras::motivosDasLinhas), so that the tax audit file of a past period names the reason the
+// line had then, whatever the cards say now. Null on a line at another rate, on one that had no reason, and on
+// the lines of older databases, which get the column from the upgrade, after its steps.
+inline constexpr const char* kMotivoIsencaoLinha = "ISENCAO_LS";
 
 // The counter of the closing date's row (vrelprmstk) that, on a Galera cluster, every write
 // dated in the open period raises with a move of the closing date or a stock closing: the row
@@ -69,9 +75,9 @@ struct Campo {
     bool naoNulo = false;     // declared NOT NULL (key columns are NOT NULL anyway)
     QString defeito;          // DEFAULT expression, when declared
     Origem origem = Origem::Base;
-    // A creation order (a Longo column): numbered by the database as rows are stored, the
-    // highest so far plus one, when a row is stored without it (Dialecto::sufixoOrdemCriacao,
-    // Dialecto::sqlGatilhoOrdemCriacao); the table has an index led by it.
+    // A creation order (a Longo column): the highest so far plus one for every row stored,
+    // given by the servers themselves (Dialecto::sufixoOrdemCriacao) and on SQLite by the
+    // insert (Regras::sqlInsereOrdenado); the table has an index led by it.
     bool ordemCriacao = false;
 };
 
@@ -100,6 +106,8 @@ const QList<Tabela>& tabelasPrincipal();
 const QList<Tabela>& tabelasEmpresa();
 // A table of either database by name (case-insensitive); nullptr when unknown.
 const Tabela* tabela(const QString& nome);
+// The creation-order column of a table (Campo::ordemCriacao); empty for a table without one.
+QString colunaOrdemCriacao(const QString& tabela);
 
 // The columns of an index as a kind makes it (every kind alike: plain columns, no expression
 // that every write of the table would pay for).

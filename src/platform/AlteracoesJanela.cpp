@@ -1,6 +1,7 @@
 #include "platform/AlteracoesJanela.h"
 
 #include "base/Prompt.h"
+#include "platform/PromptWidgets.h"
 #include "platform/grelhas/Grelha.h"
 
 #include <QAbstractButton>
@@ -194,7 +195,9 @@ bool Alteracoes::podeDescartar()
     confirmaCelulas();
     if (!m_alterada)
         return true;
-    // "Não" (the second button) is the default.
+    // Asked over this window, whichever window is active for the moment; "Não" (the second
+    // button) is the default.
+    const Prompt::Sobre sobre(m_janela);
     if (Prompt::mensagem(kPergunta, Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QString(), 1) != Prompt::Sim)
         return false;
     m_alterada = false;

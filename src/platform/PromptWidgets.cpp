@@ -46,10 +46,22 @@ void seguirJanelas()
     });
 }
 
-// The window that asks: the modal window or the active one; with none active for the moment,
-// the one the user was last in that still shows and takes input.
+// The windows that said they ask (Sobre), the latest last.
+QList<QPointer<QWidget>>& quemPergunta()
+{
+    static QList<QPointer<QWidget>> p;
+    return p;
+}
+
+// The window that asks: the one that said so while it shows; otherwise the modal window or the
+// active one; with none active for the moment, the one the user was last in that still shows and
+// takes input.
 QWidget* janelaQuePergunta()
 {
+    const QList<QPointer<QWidget>>& declaradas = quemPergunta();
+    for (auto i = declaradas.crbegin(); i != declaradas.crend(); ++i)
+        if (*i && (*i)->isVisible())
+            return *i;
     if (QWidget* m = QApplication::activeModalWidget())
         return m;
     if (QWidget* a = QApplication::activeWindow(); a && a->isVisible())
@@ -104,6 +116,16 @@ private:
 };
 
 } // namespace
+
+Sobre::Sobre(QWidget* janela)
+{
+    quemPergunta().append(janela);
+}
+
+Sobre::~Sobre()
+{
+    quemPergunta().removeLast();
+}
 
 ServicoWidgets::ServicoWidgets()
 {

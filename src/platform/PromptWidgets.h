@@ -4,7 +4,21 @@
 
 #include "base/Prompt.h"
 
+class QWidget;
+
 namespace Prompt {
+
+// The window that asks the questions and shows the messages that follow, while the guard lives (a
+// window asking about its own unsaved edits, a window telling the end of its run): the widget
+// service opens their boxes over it, whatever window is active for the moment. Guards nest; the
+// latest one whose window shows counts.
+class Sobre {
+public:
+    explicit Sobre(QWidget* janela);
+    ~Sobre();
+    Sobre(const Sobre&) = delete;
+    Sobre& operator=(const Sobre&) = delete;
+};
 
 class ServicoWidgets final : public Servico {
 public:

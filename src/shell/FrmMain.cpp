@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTabBar>
@@ -42,6 +43,7 @@
 #include <QCalendarWidget>
 
 #include <cstdlib>
+#include <functional>
 
 using Barras::Banda;
 using Barras::Disposicao;
@@ -58,6 +60,34 @@ QString u(const char* s)
 {
     return QString::fromUtf8(s);
 }
+
+// The companies the user may open; nothing, the user told why, when they cannot be read.
+std::optional<QList<Empresas::Item>> leItensEmpresas()
+{
+    QSqlDatabase principal = ModBD::bdPrincipal();
+    if (!principal.isOpen())
+        return std::nullopt;
+    auto itens = Empresas::lista(principal, ModMain::ctx().iCodUtil);
+    if (!itens) {
+        Prompt::mostraFalha(itens, {QString::fromUtf8("Não foi possível ler a lista de empresas.\n\n") + itens.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
+        return std::nullopt;
+    }
+    return std::move(*itens);
+}
+
+// The company list, which tells the main window each time it is about to open.
+class ListaEmpresas : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aoAbrir;
+
+    void showPopup() override
+    {
+        if (aoAbrir)
+            aoAbrir();
+        QComboBox::showPopup();
+    }
+};
 
 Ferramenta ferr(int id, const char* legenda, const char* dica = "")
 {
@@ -378,7 +408,9 @@ FrmMain::FrmMain(const Catalogo& catalogo, Ganchos ganchos, QWidget* pai)
     contentor->setObjectName(QStringLiteral("Contentor"));
     contentor->hide();
 
-    CmbEmpresa = new QComboBox(contentor);
+    auto* empresas = new ListaEmpresas(contentor);
+    empresas->aoAbrir = [this] { releEmpresas(); };
+    CmbEmpresa = empresas;
     CmbEmpresa->setObjectName(QStringLiteral("CmbEmpresa"));
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
@@ -704,19 +736,34 @@ void FrmMain::gravaEstado()
 bool FrmMain::LeEmpresas()
 {
     CmbEmpresa->clear();
-    QSqlDatabase principal = ModBD::bdPrincipal();
-    if (!principal.isOpen())
+    const std::optional<QList<Empresas::Item>> itens = leItensEmpresas();
+    if (!itens)
         return false;
-    const auto itens = Empresas::lista(principal, ModMain::ctx().iCodUtil);
-    if (!itens) {
-        Prompt::mostraFalha(itens, {QString::fromUtf8("Não foi possível ler a lista de empresas.\n\n") + itens.mensagem, QStringLiteral("Erro"), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
-        return false;
-    }
     for (const Empresas::Item& i : *itens)
         CmbEmpresa->addItem(i.texto, int(i.codigo));
     if (CmbEmpresa->count() > 0)
         CmbEmpresa->setCurrentIndex(0);
     return true;
+}
+
+void FrmMain::releEmpresas()
+{
+    const std::optional<QList<Empresas::Item>> itens = leItensEmpresas();
+    if (!itens)
+        return;   // the list stays as it was
+    bool iguais = itens->size() == CmbEmpresa->count();
+    for (int i = 0; iguais && i < CmbEmpresa->count(); ++i)
+        iguais = CmbEmpresa->itemText(i) == itens->at(i).texto && CmbEmpresa->itemData(i).toInt() == itens->at(i).codigo;
+    if (iguais)
+        return;
+    // Refilled without a choice of the user's: nothing opens, the company chosen stays chosen
+    // (none when it was removed).
+    const QVariant escolhida = CmbEmpresa->currentData();
+    const QSignalBlocker bloqueio(CmbEmpresa);
+    CmbEmpresa->clear();
+    for (const Empresas::Item& i : *itens)
+        CmbEmpresa->addItem(i.texto, int(i.codigo));
+    CmbEmpresa->setCurrentIndex(escolhida.isValid() ? CmbEmpresa->findData(escolhida) : -1);
 }
 
 bool FrmMain::fechaJanelas()

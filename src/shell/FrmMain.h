@@ -171,6 +171,9 @@ protected:
 
 private:
     void preparaBase();
+    // The companies the user may open, read again as the list opens: a company made or removed
+    // in the companion program meanwhile is there, or gone; the company chosen stays chosen.
+    void releEmpresas();
     void verificaEstadoJanela();
     void gravaBarra();
     void acaoSair();

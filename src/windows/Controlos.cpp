@@ -1,7 +1,6 @@
 #include "windows/Controlos.h"
 
 #include "base/Dinheiro.h"
-#include "base/Rotinas.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -50,6 +50,7 @@ QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura)
 }
 
 const char* const kPropriedadeDinheiro = "ovDinheiro";
+const char* const kPropriedadeMaiorTexto = "ovMaiorTexto";
 
 QString textoDinheiro(double valor, int casas)
 {
@@ -61,10 +62,20 @@ QString textoMaiorValor(int casas)
     return Dinheiro::texto(-Dinheiro::kMaiorValor, casas);
 }
 
-void fazCaixaDinheiro(QLineEdit* e, int casas)
+QString textoMaiorPercentagem(int casas)
+{
+    return Dinheiro::texto(100, casas);
+}
+
+QString textoMaiorCodigo()
+{
+    return QStringLiteral("999999999");
+}
+
+void fazCaixaNumero(QLineEdit* e, const QString& maior)
 {
     e->setAlignment(Qt::AlignRight);
-    e->setProperty(kPropriedadeDinheiro, true);
+    e->setProperty(kPropriedadeMaiorTexto, maior);
     // What the style takes around the text: the frame, and the box's own margin of 2 px a side.
     QStyleOptionFrame o;
     o.initFrom(e);
@@ -72,16 +83,51 @@ void fazCaixaDinheiro(QLineEdit* e, int casas)
     o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
     const int volta = 1000 - e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).width();
     const QMargins m = e->textMargins();
-    const int largura = e->fontMetrics().horizontalAdvance(textoMaiorValor(casas)) + 2 * 2 + volta + m.left() + m.right() + 2;
+    const int largura = e->fontMetrics().horizontalAdvance(maior) + 2 * 2 + volta + m.left() + m.right() + 2;
     e->setMinimumWidth(std::max(e->minimumWidth(), largura));
     if (e->maximumWidth() < largura)
         e->setMaximumWidth(largura);
 }
 
-void fazCaixaDinheiro(QDoubleSpinBox* s, int casas)
+void fazCaixaDinheiro(QLineEdit* e, int casas)
 {
-    s->setAlignment(Qt::AlignRight);
-    s->setGroupSeparatorShown(true);
+    e->setProperty(kPropriedadeDinheiro, true);
+    fazCaixaNumero(e, textoMaiorValor(casas));
+}
+
+CaixaValor::CaixaValor(QWidget* pai)
+    : QDoubleSpinBox(pai)
+{
+    setAlignment(Qt::AlignRight);
+}
+
+QString CaixaValor::textFromValue(double valor) const
+{
+    return Dinheiro::texto(valor, decimals());
+}
+
+double CaixaValor::valueFromText(const QString& texto) const
+{
+    return Dinheiro::numeroTecleado(texto, decimals()).value_or(0);
+}
+
+QValidator::State CaixaValor::validate(QString& texto, int& posicao) const
+{
+    Q_UNUSED(posicao);
+    // Digits, the grouping's blanks, a sign and one decimal mark, as a user types a figure.
+    static const QRegularExpression forma(QStringLiteral("^[-+]?[0-9 \u00a0.]*(,[0-9]*)?$"));
+    const QString t = texto.trimmed();
+    if (!forma.match(t).hasMatch())
+        return QValidator::Invalid;
+    const std::optional<double> n = Dinheiro::numeroTecleado(t);
+    if (!n || *n < minimum() || *n > maximum())
+        return QValidator::Intermediate;
+    return QValidator::Acceptable;
+}
+
+void fazCaixaDinheiro(CaixaValor* s, int casas)
+{
+    s->setDecimals(casas);
     s->setProperty(kPropriedadeDinheiro, true);
     // What the style takes around the text: the frame and the arrows, when the box has them.
     QStyleOptionSpinBox o;
@@ -156,7 +202,7 @@ double numeroDe(const QLineEdit* e)
 
 QString textoNumero(double valor, int casas)
 {
-    return QString::number(ModMain::ArredondaValor(valor, casas), 'f', casas).replace(QLatin1Char('.'), QLatin1Char(','));
+    return Dinheiro::texto(valor, casas);
 }
 
 } // namespace Controlos

@@ -4,10 +4,11 @@
 
 #include "data/documentos/ListasCabecalho.h"
 
+#include <QDoubleSpinBox>
 #include <QString>
+#include <QValidator>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -19,20 +20,41 @@ namespace Controlos {
 QLabel* rotulo(const QString& texto, QWidget* pai, const QString& nome = {});
 // A text box named nome (its objectName); largura > 0 caps its width in pixels.
 QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
-// The same, right-aligned, for numbers.
+// The same, right-aligned, for numbers. A number box shows whole the largest value it takes:
+// the one its validator allows (a code, a postal code, a day), or the largest text it declares
+// with fazCaixaNumero, which makes it right-aligned and never narrower than that text in its font,
+// its frame and margins included (call it again after the box's font changes). The declared text
+// is kept in the property kPropriedadeMaiorTexto; the placement suite fills every number box with
+// its largest value.
 QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
-// A box that shows an amount, named nome: right-aligned and never narrower than the largest
-// amount the program stores (Dinheiro::kMaiorValor), negative, with its decimals and the
-// thousands grouped the Portuguese way, in the box's font. fazCaixaDinheiro makes an existing
-// box one (call it again after its font changes); each such box carries the property
-// kPropriedadeDinheiro. A number box (a spin box) is made one the same way, its thousands
-// grouped as it shows them.
+void fazCaixaNumero(QLineEdit* e, const QString& maior);
+extern const char* const kPropriedadeMaiorTexto;
+// A box that shows an amount, named nome: a number box whose largest text is the largest amount
+// the program stores (Dinheiro::kMaiorValor), negative, with its decimals and the thousands
+// grouped as every number is. Each such box carries the property kPropriedadeDinheiro as well.
 QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas = 2);
 void fazCaixaDinheiro(QLineEdit* e, int casas = 2);
-void fazCaixaDinheiro(QDoubleSpinBox* s, int casas = 2);
 extern const char* const kPropriedadeDinheiro;
-// The largest amount as a money box shows it (with casas decimals), and an amount as it shows it.
+// A number box (a spin box): its figure written and read as the program's other boxes write and
+// read theirs (Dinheiro::texto, grouped; Dinheiro::numeroTecleado), whatever the locale.
+class CaixaValor : public QDoubleSpinBox {
+public:
+    explicit CaixaValor(QWidget* pai = nullptr);
+    QString textFromValue(double valor) const override;
+    double valueFromText(const QString& texto) const override;
+    QValidator::State validate(QString& texto, int& posicao) const override;
+};
+// Makes a number box of an amount a money box, with casas decimals.
+void fazCaixaDinheiro(CaixaValor* s, int casas = 2);
+// The largest texts of the kinds of number boxes, as the boxes show them: the largest figure a
+// stored number column holds (an amount, a quantity, a stock or a measure: twelve digits before
+// the point), negative, with casas decimals; and the largest percentage (a discount, a
+// withholding, a commission).
 QString textoMaiorValor(int casas = 2);
+QString textoMaiorPercentagem(int casas = 2);
+// The largest code a box takes (a third party's, in a record or a range of a filter): nine digits.
+QString textoMaiorCodigo();
+// An amount as a money box shows it.
 QString textoDinheiro(double valor, int casas = 2);
 // The "..." button of a search beside a field, named nome: the mouse's way to the search (the
 // field's keys are the keyboard's), so Tab passes it by.
@@ -52,7 +74,8 @@ void refazLista(QComboBox* c, const Movimentos::Lista& l);
 // The number a box shows: a comma or a point as decimal separator (a comma present makes points
 // thousands separators), blanks and "%" ignored; 0 when it holds none.
 double numeroDe(const QLineEdit* e);
-// A number as the boxes show it, with the decimal comma.
+// A number as the boxes show it: rounded to the decimals, grouped as every number is
+// (Dinheiro::texto).
 QString textoNumero(double valor, int casas = 2);
 
 } // namespace Controlos

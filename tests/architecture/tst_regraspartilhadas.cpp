@@ -6,7 +6,10 @@
 //  - the document's cancel mark, the document header row and the settled sum of the open items
 //    are written by the shared rules of data (data/regras): no other file compares MARCA_S, in
 //    a statement or in C++ on what was read from it, inserts a row into a header table, by
-//    statement or through an insertion helper, or joins the sum of the settling movements.
+//    statement or through an insertion helper, or joins the sum of the settling movements;
+//  - a current-account movement is inserted by the statement the shared rules make
+//    (Regras::sqlInsereOrdenado), which gives it its creation order: no other file writes an
+//    INSERT into vrelmov.
 // The rules are looked for in whole C++ statements, not lines: a call spread over two lines, and
 // a statement written as several literals (adjacent, or joined by +), are read as one text.
 // Checked on the real tree, and on small trees made here that plant one copy of each in many
@@ -32,6 +35,7 @@ const QString kCambio = QStringLiteral("conta com o câmbio fora do módulo do d
 const QString kAnulado = QStringLiteral("«não anulado» escrito fora das regras partilhadas");
 const QString kCabecalho = QStringLiteral("cabeçalho de documento escrito fora das regras partilhadas");
 const QString kLiquidado = QStringLiteral("soma do liquidado fora das regras partilhadas");
+const QString kMovimento = QStringLiteral("movimento de conta corrente inserido fora das regras partilhadas");
 
 // The tables whose rows are document headers (data/Esquema.cpp): their one writer is
 // Regras::insereCabecalho.
@@ -324,12 +328,16 @@ QList<Copia> copiasNaInstrucao(const Instrucao& s, const Nomes& nomes, bool plat
     if (anulado)
         r << Copia{*anulado, kAnulado};
 
-    std::optional<int> cabecalho;
+    std::optional<int> cabecalho, movimento;
     for (auto it = insercaoSql.globalMatch(textos); it.hasNext() && !cabecalho;) {
         const QRegularExpressionMatch m = it.next();
         if (tabelasCabecalho().contains(m.captured(4), Qt::CaseInsensitive))
             cabecalho = s.linhaDoTexto(m.capturedStart());
+        else if (!movimento && m.captured(4).compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
+            movimento = s.linhaDoTexto(m.capturedStart());
     }
+    if (movimento)
+        r << Copia{*movimento, kMovimento};
     if (!cabecalho) {
         if (const QRegularExpressionMatch m = insercaoCodigo.match(codigo); m.hasMatch()) {
             bool tabela = literalDeTabelaCabecalho(s);
@@ -445,6 +453,7 @@ private slots:
         const QString anulado = QStringLiteral("«não anulado»");
         const QString cabecalho = QStringLiteral("cabeçalho de documento");
         const QString liquidado = QStringLiteral("soma do liquidado");
+        const QString movimento = QStringLiteral("movimento de conta corrente inserido");
 
         QTest::newRow("cêntimos à mão") << "data/letras/Letras.cpp"
                                         << "const double v = std::round(x * 100.0) / 100.0;\n" << arredonda << 2;
@@ -594,6 +603,20 @@ private slots:
                                           << "" << 2;
         QTest::newRow("cabeçalho pelo escritor") << "data/documentos/Producao.cpp"
                                                  << "return Regras::insereCabecalho(db, colunas, valores);\n" << "" << 2;
+        QTest::newRow("movimento inserido") << "data/letras/Letras.cpp"
+                                            << "auto s = QStringLiteral(\"INSERT INTO vrelmov (MV_NR, MV_DO) VALUES (?, ?)\");\n"
+                                            << movimento << 2;
+        QTest::newRow("movimento em duas literais")
+            << "data/recibos/Recibos.cpp"
+            << "auto s = QStringLiteral(\"INSERT INTO \"\n                         \"vrelmov (%1) VALUES (%2)\");\n" << movimento << 2;
+        QTest::newRow("movimento na casa") << "data/regras/OrdemCriacao.cpp"
+                                           << "auto s = QStringLiteral(\"INSERT INTO vrelmov (%1) VALUES (%2)\");\n" << "" << 2;
+        QTest::newRow("movimento pela regra")
+            << "data/letras/Letras.cpp"
+            << "auto s = Regras::sqlInsereOrdenado(tipo, QStringLiteral(\"vrelmov\"), QStringLiteral(\"MV_NR\"), QStringLiteral(\"?\"));\n"
+            << "" << 2;
+        QTest::newRow("movimento alterado") << "data/letras/Letras.cpp"
+                                            << "auto s = QStringLiteral(\"UPDATE vrelmov SET MV_VAL = ? WHERE MV_NR = ?\");\n" << "" << 2;
     }
 
     void copias()

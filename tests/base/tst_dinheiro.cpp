@@ -120,6 +120,31 @@ private slots:
         QCOMPARE(Dinheiro::texto(valor, casas), esperado);
     }
 
+    // A figure not rounded to fixed decimals as grids and boxes show it: its own digits (up to 15),
+    // at least the decimals asked for, grouped as every number; an exponent where 15 digits do not
+    // reach, and no minus sign on 0.
+    void textoGeral_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<int>("casasMinimas");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("fracção") << 1.5 << 0 << QStringLiteral("1,5");
+        QTest::newRow("preço com cêntimos") << 1164686688.79 << 2 << QString::fromUtf8("1\u00a0164\u00a0686\u00a0688,79");
+        QTest::newRow("inteiro com casas") << 10.0 << 2 << QStringLiteral("10,00");
+        QTest::newRow("mais casas que as pedidas") << 1.2346 << 2 << QStringLiteral("1,2346");
+        QTest::newRow("quatro algarismos") << -1234.5 << 0 << QStringLiteral("-1234,5");
+        QTest::newRow("o maior negativo") << -999999999999.99 << 2 << QString::fromUtf8("-999\u00a0999\u00a0999\u00a0999,99");
+        QTest::newRow("zero negativo") << -0.0 << 0 << QStringLiteral("0");
+        QTest::newRow("muito pequeno") << 1e-7 << 0 << QStringLiteral("1e-07");
+    }
+    void textoGeral()
+    {
+        QFETCH(double, valor);
+        QFETCH(int, casasMinimas);
+        QFETCH(QString, esperado);
+        QCOMPARE(Dinheiro::textoGeral(valor, casasMinimas), esperado);
+    }
+
     // Each policy with a rate present, 0, missing (Null), negative, and one that is no number;
     // the target rate multiplies, a missing target counts as 1.
     void converte_data()

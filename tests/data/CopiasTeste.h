@@ -186,6 +186,18 @@ inline void linhasTiposChaves()
     }
 }
 
+// Adds the columns "tipo", "guid" and "caso" and one row per kind, key form and case given.
+inline void linhasTiposChavesCasos(const QStringList& casos)
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    QTest::addColumn<QString>("caso");
+    for (const QString& t : testsupport::tiposBD())
+        for (bool guid : {false, true})
+            for (const QString& c : casos)
+                QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(), c))) << t << guid << c;
+}
+
 // The key form a company's database states (true: GUID texts), read through the one routine
 // that tells it from its tables; nothing when its header table cannot be read.
 inline std::optional<bool> formaChaves(QSqlDatabase db)

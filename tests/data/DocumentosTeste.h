@@ -3,6 +3,7 @@
 // read counters and movements back. A statement that fails fails the current test.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "support/BaseDados.h"
@@ -55,9 +56,11 @@ inline ModBD::EscritorDocumento escritor(int iTipoDoc, const QDate& data, const 
         QSqlQuery q(db);
         const bool feito =
             novo ? Dialecto::corre(q,
-                                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, "
-                                                  "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S) "
-                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                                   Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                             QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, "
+                                                                            "TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
+                                                                            "MOEDA_S, CAMBIO_S, LIQU_TD, MARCA_S"),
+                                                             QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, 0")),
                                    {chave, data, iTipoDoc, numero, c.sTipoTer, c.lCodTer, c.iMoeda, c.dblCambio, c.dblTotal})
                  : Dialecto::corre(q,
                                    QStringLiteral("UPDATE vrelcabstk SET DATA_DOC_S = ?, TIPO_DOC_S = ?, NRDOC_S = ?, "

@@ -7,6 +7,7 @@
 // key form.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "DocumentosTeste.h"
 
 #include "base/Rotinas.h"
@@ -124,9 +125,11 @@ inline ModBD::ResultadoGravacao vende(QSqlDatabase db, const QDate& data, int te
             return Resultado::recusada(ModMain::TextoDataFecho(**d.fechoLido));
         QSqlQuery q(b);
         if (!Dialecto::corre(q,
-                             QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, "
-                                            "NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_S, MOEDA_S, CAMBIO_S, MARCA_S) "
-                                            "VALUES (?, ?, ?, ?, 'CLI', ?, 1, 1, 1, 0)"),
+                             Regras::sqlInsereOrdenado(Dialecto::tipoDe(b), QStringLiteral("vrelcabstk"),
+                                                       QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, "
+                                                                      "NRDOC_S, TIPTER_S, NRCLI_S, ARMAZEM_S, "
+                                                                      "MOEDA_S, CAMBIO_S, MARCA_S"),
+                                                       QStringLiteral("?, ?, ?, ?, 'CLI', ?, 1, 1, 1, 0")),
                              {chave, data, kTipoVenda, numero, terceiro})
             || !Dialecto::corre(q,
                                 QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, "

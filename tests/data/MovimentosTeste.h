@@ -3,6 +3,7 @@
 // links) and a treasury database with its banks, accounts, categories and movements.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "DocumentosTeste.h"
 
 #include "base/ModMain.h"
@@ -79,13 +80,17 @@ struct Cabecalho {
 inline void insereCabecalho(QSqlDatabase db, const Cabecalho& c)
 {
     corre(db,
-          QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, NRCLI_S, "
-                         "NOME_CLIENTE_S, MORADA_CLIENTE_S, ENDERECO1_CLIENTE_S, ENDERECO2_CLIENTE_S, CONTRIBUINTE_S, "
-                         "CONDPAG_S, MOEDA_S, CAMBIO_S, GREM_S, NENC_S, DESC1_S, DESC2_S, ARMAZEM_S, ARMAZEM_2, MEIOEXP_S, "
-                         "NRVEND_S, COMV_S, HORA_SAIDA_S, HORA_CHEGADA_S, ILIQ_TD, DSCLIN_TD, DSCFIN_TD, TOTIVA_TD, "
-                         "LIQU_TD, PerRet, ValRet, dataent, matricula, Obs, MARCA_S, dorsacab) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                         "?, ?, ?, ?, ?, ?, ?)"),
+          Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                    QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
+                                                   "NRCLI_S, NOME_CLIENTE_S, MORADA_CLIENTE_S, ENDERECO1_CLIENTE_S, "
+                                                   "ENDERECO2_CLIENTE_S, CONTRIBUINTE_S, CONDPAG_S, MOEDA_S, "
+                                                   "CAMBIO_S, GREM_S, NENC_S, DESC1_S, DESC2_S, ARMAZEM_S, "
+                                                   "ARMAZEM_2, MEIOEXP_S, NRVEND_S, COMV_S, HORA_SAIDA_S, "
+                                                   "HORA_CHEGADA_S, ILIQ_TD, DSCLIN_TD, DSCFIN_TD, TOTIVA_TD, "
+                                                   "LIQU_TD, PerRet, ValRet, dataent, matricula, Obs, MARCA_S, "
+                                                   "dorsacab"),
+                                    QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?")),
           {c.chave,     c.iTipo,     c.sNumero,     c.dData,      c.sTipoTer,   c.lCodTer,    c.nome,
            c.morada,    c.endereco1, c.endereco2,   c.contribuinte, c.condPag,  c.moeda,      c.cambio,
            c.guia,      c.encomenda, c.desc1,       c.desc2,      c.armazem,    c.armazem2,   c.meioExp,
@@ -127,8 +132,10 @@ inline void insereMovimentoCco(QSqlDatabase db, const QVariant& chave, const QSt
                                const QVariant& dataAb = {})
 {
     corre(db,
-          QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB, "
-                         "MV_VAL, MV_TRG) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                    QStringLiteral("MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, MV_NCDL_AB, MV_NDOC_AB, "
+                                                   "MV_DATA_AB, MV_VAL, MV_TRG"),
+                                    QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?")),
           {chave, tipoTer, codTer, cdl, numero, cdlAb, numAb, dataAb, 10.0, 0});
 }
 

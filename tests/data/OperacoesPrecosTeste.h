@@ -3,6 +3,7 @@
 // movements; and another company database file whose prices are imported.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 
@@ -43,8 +44,10 @@ inline bool terceiro(QSqlDatabase db, const QString& tipo, int cod, int moeda)
 inline bool movimento(QSqlDatabase db, int nr, const QString& tipo, int cod, const QString& doc, const QVariant& valor,
                       const QVariant& aberto = QVariant())
 {
-    return testsupport::executa(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, MV_TRG, MV_VAL, "
-                                                   "MV_VALI_AB) VALUES (?, ?, ?, 1001, ?, 0, ?, ?)"),
+    return testsupport::executa(db, Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                                              QStringLiteral("MV_NR, MV_TIPO, MV_COD, MV_CDL, MV_DO, "
+                                                                             "MV_TRG, MV_VAL, MV_VALI_AB"),
+                                                              QStringLiteral("?, ?, ?, 1001, ?, 0, ?, ?")),
                                 {nr, tipo, cod, doc, valor, aberto});
 }
 

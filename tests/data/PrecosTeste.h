@@ -3,6 +3,7 @@
 // with one line each. A statement that fails fails the current test.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 
 #include <QDate>
@@ -69,8 +70,10 @@ inline void insereDocumento(QSqlDatabase db, int chave, int tipoDoc, const QDate
                             double preco, int moeda = 1, double cambio = 1)
 {
     testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                        "NRCLI_S, MOEDA_S, CAMBIO_S, MARCA_S) VALUES (?, ?, ?, ?, 'FOR', 1, ?, ?, 0)"),
+                         Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                   QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                                  "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, MARCA_S"),
+                                                   QStringLiteral("?, ?, ?, ?, 'FOR', 1, ?, ?, 0")),
                          {chave, tipoDoc, QString::number(chave), data, moeda, cambio});
     testsupport::executa(db,
                          QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS, NRDOC_LS, DATA_DOC_LS, "

@@ -2,6 +2,7 @@
 // treasury product's database with the tables the receipts use, and a receipt to save.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
@@ -40,9 +41,11 @@ inline QString gravaDocumento(QSqlDatabase db, int tipoDoc, const QString& tipoT
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, [&](QSqlDatabase b, const QVariant& chave, const QString& numero) {
         QSqlQuery q(b);
         if (!Dialecto::corre(q,
-                             QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S, TIPTER_S, "
-                                            "NRCLI_S, MOEDA_S, CAMBIO_S, TOTINC_TD, LIQU_TD, ValRet, MARCA_S) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, 0)"),
+                             Regras::sqlInsereOrdenado(Dialecto::tipoDe(b), QStringLiteral("vrelcabstk"),
+                                                       QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, "
+                                                                      "NRDOC_S, TIPTER_S, NRCLI_S, MOEDA_S, "
+                                                                      "CAMBIO_S, TOTINC_TD, LIQU_TD, ValRet, MARCA_S"),
+                                                       QStringLiteral("?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, 0")),
                              {chave, data, tipoDoc, numero, tipoTer, codTer, total / 1.23, total, valRet}))
             return ModBD::falhaDe(q, b);
         return Resultado{};

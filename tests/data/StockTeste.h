@@ -3,6 +3,7 @@
 // fails fails the current test.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 
 #include <QDate>
@@ -61,9 +62,11 @@ inline void insere(QSqlDatabase db, const Documento& d, bool guid = false)
     static int chave = 0;
     const QVariant k = testsupport::chaveTeste(++chave, guid);
     testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                        "NRCLI_S, MOEDA_S, CAMBIO_S, ARMAZEM_S, ARMAZEM_2, MARCA_S) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                   QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                                  "TIPTER_S, NRCLI_S, MOEDA_S, CAMBIO_S, ARMAZEM_S, "
+                                                                  "ARMAZEM_2, MARCA_S"),
+                                                   QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?")),
                          {k, d.tipo, d.numero, d.data, d.tipoTer, d.terceiro, d.moeda, d.cambio, d.armazem, d.armazem2,
                           d.marca});
     int n = 0;

@@ -6,6 +6,8 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/regras/CabecalhoDocumento.h"
+#include "data/regras/OrdemCriacao.h"
 #include "windows/empresa/FrmVersao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
@@ -693,20 +695,49 @@ private slots:
             if (c.tabela == QLatin1String("vrelcabstk") && c.campo.nome == QLatin1String("ALTERACOES_S"))
                 cabecalho = c;
         // The counters (headers, movements, recurring fees, the closing date's period), the
-        // headers' save mark and the headers' and movements' creation order.
-        QCOMPARE(ModBD::colunasPrograma().size(), 7);
+        // headers' save mark, the headers' and movements' creation order and the lines' VAT
+        // exemption reason.
+        QCOMPARE(ModBD::colunasPrograma().size(), 8);
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD COLUMN ALTERACOES_S INT NOT NULL DEFAULT 0"));
     }
 
+    // The VAT exemption reason a line was issued with is the program's own too: an older
+    // company's lines get the column from the upgrade, holding Null (no reason kept: the tax
+    // audit file takes their cards', as it did), and a line saved afterwards stores its reason.
+    void motivoIsencaoLinha_data() { testsupport::linhasTiposBD(); }
+    void motivoIsencaoLinha()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, IVA_LS) VALUES (1, 1, 0)"));
+        const QString coluna = QString::fromLatin1(Esquema::kMotivoIsencaoLinha);
+        OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(Dialecto::tipoDe(empresa), QStringLiteral("vrellinstk"), coluna));
+        QVERIFY(ModBD::faltaColunaPrograma(empresa));
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QCOMPARE(d.colunasProgramaFeitas(), QStringList{QStringLiteral("vrellinstk.") + coluna});
+        QVERIFY(!ModBD::faltaColunaPrograma(empresa));
+        QVERIFY(valor(empresa, QStringLiteral("SELECT %1 FROM vrellinstk").arg(coluna)).isNull());
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, IVA_LS, %1) VALUES (1, 2, 0, ?)").arg(coluna),
+                        {QStringLiteral("Isento")});
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT %1 FROM vrellinstk WHERE CAB_LINHA = 2").arg(coluna)).toString(),
+                 QStringLiteral("Isento"));
+    }
+
     // The creation order of headers and movements is the program's own: an older company gets
     // it from the upgrade, its rows numbered in the order they were most likely entered (with
     // number keys the key's; with GUID keys, whose order says nothing, the date, then the
     // creation time a writer stored, then the type and number; a movement that settles after the
-    // items of its day), and every row stored afterwards without it numbered after them by the
-    // database. Both kinds, both key forms.
+    // items of its day), and every row stored afterwards through the program's insert numbered
+    // after them. Both kinds, both key forms.
     void ordemCriacao_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -750,13 +781,11 @@ private slots:
         OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL) "
                                                 "VALUES (?, ?, 1001, 'F1', 10)"),
                         {m1, QDate(2024, 3, 5)});
-        // An older company: without the columns (nor, on SQLite, their triggers and indexes).
+        // An older company: without the columns (nor, on SQLite, their indexes).
         for (const auto& [tabela, coluna] : {std::pair{QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho)},
                                              std::pair{QStringLiteral("vrelmov"), QString::fromLatin1(Esquema::kOrdemMovimento)}}) {
-            if (t == TipoBD::SQLite) {
-                OVINTRA_EXECUTA(empresa, QStringLiteral("DROP TRIGGER %1_%2").arg(tabela, coluna));
+            if (t == TipoBD::SQLite)
                 OVINTRA_EXECUTA(empresa, QStringLiteral("DROP INDEX %1_ix_ordem").arg(tabela));
-            }
             OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(t, tabela, coluna));
         }
         QVERIFY(ModBD::faltaColunaPrograma(empresa));
@@ -774,19 +803,66 @@ private slots:
         const QString mov = QStringLiteral("SELECT MV_ORDEM FROM vrelmov WHERE MV_NR = ?");
         QCOMPARE(ordem(mov, m1), 1LL);
         QCOMPARE(ordem(mov, m2), 2LL);
-        // From now on the database numbers each new row after every other.
+        // From now on each new row stored through the program's insert is numbered after every other.
         const QVariant k4 = chave(4, "{00000000-0000-0000-0000-000000000000}");
-        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S) "
-                                                "VALUES (?, ?, 1, '11')"),
-                        {k4, QDate(2024, 3, 1)});
-        QVERIFY(ordem(cab, k4) > 3);
+        OVINTRA_VERIFICA(Regras::insereCabecalho(empresa, {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"),
+                                                           QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S")},
+                                                 {k4, QDate(2024, 3, 1), 1, QStringLiteral("11")}));
+        QCOMPARE(ordem(cab, k4), 4LL);
         const QVariant m3 = chave(3, "{00000000-0000-0000-0000-000000000000}");
-        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL) "
-                                                "VALUES (?, ?, 1001, 'F2', 10)"),
+        OVINTRA_EXECUTA(empresa, Regras::sqlInsereOrdenado(t, QStringLiteral("vrelmov"), QStringLiteral("MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL"),
+                                                           QStringLiteral("?, ?, 1001, 'F2', 10")),
                         {m3, QDate(2024, 3, 1)});
-        QVERIFY(ordem(mov, m3) > 2);
+        QCOMPARE(ordem(mov, m3), 3LL);
         QVERIFY(!ModBD::faltaColunaPrograma(empresa));
         QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
+    }
+
+    // Older versions numbered the creation order on SQLite with a trigger on each of the two
+    // tables, which made every insert of a header or a movement a statement of several writes: a
+    // new company has none, one that still has them asks for the upgrade, whose run drops them
+    // (a second run finds nothing to do), and the rows stored afterwards are numbered by the
+    // insert. The servers never had them.
+    void gatilhosRetirados_data() { testsupport::linhasTiposBD(); }
+    void gatilhosRetirados()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        const bool sqlite = Dialecto::tipoDe(empresa) == TipoBD::SQLite;
+        const QStringList colunas{QStringLiteral("vrelcabstk.ORDEM_S"), QStringLiteral("vrelmov.MV_ORDEM")};
+        const auto gatilhos = [&] {
+            return sqlite ? valor(empresa, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")).toInt() : 0;
+        };
+        QCOMPARE(gatilhos(), 0);
+        QVERIFY(!*ModBD::temGatilhoRetirado(empresa));
+        if (sqlite)
+            for (const QString& c : colunas) {
+                const QStringList tc = c.split(QLatin1Char('.'));
+                OVINTRA_EXECUTA(empresa, QStringLiteral("CREATE TRIGGER %1_%2 AFTER INSERT ON %1 FOR EACH ROW WHEN NEW.%2 IS NULL "
+                                                        "BEGIN UPDATE %1 SET %2 = (SELECT COALESCE(MAX(%2), 0) + 1 FROM %1) "
+                                                        "WHERE rowid = NEW.rowid; END")
+                                            .arg(tc.at(0), tc.at(1)));
+            }
+        QCOMPARE(*ModBD::temGatilhoRetirado(empresa), sqlite);
+        QCOMPARE(Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual), sqlite);
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QCOMPARE(d.gatilhosRetiradosFeitos(), sqlite ? colunas : QStringList());
+        QCOMPARE(gatilhos(), 0);
+        QVERIFY(!Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY(d.gatilhosRetiradosFeitos().isEmpty());
+        for (int k = 1; k <= 2; ++k)
+            OVINTRA_VERIFICA(Regras::insereCabecalho(empresa, {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"),
+                                                               QStringLiteral("NRDOC_S")},
+                                                     {k, 1, QString::number(k)}));
+        QCOMPARE(valor(empresa, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = 2")).toLongLong(), 2LL);
     }
 
     // The statements that give an older table its type of third party, as text on SQL Server,

@@ -190,9 +190,9 @@ private slots:
              {"1 1 " + A + " 400,00", "2 2 " + E + " 300,00", "3 4 Zeferino 100,00"}, "Débito", "800,00"},
             // January to March: February's movement counts, the year before and April never.
             {"ABC accumulated", false, true, 0, ListarAnalise::Codigo, "CLI", 1,
-             {"1 5 Bruno 1.000,00", "2 1 " + A + " 500,00", "3 2 " + E + " 300,00", "4 4 Zeferino 100,00",
+             {"1 5 Bruno 1000,00", "2 1 " + A + " 500,00", "3 2 " + E + " 300,00", "4 4 Zeferino 100,00",
               "5 3 O'Brien Lda 50,00"},
-             "Débito", "1.950,00"},
+             "Débito", "1950,00"},
             // By zone: positions restart in every zone; no zone, no row.
             {"by zone", false, true, 0, ListarAnalise::Zona, "CLI", 1,
              {"1 4 Zeferino 100,00", "1 1 " + A + " 500,00", "2 3 O'Brien Lda 50,00", "1 2 " + E + " 300,00"},
@@ -202,8 +202,8 @@ private slots:
              "200,00"},
             // In escudos: times 200.482, rounded to no decimals.
             {"escudos", true, false, 0, ListarAnalise::Codigo, "CLI", 2,
-             {"1 1 " + A + " 80.193,00", "2 2 " + E + " 60.145,00", "3 4 Zeferino 20.048,00", "5 5 Bruno -4.010,00"},
-             "Débito", "156.376,00"},
+             {"1 1 " + A + " 80\u00a0193,00", "2 2 " + E + " 60\u00a0145,00", "3 4 Zeferino 20\u00a0048,00", "5 5 Bruno -4010,00"},
+             "Débito", "156\u00a0376,00"},
             // A type without its row: both sides, head "Saldo".
             {"unknown type", false, false, 0, ListarAnalise::Codigo, "XYZ", 1, {}, "Saldo", "0,00"},
         };
@@ -268,7 +268,7 @@ private slots:
             {"Top 2", ListarArtigos::Artigo, false, false, "", "zzzzzzzzzzzzz", 2, 1,
              {"1 A1 " + A + " 150,00", "2 B2 " + B + " 50,00"}, "200,00"},
             {"accumulated", ListarArtigos::Artigo, false, true, "", "zzzzzzzzzzzzz", 0, 1,
-             {"1 B2 " + B + " 1.050,00", "2 A1 " + A + " 150,00", "3 V3 " + V + " 1,50"}, "1.201,50"},
+             {"1 B2 " + B + " 1050,00", "2 A1 " + A + " 150,00", "3 V3 " + V + " 1,50"}, "1201,50"},
             // Families by code with the default bounds: every family, positions run on.
             {"families", ListarArtigos::Familia, false, false, "", "zzzzzzzzzzzzz", 0, 1,
              {"1 B2 " + B + " 50,00", "2 V3 " + V + " 1,50", "3 A1 " + A + " 150,00"}, "201,50"},

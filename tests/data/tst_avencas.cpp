@@ -2,10 +2,12 @@
 // the extra dates and the amounts; a monthly run end to end (headers, lines, log, posting due by
 // the payment terms, fees matched by type and code) with numeric and GUID keys; the numbering
 // modes through the numbering service and the type without numbering refused; an "Extra" run;
-// the four answers about repeats; the type's own posting side; a customer without currency
-// skipped; a failure at the second line that leaves nothing of its document and ends the run;
-// the refusals before a run; the name range and the name list with quotes and wildcards.
-// On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// the four answers about repeats; the type's own posting side; a customer without currency, a
+// fee whose article is gone and one without any article skipped, the last two never asked
+// about as repeats; the fee's VAT rate its article's, also when its card keeps it as the rate
+// its prices include; a failure at the second line that leaves nothing of its document and ends
+// the run; the refusals before a run; the name range and the name list with quotes and
+// wildcards. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/Rotinas.h"
 #include "data/documentos/Avencas.h"
 #include "support/BaseDados.h"
@@ -487,28 +489,165 @@ private slots:
         }
     }
 
-    // A customer whose currency has no row is skipped with a message and a log entry; the others
-    // are billed.
-    void moedaInexistente_data() { testsupport::linhasTiposBD(); }
-    void moedaInexistente()
+    // A fee of a customer whose currency has no row, and one whose article no longer exists (its
+    // VAT rate unknown: never billed at 0 %), are skipped with a message and a log entry, nothing
+    // written for them; the others are billed.
+    void avencaSaltada_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("falta");
+        QTest::addColumn<QString>("texto");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": currency"))) << t << QStringLiteral("moeda")
+                << QString::fromUtf8("O cliente 2 Beta não tem uma moeda válida (9): a avença não foi lançada.");
+            QTest::newRow(qPrintable(t + QStringLiteral(": article"))) << t << QStringLiteral("artigo")
+                << QString::fromUtf8("A avença do cliente 2 Beta é do artigo SRV2, que já não existe: a avença não foi "
+                                     "lançada. Corrija o artigo da avença na ficha do cliente.");
+        }
+    }
+    void avencaSaltada()
     {
         QFETCH(QString, tipo);
+        QFETCH(QString, falta);
+        QFETCH(QString, texto);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
         QVERIFY(prepara(db));
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 9 WHERE TIPOTER = 'CLI' AND CODTER = 2"));
+        if (falta == QLatin1String("moeda"))
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 9 WHERE TIPOTER = 'CLI' AND CODTER = 2"));
+        else
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = 'SRV2' WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"));
         QStringList avisos;
         Chamadas c;
         c.aviso = [&](const QString& s) { avisos << s; };
         const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
         OVINTRA_VERIFICA(r);
         QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
-        const QString texto = QString::fromUtf8("O cliente 2 Beta não tem uma moeda válida (9): a avença não foi lançada.");
         QCOMPARE(avisos, QStringList{texto});
         QCOMPARE(r.registo, (QStringList{QString::fromUtf8("Doc nº 2024000001 Alfa"), texto,
                                          QString::fromUtf8("Doc nº 2024000002 Gama")}));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE NRCLI_LS = 2")), 0);
+    }
+
+    // A fee whose customer's card names no article at all (an empty code, or none, as older
+    // companies may hold) is skipped like one whose article is gone, and its message names the
+    // customer without naming an article that is not there.
+    void avencaSemArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QVariant>("codigo");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": empty code"))) << t << QVariant(QStringLiteral(""));
+            QTest::newRow(qPrintable(t + QStringLiteral(": no code"))) << t << QVariant(QMetaType(QMetaType::QString));
+        }
+    }
+    void avencaSemArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QVariant, codigo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = ? WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"),
+                        {codigo});
+        QStringList avisos;
+        Chamadas c;
+        c.aviso = [&](const QString& s) { avisos << s; };
+        const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos.at(0).contains(QStringLiteral("2 Beta")), qPrintable(avisos.at(0)));
+        QVERIFY2(!avisos.at(0).contains(QStringLiteral("do artigo ,")) && !avisos.at(0).contains(QStringLiteral("já não existe")),
+                 qPrintable(avisos.at(0)));
+    }
+
+    // Beta, billed in March with a text line and its fee's article gone or cleared since: the
+    // fee cannot be billed, so it is skipped with its message and never asked about as a repeat
+    // (an empty code would count the text line as a fee already billed, and a "Não" would skip
+    // it unexplained).
+    void avencaSemArtigoNaoPergunta_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": article gone"))) << t << QStringLiteral("SRV2")
+                << QString::fromUtf8("A avença do cliente 2 Beta é do artigo SRV2, que já não existe: a avença não foi "
+                                     "lançada. Corrija o artigo da avença na ficha do cliente.");
+            QTest::newRow(qPrintable(t + QStringLiteral(": empty code"))) << t << QStringLiteral("")
+                << QString::fromUtf8("A avença do cliente 2 Beta não tem artigo: a avença não foi lançada. Indique o "
+                                     "artigo da avença na ficha do cliente.");
+        }
+    }
+    void avencaSemArtigoNaoPergunta()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        Escolhas e = escolhasMensal();
+        e.lDoCliente = e.lAoCliente = 2;
+        e.sTexto = QString::fromUtf8("Assistência de Março");
+        OVINTRA_VERIFICA(gera(db, e, contextoAve()));
+        // The lines billed so far carry the code the fee names now.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET CODART_LS = ? WHERE CODART_LS = 'SRV'"), {codigo});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = ? WHERE Ave_Tipoter = 'CLI' AND Ave_Codter = 2"),
+                        {codigo});
+        int perguntas = 0;
+        QStringList avisos;
+        Chamadas c;
+        c.pergunta = [&](const QString&) { ++perguntas; return int(Sim); };
+        c.aviso = [&](const QString& s) { avisos << s; };
+        const ResultadoGeracao r = gera(db, escolhasMensal(), contextoAve(), c);
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(perguntas, 0);
+        QCOMPARE(avisos, QStringList{texto});
+        QCOMPARE(clientesGerados(r), (QList<qint32>{1, 3}));
+    }
+
+    // The fee's VAT rate is its article's in either form the card keeps it: the rate of prices
+    // without VAT (ART_IVA), or, when that is 0, the rate its prices include (ART_IVA_INC), as the
+    // editor takes it for the same article. The fee's amount is net either way: Alfa's 10,00
+    // bears 2,30 of VAT. Billed at 0 % it would leave the VAT out, and the tax audit file would
+    // refuse the line for want of an exemption reason the article cannot have.
+    void taxaDoArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("iva");
+        QTest::addColumn<int>("ivaIncluido");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(": prices without VAT"))) << t << 23 << 0;
+            QTest::newRow(qPrintable(t + QStringLiteral(": prices with VAT"))) << t << 0 << 23;
+        }
+    }
+    void taxaDoArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, iva);
+        QFETCH(int, ivaIncluido);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA = ?, ART_IVA_INC = ? WHERE ART_COD = 'SRV'"),
+                        {iva, ivaIncluido});
+        Escolhas e = escolhasMensal();
+        e.lAoCliente = 1;
+        const ResultadoGeracao r = gera(db, e, contextoAve());
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.documentos.size(), std::size_t(1));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT IVA_LS FROM vrellinstk WHERE CODART_LS = 'SRV'")).toDouble(), 23.0);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT TOTIVA_TD FROM vrelcabstk")).toDouble(), 2.3);
     }
 
     // The second line of Beta's document refused by the database: Beta's document leaves no

@@ -325,7 +325,7 @@ private slots:
         f.moeda = {true, 2, QStringLiteral("ESC")};
         doc = corre(relatorioBalanceteArtigos(db, f));
         QVERIFY(doc);
-        QCOMPARE(linhaDe(*doc, QStringLiteral("Parafuso")).mid(4, 2), QStringList({"15.427,00", "-20.048,00"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Parafuso")).mid(4, 2), QStringList({"15\u00a0427,00", "-20\u00a0048,00"}));
         QVERIFY(textos(*doc).contains(QStringLiteral("Total final (ESC):")));
         f.moeda = {true, 9, QStringLiteral("XYZ")};
         doc = corre(relatorioBalanceteArtigos(db, f));

@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(doc.valor->paginas(), 1);
         const QStringList linhas = Relatorios::Exportacao::linhasTexto(*doc.valor, 0);
         QVERIFY2(linhas.join(QLatin1Char('\n')).contains(QStringLiteral("Maria Silva")), qPrintable(linhas.join(QLatin1Char('\n'))));
-        QVERIFY(linhas.join(QLatin1Char('\n')).contains(QStringLiteral("1.234,50")));
+        QVERIFY(linhas.join(QLatin1Char('\n')).contains(QStringLiteral("1234,50")));
         QVERIFY(!linhas.join(QLatin1Char('\n')).contains(QStringLiteral("Outro Nome")));
         OVINTRA_RECUSA(preparaEmissao(QStringLiteral("/nao/existe"), valores),
                        QStringLiteral("Não foi encontrado o formato dos cheques (cheque.rpx)."));

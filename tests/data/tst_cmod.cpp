@@ -66,7 +66,7 @@ private slots:
         QTest::newRow("conserv") << "EMPRESACONSERVATORIA" << "Porto";
         QTest::newRow("nconserv") << "EMPRESANCONSERVATORIA" << "987";
         QTest::newRow("actividade") << "EMPRESAACTIVIDADE" << QString::fromUtf8("Comércio");
-        QTest::newRow("capital") << "EMPRESACAPITALSOCIAL" << "1 234 567,50";
+        QTest::newRow("capital") << "EMPRESACAPITALSOCIAL" << "1\u00a0234\u00a0567,50";
         QTest::newRow("telef1") << "EMPRESATELEFONE1" << "221";
         QTest::newRow("telef2") << "EMPRESATELEFONE2" << "222";
         QTest::newRow("fax") << "EMPRESAFAX" << "229";

@@ -265,7 +265,7 @@ private slots:
         f.moeda = {true, 2, QStringLiteral("ESC")};
         doc = corre(relatorioComissoesDocumentos(db, f));
         QVERIFY(doc);
-        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")).last(), QStringLiteral("1.603,00 ESC"));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")).last(), QStringLiteral("1603,00 ESC"));
 
         // No types, no currency: refused.
         f = filtroDocumentos();

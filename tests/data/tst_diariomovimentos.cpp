@@ -324,8 +324,8 @@ private slots:
         QCOMPARE(linhaDiaMov(*doc, QStringLiteral("Erro EUR")),
                  QStringList({"04-03-2026", "FAC", "3", "B2", "1", "CLI", "7", "3", "Erro", "0,0000", "Erro EUR"}));
         // In escudos: the document's own currency, rounded to its places.
-        QCOMPARE(linhaDiaMov(*doc, QStringLiteral("1.000,00 ESC")),
-                 QStringList({"05-03-2026", "FAC", "4", "A1", "1", "CLI", "7", "1", "1.000,0000", "200,0000", "1.000,00 ESC"}));
+        QCOMPARE(linhaDiaMov(*doc, QStringLiteral("1000,00 ESC")),
+                 QStringList({"05-03-2026", "FAC", "4", "A1", "1", "CLI", "7", "1", "1000,0000", "200,0000", "1000,00 ESC"}));
         // The transfer shows both warehouses.
         QCOMPARE(linhaDiaMov(*doc, QStringLiteral("10,00 EUR"), 1),
                  QStringList({"06-03-2026", "TRF", "1", "A1", "1", "2", "CLI", "7", "4", "2,5000", "0,0000", "10,00 EUR"}));

@@ -299,7 +299,7 @@ private slots:
                  (QStringList{QStringLiteral("225,00"), QStringLiteral("0,00"), QStringLiteral("165,00"),
                               QStringLiteral("23"), QStringLiteral("37,95"), QStringLiteral("266,55"),
                               QStringLiteral("EUR")}));
-        QVERIFY(!t.contains(QStringLiteral("1.230,00")));   // a purchase is another movement type
+        QVERIFY(!t.contains(QStringLiteral("1230,00")));   // a purchase is another movement type
 
         // "Só totais": no document line.
         f.soTotais = true;
@@ -315,7 +315,7 @@ private slots:
         f.doTipo = f.aoTipo = 902;
         doc = corre(relatorioDiarioDocumentos(db, f));
         QVERIFY(doc);
-        QVERIFY(textos(*doc).contains(QStringLiteral("9.864")) || textos(*doc).contains(QStringLiteral("9.864,00")));
+        QVERIFY(textos(*doc).contains(QStringLiteral("9864")) || textos(*doc).contains(QStringLiteral("9864,00")));
         f.temTipos = false;
         QVERIFY(!relatorioDiarioDocumentos(db, f));
     }
@@ -415,7 +415,7 @@ private slots:
         auto doc = corre(relatorioDiarioTerceiros(db, f));
         QVERIFY(doc);
         QStringList t = textos(*doc);
-        QVERIFY(t.contains(QStringLiteral("20.048,20 ESC")));
+        QVERIFY(t.contains(QStringLiteral("20\u00a0048,20 ESC")));
         QVERIFY(t.contains(QStringLiteral("-49,20 EUR")));
         QVERIFY(t.contains(QStringLiteral("10,0% + 0,0%")) || t.contains(QStringLiteral("0,0% + 0,0%")));
         QVERIFY(t.contains(QStringLiteral("Documento anulado")));
@@ -428,7 +428,7 @@ private slots:
         doc = corre(relatorioDiarioTerceiros(db, f));
         QVERIFY(doc);
         QVERIFY(textos(*doc).contains(QStringLiteral("100,00 EUR")));
-        QVERIFY(!textos(*doc).contains(QStringLiteral("20.048,20 ESC")));
+        QVERIFY(!textos(*doc).contains(QStringLiteral("20\u00a0048,20 ESC")));
 
         // By name, a name holding a quote as both bounds; an empty lower bound is no bound.
         f = filtroTerceiros();

@@ -47,7 +47,7 @@ const Esperada kEmpresa[] = {
     {"vreldocpoc", "DOC_CODSTK", 12},
     {"vreldocnum", "DOC_CODSTK,DOC_ANO,DOC_MES", 4},
     {"vrelcabstk", "CHAVE_CABECALHO", 75},
-    {"vrellinstk", "CAB_NUMERO,CAB_LINHA", 31},
+    {"vrellinstk", "CAB_NUMERO,CAB_LINHA", 32},
     {"vreltrf", "TIPODOC_ORG1,NRDOC_ORG1", 4},
     {"prod", "tipodoc,nrdoc", 4},
     {"vreloper", "Chave", 5},

@@ -218,7 +218,7 @@ private slots:
         QVERIFY2(t.contains(QStringLiteral("0,00")) && t.contains(QStringLiteral("200,00")), qPrintable(todos));
         QVERIFY(!t.contains(QString::fromUtf8("Évora Comercial")));
         QVERIFY(!t.contains(QStringLiteral("Bruno")) && !t.contains(QStringLiteral("Zeferino")));
-        QVERIFY(!t.contains(QStringLiteral("1.099,00")) && !t.contains(QStringLiteral("70,00")));
+        QVERIFY(!t.contains(QStringLiteral("1099,00")) && !t.contains(QStringLiteral("70,00")));
         QVERIFY(t.indexOf(alvaro) < t.indexOf(obrien));
 
         // 0 days: Évora too (60 days); by date, the oldest last sale first.

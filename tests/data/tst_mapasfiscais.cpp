@@ -11,6 +11,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/listagens/MapasFiscais.h"
 #include "platform/relatorios/Documento.h"
+#include "support/ContasTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/MapasTeste.h"
@@ -87,6 +88,64 @@ QString totalMapa(const QStringList& t)
         if (eValor(t.at(i)))
             return t.at(i);
     return QStringLiteral("(none)");
+}
+
+// Juliet, a dollar customer, and its invoice 201 of 123,00 USD issued at 1,2 (102,50 EUR), posted
+// as the save posts it, then paid in parts by receipts (and a settlement) issued at other rates:
+// each part settles its share of the invoice at the invoice's rate, and converted on its own it
+// rounds a third of a cent or more away. In "a settlement", a credit note of 41,00 USD at 1,1 is
+// settled against the invoice's last 41,00 by a settlement document.
+enum class Pagamento { DoisRecibos, TresRecibos, SeteRecibos, Liquidacao };
+
+bool pagaEmPartes(QSqlDatabase db, bool guid, Pagamento p)
+{
+    using contasteste::Mov;
+    const QString cli = QStringLiteral("CLI");
+    const QDate dia(2026, 2, 2);
+    const QString ft = QStringLiteral("201");
+    const QString nc = QStringLiteral("202");
+    constexpr int kFt = 1001, kNc = 1003, kRc = 1007, kLq = 1030;
+    if (!executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) VALUES (3, 'USD', 1.1, 2)"))
+        || !executa(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME, DESCR_MR) VALUES (?, 'LQ', ?, 'S')"),
+                    {kLq, QString::fromUtf8("Liquidação")})
+        || !contasteste::gravaParte(db, {cli, 20, QStringLiteral("Juliet Inc"), 3})
+        || !executa(db,
+                    QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, NRCLI_S, "
+                                   "MARCA_S, MOEDA_S, CAMBIO_S, LIQU_TD) VALUES (?, 1, ?, ?, 'CLI', 20, 0, 3, 1.2, 123), "
+                                   "(?, 3, ?, ?, 'CLI', 20, 0, 3, 1.1, 41)"),
+                    {testsupport::chaveTeste(201, guid), ft, dia, testsupport::chaveTeste(202, guid), nc, dia.addDays(3)}))
+        return false;
+    QList<Mov> movs{{1, cli, 20, dia, kFt, ft, 0, 123.0}};
+    int nr = 1;
+    const auto recibos = [&](const QList<double>& valores, bool mesmoDia) {
+        int i = 0;
+        for (const double v : valores) {
+            const QDate d = dia.addDays(mesmoDia ? 7 : 7 + i++);
+            movs << Mov{++nr, cli, 20, d, kRc, QStringLiteral("R %1").arg(nr), 1, v, {}, kFt, ft, dia};
+        }
+    };
+    switch (p) {
+    case Pagamento::DoisRecibos:
+        recibos({41.01, 81.99}, false);
+        break;
+    case Pagamento::TresRecibos:
+        recibos({41.0, 41.0, 41.0}, false);
+        break;
+    case Pagamento::SeteRecibos:
+        // All on one day: the order they were stored in tells them apart.
+        recibos({17.57, 17.57, 17.57, 17.57, 17.57, 17.57, 17.58}, true);
+        break;
+    case Pagamento::Liquidacao:
+        movs << Mov{++nr, cli, 20, dia.addDays(3), kNc, nc, 1, 41.0};
+        recibos({41.0, 41.0}, false);
+        movs << Mov{++nr, cli, 20, QDate(2026, 3, 1), kLq, QStringLiteral("LQ 1"), 1, 41.0, {}, kFt, ft, dia}
+             << Mov{++nr, cli, 20, QDate(2026, 3, 1), kLq, QStringLiteral("LQ 1"), 0, 41.0, {}, kNc, nc, dia.addDays(3)};
+        break;
+    }
+    for (const Mov& m : std::as_const(movs))
+        if (!contasteste::insere(db, m, guid))
+            return false;
+    return true;
 }
 
 class TstMapasFiscais : public QObject {
@@ -277,7 +336,50 @@ private slots:
         g.doCodigo = 5;
         const auto marcado = listagensteste::corre(relatorioMapaRecapitulativo(db, g));
         QVERIFY(marcado);
-        QCOMPARE(linhasMapa(listagensteste::textos(*marcado)), QStringList{QStringLiteral("5 Delta 1.050,00")});
+        QCOMPARE(linhasMapa(listagensteste::textos(*marcado)), QStringList{QStringLiteral("5 Delta 1050,00")});
+    }
+
+    // A customer who owes nothing declares 0, whatever the number of parts it paid in: the
+    // movement that completes the invoice declares what is left of it after the earlier parts'
+    // declarations. One invoice at 1,2 paid by 2, 3 and 7 receipts at 1,1, and by receipts and a
+    // settlement against a credit note; on each kind and key form.
+    void pagoEmPartes_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("pagamento");
+        const char* nomes[] = {"2 receipts", "3 receipts", "7 receipts", "a settlement"};
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int p = 0; p < 4; ++p)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                                             QString::fromLatin1(nomes[p]))))
+                        << t << guid << p;
+    }
+    void pagoEmPartes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, pagamento);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(pagaEmPartes(db, guid, Pagamento(pagamento)));
+        FiltroMapaRecapitulativo f = filtroRec();
+        f.trabalho = QDate(2026, 3, 31);
+        f.minimo = -0.01;
+        f.doCodigo = f.aoCodigo = 20;
+        f.detalhado = true;
+        const auto doc = listagensteste::corre(relatorioMapaRecapitulativo(db, f));
+        QVERIFY(doc);
+        const QStringList t = listagensteste::textos(*doc);
+        QVERIFY2(t.contains(QStringLiteral("Juliet Inc")), qPrintable(t.join(QLatin1Char('|'))));
+        QVERIFY2(totalMapa(t) == QStringLiteral("0,00"), qPrintable(t.join(QLatin1Char('|'))));
+        // The invoice declares what it was issued at.
+        const qsizetype ft = t.indexOf(QStringLiteral("201"));
+        QVERIFY(ft > 0 && ft + 1 < t.size());
+        QCOMPARE(t.at(ft + 1), QStringLiteral("102,50"));
     }
 
     void retencoes_data()

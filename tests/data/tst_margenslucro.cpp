@@ -314,7 +314,7 @@ private slots:
         // Customer 1's A1 sales are negated (a subtracting type): 10 lines, 40 + 85.5 * 2 + 20 * 2
         // + 25 + 14 * 2 + 77 of cost.
         QCOMPARE(linha(*doc, QStringLiteral("Vendedor A")),
-                 (QStringList{"Vendedor A", "-10,00", "-1.000,00", "-381,00", "-619,00", "61,90"}));
+                 (QStringList{"Vendedor A", "-10,00", "-1000,00", "-381,00", "-619,00", "61,90"}));
 
         // Ranges: a name beginning with "Á" lies between "A" and "B"; "Grupos" and "Paises" work
         // on either level and head the first column with their word.
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(doc);
         // Costs 40 + 85.5 + 0 + 50 + 30 + 25 + 12 + 12 + 77 = 331.5, all negated.
         QCOMPARE(linha(*doc, QString::fromUtf8("Água das Pedras")),
-                 (QStringList{QString::fromUtf8("Água das Pedras"), "A1", "-10,00", "-1.000,00", "-331,50",
+                 (QStringList{QString::fromUtf8("Água das Pedras"), "A1", "-10,00", "-1000,00", "-331,50",
                               "-668,50", "66,85"}));
         QCOMPARE(linha(*doc, QStringLiteral("Totais:")).value(5), QStringLiteral("66,85"));
         QCOMPARE(linha(*doc, QStringLiteral("Total Final:")).value(5), QStringLiteral("66,85"));

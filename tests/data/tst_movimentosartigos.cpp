@@ -275,8 +275,8 @@ private slots:
                  QStringList({"FAC", "4", "04-03-2026", "Documento anulado", " EUR"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Erro EUR")), QStringList({"FAC", "5", "05-03-2026", "3", "Erro", "Erro EUR"}));
         // A line in escudos keeps its currency; its totals are in euros.
-        QCOMPARE(linhaDe(*doc, QStringLiteral("2.005,00 ESC")),
-                 QStringList({"FAC", "6", "06-03-2026", "1", "2.005,000", "2.005,00 ESC"}));
+        QCOMPARE(linhaDe(*doc, QStringLiteral("2005,00 ESC")),
+                 QStringList({"FAC", "6", "06-03-2026", "1", "2005,000", "2005,00 ESC"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("TOTAL CLIENTE")), QStringList({"TOTAL CLIENTE", "2", "101,000", "202,00"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("TOTAL ARTIGO")), QStringList({"TOTAL ARTIGO", "2", "101,000", "202,00"}));
         // The third party whose quantities cancel out: average 0.
@@ -337,7 +337,7 @@ private slots:
         f.moeda = {true, 2, QStringLiteral("ESC")};
         doc = corre(relatorioMovimentosArtigos(db, f));
         QVERIFY(doc);
-        QVERIFY(textos(*doc).contains(QStringLiteral("34.282,00 ESC")));
+        QVERIFY(textos(*doc).contains(QStringLiteral("34\u00a0282,00 ESC")));
         f.moeda = {true, 9, QStringLiteral("XYZ")};
         doc = corre(relatorioMovimentosArtigos(db, f));
         QVERIFY(doc);

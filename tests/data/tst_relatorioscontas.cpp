@@ -168,7 +168,7 @@ private slots:
         QVERIFY(texto.contains(QStringLiteral("Extracto de 01-03-2024 a 31-03-2024")));
         QVERIFY(texto.contains(QStringLiteral("(Detalhado)")));
         // "Nenhum": each party's totals carry its own currency's name.
-        QVERIFY(texto.contains(QStringLiteral("20.048,00 Escudo")));
+        QVERIFY(texto.contains(QStringLiteral("20\u00a0048,00 Escudo")));
 
         // "Sintético": one line per document and side, no settled document.
         f.sintetico = true;
@@ -453,7 +453,7 @@ private slots:
         f.modo = Listagens::ModoBalancete::AcumuladoGeral;
         doc = corre(Listagens::relatorioBalancete(db, f));
         QVERIFY(doc);
-        QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("1.257,02")));
+        QVERIFY(textosDe(*doc).join(QLatin1Char('\n')).contains(QStringLiteral("1257,02")));
         // By month: March whole, each day's row rounded on its own.
         f.modo = Listagens::ModoBalancete::Mensal;
         f.mes = 3;

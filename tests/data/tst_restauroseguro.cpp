@@ -397,7 +397,7 @@ private slots:
                 linha("contador excessivo", "um contador da tabela");
                 linha("chaves de duas formas", "chaves de duas formas");
             }
-            linha("grande", "mais do que o espaço disponível");
+            linha("grande", "a que o restauro foi limitado");
         }
     }
     void arquivosForjados()
@@ -643,11 +643,8 @@ private slots:
         OVINTRA_VERIFICA(vistas);
         QVERIFY(!vistas->contains(QStringLiteral("espia"), Qt::CaseInsensitive));
         if (sqlite(tipo)) {
-            // The archive's trigger stays behind; the program's own (the creation order's) are there.
-            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name "
-                                                           "NOT IN ('vrelcabstk_ORDEM_S', 'vrelmov_MV_ORDEM')")),
-                     0);
-            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")), 2);
+            // The archive's trigger stays behind: the program makes none.
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'")), 0);
             QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'vrelfam' AND sql LIKE '%CHECK%'")), 0);
             QSqlQuery q(db);
             QVERIFY(q.exec(sqlIndices));
@@ -670,14 +667,7 @@ private slots:
     // under the README's grants where the suite may make the account.
     void consultasEProprias_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<QString>("caso");
-        for (const QString& t : testsupport::tiposBD())
-            for (bool guid : {false, true})
-                for (const char* c : {"empresa viva", "empresa perdida", "consultas forjadas"})
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(), QLatin1String(c))))
-                        << t << guid << QString::fromLatin1(c);
+        copiasteste::linhasTiposChavesCasos({QStringLiteral("empresa viva"), QStringLiteral("empresa perdida"), QStringLiteral("consultas forjadas")});
     }
     void consultasEProprias()
     {

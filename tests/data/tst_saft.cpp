@@ -158,6 +158,7 @@ struct Linha {
     double desc2 = 0;
     double iva = 23;
     QString encomenda{};
+    QVariant motivo{};   // the exemption reason it was issued with; none: a line of an older database
 };
 
 bool insereDocumento(QSqlDatabase db, const Cabecalho& c, const QList<Linha>& linhas)
@@ -177,10 +178,11 @@ bool insereDocumento(QSqlDatabase db, const Cabecalho& c, const QList<Linha>& li
         if (!testsupport::executa(db,
                                   QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, "
                                                  "NRDOC_LS, TIPTER_LS, NRCLI_LS, CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, "
-                                                 "PRECO_LS, DESC1_LS, DESC2_LS, IVA_LS, Encom_LS) "
-                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                                 "PRECO_LS, DESC1_LS, DESC2_LS, IVA_LS, Encom_LS, ISENCAO_LS) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                   {c.chave, ++n, c.data, c.tipo, c.numero, c.tipoTer, c.terceiro, artigo, l.texto,
-                                   l.quantidade, l.preco, l.desc1, l.desc2, l.iva, l.encomenda}))
+                                   l.quantidade, l.preco, l.desc1, l.desc2, l.iva, l.encomenda,
+                                   l.motivo.isValid() ? l.motivo : QVariant(QMetaType::fromType<QString>())}))
             return false;
     }
     return true;
@@ -284,25 +286,13 @@ struct FacturaLida {
 QMap<QString, FacturaLida> facturasDoFicheiro(const QString& ficheiro)
 {
     QMap<QString, FacturaLida> r;
-    const QString texto = QString::fromLatin1(testsupport::leFicheiro(ficheiro));
-    const auto centimos = [](const QString& v) { return qint64(std::llround(v.toDouble() * 100)); };
-    static const QRegularExpression factura(QStringLiteral("<Invoice>(.*?)</Invoice>"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression linha(QStringLiteral("<Line>(.*?)</Line>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression numero(QStringLiteral("<InvoiceNo>([^<]*)</InvoiceNo>"));
-    static const QRegularExpression liquido(QStringLiteral("<NetTotal>([^<]*)</NetTotal>"));
-    static const QRegularExpression valor(QStringLiteral("<(?:Credit|Debit)Amount>([^<]*)</"));
-    static const QRegularExpression taxa(QStringLiteral("<TaxPercentage>([^<]*)</TaxPercentage>"));
-    static const QRegularExpression motivo(QStringLiteral("<TaxExemptionReason>([^<]*)</TaxExemptionReason>"));
-    for (auto f = factura.globalMatch(texto); f.hasNext();) {
-        const QString corpo = f.next().captured(1);
-        FacturaLida& x = r[numero.match(corpo).captured(1)];
-        x.liquido = centimos(liquido.match(corpo).captured(1));
-        for (auto l = linha.globalMatch(corpo); l.hasNext();) {
-            const QString li = l.next().captured(1);
-            x.linhasPorTaxa[taxa.match(li).captured(1)] += centimos(valor.match(li).captured(1));
-            if (const auto m = motivo.match(li); m.hasMatch())
-                x.motivos << m.captured(1);
+    for (const testsupport::FacturaSaft& f : testsupport::facturasSaft(ficheiro)) {
+        FacturaLida& x = r[f.numero];
+        x.liquido = f.liquido;
+        for (const testsupport::LinhaSaft& l : f.linhas) {
+            x.linhasPorTaxa[l.taxa] += l.valor;
+            if (!l.motivo.isNull())
+                x.motivos << l.motivo;
         }
     }
     return r;
@@ -879,9 +869,10 @@ private slots:
         QCOMPARE(soma, f.liquido);
     }
 
-    // A line at 0 % carries the reason of its exemption: its third party's, which makes every
-    // line of its documents exempt, or else its article's. A line with neither stops the file,
-    // naming the document and the line.
+    // A line at 0 % carries the reason of its exemption: the one it was issued with, whatever
+    // its cards say now; a line of an older database, which keeps none, its third party's (which
+    // makes every line of its documents exempt), or else its article's; a line of no amount that
+    // has none, "Não sujeito ou não tributado". A reason of blanks is none.
     void motivoIsencao_data() { testsupport::linhasTiposBD(); }
     void motivoIsencao()
     {
@@ -902,36 +893,105 @@ private slots:
             const char* nome;
             int terceiro;
             const char* artigo;
-            const char* motivo;   // nullptr: the file is refused
+            double preco;
+            QVariant guardado;
+            const char* motivo;
         };
+        const QVariant nenhum;
         const Caso casos[] = {
-            {"the third party's reason, before the article's", 2, "S1", "Isento artigo 14.º do RITI"},
-            {"the article's reason", 1, "S1", "Isento artigo 9.º do CIVA"},
-            {"a reason of blanks is none", 1, "A1", nullptr},
-            {"a line without article, a third party without exemption", 1, "", nullptr},
+            {"the reason it was issued with, before the cards'", 2, "S1", 10, QStringLiteral("  Motivo da emissão "), "Motivo da emissão"},
+            {"the third party's reason, before the article's", 2, "S1", 10, nenhum, "Isento artigo 14.º do RITI"},
+            {"the article's reason", 1, "S1", 10, nenhum, "Isento artigo 9.º do CIVA"},
+            {"a kept reason of blanks is none", 1, "S1", 10, QStringLiteral("   "), "Isento artigo 9.º do CIVA"},
+            {"a line of no amount without a reason", 1, "", 0, nenhum, "Não sujeito ou não tributado"},
+            {"a line of no amount keeps its reason", 1, "S1", 0, nenhum, "Isento artigo 9.º do CIVA"},
         };
         for (const Caso& c : casos) {
             QVERIFY2(insereDocumento(db, {.chave = 70, .numero = QStringLiteral("70"), .data = QDate(2024, 7, 2),
-                                          .terceiro = c.terceiro, .iliquido = 10, .total = 10},
+                                          .terceiro = c.terceiro, .iliquido = c.preco, .total = c.preco},
                                      {{.artigo = QString::fromLatin1(c.artigo), .texto = QStringLiteral("Isento"),
-                                       .preco = 10.0, .iva = 0}}),
+                                       .preco = c.preco, .iva = 0, .motivo = c.guardado}}),
                      c.nome);
             const Resultado r = Saft::exporta(e.principal(), db, pedido(caminho));
             OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = 70"));
             OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = 70"));
-            if (c.motivo) {
-                QVERIFY2(r, qPrintable(QString::fromUtf8(c.nome) + QStringLiteral(": ") + r.mensagem));
-                QVERIFY2(valido(caminho), c.nome);
-                QCOMPARE(facturasDoFicheiro(caminho).value(QStringLiteral("1 1/70")).motivos,
-                         QStringList{QString::fromUtf8(c.motivo)});
-                QVERIFY(QFile::remove(caminho));
-            } else {
-                QVERIFY2(!r.ok, c.nome);
-                QVERIFY2(r.mensagem.contains(QString::fromUtf8("O documento Factura 70 tem a linha 1 à taxa de IVA de 0%")),
-                         qPrintable(r.mensagem));
-                QVERIFY2(ficheiros(pasta.path()).isEmpty(), c.nome);
-            }
+            QVERIFY2(r, qPrintable(QString::fromUtf8(c.nome) + QStringLiteral(": ") + r.mensagem));
+            QVERIFY2(valido(caminho), c.nome);
+            QCOMPARE(facturasDoFicheiro(caminho).value(QStringLiteral("1 1/70")).motivos, QStringList{QString::fromUtf8(c.motivo)});
+            QVERIFY(QFile::remove(caminho));
         }
+    }
+
+    // Lines at 0 % of an amount without any reason stop the file, which is not written; the
+    // message tells, for each kind of them, what is to be filled in and where, naming their
+    // documents and lines: a code without text in "Isenções de Iva" (an article's, a third
+    // party's), an article's card without exemption, an article that is gone, a line without
+    // article of a third party without exemption, and one of a document without third party.
+    void motivosEmFalta_data() { testsupport::linhasTiposBD(); }
+    void motivosEmFalta()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaBase(e));
+        QSqlDatabase db = e.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (93, '  ')"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '93' WHERE ART_COD = 'A1'"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET IVATER = 94 WHERE TIPOTER = 'FOR' AND CODTER = 1"));
+        const auto doc = [&](int chave, const QString& tipoTer, int terceiro, const QList<Linha>& linhas) {
+            return insereDocumento(db, {.chave = chave, .numero = QString::number(chave), .data = QDate(2024, 7, 2),
+                                        .tipoTer = tipoTer, .terceiro = terceiro, .iliquido = 10, .total = 10},
+                                   linhas);
+        };
+        const Linha a1{.artigo = QStringLiteral("A1"), .preco = 10.0, .iva = 0};
+        const Linha semArtigo{.texto = QStringLiteral("Despesas"), .preco = 5.0, .iva = 0};
+        QVERIFY(doc(70, QStringLiteral("CLI"), 1, {a1}));
+        QVERIFY(doc(71, QStringLiteral("CLI"), 1, {semArtigo, {.artigo = QStringLiteral("S1"), .preco = 1.0}, semArtigo}));
+        QVERIFY(doc(72, QStringLiteral("FOR"), 1, {semArtigo}));
+        QVERIFY(doc(73, QStringLiteral("CLI"), 2, {{.artigo = QStringLiteral("S1"), .preco = 10.0, .iva = 0}}));
+        QVERIFY(doc(74, QStringLiteral("CLI"), 2, {{.artigo = QStringLiteral("ZZ"), .preco = 10.0, .iva = 0}}));
+        QVERIFY(doc(75, QStringLiteral("CLI"), 99, {semArtigo}));
+        QVERIFY(doc(76, QStringLiteral("CLI"), 2, {a1}));
+        // Kept with the reason it was issued with, and of no amount: not named.
+        QVERIFY(doc(77, QStringLiteral("CLI"), 1, {{.artigo = QStringLiteral("S1"), .preco = 10.0, .iva = 0, .motivo = QStringLiteral("Isento")}}));
+        QVERIFY(doc(78, QStringLiteral("CLI"), 1, {{.texto = QStringLiteral("Oferta"), .iva = 0}}));
+        QTemporaryDir pasta;
+        const Resultado r = Saft::exporta(e.principal(), db, pedido(pasta.filePath(QStringLiteral("saft.xml"))));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensagem,
+                 QString::fromUtf8(
+                     "O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do terceiro "
+                     "(\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo (\"Isenção de "
+                     "I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas). Estas linhas não têm "
+                     "nenhum:\n"
+                     "- a isenção 93 da ficha do artigo A1 não tem texto na tabela: Factura 70 (linha 1), Factura 76 (linha 1);\n"
+                     "- linhas sem artigo, e a ficha do terceiro CLI 1 não tem \"Isenção\" (ou dê às linhas um artigo isento): "
+                     "Factura 71 (linhas 1 e 3);\n"
+                     "- a isenção 94 da ficha do terceiro FOR 1 não tem texto na tabela: Factura 72 (linha 1);\n"
+                     "- a ficha do artigo S1 não tem \"Isenção de I.V.A.\": Factura 73 (linha 1);\n"
+                     "- o artigo ZZ já não existe (crie-o com a sua \"Isenção de I.V.A.\"): Factura 74 (linha 1);\n"
+                     "- linhas sem artigo de um documento sem terceiro (dê-lhes um artigo isento): Factura 75 (linha 1);\n"
+                     "Preencha o que falta e exporte o ficheiro SAF-T de novo."));
+        QVERIFY(ficheiros(pasta.path()).isEmpty());
+
+        // Past five documents of one correction, or six corrections, the message says how many
+        // more: its box stays within the screen.
+        for (int n = 0; n < 21; ++n) {
+            QVERIFY(doc(100 + n, QStringLiteral("CLI"), 2, {a1}));
+            QVERIFY(doc(200 + n, QStringLiteral("CLI"), 2, {{.artigo = QStringLiteral("ZZ%1").arg(n + 10), .preco = 1.0, .iva = 0}}));
+        }
+        const Resultado muitos = Saft::exporta(e.principal(), db, pedido(pasta.filePath(QStringLiteral("saft.xml"))));
+        QVERIFY(!muitos.ok);
+        const QStringList linhas = muitos.mensagem.split(QLatin1Char('\n'));
+        QCOMPARE(linhas.size(), 1 + 6 + 1 + 1);
+        // The numbers sort as text: 100 to 104 named, then 105 to 120, 70 and 76 counted; the
+        // articles ZZ10 to ZZ14 named, then ZZ15 to ZZ30 and the five corrections above counted.
+        QVERIFY2(linhas.at(1).endsWith(QStringLiteral("Factura 104 (linha 1) e mais 18 documentos;")), qPrintable(linhas.at(1)));
+        QCOMPARE(linhas.at(1).count(QStringLiteral("Factura ")), 5);
+        QVERIFY2(linhas.at(6).startsWith(QStringLiteral("- o artigo ZZ14 ")), qPrintable(linhas.at(6)));
+        QCOMPARE(linhas.at(7), QString::fromUtf8("- e mais 21 correcções como estas, em 21 documentos;"));
+        QVERIFY(ficheiros(pasta.path()).isEmpty());
     }
 
     // A failure while the file is written leaves no file and the file of that name as it was;

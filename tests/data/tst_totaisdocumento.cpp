@@ -2,10 +2,12 @@
 // in the order of their rates, a bucket whose base is still 0 taken over by a new rate, line
 // discounts in cascade, global discounts per bucket, prices with VAT, a currency without
 // decimals, the withholding, the VAT of each bucket taken on its rounded base, and a tenth rate.
+#include "base/Rotinas.h"
 #include "data/documentos/TotaisDocumento.h"
 #include "support/Suites.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <QTest>
 
 namespace tst_totaisdocumento {
@@ -179,6 +181,64 @@ private slots:
         // Nine rates fit.
         linhas.removeLast();
         QVERIFY(!calcula(linhas, false, 2, 0, 0).excedeEscaloes());
+    }
+
+    // A line of no value never counts as a rate: with nine rates that have a base, the grid's
+    // empty row, a text-only row, an article given away or discounted to nothing at a tenth rate
+    // leave the document within its nine buckets, before the rates or after them. A tenth rate
+    // with a value still does not fit.
+    void linhaSemValor_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<bool>("primeiro");
+        QTest::addColumn<bool>("excede");
+        const char* casos[] = {"empty row", "text only", "article given away", "discounted to nothing", "a tenth rate"};
+        for (int c = 0; c < 5; ++c)
+            for (const bool primeiro : {false, true})
+                QTest::newRow(qPrintable(QString::fromLatin1(casos[c]) + (primeiro ? QStringLiteral(", first") : QStringLiteral(", last"))))
+                    << c << primeiro << (c == 4);
+    }
+    void linhaSemValor()
+    {
+        QFETCH(int, caso);
+        QFETCH(bool, primeiro);
+        QFETCH(bool, excede);
+        std::vector<LinhaMovimento> v;
+        for (int taxa = 1; taxa <= 9; ++taxa)
+            v.push_back(linha({1, 10, 0, 0, double(taxa)}));
+        LinhaMovimento outra;
+        switch (caso) {
+        case 0:
+            break;
+        case 1:
+            outra.celulas[ColDescricao] = QStringLiteral("Conforme combinado");
+            break;
+        case 2:
+            outra = linha({2, 0, 0, 0, 10});
+            break;
+        case 3:
+            outra = linha({1, 10, 100, 0, 10});
+            break;
+        default:
+            outra = linha({1, 10, 0, 0, 10});
+        }
+        v.insert(primeiro ? v.begin() : v.end(), outra);
+        ModeloLinhas m;
+        m.defineLinhas(std::move(v));
+        const TotaisDocumento t = CalculaValorTotal(m, 0, 0);
+        QCOMPARE(t.excedeEscaloes(), excede);
+        QCOMPARE(t.dblTotalIncidencia, excede ? 100.0 : 90.0);
+        if (excede)
+            return;
+        // The nine rates, each with its base, in whatever buckets they took.
+        QList<double> taxas;
+        for (const EscalaoIva& e : t.escaloes) {
+            QCOMPARE(e.dblIncidencia, 10.0);
+            QCOMPARE(e.dblIVA, ModMain::ArredondaValor(e.dblTaxa / 10, 2));
+            taxas << e.dblTaxa;
+        }
+        std::sort(taxas.begin(), taxas.end());
+        QCOMPARE(taxas, (QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 };
 

@@ -357,7 +357,7 @@ const std::vector<Caso>& casos()
         {"ABC terceiros: Bravo", [](QSqlDatabase db) { return corre(relatorioAnaliseTerceiros(db, filtroTerceiros(false))); },
          "Bravo Inc", 1, 0, "214,52"},
         {"ABC terceiros: total", [](QSqlDatabase db) { return corre(relatorioAnaliseTerceiros(db, filtroTerceiros(false))); },
-         "Total Final:", 1, 0, "1.307,20"},
+         "Total Final:", 1, 0, "1307,20"},
         // Balances: 203,00; 214,52 - 90,91; 676,68 - 90,69.
         {"Saldos: total", [](QSqlDatabase db) { return corre(relatorioAnaliseTerceiros(db, filtroTerceiros(true))); },
          "Total Final:", 1, 0, "912,60"},
@@ -372,14 +372,14 @@ const std::vector<Caso>& casos()
         // Alfa's balance in escudos, each movement converted on its own: debits 27.125 + 5.513 +
         // 8.821 + 4.411, credits 6.616 + 3.308 + 13.563 (not 203 x 110,265 = 22.384).
         {"Balancete CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioBalancete(db, filtroBalancete(kCve))); },
-         "Alfa Lda", 3, 0, "22.383,00"},
+         "Alfa Lda", 3, 0, "22\u00a0383,00"},
         {"Extracto CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioExtracto(db, filtroExtracto(kCve, QDate(2026, 1, 1)))); },
-         "Total Ano:", 3, 0, "22.383,00 CVE"},
+         "Total Ano:", 3, 0, "22\u00a0383,00 CVE"},
         // The same as an opening balance.
         {"Extracto CVE: saldo anterior", [](QSqlDatabase db) { return corre(relatorioExtracto(db, filtroExtracto(kCve, QDate(2026, 3, 12)))); },
-         "Total Ano:", 3, 0, "22.383,00 CVE"},
+         "Total Ano:", 3, 0, "22\u00a0383,00 CVE"},
         {"Pendentes CVE: Alfa", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(kCve, 1))); },
-         "Total Geral:", 1, 0, "22.383,00"},
+         "Total Geral:", 1, 0, "22\u00a0383,00"},
         {"Pendentes EUR: Cabo", [](QSqlDatabase db) { return corre(relatorioPendentes(db, filtroPendentes(1, 3))); },
          "Total Geral:", 1, 0, "585,99"},
         // One document of two movements: every report adds them converted one by one, so that

@@ -105,10 +105,10 @@ private slots:
 
         const CartaFundida um = fundeOk(kTresLinhas, Fusao::Linhas, fonte({pendente(9, QStringLiteral("9"), 1234.5, 1234.5)}));
         QCOMPARE(linhasDe(um), (QStringList{QStringLiteral("Exmo. Cliente Um"),
-                                            QStringLiteral("|09-03-2024|9|1 234,50|1 234,50"),
-                                            QStringLiteral("||||1 234,50"),
-                                            QStringLiteral("||||1 234,50"),
-                                            QStringLiteral("Total: 1 234,50")}));
+                                            QStringLiteral("|09-03-2024|9|1234,50|1234,50"),
+                                            QStringLiteral("||||1234,50"),
+                                            QStringLiteral("||||1234,50"),
+                                            QStringLiteral("Total: 1234,50")}));
     }
 
     // "#DVC#" is the days overdue in both merges; a negative (credit) item keeps its sign.

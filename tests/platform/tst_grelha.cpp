@@ -763,6 +763,32 @@ private slots:
         QCOMPARE(editadas.count(), esperado == QVariant(7.0) ? 0 : 1);
     }
 
+    // An amount shows its thousands grouped as every number of the program (a no-break space,
+    // from five digits on); while the user types it, the cell holds it without the grouping, and
+    // what is typed with the grouping reads back as the same number.
+    void numeroAgrupado()
+    {
+        Coluna preco = coluna("PRECO", "Preço", TipoColuna::Numero, true);
+        preco.formato = QStringLiteral("#,##0.00");
+        ModeloMemoria modelo({coluna("NOME", "Nome"), preco});
+        modelo.defineLinhas({{QStringLiteral("Prensa"), 1164686688.79}, {QStringLiteral("Pão"), 1234.5}});
+        Grelha g;
+        g.defineModelo(&modelo);
+        mostra(g);
+        QAbstractItemModel* m = g.tabela()->model();
+        QCOMPARE(m->index(0, 1).data().toString(), QString::fromUtf8("1\u00a0164\u00a0686\u00a0688,79"));
+        QCOMPARE(m->index(1, 1).data().toString(), QStringLiteral("1234,50"));
+        g.tabela()->edit(m->index(0, 1));
+        auto* e = g.tabela()->viewport()->findChild<QLineEdit*>(QStringLiteral("editorNumero"));
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("1164686688,79"));
+        e->setText(QString::fromUtf8("2\u00a0000\u00a0000,5"));
+        QTest::keyClick(e, Qt::Key_Return);
+        QTRY_VERIFY(!g.tabela()->viewport()->findChild<QLineEdit*>(QStringLiteral("editorNumero")));
+        QCOMPARE(modelo.valor(0, 1), QVariant(2000000.5));
+        QCOMPARE(m->index(0, 1).data().toString(), QString::fromUtf8("2\u00a0000\u00a0000,50"));
+    }
+
     // Row change, deletion (refused or not) and activation, in rows of the caller's model.
     void eventosLinha()
     {

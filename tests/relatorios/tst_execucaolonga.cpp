@@ -101,7 +101,7 @@ private slots:
         QVERIFY(n > 3000);
         const QString ultima = Exportacao::linhasTexto(*doc, n - 1).join(QLatin1Char('\n'));
         QVERIFY2(ultima.contains(QStringLiteral("Página %1 de %1").arg(n)), qPrintable(ultima));
-        QVERIFY(ultima.contains(QStringLiteral("200.000,00")));   // the report total
+        QVERIFY(ultima.contains(QString::fromUtf8("200\u00a0000,00")));   // the report total
         QVERIFY(Exportacao::linhasTexto(*doc, 0).join(QString()).contains(QStringLiteral("Página 1 de %1").arg(n)));
     }
 

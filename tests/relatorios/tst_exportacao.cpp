@@ -210,7 +210,7 @@ private slots:
         QString erro;
         QVERIFY2(Exportacao::pdf(*m_doc, caminho(QStringLiteral("r.pdf")), &erro), qPrintable(erro));
         QCOMPARE(listagem::paginasPdf(caminho(QStringLiteral("r.pdf"))), 3);
-        QVERIFY(listagem::textoPaginaPdf(caminho(QStringLiteral("r.pdf")), 2).contains(QStringLiteral("8.200,00")));
+        QVERIFY(listagem::textoPaginaPdf(caminho(QStringLiteral("r.pdf")), 2).contains(QStringLiteral("8200,00")));
     }
 
     // The PDF written from the pages reads and looks as the same pages painted through Qt's
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(t.startsWith(QStringLiteral("<!DOCTYPE html>")));
         QCOMPARE(t.count(QStringLiteral("class=\"pagina\"")), 3);
         QVERIFY(t.contains(QStringLiteral(">Total geral<")));
-        QVERIFY(t.contains(QStringLiteral(">91.020,00<")));
+        QVERIFY(t.contains(QString::fromUtf8(">91\u00a0020,00<")));
         QVERIFY(t.contains(QStringLiteral(">Página 3 de 3<")));
         QVERIFY(t.endsWith(QStringLiteral("</html>\n")));
     }
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(t.startsWith("{\\rtf1\\ansi"));
         QCOMPARE(t.count("\\page\n"), 2);
         QVERIFY(t.contains("Total geral"));
-        QVERIFY(t.contains("91.020,00"));
+        QVERIFY(t.contains("91\\u160?020,00"));
         QVERIFY(t.contains("P\\u225?gina 1 de 3"));
         // Braces balance, so that word processors read it whole.
         QCOMPARE(t.count('{'), t.count('}'));
@@ -316,7 +316,7 @@ private slots:
         const QStringList paginas = t.split(QLatin1Char('\f'));
         QCOMPARE(paginas.size(), 3);
         QVERIFY(paginas[0].contains(QRegularExpression(QStringLiteral("Total\\s+Alfa\\s+820,00"))));
-        QVERIFY(paginas[2].contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
+        QVERIFY(paginas[2].contains(QRegularExpression(QStringLiteral("Total geral\\s+91\u00a0020,00"))));
         QVERIFY(!paginas[1].contains(QStringLiteral("A001")));
     }
 

@@ -15,8 +15,10 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 namespace tst_motorrelatorio {
 
@@ -56,20 +58,28 @@ private slots:
         QVERIFY(m_bd.isOpen());
     }
 
-    // The formats of the old notation with Portuguese separators.
+    // The formats of the old notation with Portuguese separators, the thousands grouped as the
+    // money module groups every number (a no-break space, from five digits on).
     void formatos_data()
     {
         QTest::addColumn<QVariant>("valor");
         QTest::addColumn<QString>("padrao");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("milhares") << QVariant(1234567.891) << "#,##0.00" << "1.234.567,89";
-        QTest::newRow("negativo") << QVariant(-1234.5) << "#,##0.00" << "-1.234,50";
+        QTest::newRow("milhares") << QVariant(1234567.891) << "#,##0.00" << "1\u00a0234\u00a0567,89";
+        QTest::newRow("negativo") << QVariant(-1234.5) << "#,##0.00" << "-1234,50";
+        QTest::newRow("cinco algarismos") << QVariant(12345.5) << "#,##0.00" << "12\u00a0345,50";
+        QTest::newRow("o maior") << QVariant(-999999999999.99) << "#,##0.00;-#,##0.00;" << "-999\u00a0999\u00a0999\u00a0999,99";
+        QTest::newRow("o maior em texto") << QVariant(QStringLiteral("-999999999999.9900000")) << "#,##0.00" << "-999\u00a0999\u00a0999\u00a0999,99";
         QTest::newRow("meio para cima") << QVariant(2.675) << "#,##0.00" << "2,68";
         QTest::newRow("zero") << QVariant(0.0) << "#,##0.00" << "0,00";
-        QTest::newRow("espacos") << QVariant(1234567.5) << "### ### ##0.00" << "1 234 567,50";
+        // A sum that nets to nothing but for the noise of adding binary decimals.
+        QTest::newRow("zero negativo") << QVariant(-1e-14) << "#,##0.00" << "0,00";
+        QTest::newRow("negativo arredondado a zero") << QVariant(-0.004) << "0.00" << "0,00";
+        QTest::newRow("negativo de meio centimo") << QVariant(-0.005) << "#,##0.00" << "-0,01";
+        QTest::newRow("espacos") << QVariant(1234567.5) << "### ### ##0.00" << "1\u00a0234\u00a0567,50";
         QTest::newRow("espacos pequeno") << QVariant(12.5) << "### ### ##0.00" << "12,50";
-        QTest::newRow("tres casas") << QVariant(1234.5) << "# ##0.000" << "1 234,500";
-        QTest::newRow("sem casas") << QVariant(1234.4) << "#,###" << "1.234";
+        QTest::newRow("tres casas") << QVariant(1234.5) << "# ##0.000" << "1234,500";
+        QTest::newRow("sem casas") << QVariant(1234.4) << "#,###" << "1234";
         QTest::newRow("sem casas zero") << QVariant(0) << "#,###" << "";
         QTest::newRow("data") << QVariant(QDate(2026, 3, 5)) << "dd-mm-yyyy" << "05-03-2026";
         QTest::newRow("data mes") << QVariant(QDate(2026, 12, 25)) << "dd-mmm-yyyy" << "25-dez-2026";
@@ -116,16 +126,17 @@ private slots:
         QVERIFY(!p1.contains(QStringLiteral("B011")));
         QVERIFY(!p1.contains(QStringLiteral("X999")));   // another year: filtered by the bound :ano
         // Page sum of page 1: 820 + 10 * (1..10) = 1370.
-        QVERIFY2(p1.contains(QStringLiteral("1.370,00")), qPrintable(p1));
+        QVERIFY2(p1.contains(QStringLiteral("1370,00")), qPrintable(p1));
 
         QVERIFY(p2.contains(QStringLiteral("B011")) && p2.contains(QStringLiteral("G022")));
-        QVERIFY(p2.contains(QRegularExpression(QStringLiteral("Total\\s+Beta\\s+8.200,00"))));
+        QVERIFY(p2.contains(QRegularExpression(QStringLiteral("Total\\s+Beta\\s+8200,00"))));
         QVERIFY(!p2.contains(QStringLiteral("G023")));
         QVERIFY(!p2.contains(QStringLiteral("Alfa")));
 
         QVERIFY(p3.contains(QStringLiteral("G023")) && p3.contains(QStringLiteral("G040")));
-        QVERIFY(p3.contains(QRegularExpression(QStringLiteral("Total\\s+Gama\\s+82.000,00"))));
-        QVERIFY(p3.contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
+        // The PDF's text gives the grouping's no-break space back as the blank it is drawn with.
+        QVERIFY(p3.contains(QRegularExpression(QStringLiteral("Total\\s+Gama\\s+82 000,00"))));
+        QVERIFY(p3.contains(QRegularExpression(QStringLiteral("Total geral\\s+91 020,00"))));
         QVERIFY(p3.contains(QStringLiteral("02-04-2026")));   // G032's date, formatted
     }
 
@@ -203,7 +214,7 @@ private slots:
         // Alfa 1..20 = 210, then Alfa 21..40 = 610.
         QVERIFY2(t.contains(QRegularExpression(QStringLiteral("Metade\\s+1a\\s+210,00"))), qPrintable(t));
         QVERIFY(t.contains(QRegularExpression(QStringLiteral("Metade\\s+2a\\s+610,00"))));
-        QVERIFY(t.contains(QRegularExpression(QStringLiteral("Total geral\\s+91.020,00"))));
+        QVERIFY(t.contains(QRegularExpression(QStringLiteral("Total geral\\s+91\u00a0020,00"))));
     }
 
     // Fields read by their column's place: rows whose columns come in another order, a name
@@ -357,7 +368,7 @@ private slots:
             QVERIFY2(doc, qPrintable(erro));
             const QString t = Exportacao::linhasTexto(*doc, 0).join(QLatin1Char('\n'));
             QVERIFY(t.contains(QStringLiteral("B040")));
-            QVERIFY(t.contains(QStringLiteral("8.200,00")));
+            QVERIFY(t.contains(QStringLiteral("8200,00")));
         }
         {
             // A typed filter that would change the statement is only a value: nothing matches.
@@ -697,6 +708,139 @@ private slots:
         if (!fax.isEmpty())
             QVERIFY2(textos.contains(QStringLiteral("Fax: ") + fax), qPrintable(textos.join(QLatin1Char('|'))));
         QVERIFY2(textos.contains(QStringLiteral("Telefone: 213000000")), qPrintable(textos.join(QLatin1Char('|'))));
+    }
+
+    // Every field of every shipped layout that prints a number (it has a number format), given the
+    // largest value the program takes whatever the field's source (a column, a sum, a calculated
+    // field, the script object): an amount, a price, a quantity of the column's size,
+    // -999 999 999 999 with the format's decimals; a percentage (a discount, a VAT rate) 100. Each
+    // is printed whole in its own size: its text, as the engine measures it in the font it is
+    // drawn with, no wider than its field, and that font the field's own.
+    void layoutsDistribuidosMaiorValor_data()
+    {
+        QTest::addColumn<QString>("ficheiro");
+        const QDir pasta(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts"));
+        const QStringList ficheiros = pasta.entryList({QStringLiteral("*.rpx")});
+        QVERIFY(ficheiros.size() >= 8);
+        for (const QString& f : ficheiros)
+            QTest::newRow(qPrintable(f)) << pasta.filePath(f);
+    }
+    void layoutsDistribuidosMaiorValor()
+    {
+        QFETCH(QString, ficheiro);
+        QString erro;
+        auto r = LayoutXml::le(ficheiro, &erro);
+        QVERIFY2(r, qPrintable(erro));
+        // The columns of percentages; every other number is an amount or a quantity.
+        static const QRegularExpression percentagem(QStringLiteral("^(DESC[12]_LS|IVA_LS|TBTAX_TD_[0-9]+)$"));
+        struct Numero {
+            QString nome;
+            QRectF rect;
+            double tamanho;
+            QString texto;
+            int vistos = 0;
+        };
+        std::vector<Numero> numeros;
+        for (Seccao* s : r->seccoes())
+            for (Controlo& c : s->controlos) {
+                if (c.tipo != TipoControlo::Campo || !c.visivel || c.formato.isEmpty()
+                    || !escritoComoNumero(QVariant(1.0), c.formato) || c.formato.contains(QLatin1String("yy")))
+                    continue;
+                const QString seccaoPositiva = c.formato.section(QLatin1Char(';'), 0, 0);
+                const int ponto = int(seccaoPositiva.indexOf(QLatin1Char('.')));
+                const int casas = ponto < 0 ? 0 : int(seccaoPositiva.mid(ponto + 1).count(QRegularExpression(QStringLiteral("[0#]"))));
+                const double maior = percentagem.match(c.campo).hasMatch() ? 100.0 : -(1e12 - std::pow(10.0, -casas));
+                c.defineValor(maior);
+                c.script = ChamadaScript::Nenhuma;
+                c.resumo = Resumo::Nenhum;
+                const QString texto = formata(maior, c.formato);
+                numeros.push_back({c.nome, c.rect, c.tamanho, c.texto.isEmpty() ? texto : QString(c.texto).replace(QLatin1String("%1"), texto)});
+            }
+        QVERIFY2(!numeros.empty(), qPrintable(ficheiro));
+        const double margem = r->margemEsquerda;
+        MotorRelatorio motor(*r);
+        FonteLinhas fonte({QVariantMap{}});
+        auto doc = motor.executa(fonte);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        QStringList falhas;
+        for (int p = 0; p < doc->paginas(); ++p)
+            for (const Comando& k : doc->pagina(p).comandos) {
+                if (k.tipo != Comando::Texto)
+                    continue;
+                for (Numero& n : numeros) {
+                    if (std::abs(k.rect.x() - margem - n.rect.x()) > 0.5 || std::abs(k.rect.width() - n.rect.width()) > 0.5
+                        || std::abs(k.rect.height() - n.rect.height()) > 0.5 || k.texto != n.texto)
+                        continue;
+                    ++n.vistos;
+                    const double largura = doc->larguraTexto(k.fonte, k.texto);
+                    if (largura > k.rect.width() || doc->fonte(k.fonte).tamanho != n.tamanho)
+                        falhas << QStringLiteral("%1 \"%2\": %3 twips at %4 pt in %5 twips at %6 pt")
+                                      .arg(n.nome, n.texto)
+                                      .arg(largura)
+                                      .arg(doc->fonte(k.fonte).tamanho)
+                                      .arg(k.rect.width())
+                                      .arg(n.tamanho);
+                }
+            }
+        for (const Numero& n : numeros)
+            if (n.vistos == 0)
+                falhas << n.nome + QStringLiteral(": not printed");
+        falhas.removeDuplicates();
+        QVERIFY2(falhas.isEmpty(), qPrintable(QStringLiteral("\n") + falhas.join(QLatin1Char('\n'))));
+    }
+
+    // A number wider than its field, in any layout (a user's own among them), is drawn whole in a
+    // smaller size of its font, as wide as the field at most, whether its value comes as a number
+    // or as the text of a decimal (the servers'); a text that is no number, and a field that wraps
+    // its text, keep their size.
+    void numeroNuncaCortado_data()
+    {
+        QTest::addColumn<QVariant>("valor");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<bool>("quebra");
+        QTest::addColumn<bool>("encolhe");
+        QTest::newRow("número") << QVariant(-999999999999.99) << "#,##0.00" << false << true;
+        QTest::newRow("decimal em texto") << QVariant(QStringLiteral("1164686688.7900000")) << "#,##0.00" << false << true;
+        QTest::newRow("número sem formato") << QVariant(1164686688.79) << "" << false << true;
+        QTest::newRow("número que cabe") << QVariant(12.5) << "#,##0.00" << false << false;
+        QTest::newRow("texto") << QVariant(QStringLiteral("Sociedade Comercial do Norte")) << "" << false << false;
+        QTest::newRow("número em campo que quebra") << QVariant(-999999999999.99) << "#,##0.00" << true << false;
+    }
+    void numeroNuncaCortado()
+    {
+        QFETCH(QVariant, valor);
+        QFETCH(QString, formato);
+        QFETCH(bool, quebra);
+        QFETCH(bool, encolhe);
+        Relatorio r;
+        Controlo c;
+        c.nome = QStringLiteral("FPreco");
+        c.tipo = TipoControlo::Campo;
+        c.campo = QStringLiteral("PRECO_LS");
+        c.formato = formato;
+        c.rect = QRectF(0, 0, 1100, 260);
+        c.tamanho = 8;
+        c.quebraLinhas = quebra;
+        c.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        r.detalhe.altura = 260;
+        r.detalhe.adiciona(c);
+        MotorRelatorio motor(r);
+        FonteLinhas fonte({QVariantMap{{QStringLiteral("PRECO_LS"), valor}}});
+        auto doc = motor.executa(fonte);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        const std::vector<Comando> comandos = doc->pagina(0).comandos;
+        QCOMPARE(comandos.size(), size_t(1));
+        const Comando& k = comandos.front();
+        QCOMPARE(k.texto, formata(valor, formato));
+        QCOMPARE(doc->fonte(k.fonte).tamanho < 8, encolhe);
+        if (encolhe) {
+            QVERIFY2(doc->larguraTexto(k.fonte, k.texto) <= k.rect.width(),
+                     qPrintable(QStringLiteral("%1 in %2").arg(doc->larguraTexto(k.fonte, k.texto)).arg(k.rect.width())));
+            // No smaller than it must: a tenth of a point larger would not fit.
+            Fonte maior = doc->fonte(k.fonte);
+            maior.tamanho += 0.2;
+            QVERIFY(QFontMetricsF(fonteEmTwips(maior)).horizontalAdvance(k.texto) > k.rect.width());
+        }
     }
 
     // Every shipped layout loads.

@@ -116,7 +116,9 @@ private slots:
         QVERIFY2(Impressao::imprime(*m_doc, impressora, 2, &erro), qPrintable(erro));
         QCOMPARE(listagem::paginasPdf(ficheiro), 6);
         QVERIFY(listagem::textoPaginaPdf(ficheiro, 4).contains(QStringLiteral("Página 1 de 3")));
-        QVERIFY(listagem::textoPaginaPdf(ficheiro, 6).contains(QStringLiteral("91.020,00")));
+        // The grouping's no-break space is drawn with the font's blank, which the PDF's text gives back
+        // as a plain blank.
+        QVERIFY(listagem::textoPaginaPdf(ficheiro, 6).contains(QStringLiteral("91 020,00")));
     }
 
     // The printer a name stands for: the empty name (the print dialog's empty entry) is the

@@ -13,6 +13,7 @@
 #include "windows/documentos/FrmMan.h"
 #include "base/Texto1252.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/administracao/Empresas.h"
 #include "shell/FrmLogin.h"
 #include "shell/FrmMain.h"
 #include "base/ModMain.h"
@@ -573,6 +574,61 @@ private slots:
 
     // The working date under "Automática" stays locked after the backup window frees the
     // selectors, and is free again under "Manual".
+    // A company made in the companion program while the main program runs is in the company
+    // list the next time the user opens the list, and one removed there is gone; the company
+    // chosen stays chosen and open, and nothing else happens. The open company removed is listed
+    // no more and nothing is chosen until the user chooses.
+    void listaSegueCompanheiro_data() { testsupport::linhasTiposBD(); }
+    void listaSegueCompanheiro()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(preparaInstalacao());
+        QVERIFY(Texto1252::escreveLinhas(caminhoEstado(), {QStringLiteral("DefEmp=1"), QStringLiteral("Navegador=0")}));
+        QPointer<FrmMain> m = entra();
+        QVERIFY(m);
+        const auto listadas = [&m] {
+            QStringList r;
+            for (int i = 0; i < m->CmbEmpresa->count(); ++i)
+                r << Empresas::nomeDeItem(m->CmbEmpresa->itemText(i));
+            return r;
+        };
+        const auto abreLista = [&m] {
+            m->CmbEmpresa->showPopup();
+            m->CmbEmpresa->hidePopup();
+        };
+        QCOMPARE(listadas(), QStringList({QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 1);
+
+        // Made in the companion, through its own service on the main database.
+        OVINTRA_VERIFICA(Tivorn::gravaEmpresa(ModBD::bdPrincipal(), 7, {{QStringLiteral("EMPNOME"), QString::fromUtf8("Épsilon")}}, true));
+        abreLista();
+        QCOMPARE(listadas(), QStringList({QStringLiteral("Alfa"), QStringLiteral("Beta"), QString::fromUtf8("Épsilon"), QStringLiteral("Gama")}));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 1);
+        QCOMPARE(ModMain::ctx().iCodEmpresa, qint16(1));
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        // Opened again with nothing new: as it was.
+        abreLista();
+        QCOMPARE(listadas().size(), 4);
+
+        // Removed there.
+        OVINTRA_VERIFICA(Tivorn::eliminaEmpresa(ModBD::bdPrincipal(), 7));
+        abreLista();
+        QCOMPARE(listadas(), QStringList({QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")}));
+        QCOMPARE(m->CmbEmpresa->currentData().toInt(), 1);
+
+        // The open company removed: gone from the list, none chosen, still open.
+        OVINTRA_VERIFICA(Tivorn::eliminaEmpresa(ModBD::bdPrincipal(), 1));
+        abreLista();
+        QCOMPARE(listadas(), QStringList({QStringLiteral("Beta"), QStringLiteral("Gama")}));
+        QCOMPARE(m->CmbEmpresa->currentIndex(), -1);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+        QVERIFY(prompt.textos().isEmpty());
+        m->close();
+    }
+
     void dataSegueTipo()
     {
         testsupport::InstalacaoTeste inst;

@@ -12,6 +12,7 @@
 // desktop does (openbox), started by the suite; without one the frames have no title bars, and
 // elsewhere (offscreen) the suite runs on a screen of that size all the same.
 #include "base/ModMain.h"
+#include "shell/EstadoPrograma.h"
 #include "platform/Colocacao.h"
 #include "platform/PromptWidgets.h"
 #include "platform/Barras.h"
@@ -20,6 +21,7 @@
 #include "companion/FrmEmpresas.h"
 #include "data/ModBD.h"
 #include "data/documentos/ConteudoDemo.h"
+#include "data/documentos/Manutencao.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "windows/documentos/FrmMan.h"
@@ -32,6 +34,7 @@
 #include "windows/Controlos.h"
 #include "windows/Interfaces.h"
 #include "windows/Moldura.h"
+#include "windows/administracao/FrmCopias.h"
 #include "windows/documentos/FrmStkMov.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
@@ -48,6 +51,11 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QIntValidator>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -73,6 +81,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -189,6 +199,88 @@ QStringList dinheiroCortado(QWidget* janela, int* caixas)
     return f;
 }
 
+// The largest text a number box takes, as it shows it: the one it declares (Controlos), the one
+// its validator allows (a code, a postal code, a day) or its length allows (so many digits), or, of
+// a spin box, the longer of its range's ends; empty when it tells none.
+QString maiorTextoDe(QWidget* caixa)
+{
+    const QString declarado = caixa->property(Controlos::kPropriedadeMaiorTexto).toString();
+    if (!declarado.isEmpty())
+        return declarado;
+    QString maior;
+    const auto extremos = [&maior](auto* s) {
+        const QSignalBlocker bloqueio(s);
+        const auto antes = s->value();
+        for (const auto v : {s->minimum(), s->maximum()}) {
+            s->setValue(v);
+            if (s->text().size() > maior.size())
+                maior = s->text();
+        }
+        s->setValue(antes);
+    };
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(caixa))
+        extremos(d);
+    else if (auto* i = qobject_cast<QSpinBox*>(caixa))
+        extremos(i);
+    else if (auto* e = qobject_cast<QLineEdit*>(caixa)) {
+        if (const auto* v = qobject_cast<const QIntValidator*>(e->validator())) {
+            const QString baixo = QString::number(v->bottom());
+            const QString alto = QString::number(v->top());
+            maior = baixo.size() > alto.size() ? baixo : alto;
+        } else if (e->maxLength() < 32767) {
+            // A box of so many digits at most (a counter, a number of copies).
+            maior = QString(e->maxLength(), QLatin1Char('9'));
+        }
+    }
+    return maior;
+}
+
+// The number boxes of a window a user sees, its pages of tabs brought forward in turn: every
+// right-aligned text box and every number box but the dates'.
+QList<QWidget*> caixasDeNumeros(QWidget* janela)
+{
+    QList<QWidget*> r;
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (qobject_cast<QDateTimeEdit*>(w))
+            continue;
+        const auto* e = qobject_cast<QLineEdit*>(w);
+        if (!qobject_cast<QAbstractSpinBox*>(w)
+            && (!e || qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || !(e->alignment() & Qt::AlignRight)))
+            continue;
+        for (QWidget* p = w; p && p != janela; p = p->parentWidget())
+            if (auto* pilha = qobject_cast<QStackedWidget*>(p->parentWidget()))
+                pilha->setCurrentWidget(p);
+        QCoreApplication::processEvents();
+        if (w->isVisibleTo(janela))
+            r << w;
+    }
+    return r;
+}
+
+// Why a number box holding its largest value does not show it whole (measured with the box's
+// font inside its text area); empty when it does. The box gets its own text back.
+QString maiorNaoCabe(QWidget* caixa)
+{
+    const QString maior = maiorTextoDe(caixa);
+    if (maior.isEmpty())
+        return QStringLiteral("box %1 tells no largest value").arg(caixa->objectName());
+    QLineEdit* e = qobject_cast<QLineEdit*>(caixa);
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(caixa))
+        e = s->findChild<QLineEdit*>();
+    const QSignalBlocker bloqueio(e);
+    const QString antes = e->text();
+    e->setText(maior);
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    const QRect texto = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins());
+    const int precisa = e->fontMetrics().horizontalAdvance(maior) + 2 * 2;
+    e->setText(antes);
+    if (precisa > texto.width())
+        return QStringLiteral("box %1 shows \"%2\" in %3 px of the %4 it needs").arg(caixa->objectName(), maior).arg(texto.width()).arg(precisa);
+    return {};
+}
+
 // The whole screen saved as a picture in the folder OVINTRA_SHOTS_DIR names, when it names one.
 void fotografa(const QString& nome)
 {
@@ -199,12 +291,39 @@ void fotografa(const QString& nome)
         e->grabWindow(0).save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
 }
 
-// The main window at 1366×768 with the navigation panel shown.
+// A new invoice in the document editor, opened as the register opens it.
+FrmStkMov* abreFactura(FrmMain& m)
+{
+    FrmStkMov::Pedido p;
+    p.operacao = FrmStkMov::Pedido::Operacao::Novo;
+    p.iTipoDoc = 1;
+    p.sTextoTipo = QStringLiteral("(FT ) Factura");
+    return FrmStkMov::abre(p, &m);
+}
+
+// The editor's lines made one line of 1 × preco (no VAT), its value and the totals computed;
+// false when the line is refused.
+bool umaLinha(FrmStkMov& editor, double preco)
+{
+    Movimentos::LinhaMovimento l;
+    l.celulas[Movimentos::ColCodigo] = QStringLiteral("A1");
+    l.celulas[Movimentos::ColDescricao] = QStringLiteral("Equipamento industrial");
+    l.celulas[Movimentos::ColQuantidade] = 1;
+    l.celulas[Movimentos::ColPreco] = preco;
+    l.celulas[Movimentos::ColIva] = 0.0;
+    editor.documento().linhas().defineLinhas({l, Movimentos::LinhaMovimento{}});
+    if (!editor.documento().linhas().completaLinha(0))
+        return false;
+    editor.CalculaValorTotal();
+    return true;
+}
+
+// The main window at 1366×768 with the navigation panel shown at the width it first has.
 void preparaPrincipal(testsupport::PrincipalTeste& m)
 {
     m.setGeometry(QRect(QPoint(0, 0), QSize(1366, 768)));
     m.AlteraMenu();
-    m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
+    m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), EstadoPrograma::kLarguraNavegador);
     m.Abar->mostraBanda(QStringLiteral("Navegador"), true);
 }
 
@@ -674,6 +793,71 @@ private slots:
         m.close();
     }
 
+    // The backup's "BackUp concluído.", told at the end of a run whose progress window has just
+    // closed, opens over the backup window (a window of its own), inside the work area, as the
+    // restore's message does: the backup run from the window as the user runs it, with the
+    // program's message boxes.
+    void copiaConcluidaSobreAJanela()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("DELETE FROM mainempresas"));
+        OVINTRA_EXECUTA(empresa.principal(),
+                        QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (%1, 'Loja Um')").arg(empresa.codigo()));
+        // Rows enough for the run to last a few seconds: its progress window comes forward, takes
+        // the focus and closes before the message.
+        OVINTRA_EXECUTA(empresa.bd(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+                                                     "INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA, grupo) SELECT i, 'Familia ' || i, 0 FROM n"));
+        Prompt::ServicoWidgets caixas;
+        Prompt::Instalacao instalada(caixas);
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        const QRect area = areaGlobal(m);
+        const bool gestor = m_gestor.state() == QProcess::Running;
+        // A window of its own.
+        m.abreJanela(QStringLiteral("FrmCopias"));
+        QPointer<FrmCopias> copias = FrmCopias::instancia();
+        QVERIFY(copias);
+        QVERIFY(QTest::qWaitForWindowExposed(copias));
+        if (gestor)
+            static_cast<void>(QTest::qWaitFor([&copias] { return Colocacao::margensConhecidas(copias); }, kEnquadraMs));
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        copias->mudaPasta(pasta.path());
+        copias->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(copias));
+        const QRect sobre = copias->frameGeometry();
+        // The message, once framed and where the program leaves it, looked at from inside its loop
+        // and left (the run's progress window, modal too, comes and goes before it).
+        QString texto;
+        QRect caixa;
+        QTimer olhador;
+        olhador.setInterval(20);
+        QObject::connect(&olhador, &QTimer::timeout, &m, [&] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!b || !texto.isEmpty())
+                return;
+            olhador.stop();
+            texto = b->text();
+            if (gestor)
+                static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
+            static_cast<void>(QTest::qWaitFor([&] { return malColocada(b->frameGeometry(), area, sobre).isEmpty(); }, kEnquadraMs));
+            caixa = b->frameGeometry();
+            fotografa(QStringLiteral("133-copia-concluida"));
+            b->reject();
+        });
+        olhador.start();
+        QTest::mouseClick(copias->CmdB, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!texto.isEmpty(), 30000);
+        QVERIFY2(texto.startsWith(QString::fromUtf8("BackUp concluído.")), qPrintable(texto));
+        const QString mal = malColocada(caixa, area, sobre);
+        QVERIFY2(mal.isEmpty(), qPrintable(mal));
+        QTRY_VERIFY_WITH_TIMEOUT(copias && !copias->emCurso(), 30000);
+        Moldura::fecha(copias);
+    }
+
     // A window the window manager frames late (a busy desktop, after more than a second) is
     // still placed once its frame is known, within the placement's few seconds: a window kept
     // from the window manager, then told it has no frame.
@@ -824,22 +1008,11 @@ private slots:
                     erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
             });
         }
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
         // An invoice of 1 234 500,00 shows its totals whole and grouped.
-        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QPointer<FrmStkMov> editor = abreFactura(m);
         QVERIFY(editor);
         {
-            Movimentos::LinhaMovimento l;
-            l.celulas[Movimentos::ColCodigo] = QStringLiteral("A1");
-            l.celulas[Movimentos::ColDescricao] = QStringLiteral("Equipamento industrial");
-            l.celulas[Movimentos::ColQuantidade] = 1;
-            l.celulas[Movimentos::ColPreco] = 1234500.0;
-            l.celulas[Movimentos::ColIva] = 0.0;
-            editor->documento().linhas().defineLinhas({l, Movimentos::LinhaMovimento{}});
-            editor->CalculaValorTotal();
+            QVERIFY(umaLinha(*editor, 1234500.0));
             const QString esperado = QString::fromUtf8("1\u00a0234\u00a0500,00");
             QCOMPARE(editor->TxtTotMerc->text(), esperado);
             QCOMPARE(editor->TxtTotal->text(), esperado);
@@ -850,6 +1023,89 @@ private slots:
         verifica(QStringLiteral("FrmStkMov"), editor);
         for (const char* n : {"FrmStkMov", "FrmRecibos", "FrmManContab"})
             QVERIFY2(comDinheiro.contains(QLatin1String(n)), qPrintable(comDinheiro.join(QLatin1Char(','))));
+        QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
+    }
+
+    // Every window of the catalogue at 1366×768, its dialogs too, and the document editor as the
+    // register opens it for each document type, with every number box holding the largest value
+    // it takes (an amount or a
+    // price -999 999 999 999,99, a quantity or a stock of its column's size, a percentage 100,00,
+    // a code or a count the largest its validator or its range allows): each box shows it whole,
+    // and the window's frame and buttons lie inside the main window's work area. A number box
+    // that tells no largest value is a fault. The editor, with a line of 1 164 686 688,79, shows
+    // the line's price and value whole in its grid, grouped as the totals are (pictured).
+    void maioresValores()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        QStringList erros;
+        int caixas = 0;
+        const auto olha = [&](const QString& nome, QWidget* w) {
+            QTest::qWait(50);
+            QStringList f;
+            for (QWidget* c : caixasDeNumeros(w)) {
+                ++caixas;
+                if (const QString n = maiorNaoCabe(c); !n.isEmpty())
+                    f << n;
+            }
+            f << falhasQuandoColocada(m, w);
+            f.removeDuplicates();
+            if (!f.isEmpty())
+                erros << nome + QStringLiteral(": ") + f.join(QStringLiteral("; "));
+        };
+        for (const QString& nome : Catalogo::programa().nomes())
+            if (!comJanela(m, prompt, nome, [&](QWidget* w) { olha(nome, w); }))
+                erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
+
+        QPointer<FrmStkMov> editor = abreFactura(m);
+        QVERIFY(editor);
+        QVERIFY(umaLinha(*editor, 1164686688.79));
+        const QString esperado = QString::fromUtf8("1\u00a0164\u00a0686\u00a0688,79");
+        QCOMPARE(editor->TxtTotal->text(), esperado);
+        QTableView* t = editor->Grid->tabela();
+        for (const int c : {int(Movimentos::ColPreco), int(Movimentos::ColValor)}) {
+            const QModelIndex i = t->model()->index(0, c);
+            QCOMPARE(i.data().toString(), esperado);
+            QVERIFY2(!celulaCortada(t, i), qPrintable(QStringLiteral("column %1 cut in %2 px").arg(c).arg(t->columnWidth(c))));
+        }
+        QTest::qWait(200);
+        fotografa(QStringLiteral("133-editor-1164686688,79"));
+        olha(QStringLiteral("FrmStkMov"), editor);
+        editor->documento().bAlterado = false;
+        Moldura::fecha(editor);
+
+        // The editor of every document type of the company, each new, as the register opens it
+        // from the type's tab: each type sets the editor up its own way.
+        QPointer<FrmMan> registo = qobject_cast<FrmMan*>(m.abreJanela(QStringLiteral("FrmMan")));
+        QVERIFY(registo);
+        int tipos = 0;
+        for (int aba = 1; aba <= 5; ++aba) {
+            if (Manutencao::editorDaAba(aba) != Manutencao::Editor::Movimentos)
+                continue;
+            registo->mostraAba(aba);
+            for (int i = 0; i < registo->CmbDoc->count(); ++i) {
+                registo->CmbDoc->setCurrentIndex(i);
+                QPointer<QWidget> e = registo->AbreDocumento(2);
+                if (!e) {
+                    erros << registo->CmbDoc->itemText(i) + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|'))
+                                 + QLatin1Char(')');
+                    continue;
+                }
+                ++tipos;
+                olha(QStringLiteral("FrmStkMov ") + registo->CmbDoc->itemText(i), e);
+                for (int r = 0; r < 5; ++r)
+                    prompt.responde(Prompt::Sim);
+                Moldura::fecha(e);
+            }
+        }
+        QVERIFY(tipos >= 5);
+        Moldura::fecha(registo);
+        QVERIFY(caixas > 100);
         QVERIFY2(erros.isEmpty(), qPrintable(QStringLiteral("\n") + erros.join(QLatin1Char('\n'))));
     }
 
@@ -935,11 +1191,7 @@ private slots:
         if (Catalogo::programa().tem(janela)) {
             QVERIFY(comJanela(m, prompt, janela, olha));
         } else if (janela == QLatin1String("FrmStkMov")) {
-            FrmStkMov::Pedido p;
-            p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-            p.iTipoDoc = 1;
-            p.sTextoTipo = QStringLiteral("(FT ) Factura");
-            QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+            QPointer<FrmStkMov> editor = abreFactura(m);
             QVERIFY(editor);
             olha(editor);
             editor->documento().bAlterado = false;
@@ -1001,11 +1253,7 @@ private slots:
         for (const QString& nome : Catalogo::programa().nomes())
             if (!comJanela(m, prompt, nome, [&](QWidget* w) { olha(nome, w); }))
                 erros << nome + QStringLiteral(": did not open (") + prompt.textos().join(QLatin1Char('|')) + QLatin1Char(')');
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
-        QPointer<FrmStkMov> editor = FrmStkMov::abre(p, &m);
+        QPointer<FrmStkMov> editor = abreFactura(m);
         QVERIFY(editor);
         olha(QStringLiteral("FrmStkMov"), editor);
         editor->documento().bAlterado = false;
@@ -1156,13 +1404,9 @@ private slots:
         testsupport::PrincipalTeste m;
         preparaPrincipal(m);
         QVERIFY(m.mostra());
-        FrmStkMov::Pedido p;
-        p.operacao = FrmStkMov::Pedido::Operacao::Novo;
-        p.iTipoDoc = 1;
-        p.sTextoTipo = QStringLiteral("(FT ) Factura");
         const QList<std::pair<QString, std::function<QWidget*()>>> janelas{
             {QStringLiteral("FrmTerceirosFicha"), [&m] { return m.abreJanela(QStringLiteral("FrmTerceirosFicha")); }},
-            {QStringLiteral("FrmStkMov"), [&m, &p] { return static_cast<QWidget*>(FrmStkMov::abre(p, &m)); }}};
+            {QStringLiteral("FrmStkMov"), [&m] { return static_cast<QWidget*>(abreFactura(m)); }}};
         for (const auto& [nome, abre] : janelas) {
             QPointer<QWidget> registo = abre();
             QVERIFY2(registo && registo->isWindow(), qPrintable(nome));
@@ -1193,8 +1437,9 @@ private slots:
 
     // The question about an unsaved edit, as the user meets it: the companion's companies
     // window edited, then "Novo"; a third party's date chosen in its calendar, then the window
-    // closed. Each time the question opens over the window that asks, inside the screen, and
-    // "Não" keeps the window open.
+    // closed. Each time the question opens over the window that asks (over its middle, each window
+    // moved to the side, away from the main window's middle), inside the screen, and "Não" keeps
+    // the window open.
     void perguntaSobreEdicao()
     {
         testsupport::EmpresaTeste empresa;
@@ -1218,9 +1463,8 @@ private slots:
                 QTest::qWait(50);
                 static_cast<void>(QTest::qWaitFor(
                     [d, sobre] {
-                        const QRect c = d->frameGeometry();
-                        return Colocacao::margensConhecidas(d) && sobre->frameGeometry().contains(c.center())
-                            && sobre->screen()->availableGeometry().contains(c);
+                        return Colocacao::margensConhecidas(d)
+                            && malColocada(d->frameGeometry(), sobre->screen()->availableGeometry(), sobre->frameGeometry()).isEmpty();
                     },
                     kEnquadraMs));
                 caixa = d->frameGeometry();
@@ -1237,8 +1481,8 @@ private slots:
             });
             accao();
             QVERIFY2(texto.contains(QStringLiteral("Existem alterações que não foram guardadas")), qPrintable(texto));
-            QVERIFY(sobre->frameGeometry().contains(caixa.center()));
-            QVERIFY(sobre->screen()->availableGeometry().contains(caixa));
+            const QString mal = malColocada(caixa, sobre->screen()->availableGeometry(), sobre->frameGeometry());
+            QVERIFY2(mal.isEmpty(), qPrintable(mal));
         };
 
         // The companion's companies window, on the main database.
@@ -1250,6 +1494,9 @@ private slots:
             FrmEmpresas j(empresa.principal());
             j.show();
             QVERIFY(QTest::qWaitForWindowExposed(&j));
+            // Away from the middle of the main window, so that a box over the main window is not
+            // taken for one over this window.
+            j.move(j.screen()->availableGeometry().right() - j.frameGeometry().width(), j.y());
             j.Abrir(1);
             auto* nome = j.findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
             j.activateWindow();
@@ -1268,6 +1515,7 @@ private slots:
         QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
         QVERIFY(ficha);
         QVERIFY(QTest::qWaitForWindowExposed(ficha));
+        ficha->move(areaGlobal(m).right() - ficha->frameGeometry().width(), ficha->y());
         // The fee's first extra date: its option ticked first, as the user does.
         QDateEdit* data = nullptr;
         for (QDateEdit* d : ficha->findChildren<QDateEdit*>())

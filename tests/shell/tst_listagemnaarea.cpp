@@ -3,6 +3,7 @@
 // opened before shows through), its buttons "Ver", "Exportar" and "Sair" lie inside that area,
 // and its filters keep their size, scrolling when they need more room than there is.
 #include "platform/Barras.h"
+#include "shell/EstadoPrograma.h"
 #include "support/EmpresaTeste.h"
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
@@ -102,7 +103,7 @@ private slots:
         m.setGeometry(QRect(QPoint(0, 0), ecra));
         m.AlteraMenu();
         QVERIFY(m.Nav);
-        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), 2955);
+        m.Abar->defineLarguraBanda(QStringLiteral("Navegador"), EstadoPrograma::kLarguraNavegador);
         m.Abar->mostraBanda(QStringLiteral("Navegador"), navegador);
         QVERIFY(m.mostra());
         QCOMPARE(m.navegadorVisivel(), navegador);

@@ -4,6 +4,7 @@
 // document, lines of an article that does not exist) in 2025 and 2026.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/DiariosTeste.h"
 #include "support/ListagensTeste.h"
 
@@ -52,9 +53,11 @@ inline bool preparaAnalise(QSqlDatabase db)
     };
     for (const CabAn& c : cs) {
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, TOTINC_TD, CAMBIO_S, MARCA_S, MOEDA_S, NRVEND_S) "
-                                    "VALUES (?, ?, ?, ?, 'CLI', ?, ?, ?, ?, 1, 2)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, TOTINC_TD, CAMBIO_S, MARCA_S, "
+                                                              "MOEDA_S, NRVEND_S"),
+                                               QStringLiteral("?, ?, ?, ?, 'CLI', ?, ?, ?, ?, 1, 2")),
                      {c.chave, c.tipo, QString::number(c.chave), c.data, c.cliente, c.total, c.cambio, c.marca}))
             return false;
         int n = 0;

@@ -5,6 +5,7 @@
 // their deliveries), written straight into the tables.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 
@@ -116,9 +117,11 @@ inline bool prepara(QSqlDatabase db, const QString& tipoBd)
     };
     for (const CabBal& c : cs)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, NOME_CLIENTE_S, DESC1_S, DESC2_S, CAMBIO_S, MARCA_S, MOEDA_S, ARMAZEM_S, "
-                                    "ARMAZEM_2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, NOME_CLIENTE_S, DESC1_S, DESC2_S, "
+                                                              "CAMBIO_S, MARCA_S, MOEDA_S, ARMAZEM_S, ARMAZEM_2"),
+                                               QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?")),
                      {c.chave, c.tipo, QString::fromLatin1(c.numero), c.data, QString::fromLatin1(c.tipoTer),
                       c.terceiro, QString::fromLatin1(c.nome), c.d1, c.d2, c.cambio, c.marca, c.armS, c.arm2}))
             return false;

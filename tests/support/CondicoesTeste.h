@@ -3,6 +3,7 @@
 // sales documents of several kinds and years around the working date 2005-06-30.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/ListagensTeste.h"
 
@@ -84,8 +85,10 @@ inline bool vendas(QSqlDatabase db)
     for (const auto& c : cs) {
         ++n;
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, LIQU_TD, MARCA_S, MOEDA_S, CAMBIO_S) VALUES (?, ?, ?, ?, 'CLI', ?, ?, ?, 1, 1)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, LIQU_TD, MARCA_S, MOEDA_S, CAMBIO_S"),
+                                               QStringLiteral("?, ?, ?, ?, 'CLI', ?, ?, ?, 1, 1")),
                      {n, c.tipo, QString::number(n), c.data, c.cliente, c.valor, c.marca}))
             return false;
     }

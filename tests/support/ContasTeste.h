@@ -5,6 +5,7 @@
 // out with its calculated fields, read without laying out pages.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/MotorRelatorio.h"
@@ -81,8 +82,10 @@ inline bool insere(QSqlDatabase db, const Mov& m, bool guid = false)
 {
     return testsupport::executa(
         db,
-        QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, MV_VAL,"
-                       " MV_DTV, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                  QStringLiteral("MV_NR, MV_TIPO, MV_COD, MV_DATA, MV_CDL, MV_DO, MV_DI, MV_TRG, "
+                                                 "MV_VAL, MV_DTV, MV_NCDL_AB, MV_NDOC_AB, MV_DATA_AB"),
+                                  QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?")),
         {testsupport::chaveTeste(m.nr, guid), m.tipo, m.cod, m.data, m.cdl, m.numero, QVariant(), m.trg, m.val, m.dtv, m.ncdlAb, m.ndocAb, m.dataAb});
 }
 

@@ -3,6 +3,7 @@
 // table (cancelled documents, rates of 0 and bucket layouts that no save would write).
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 
 #include <QDate>
@@ -72,7 +73,7 @@ inline bool cabecalho(QSqlDatabase db, const CabDiario& c)
     QString marcas;
     for (int i = 0; i < v.size(); ++i)
         marcas += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return executa(db, QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)").arg(colunas, marcas), v);
+    return executa(db, Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"), colunas, marcas), v);
 }
 
 inline bool documentos(QSqlDatabase db)

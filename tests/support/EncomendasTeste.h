@@ -18,6 +18,7 @@
 //   E6/801 (1 Dec 2025): out of the period of 2026.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 
 #include <QDate>
@@ -57,9 +58,11 @@ struct Lin {
 inline bool cabecalho(QSqlDatabase db, const Cab& c)
 {
     return executa(db,
-                   QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                  "NRCLI_S, NOME_CLIENTE_S, MARCA_S, dataent, NRVEND_S, CONDPAG_S, LOCAL_DESCARGA_S, "
-                                  "MOEDA_S, CAMBIO_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 'Armazém Porto', 1, 1)"),
+                   Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                             QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                            "TIPTER_S, NRCLI_S, NOME_CLIENTE_S, MARCA_S, dataent, "
+                                                            "NRVEND_S, CONDPAG_S, LOCAL_DESCARGA_S, MOEDA_S, CAMBIO_S"),
+                                             QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 'Armazém Porto', 1, 1")),
                    {c.chave, c.tipo, QString::fromLatin1(c.numero), c.data, QString::fromLatin1(c.tipoTer), c.codTer,
                     QString::fromUtf8(c.nome), c.marca, c.dataent, c.vendedor});
 }

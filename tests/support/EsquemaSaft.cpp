@@ -1,6 +1,9 @@
 #include "support/EsquemaSaft.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
@@ -63,6 +66,39 @@ QStringList errosEsquemaSaft(const QString& ficheiro)
     if (r != 0 && erros.isEmpty())
         erros << QStringLiteral("the file is not valid (%1)").arg(r);
     return erros;
+}
+
+QList<FacturaSaft> facturasSaft(const QString& ficheiro)
+{
+    static const QRegularExpression factura(QStringLiteral("<Invoice>(.*?)</Invoice>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression linha(QStringLiteral("<Line>(.*?)</Line>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression numero(QStringLiteral("<InvoiceNo>([^<]*)</InvoiceNo>"));
+    static const QRegularExpression liquido(QStringLiteral("<NetTotal>([^<]*)</NetTotal>"));
+    static const QRegularExpression valor(QStringLiteral("<(?:Credit|Debit)Amount>([^<]*)</"));
+    static const QRegularExpression taxa(QStringLiteral("<TaxPercentage>([^<]*)</TaxPercentage>"));
+    static const QRegularExpression motivo(QStringLiteral("<TaxExemptionReason>([^<]*)</TaxExemptionReason>"));
+    const auto centimos = [](const QString& v) { return qint64(std::llround(v.toDouble() * 100)); };
+    QFile f(ficheiro);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // Windows-1252: the reasons' letters (ã, º) are Latin-1's.
+    const QString texto = QString::fromLatin1(f.readAll());
+    QList<FacturaSaft> r;
+    for (auto i = factura.globalMatch(texto); i.hasNext();) {
+        const QString corpo = i.next().captured(1);
+        FacturaSaft x;
+        x.numero = numero.match(corpo).captured(1);
+        x.liquido = centimos(liquido.match(corpo).captured(1));
+        for (auto l = linha.globalMatch(corpo); l.hasNext();) {
+            const QString li = l.next().captured(1);
+            const QRegularExpressionMatch m = motivo.match(li);
+            x.linhas << LinhaSaft{centimos(valor.match(li).captured(1)), taxa.match(li).captured(1),
+                                  m.hasMatch() ? m.captured(1) : QString()};
+        }
+        r << x;
+    }
+    return r;
 }
 
 } // namespace testsupport

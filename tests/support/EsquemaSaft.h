@@ -2,6 +2,7 @@
 // (tests/data/saft/SAFTPT1.01_01.xsd) by libxml2, and the test files kept beside it.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +15,20 @@ QString pastaSaft();
 // is valid. A file that cannot be read or parsed, or a schema that cannot be loaded, is a
 // complaint too.
 QStringList errosEsquemaSaft(const QString& ficheiro);
+
+// The invoices of a file as the tests read them: each one's InvoiceNo and NetTotal, and its
+// lines' amounts (CreditAmount or DebitAmount, in cents), TaxPercentage and TaxExemptionReason
+// (Null when the line has none), in the file's order.
+struct LinhaSaft {
+    qint64 valor = 0;
+    QString taxa;
+    QString motivo;
+};
+struct FacturaSaft {
+    QString numero;
+    qint64 liquido = 0;
+    QList<LinhaSaft> linhas;
+};
+QList<FacturaSaft> facturasSaft(const QString& ficheiro);
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 // written straight into the tables.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 
@@ -55,9 +56,11 @@ inline bool preparaExt(QSqlDatabase db, const QList<CabExt>& cabs, const QList<L
         return false;
     for (const CabExt& c : cabs)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, NRCLI_S, "
-                                    "NOME_CLIENTE_S, CAMBIO_S, MARCA_S, MOEDA_S, ARMAZEM_S, ARMAZEM_2) "
-                                    "VALUES (?, ?, ?, ?, 'CLI', 1, 'Cliente Um', 1, ?, 1, ?, ?)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, NOME_CLIENTE_S, CAMBIO_S, MARCA_S, "
+                                                              "MOEDA_S, ARMAZEM_S, ARMAZEM_2"),
+                                               QStringLiteral("?, ?, ?, ?, 'CLI', 1, 'Cliente Um', 1, ?, 1, ?, ?")),
                      {c.chave, c.tipo, QString::number(c.chave), c.data, c.marca, c.armS, c.arm2}))
             return false;
     int n = 0;

@@ -4,6 +4,7 @@
 // rates of 0, empty and 2, empty and integer discounts), for the working date 15 March 2026.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/AnaliseTeste.h"
 
 namespace graficosteste {
@@ -57,9 +58,11 @@ inline bool prepara(QSqlDatabase db)
     };
     for (const CabGr& c : cs) {
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, NRVEND_S, LIQU_TD, CAMBIO_S, MARCA_S, MOEDA_S) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, NRVEND_S, LIQU_TD, CAMBIO_S, "
+                                                              "MARCA_S, MOEDA_S"),
+                                               QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1")),
                      {c.chave, c.tipo, QString::number(c.chave), c.data, QString::fromLatin1(c.tipoTer), c.terceiro,
                       c.vendedor, c.total, c.cambio, c.marca}))
             return false;

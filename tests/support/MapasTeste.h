@@ -4,6 +4,7 @@
 // into their tables.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "data/letras/Letras.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -83,8 +84,10 @@ inline bool preparaMovimentosMapa(QSqlDatabase db)
     int n = 0;
     for (const M& m : ms)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, MV_DO, MV_TRG, "
-                                    "MV_VAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                               QStringLiteral("MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_CDL, "
+                                                              "MV_DO, MV_TRG, MV_VAL"),
+                                               QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?")),
                      {++n, QString::fromLatin1(m.tipo), m.codigo, m.data.month(), m.data, m.cdl,
                       QString::fromLatin1(m.doc), m.lado, m.valor}))
             return false;
@@ -121,8 +124,10 @@ inline bool preparaDocumentosRetencao(QSqlDatabase db)
     int n = 0;
     for (const D& d : ds)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, ValRet) VALUES (?, ?, ?, ?, 'CLI', ?, ?, 1, 1, ?)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S, ValRet"),
+                                               QStringLiteral("?, ?, ?, ?, 'CLI', ?, ?, 1, 1, ?")),
                      {++n, d.tipoDoc, QString::fromLatin1(d.numero), d.data, d.codigo, d.marca, d.retido}))
             return false;
     return true;

@@ -5,6 +5,7 @@
 // purchased) and B2 (fixed cost 10).
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/ListagensTeste.h"
 
 namespace margensteste {
@@ -54,8 +55,10 @@ inline bool grava(QSqlDatabase db, const CabM& c, bool guid = false)
 {
     const QVariant chave = testsupport::chaveTeste(c.chave, guid);
     if (!executa(db,
-                 QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                "NRCLI_S, CAMBIO_S, MARCA_S, MOEDA_S, NRVEND_S) VALUES (?, ?, ?, ?, 'CLI', ?, ?, ?, 1, ?)"),
+                 Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                           QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                          "TIPTER_S, NRCLI_S, CAMBIO_S, MARCA_S, MOEDA_S, NRVEND_S"),
+                                           QStringLiteral("?, ?, ?, ?, 'CLI', ?, ?, ?, 1, ?")),
                  {chave, c.tipo, QString::fromLatin1(c.numero), c.data, c.cliente, c.cambio, c.marca, c.vendedor}))
         return false;
     int n = 0;

@@ -6,6 +6,7 @@
 // currency and of the layouts' update run their reports and letters on it.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/ContasTeste.h"
 
@@ -80,8 +81,10 @@ inline bool prepara(QSqlDatabase db)
     };
     for (const Doc& d : docs)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S) VALUES (?, ?, ?, ?, 'CLI', ?, 0, ?, ?)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S"),
+                                               QStringLiteral("?, ?, ?, ?, 'CLI', ?, 0, ?, ?")),
                      {d.chave, d.tipo, QString::number(d.chave), kDia, d.cliente, d.moeda, d.cambio})
             || !executa(db,
                         QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "

@@ -4,6 +4,7 @@
 // purchase), written straight into their tables.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/ListagensTeste.h"
 
 namespace rankingsteste {
@@ -34,8 +35,10 @@ inline bool preparaMovimentos(QSqlDatabase db)
     int n = 0;
     for (const M& m : ms)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_TRG, MV_VAL) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                               QStringLiteral("MV_NR, MV_TIPO, MV_COD, MV_MES, MV_DATA, MV_TRG, "
+                                                              "MV_VAL"),
+                                               QStringLiteral("?, ?, ?, ?, ?, ?, ?")),
                      {++n, QString::fromLatin1(m.tipo), m.codigo, m.data.month(), m.data, m.lado, m.valor}))
             return false;
     return true;
@@ -70,8 +73,10 @@ inline bool preparaVendas(QSqlDatabase db)
     };
     for (const L& l : ls)
         if (!executa(db,
-                     QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                    "NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S) VALUES (?, ?, ?, ?, 'CLI', 1, ?, 1, 1)"),
+                     Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                               QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                              "TIPTER_S, NRCLI_S, MARCA_S, MOEDA_S, CAMBIO_S"),
+                                               QStringLiteral("?, ?, ?, ?, 'CLI', 1, ?, 1, 1")),
                      {l.chave, l.tipo, QString::number(l.chave), l.data, l.marca})
             || !executa(db,
                         QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, DATA_DOC_LS, TIPO_DOC_LS, NRDOC_LS, "

@@ -3,6 +3,7 @@
 // file, and the answer to the dialog once an opener shows it modally.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -55,8 +56,11 @@ inline void preparaFacturas(testsupport::EmpresaTeste& empresa, const QStringLis
         const int cliente = semEmail.contains(numeros[i]) ? 2 : 1;
         const QVariant chave = empresa.chavesGuid() ? QVariant(Chaves::novoGuid()) : QVariant(i + 1);
         testsupport::executa(db,
-                             QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                            "NRCLI_S, NOME_CLIENTE_S, MOEDA_S, LIQU_TD) VALUES (?, ?, ?, ?, 'CLI', ?, ?, 1, 10)"),
+                             Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                       QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, "
+                                                                      "DATA_DOC_S, TIPTER_S, NRCLI_S, "
+                                                                      "NOME_CLIENTE_S, MOEDA_S, LIQU_TD"),
+                                                       QStringLiteral("?, ?, ?, ?, 'CLI', ?, ?, 1, 10")),
                              {chave, kFactura, numeros[i], QDate(2026, 5, 4), cliente, QStringLiteral("Cliente %1").arg(cliente)});
         testsupport::executa(db,
                              QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, CODART_LS, DESIGNACAO_LS, "

@@ -3,6 +3,7 @@
 // FOR 12), a salesperson, the working context of a desk, and the requests that open an editor.
 #pragma once
 
+#include "data/regras/OrdemCriacao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -72,9 +73,11 @@ inline void cabecalho(QSqlDatabase db, int chave, const QString& numero, const Q
                       int marca = 0)
 {
     testsupport::executa(db,
-                         QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, TIPTER_S, "
-                                        "NRCLI_S, NOME_CLIENTE_S, MOEDA_S, CAMBIO_S, MARCA_S) "
-                                        "VALUES (?, 1, ?, ?, 'CLI', 12, ?, 1, 1, ?)"),
+                         Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                   QStringLiteral("CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, "
+                                                                  "TIPTER_S, NRCLI_S, NOME_CLIENTE_S, MOEDA_S, "
+                                                                  "CAMBIO_S, MARCA_S"),
+                                                   QStringLiteral("?, 1, ?, ?, 'CLI', 12, ?, 1, 1, ?")),
                          {chave, numero, QDate(2024, 2, 15), nome, marca});
 }
 

@@ -201,7 +201,7 @@ private slots:
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
         QCOMPARE(jobs, 1);
         QVERIFY(barras > 20);
-        for (const char* t : {"Agua", "Sem EAN", "1.234,50 €", "5601234567892", "X'1"})
+        for (const char* t : {"Agua", "Sem EAN", "1234,50 €", "5601234567892", "X'1"})
             QVERIFY2(textos.contains(QString::fromUtf8(t)), qPrintable(textos.join(QLatin1Char('|'))));
         QVERIFY(QFileInfo(pdf).size() > 500);
         const QString sombras = qEnvironmentVariable("OVINTRA_SHOTS_DIR");

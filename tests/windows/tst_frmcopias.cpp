@@ -1,8 +1,9 @@
 // The backup window: its company list; the menu layout and the exit layout with "Detalhes >>",
 // "Sair" and "Fechar"; the main window's selectors disabled while it is open; a backup from
 // the window into the folder chosen; a restore refused before the main window closes (not the
-// administrator, no archive, the user's "no"), and one done with the main window closed and
-// shown again, on both kinds and key forms. OVINTRA_USES_MARIADB
+// administrator, no archive, the user's "no"), one done with the main window closed and shown
+// again, on both kinds and key forms, and one cancelled from its progress before the company is
+// replaced. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTreeView>
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace tst_frmcopias {
@@ -250,6 +254,67 @@ private slots:
         QVERIFY(db && db->open());
         Dialecto::preparaSessao(*db);
         QVERIFY(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")) > 0);
+    }
+
+    // "Cancelar" on a restore's progress, pressed while the swap waits for a desk that is saving
+    // in the company: the restore stops there and says so, the company is as it was, and the
+    // main window comes back. A backup's progress has no "Cancelar".
+    void cancelaRestauro_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("sqlite/guid") << true;
+    }
+    void cancelaRestauro()
+    {
+        QFETCH(bool, guid);
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase p = empresa.principal();
+        QVERIFY(testsupport::executa(p, QStringLiteral("DELETE FROM mainempresas")));
+        QVERIFY(testsupport::executa(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (7, 'Loja Sete')")));
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("INSERT INTO vrelfam (COD_FAMILIA, ART_FAMILIA) VALUES (9001, 'marca')")));
+        testsupport::PromptRoteiro prompt;
+        Principal m;
+        auto* f = new FrmCopias(p, m.ganchos());
+        QPointer<FrmCopias> vivo(f);
+        f->show();
+        f->mudaPasta(m_dir.filePath(QStringLiteral("cancela-%1").arg(guid)));
+        QVERIFY(QDir().mkpath(f->pasta()));
+        QTest::mouseClick(f->CmdB, Qt::LeftButton);
+        QVERIFY(f->progressoModal());
+        QVERIFY(!f->progressoModal()->findChild<QPushButton*>(QStringLiteral("Cancelar")));
+        QTRY_VERIFY_WITH_TIMEOUT(!f->emCurso(), 30000);
+        QVERIFY2(f->ultimo().ok, qPrintable(f->ultimo().mensagem));
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")));
+
+        // The desk, in the middle of a save.
+        ModBD::LigacaoTemporaria l(QStringLiteral("posto"));
+        QSqlDatabase posto = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), l.nome());
+        const auto fecha = qScopeGuard([&] { posto = QSqlDatabase(); });
+        posto.setDatabaseName(ModBD::ficheiroBDEmpresa(7));
+        QVERIFY(posto.open() && Dialecto::preparaSessao(posto));
+        QVERIFY(QSqlQuery(posto).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        f->File1->setCurrentRow(0);
+        prompt.responde(Prompt::Sim);
+        QTest::mouseClick(f->CmdR, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f->List1->count() > 0 && f->List1->item(f->List1->count() - 1)->text() == QString::fromUtf8("A repor a base de dados..."),
+                                 60000);
+        auto* cancelar = f->progressoModal()->findChild<QPushButton*>(QStringLiteral("Cancelar"));
+        QVERIFY(cancelar && cancelar->isVisible() && cancelar->isEnabled());
+        captura(f->progressoModal(), QStringLiteral("FrmCopias-restauro-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('-')));
+        QElapsedTimer espera;
+        espera.start();
+        QTest::mouseClick(cancelar, Qt::LeftButton);
+        QVERIFY(!cancelar->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!vivo, 60000);
+        // At the swap's next try, well before it would give up on the desk.
+        QVERIFY2(espera.elapsed() < 10000, qPrintable(QString::number(espera.elapsed())));
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."));
+        QCOMPARE(m.mostras, 1);
+        QVERIFY(QSqlQuery(posto).exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(testsupport::conta(posto, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")), 0);
     }
 
     // The folder tree opens on the folder the program starts in, shown; a folder picked in it

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -270,6 +272,54 @@ private slots:
                 QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(a));
                 QCOMPARE(f.read(4), QByteArray("%PDF"));
             }
+        }
+    }
+
+    // An invoice of one line of 1 × 1 164 686 688,79 printed as the user prints it: its price, its
+    // line's total, its net amount and its total read whole on the page, grouped as every number
+    // (the page's text gives the grouping's no-break space back as a blank), with the amount in
+    // words. The page is kept as a picture in OVINTRA_SHOTS_DIR when it names a folder.
+    void maiorPrecoInteiro_data() { testsupport::linhasTiposBD(); }
+    void maiorPrecoInteiro()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        preparaFacturas(empresa, {"7"});
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("UPDATE vrellinstk SET PRECO_LS = ?"), {1164686688.79}));
+        QVERIFY(testsupport::executa(empresa.bd(), QStringLiteral("UPDATE vrelcabstk SET ILIQ_TD = ?, LIQU_TD = ?"),
+                                     {1164686688.79, 1164686688.79}));
+        testsupport::PromptRoteiro prompt;
+        ImpressoraPdf impressora;
+        FrmDocPrint d(empresa.bd(), nullptr, impressora.opcoes());
+        d.preenche(pedido(QStringLiteral("7"), QStringLiteral("7")));
+        d.show();
+        QTest::mouseClick(d.cmdPrint, Qt::LeftButton);
+        QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(impressora.trabalhos.size(), 1);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impressora.trabalhos.first(), QStringLiteral("-")});
+        QVERIFY(texto.waitForFinished(30000));
+        const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
+        const QStringList linhas = pagina.split(QLatin1Char('\n'));
+        const auto linhaCom = [&linhas](const QString& t) {
+            for (const QString& l : linhas)
+                if (l.contains(t))
+                    return l;
+            return QString();
+        };
+        // The line: its price and its total, each whole.
+        QCOMPARE(linhaCom(QStringLiteral("Artigo da factura 7")).count(QStringLiteral(" 1 164 686 688,79")), 2);
+        QVERIFY2(linhaCom(QString::fromUtf8("Ilíquido")).contains(QStringLiteral(" 1 164 686 688,79")), qPrintable(pagina));
+        QVERIFY2(pagina.contains(QRegularExpression(QStringLiteral("\\n\\s*Total( +\\S+)? +1 164 686 688,79\\n"))), qPrintable(pagina));
+        QVERIFY2(pagina.contains(QString::fromUtf8("oitenta e oito euros e setenta e nove cêntimos")), qPrintable(pagina));
+        if (const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR"); !pasta.isEmpty()) {
+            QProcess imagem;
+            imagem.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                      QStringLiteral("-singlefile"), impressora.trabalhos.first(),
+                                                      QDir(pasta).filePath(QStringLiteral("133-factura-1164686688,79-") + tipo)});
+            QVERIFY(imagem.waitForFinished(30000));
         }
     }
 

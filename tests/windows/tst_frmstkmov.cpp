@@ -4,6 +4,7 @@
 // menu and Reset, the keys, cancelling from the window, lines picked from other documents, a
 // document that can only be shown, and the treasury lists. On SQLite and MariaDB.
 // OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
 #include "data/MovimentosTeste.h"
 
 #include "platform/Barras.h"
@@ -572,7 +573,7 @@ private slots:
             QCOMPARE(vistas[r].codigo, l.celula(r, ColCodigo).toString());
             QCOMPARE(vistas[r].descricao, l.celula(r, ColDescricao).toString());
             const auto q = numeroCelula(l.celula(r, ColQuantidade));
-            QCOMPARE(vistas[r].quantidade, q ? formataNumero(*q) : QString());
+            QCOMPARE(vistas[r].quantidade, q ? Dinheiro::textoGeral(*q) : QString());
         }
         QVERIFY(!vistas.front().codigo.isEmpty());
         delete f;

@@ -24,7 +24,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -132,7 +131,7 @@ private slots:
         QCOMPARE(celula(d.GridA, 0, 0), QStringLiteral("ART"));
         QCOMPARE(celula(d.GridA, 0, 1), QStringLiteral("Artigo"));
         QCOMPARE(celula(d.GridA, 0, 2), QStringLiteral("A1"));
-        QCOMPARE(celula(d.GridA, 0, 4), QLocale().toString(12.5));
+        QCOMPARE(celula(d.GridA, 0, 4), QStringLiteral("12,5"));
 
         // Moving onto a grid row copies it into the sheet, replacing unsaved choices.
         d.TxtCodA->clear();
@@ -243,7 +242,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(celula(d.GridA, i, 2), celula(d.GridA, i, 0) == QLatin1String("AB_1") ? QStringLiteral("A1") : QString());
             QCOMPARE(celula(d.GridA, i, 3), QStringLiteral("F1"));
-            QCOMPARE(celula(d.GridA, i, 4), QLocale().toString(8.25));
+            QCOMPARE(celula(d.GridA, i, 4), QStringLiteral("8,25"));
         }
         // The personal levels were saved before the change opened, and reloaded after it.
         QCOMPARE(d.CmbPDesc1->currentText(), QStringLiteral("P1"));

@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -103,44 +104,108 @@ QByteArray jsonConsultas(const QList<ConsultaCopia>& consultas)
     return QJsonDocument(QJsonObject{{QStringLiteral("consultas"), lista}}).toJson(QJsonDocument::Indented);
 }
 
-// The largest queries entry a restore reads, and the longest name and SELECT it takes of one.
-constexpr qint64 kMaximoConsultas = 4LL * 1024 * 1024;
-constexpr qsizetype kMaximoSelect = 64 * 1024;
+// The names a message gives of the queries left out for one reason; the others are counted.
+constexpr int kNomesNaMensagem = 5;
 
-// The queries an archive's entry holds: those whose name and SELECT have the form a query
-// has (a name the query window takes, a SELECT of a bounded size), and the others, named as
-// the archive gives them, left out. An entry that is no such list leaves every query out.
+// Why a query of an archive was left out.
+enum class MotivoConsulta { Excedente, NomeInvalido, NomeRepetido, Longa, NomeDeTabela, Recusada, NaoCriada };
+
+// The queries left out for one reason: the first names, as the archive gives them, and how many.
+struct Deixadas {
+    QStringList nomes;
+    qint64 total = 0;
+    void junta(const QString& nome)
+    {
+        if (nomes.size() < kNomesNaMensagem)
+            nomes << (nome.isEmpty() ? QStringLiteral("?") : textoDoArquivo(nome.toUtf8(), 64));
+        ++total;
+    }
+    // "A, B e C", or "A, B, C, D, E e mais 12".
+    QString lista() const
+    {
+        const qint64 mais = total - nomes.size();
+        if (mais > 0)
+            return nomes.join(QStringLiteral(", ")) + QString::fromUtf8(" e mais %1").arg(mais);
+        if (nomes.size() > 1)
+            return nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
+        return nomes.value(0);
+    }
+};
+
+// The queries an archive's entry holds, within the bounds the query window keeps (no more than
+// ModBD::kMaximoConsultas, each with a name the query window takes and a SELECT no longer than
+// it takes), and the others left out, by reason. An entry that cannot be read, or is no such
+// list, leaves every query out (ilegivel says why).
 struct ConsultasArquivo {
     QList<ConsultaCopia> validas;
-    QStringList deixadas;
-    bool ilegivel = false;
+    std::map<MotivoConsulta, Deixadas> deixadas;
+    QString ilegivel;
+    bool vazio() const { return validas.isEmpty() && deixadas.empty() && ilegivel.isEmpty(); }
+    void deixa(MotivoConsulta m, const QString& nome) { deixadas[m].junta(nome); }
 };
-ConsultasArquivo leConsultas(const QString& ficheiro)
+ConsultasArquivo leConsultas(const QString& ficheiro, const QString& entrada)
 {
     ConsultasArquivo r;
     QFile f(ficheiro);
     if (!f.exists())
         return r;
-    if (f.size() > kMaximoConsultas || !f.open(QIODevice::ReadOnly)) {
-        r.ilegivel = true;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaximoEntradaConsultas) {
+        r.ilegivel = QString::fromUtf8("a entrada %1 do arquivo não pode ser lida").arg(entrada);
         return r;
     }
     QJsonParseError e;
     const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
     if (e.error != QJsonParseError::NoError || !d.isObject() || !d.object().value(QStringLiteral("consultas")).isArray()) {
-        r.ilegivel = true;
+        r.ilegivel = QString::fromUtf8("a entrada %1 do arquivo não é uma lista de consultas").arg(entrada);
         return r;
     }
+    QSet<QString> nomes;
     for (const QJsonValue& v : d.object().value(QStringLiteral("consultas")).toArray()) {
         const QJsonObject o = v.toObject();
         const QString nome = o.value(QStringLiteral("nome")).toString();
         const QString select = o.value(QStringLiteral("select")).toString();
-        if (!Dialecto::identificadorValido(nome) || select.trimmed().isEmpty() || select.size() > kMaximoSelect
-            || std::any_of(r.validas.cbegin(), r.validas.cend(), [&](const ConsultaCopia& c) { return c.nome.compare(nome, Qt::CaseInsensitive) == 0; })) {
-            r.deixadas << (nome.isEmpty() ? QStringLiteral("?") : textoDoArquivo(nome.toUtf8(), 64));
-            continue;
+        if (r.validas.size() >= ModBD::kMaximoConsultas)
+            r.deixa(MotivoConsulta::Excedente, nome);
+        else if (!Dialecto::identificadorValido(nome))
+            r.deixa(MotivoConsulta::NomeInvalido, nome);
+        else if (nomes.contains(nome.toCaseFolded()))
+            r.deixa(MotivoConsulta::NomeRepetido, nome);
+        else if (ModBD::consultaLonga(select))
+            r.deixa(MotivoConsulta::Longa, nome);
+        else if (select.trimmed().isEmpty())
+            r.deixa(MotivoConsulta::Recusada, nome);
+        else {
+            nomes.insert(nome.toCaseFolded());
+            r.validas << ConsultaCopia{nome, select};
         }
-        r.validas << ConsultaCopia{nome, select};
+    }
+    return r;
+}
+
+// What the user is told of the archive's queries left out: a line per reason, with the first
+// names and how many more.
+QStringList notasConsultas(const ConsultasArquivo& c)
+{
+    QStringList r;
+    if (!c.ilegivel.isEmpty())
+        r << QString::fromUtf8("As consultas do arquivo não foram repostas: %1.").arg(c.ilegivel);
+    for (const auto& [motivo, d] : c.deixadas) {
+        QString porque;
+        switch (motivo) {
+        case MotivoConsulta::Excedente:
+            porque = QString::fromUtf8("a empresa ficaria com mais de %1 consultas, o máximo que o programa aceita").arg(ModBD::kMaximoConsultas);
+            break;
+        case MotivoConsulta::NomeInvalido: porque = QString::fromUtf8("o nome não é um nome que uma consulta possa ter"); break;
+        case MotivoConsulta::NomeRepetido: porque = QString::fromUtf8("o arquivo já tem uma consulta com esse nome"); break;
+        case MotivoConsulta::Longa:
+            porque = QString::fromUtf8("a instrução tem mais de %1 caracteres, o máximo que o programa aceita").arg(ModBD::kMaximoTextoConsulta);
+            break;
+        case MotivoConsulta::NomeDeTabela: porque = QString::fromUtf8("o nome já é de uma tabela da empresa"); break;
+        case MotivoConsulta::Recusada: porque = QString::fromUtf8("a instrução não passa a verificação de uma consulta"); break;
+        case MotivoConsulta::NaoCriada: porque = QString::fromUtf8("a base de dados não a aceitou como consulta"); break;
+        }
+        r << (d.total == 1 ? QString::fromUtf8("A consulta %1 do arquivo não foi reposta: %2.").arg(d.lista(), porque)
+                           : QString::fromUtf8("As consultas %1 do arquivo não foram repostas: %2.").arg(d.lista(), porque));
     }
     return r;
 }
@@ -682,6 +747,16 @@ constexpr char kNaoAlterada[] = "A empresa não foi alterada.";
 // The free space a restore leaves on the disk of its working folder.
 constexpr qint64 kMargemDisco = 64LL * 1024 * 1024;
 
+// Bytes in MB as a message gives them: what is needed rounded up, what there is rounded down.
+qint64 mbAcima(qint64 bytes)
+{
+    return (bytes + (1 << 20) - 1) >> 20;
+}
+qint64 mbAbaixo(qint64 bytes)
+{
+    return std::max<qint64>(0, bytes) >> 20;
+}
+
 // A failure or refusal of a restore that left the live company as it was: its text ends by
 // saying so.
 Resultado semAlteracao(Resultado r)
@@ -783,14 +858,20 @@ double versaoDe(const QVariant& v)
 }
 
 // The company's tables, made by the program on the staging database at the archive's version
-// and in the archive's key form: the current schema, or the schema before the first upgrade
-// step and every step up to that version; then the archive's user header columns.
-Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const QList<Administracao::ColunaDocumento>& colunas)
+// and in the archive's key form: the current schema (without the columns of the program's own
+// that the archive's tables lack, which the upgrade then gives them as it gives them to the
+// company the archive was made of), or the schema before the first upgrade step and every step
+// up to that version; then the archive's user header columns.
+Resultado criaTabelasEstagio(QSqlDatabase db, double versao, bool guid, const TabelasArquivo& arquivo,
+                             const QList<Administracao::ColunaDocumento>& colunas)
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
     QList<QPair<QString, QVariantList>> instrucoes;
     if (versao >= Esquema::kVersaoActual) {
-        for (const QString& s : Esquema::ddlEmpresa(tipo, guid))
+        const auto falta = [&](const ModBD::ColunaPrograma& c) {
+            return !arquivo.value(c.tabela.toLower()).colunas.contains(c.campo.nome, Qt::CaseInsensitive);
+        };
+        for (const QString& s : ModBD::ddlEmpresaSem(tipo, guid, falta))
             instrucoes << qMakePair(s, QVariantList());
     } else {
         for (const QString& s : ModBD::ddlAnterior(tipo, guid))
@@ -902,9 +983,14 @@ public:
         const qint64 tamanho = qMax<qint64>(1, f.size());
         LeitorDump l(&f, m_catalogo);
         LinhaCopia linha;
+        QString tabela;
         qint64 n = 0;
         while (l.proxima(&linha)) {
-            if ((++n & 0xff) == 0) {
+            // Asked at each table's first row, and every 256 rows.
+            const bool outraTabela = linha.tabela != tabela;
+            if (outraTabela)
+                tabela = linha.tabela;
+            if ((++n & 0xff) == 0 || outraTabela) {
                 if (cancelado())
                     return cancelamento();
                 progresso(static_cast<int>(f.pos() * 100 / tamanho));
@@ -927,6 +1013,8 @@ public:
         int feitas = 0;
         qint64 n = 0;
         for (const TabelaArquivo& t : std::as_const(m_tabelas)) {
+            if (cancelado())
+                return cancelamento();
             if (Resultado r = l.comeca(t.nome, t.colunas); !r)
                 return r;
             if (Resultado r = escritor.comeca(t); !r)
@@ -986,9 +1074,14 @@ public:
     {
         if (m_tipo == Dialecto::TipoBD::SQLServer)
             return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
+        // A cancel is honoured between the steps and within them, up to the swap.
         for (Resultado (Restauro::*passo)() : {&Restauro::confereArquivo, &Restauro::extrai, &Restauro::examina, &Restauro::reserva,
-                                               &Restauro::preparaEstagio, &Restauro::instalaFormatos, &Restauro::troca,
-                                               &Restauro::consultasNoServidor})
+                                               &Restauro::preparaEstagio, &Restauro::instalaFormatos})
+            if (Resultado r = (this->*passo)(); !r || cancelado()) {
+                m_formatos.desfaz();
+                return r ? cancelamento() : r;
+            }
+        for (Resultado (Restauro::*passo)() : {&Restauro::troca, &Restauro::consultasNoServidor})
             if (Resultado r = (this->*passo)(); !r)
                 return r;
         copiasPercentagem(m_acomp, 100);
@@ -1014,8 +1107,9 @@ private:
                                         .arg(QDir::toNativeSeparators(m_pedido.arquivo)));
         }
         m_propria = entradaBaseDados(m_pedido.codigo);
+        const QString consultas = entradaConsultas(m_pedido.codigo);
         bool tem = false;
-        qint64 tamanhoFormatos = 0;
+        qint64 tamanhoFormatos = 0, tamanhoConsultas = 0;
         const QRegularExpression reBase = reBaseCopias();
         for (const Arquivo::Entrada& e : std::as_const(todas)) {
             const QString nome = textoDoArquivo(e.nome.toUtf8());
@@ -1023,6 +1117,8 @@ private:
                 return Resultado::recusada(QString::fromUtf8("O arquivo contém uma entrada que ficaria fora da sua pasta: %1").arg(nome));
             if (e.nome.endsWith(QLatin1String(".rpx"), Qt::CaseInsensitive))
                 tamanhoFormatos += e.tamanho;
+            if (e.nome == consultas && e.tamanho <= kMaximoEntradaConsultas)   // a larger one is not unpacked
+                tamanhoConsultas = e.tamanho;
             const auto m = reBase.match(e.nome);
             if (!m.hasMatch())
                 continue;
@@ -1042,15 +1138,28 @@ private:
             return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + m_pasta->errorString());
         // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
         // sizes the archive declares are checked first, the bytes actually unpacked as they come.
-        m_limite = std::max<qint64>(0, QStorageInfo(m_pasta->path()).bytesAvailable() - kMargemDisco);
-        if (m_pedido.limiteBytes >= 0)
-            m_limite = std::min(m_limite, m_pedido.limiteBytes);
-        if (m_tamanhoBase > m_limite || (m_pedido.formatos && tamanhoFormatos > m_limite - m_tamanhoBase))
-            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo ocupa %1 MB "
-                                                         "descomprimida, mais do que o espaço disponível (%2 MB).")
-                                           .arg((m_tamanhoBase + (1 << 20) - 1) >> 20)
-                                           .arg(m_limite >> 20));
-        return {};
+        const qint64 livre = QStorageInfo(m_pasta->path()).bytesAvailable();
+        m_limite = std::max<qint64>(0, livre - kMargemDisco);
+        const bool limitado = m_pedido.limiteBytes >= 0 && m_pedido.limiteBytes < m_limite;
+        if (limitado)
+            m_limite = m_pedido.limiteBytes;
+        const qint64 precisa = m_tamanhoBase + tamanhoConsultas + (m_pedido.formatos ? tamanhoFormatos : 0);
+        if (precisa <= m_limite)
+            return {};
+        const QString oQue = QString::fromUtf8("o que o restauro extrai do arquivo (a base de dados%1) ocupa %2 MB descomprimido")
+                                 .arg(m_pedido.formatos && tamanhoFormatos > 0 ? QString::fromUtf8(" e os formatos") : QString())
+                                 .arg(mbAcima(precisa));
+        if (limitado)
+            return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: %1, mais do que os %2 MB a que o restauro foi limitado.")
+                                           .arg(oQue)
+                                           .arg(mbAbaixo(m_limite)));
+        return Resultado::recusada(QString::fromUtf8("O arquivo não foi restaurado: %1 e, com os %2 MB que o restauro deixa sempre livres, "
+                                                     "precisa de %3 MB livres no disco da pasta %4, que tem %5 MB livres.")
+                                       .arg(oQue)
+                                       .arg(mbAcima(kMargemDisco))
+                                       .arg(mbAcima(precisa + kMargemDisco))
+                                       .arg(QDir::toNativeSeparators(pastaTrabalhos(m_ambiente)))
+                                       .arg(mbAbaixo(livre)));
     }
 
     // The company's database, and on request the layouts, into the working folder.
@@ -1088,12 +1197,31 @@ private:
         if (!extraiEntradas([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == m_propria; }, pastaBase, m_limite))
             return danificado;
         m_ficheiro = QDir(pastaBase).filePath(m_propria);
-        // The users' queries the archive carries, when it carries any.
+        if (cancelado())
+            return cancelamento();
+        // The users' queries the archive carries, when it carries any: an entry larger than the
+        // most the program writes, or that cannot be unpacked, leaves the queries out, and only
+        // them.
         const QString consultas = entradaConsultas(m_pedido.codigo);
-        if (!extraiEntradas([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == consultas; }, pastaBase,
-                            std::min(kMaximoConsultas, std::max<qint64>(0, m_limite - QFileInfo(m_ficheiro).size()))))
-            return danificado;
-        m_consultasArquivo = leConsultas(QDir(pastaBase).filePath(consultas));
+        qint64 tamanhoConsultas = -1;
+        for (int i = 1; i <= unzip.FileCount(); ++i)
+            if (unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == consultas)
+                tamanhoConsultas = unzip.FileSize(i);
+        if (tamanhoConsultas > kMaximoEntradaConsultas)
+            m_consultasArquivo.ilegivel = QString::fromUtf8("a entrada %1 do arquivo ocupa %2 MB, mais do que as consultas que o "
+                                                            "programa aceita (%3 MB)")
+                                              .arg(consultas)
+                                              .arg(mbAcima(tamanhoConsultas))
+                                              .arg(mbAbaixo(kMaximoEntradaConsultas));
+        else if (tamanhoConsultas >= 0) {
+            if (extraiEntradas([&](int i) { return unzip.FileDirectory(i).isEmpty() && unzip.Filename(i) == consultas; }, pastaBase,
+                               std::min(kMaximoEntradaConsultas, std::max<qint64>(0, m_limite - QFileInfo(m_ficheiro).size()))))
+                m_consultasArquivo = leConsultas(QDir(pastaBase).filePath(consultas), consultas);
+            else
+                m_consultasArquivo.ilegivel = QString::fromUtf8("a entrada %1 do arquivo não pode ser extraída").arg(consultas);
+        }
+        if (cancelado())
+            return cancelamento();
         m_pastaFormatos = m_pasta->filePath(QStringLiteral("formatos"));
         if (m_pedido.formatos
             && !extraiEntradas([&](int i) {
@@ -1219,7 +1347,7 @@ private:
             std::optional<Dialecto::Transacao> t;
             if (m_tipo == Dialecto::TipoBD::SQLite)
                 t.emplace(db);
-            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_guid, colunasUtilizador()); !r)
+            if (Resultado r = criaTabelasEstagio(db, m_leitura->versao(), m_guid, m_leitura->tabelas(), colunasUtilizador()); !r)
                 return r;
             if (t && !t->confirma())
                 return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
@@ -1278,34 +1406,48 @@ private:
         }
         if (m_tipo != Dialecto::TipoBD::SQLite)
             return {};
-        mantemProprias(db);
+        if (cancelado())
+            return cancelamento();
+        if (Resultado r = mantemProprias(db); !r)
+            return r;
+        Deixadas vivasDeixadas;
         for (const ConsultaCopia& v : std::as_const(m_viva.vistas)) {
+            if (cancelado())
+                return cancelamento();
             QSqlQuery q(db);
             if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, v.nome), v.select))) {
                 qWarning("restauro: %s\n%s", qPrintable(q.lastError().text()), qPrintable(v.select));
-                nota(QString::fromUtf8("A consulta %1 da empresa não foi mantida: não serve às tabelas do arquivo (%2).").arg(v.nome, v.select));
+                vivasDeixadas.junta(v.nome);
             }
         }
-        criaConsultasArquivo(db);
+        if (vivasDeixadas.total > 0)
+            nota(vivasDeixadas.total == 1
+                     ? QString::fromUtf8("A consulta %1 da empresa não foi mantida: não serve às tabelas do arquivo.").arg(vivasDeixadas.lista())
+                     : QString::fromUtf8("As consultas %1 da empresa não foram mantidas: não servem às tabelas do arquivo.").arg(vivasDeixadas.lista()));
+        if (Resultado r = criaConsultasArquivo(db); !r)
+            return r;
         copiasPercentagem(m_acomp, 80);
-        return cancelado() ? cancelamento() : Resultado();
+        return {};
     }
 
     // The live company's own tables (made outside the program), with their rows, indexes and
     // counters, made again on the staging file from the live file's definitions (never the
     // archive's); those that cannot be read (a damaged file) are named.
-    void mantemProprias(QSqlDatabase db)
+    Resultado mantemProprias(QSqlDatabase db)
     {
         if (m_viva.proprias.isEmpty())
-            return;
+            return {};
         copiasLinha(m_acomp, QString::fromUtf8("A manter as tabelas próprias da empresa..."));
         QStringList falhadas;
+        bool parou = false;
         QSqlQuery q(db);
         if (!Dialecto::corre(q, QStringLiteral("ATTACH DATABASE ? AS viva"), {ModBD::ficheiroBDEmpresa(m_pedido.codigo)})) {
             qWarning("restauro: %s", qPrintable(q.lastError().text()));
             falhadas = m_viva.proprias;
         } else {
             for (const QString& t : std::as_const(m_viva.proprias)) {
+                if ((parou = cancelado()))
+                    break;
                 const QString citada = Dialecto::citaIdentificador(db, t);
                 bool ok = db.transaction();
                 QStringList definicoes;
@@ -1336,60 +1478,91 @@ private:
             }
             q.exec(QStringLiteral("DETACH DATABASE viva"));
         }
+        if (parou)
+            return cancelamento();
         if (!falhadas.isEmpty())
             nota(QString::fromUtf8("Não foi possível manter %1 da empresa, feitas fora do programa: não se puderam ler da base de "
                                    "dados da empresa.")
                      .arg(falhadas.size() == 1 ? QString::fromUtf8("a tabela %1").arg(falhadas.first())
                                                : QString::fromUtf8("as tabelas %1").arg(falhadas.join(QStringLiteral(", ")))));
+        return {};
     }
 
     // The archive's queries made on the database given (the staging file; on the servers the
     // live database after the swap), each through the check a query typed in its window passes,
-    // as a new query: one whose name a query of the live company keeps is the live one; one
-    // whose name a table holds, or that fails the check, is left out and named.
-    void criaConsultasArquivo(QSqlDatabase db)
+    // as a new query, while the company has fewer than the queries the program takes: one whose
+    // name a query of the live company keeps is the live one; one whose name a table holds, or
+    // that fails the check, is left out. The names in use are read once; on SQLite the queries
+    // are made in one transaction, and a cancel is honoured between them (on the servers the
+    // company is replaced already, and the work is bounded by the count). What was left out is
+    // told.
+    Resultado criaConsultasArquivo(QSqlDatabase db)
     {
-        QStringList deixadas = m_consultasArquivo.deixadas;
+        if (!m_consultasArquivo.validas.isEmpty())
+            if (Resultado r = criaValidas(db); !r)
+                return r;
+        for (const QString& n : notasConsultas(m_consultasArquivo))
+            nota(n);
+        return {};
+    }
+    Resultado criaValidas(QSqlDatabase db)
+    {
+        copiasLinha(m_acomp, QString::fromUtf8("A repor as consultas do arquivo..."));
+        const auto vistas = Dialecto::vistas(db);
+        if (!vistas) {
+            qWarning("restauro: %s", qPrintable(vistas.mensagem));
+            m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
+            return {};
+        }
+        QSet<QString> deVistas, deTabelas;
+        for (const QString& v : *vistas)
+            deVistas.insert(v.toCaseFolded());
+        for (const QString& t : db.tables(QSql::Tables))
+            deTabelas.insert(t.toCaseFolded());
+        qsizetype total = vistas->size();
+        const bool sqlite = m_tipo == Dialecto::TipoBD::SQLite;
+        std::optional<Dialecto::Transacao> t;
+        if (sqlite)
+            t.emplace(db);
         for (const ConsultaCopia& c : std::as_const(m_consultasArquivo.validas)) {
-            QString existente;
-            const ResultadoDe<bool> ocupado = Dialecto::nomeOcupado(db, c.nome, &existente);
-            if (ocupado && *ocupado) {
-                const auto vistas = Dialecto::vistas(db);
-                if (!(vistas && vistas->contains(existente)))
-                    deixadas << c.nome;
+            if (sqlite && cancelado())
+                return cancelamento();
+            const QString chave = c.nome.toCaseFolded();
+            if (deVistas.contains(chave))
+                continue;
+            if (deTabelas.contains(chave)) {
+                m_consultasArquivo.deixa(MotivoConsulta::NomeDeTabela, c.nome);
                 continue;
             }
-            Resultado r = ocupado ? ModBD::verificaConsulta(db, c.select) : Resultado(ocupado);
-            if (r) {
-                QSqlQuery q(db);
-                if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, c.nome), c.select)))
-                    r = falhaServidor(q.lastError(), db, q.lastError().text());
+            if (total >= ModBD::kMaximoConsultas) {
+                m_consultasArquivo.deixa(MotivoConsulta::Excedente, c.nome);
+                continue;
             }
-            if (!r) {
+            if (const Resultado r = ModBD::verificaConsulta(db, c.select); !r) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(r.mensagem));
-                deixadas << c.nome;
+                m_consultasArquivo.deixa(MotivoConsulta::Recusada, c.nome);
+                continue;
             }
+            QSqlQuery q(db);
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, c.nome), c.select))) {
+                qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
+                m_consultasArquivo.deixa(MotivoConsulta::NaoCriada, c.nome);
+                continue;
+            }
+            deVistas.insert(chave);
+            ++total;
         }
-        if (m_consultasArquivo.ilegivel)
-            nota(QString::fromUtf8("As consultas do arquivo não foram repostas: a entrada %1 do arquivo não é uma lista de consultas.")
-                     .arg(entradaConsultas(m_pedido.codigo)));
-        if (!deixadas.isEmpty())
-            nota(QString::fromUtf8("%1 do arquivo não %2 reposta%3: o nome já é de uma tabela, ou a instrução não passa a verificação "
-                                   "de uma consulta.")
-                     .arg(deixadas.size() == 1 ? QString::fromUtf8("A consulta %1").arg(deixadas.first())
-                                               : QString::fromUtf8("As consultas %1").arg(deixadas.join(QStringLiteral(", "))),
-                          deixadas.size() == 1 ? QStringLiteral("foi") : QStringLiteral("foram"),
-                          deixadas.size() == 1 ? QString() : QStringLiteral("s")));
+        if (t && !t->confirma())
+            return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as consultas do arquivo na base de dados temporária."));
+        return {};
     }
 
     // On the servers, the archive's queries made in the live database once it holds the
     // restored tables.
     Resultado consultasNoServidor()
     {
-        if (m_tipo == Dialecto::TipoBD::SQLite || (m_consultasArquivo.validas.isEmpty() && m_consultasArquivo.deixadas.isEmpty()
-                                                   && !m_consultasArquivo.ilegivel))
+        if (m_tipo == Dialecto::TipoBD::SQLite || m_consultasArquivo.vazio())
             return {};
-        copiasLinha(m_acomp, QString::fromUtf8("A repor as consultas do arquivo..."));
         ModBD::LigacaoTemporaria l(QStringLiteral("reporconsultas"));
         ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(m_pedido.codigo),
                                                            QString::fromUtf8("base de dados da empresa %1").arg(m_pedido.codigo), m_ambiente.conta);
@@ -1397,8 +1570,7 @@ private:
             nota(QString::fromUtf8("As consultas do arquivo não foram repostas: %1").arg(db.mensagem));
             return {};
         }
-        criaConsultasArquivo(*db);
-        return {};
+        return criaConsultasArquivo(*db);
     }
 
     Resultado instalaFormatos()
@@ -1414,12 +1586,22 @@ private:
     {
         copiasLinha(m_acomp, QString::fromUtf8("A repor a base de dados..."));
         const ResultadoTroca t = m_tipo == Dialecto::TipoBD::SQLite
-                                     ? trocaSqlite(m_pasta->filePath(QStringLiteral("estagio.db")), ModBD::ficheiroBDEmpresa(m_pedido.codigo))
+                                     ? trocaSqlite(m_pasta->filePath(QStringLiteral("estagio.db")), ModBD::ficheiroBDEmpresa(m_pedido.codigo),
+                                                   [this] { return cancelado(); })
                                      : trocaServidor({m_pedido.codigo, m_execucao, m_ambiente.conta});
         m_estado = t.estado;
         if (t.estado == EstadoEmpresa::Mantida)
             m_formatos.desfaz();
-        return t.resultado;
+        Resultado r = t.resultado;
+        if (!t.restos.isEmpty()) {
+            const QString restos = QString::fromUtf8("O que restava da base de dados danificada ficou guardado em %1.")
+                                       .arg(QDir::toNativeSeparators(t.restos));
+            if (r)
+                nota(restos);
+            else
+                r.mensagem = r.mensagem.trimmed() + QLatin1Char(' ') + restos;
+        }
+        return r;
     }
 
     const Ambiente& m_ambiente;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/ConsultaLayout.h"
 
 #include <QDate>
 #include <QList>
@@ -107,8 +108,9 @@ struct PedidoRestauro {
 
 // Restores the company's database from the archive, and with formatos its layouts. Refused for
 // any profile but the administrator's, without an archive, with an archive that holds another
-// company's database, not the company's, an entry that would land outside its folder, or a
-// database larger than the free space (or limiteBytes).
+// company's database, not the company's, an entry that would land outside its folder, or what
+// it unpacks larger than the free space less the margin a restore leaves (or limiteBytes): the
+// refusal gives the space free and the space needed.
 //
 // A restore needs nothing of the live company: a company whose database is missing, empty or
 // damaged (a file cut short or overwritten, a server database dropped) restores from its
@@ -136,15 +138,23 @@ struct PedidoRestauro {
 // - what the live company holds beyond the program's tables stays: on SQLite its queries (views)
 //   and its tables made outside the program (with their rows) are made again on the staging
 //   file from the live file's own definitions; on MariaDB they stay in the live database;
-// - the archive's queries (entradaConsultas) are made as new queries through the check a query
-//   typed in its window passes (ModBD::verificaConsulta), those whose names the live company's
-//   queries keep left as they are;
+// - the archive's queries (entradaConsultas) are read within the bounds the query window keeps
+//   (no larger an entry than kMaximoEntradaConsultas, no more than ModBD::kMaximoConsultas
+//   queries, none longer than ModBD::kMaximoTextoConsulta) and made as new queries through the
+//   check a query typed in its window passes (ModBD::verificaConsulta), while the company has
+//   fewer than the most it keeps; those whose names the live company's queries keep are left as
+//   they are. What is left out is told by reason, a few names and how many; an entry too large
+//   or unreadable leaves the queries out, and only them;
 // - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
 //   through the online backup into the live file (one that is no database emptied in place
-//   first), so that desks with the company open go on in the restored company; MariaDB by one
-//   RENAME TABLE of the program's tables, the live ones set aside in a database of the run's,
-//   waiting a bounded time for the desks' open transactions (GuardaCopia.h,
-//   kEsperaBloqueioRestauro).
+//   first, once the swap holds it, what it held kept beside it), so that desks with the company
+//   open go on in the restored company; MariaDB by one RENAME TABLE of the program's tables, the
+//   live ones set aside in a database of the run's, waiting a bounded time for the desks' open
+//   transactions (GuardaCopia.h, kEsperaBloqueioRestauro).
+// Acompanhamento::cancelado is asked between the steps and within them (the staging, each
+// table's load, the company's own tables and queries, the archive's queries on SQLite, the
+// swap's wait for the desks on SQLite) until the swap begins: a cancel leaves the company as it
+// was, the layouts too, and the restore refused saying so.
 // Whatever fails, the message says where the company stands, read back from where its tables
 // are: not changed (any failure before the swap, or a swap that did nothing: a swap whose
 // statement came back on a connection still up says so at once, naming the desks that kept the
@@ -178,5 +188,11 @@ QString textoRestosPresos(const QList<RestoPreso>& presas);
 QString entradaBaseDados(int codigo);
 // The archive's entry that carries the users' queries: "vrel<code>-consultas.json".
 QString entradaConsultas(int codigo);
+// The largest such entry a restore reads: what a backup writes of the most queries a company
+// keeps (ModBD::kMaximoConsultas), each of the longest name and SELECT
+// (ModBD::kMaximoTextoConsulta), every character as JSON may escape it ("\u0001"). A larger
+// entry leaves the archive's queries out, and nothing else.
+inline constexpr qint64 kMaximoEntradaConsultas =
+    64 + qint64(ModBD::kMaximoConsultas) * (6 * (ModBD::kMaximoTextoConsulta + 64) + 64);
 
 } // namespace Copias

@@ -52,12 +52,14 @@ sqlite3* sqliteDe(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-// The auto-numbered column of a table of the program's; empty when it has none.
-QString colunaAutoNumero(const QString& tabela)
+// The column of a table of the program's that the kind numbers by a counter of the table's:
+// its auto-numbered column, or on the servers its creation order (SQLite's insert takes the
+// highest plus one, and keeps no counter of it); empty when it has none.
+QString colunaContador(const QString& tabela, Dialecto::TipoBD tipo)
 {
     if (const Esquema::Tabela* t = Esquema::tabela(tabela))
         for (const Esquema::Campo& c : t->campos)
-            if (c.tipo == Dialecto::TipoCampo::AutoNumero)
+            if (c.tipo == Dialecto::TipoCampo::AutoNumero || (c.ordemCriacao && tipo != Dialecto::TipoBD::SQLite))
                 return c.nome;
     return {};
 }
@@ -166,8 +168,28 @@ Resultado confereTabelas(const TabelasArquivo& arquivo, const EsquemaEstagio& es
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema)
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    // A creation order whose next number would pass the counter's bound would leave every later
+    // save of the company without a number above it.
+    for (const TabelaEstagio& e : esquema) {
+        const QString coluna = Esquema::colunaOrdemCriacao(e.nome);
+        if (coluna.isEmpty() || !e.colunas.contains(coluna.toLower()))
+            continue;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(Dialecto::citaIdentificador(db, e.colunas.value(coluna.toLower())),
+                                                                Dialecto::citaIdentificador(db, e.nome)))
+            || !q.next())
+            return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
+        bool numero = false;
+        const qint64 maior = q.value(0).toLongLong(&numero);
+        if (!q.value(0).isNull() && (!numero || maior >= kMaximoContadorOrdem))
+            return Resultado::recusada(
+                mensagemRecusa(QString::fromUtf8("uma ordem de criação da tabela %1 fora dos limites (%2)")
+                                   .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
+                               0));
+    }
     for (const TabelaArquivo& a : arquivo) {
-        const QString coluna = colunaAutoNumero(a.nome);
+        const QString coluna = colunaContador(a.nome, tipo);
         const auto e = esquema.constFind(a.nome.toLower());
         if (a.contador <= 0 || coluna.isEmpty() || e == esquema.cend() || !e->colunas.contains(coluna.toLower()))
             continue;

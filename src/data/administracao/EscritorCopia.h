@@ -59,7 +59,10 @@ Resultado falhaServidor(const QSqlError& e, const QSqlDatabase& db, const QStrin
 // value that does not fit its column (the archive's); any other refusal the server's.
 Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& tabela);
 
-// The counters the archive kept, given to the staging database's auto-numbered tables.
+// The counters the archive kept, given to the staging database's auto-numbered tables and, on
+// the servers, to its creation orders (each within what the reader let its column take); an
+// archive whose rows hold a creation order whose next number would pass that bound
+// (kMaximoContadorOrdem), where no later save could number a row after them, refused.
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema);
 
 class EscritorLinhas {

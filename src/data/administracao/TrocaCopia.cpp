@@ -9,8 +9,11 @@
 #include "data/administracao/EscritorCopia.h"
 #include "data/administracao/GuardaCopia.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -30,6 +33,9 @@ struct FechaSqlite {
 };
 using Sqlite = std::unique_ptr<sqlite3, FechaSqlite>;
 
+// A connection with no busy handler of its own: a lock that another desk holds is waited for by
+// the caller's tries, 100 ms apart, between which a cancel is asked (SQLite's handler would wait
+// its whole time inside each try).
 Sqlite abreSqlite(const QString& caminho, int modo, QString* erro)
 {
     sqlite3* d = nullptr;
@@ -40,7 +46,6 @@ Sqlite abreSqlite(const QString& caminho, int modo, QString* erro)
         *erro = QString::fromUtf8("Não foi possível abrir a base de dados %1.").arg(QDir::toNativeSeparators(caminho));
         return {};
     }
-    sqlite3_busy_timeout(d, 15000);
     return r;
 }
 
@@ -129,10 +134,42 @@ QStringList quemOcupa(QSqlDatabase srv, const QString& base)
 
 namespace {
 
-// The online backup of one file into another, to its end: SQLITE_DONE, or the code it stopped
-// on. A writer that keeps the destination locked is waited for as long as a save waits (about
-// 15 s); *erro gets the text of a file that could not be opened.
-int backupSqlite(const QString& origem, const QString& destino, QString* erro)
+// The tries of a wait for a lock that another desk holds, 100 ms apart: as long as a save waits
+// (about 15 s).
+constexpr int kEsperasBloqueio = 150;
+
+// The online backup of an open database into another, to its end: SQLITE_DONE, or the code it
+// stopped on (SQLITE_INTERRUPT: cancelled while it waited). A writer that keeps the destination
+// locked is waited for as long as a save waits; cancelado, when given, is asked between the
+// tries.
+int backupEntre(sqlite3* src, sqlite3* dst, const std::function<bool()>& cancelado)
+{
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) {
+        qWarning("copias: %s", sqlite3_errmsg(dst));
+        return sqlite3_errcode(dst);
+    }
+    int rc = SQLITE_OK;
+    int esperas = 0;
+    do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (cancelado && cancelado()) {
+                rc = SQLITE_INTERRUPT;
+                break;
+            }
+            sqlite3_sleep(100);
+        }
+    } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++esperas < kEsperasBloqueio));
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        qWarning("copias: %s", sqlite3_errstr(rc));
+    return rc;
+}
+
+// The online backup of one file into another; *erro gets the text of a file that could not be
+// opened.
+int backupSqlite(const QString& origem, const QString& destino, QString* erro, const std::function<bool()>& cancelado = {})
 {
     Sqlite src = abreSqlite(origem, SQLITE_OPEN_READONLY, erro);
     if (!src)
@@ -140,22 +177,7 @@ int backupSqlite(const QString& origem, const QString& destino, QString* erro)
     Sqlite dst = abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro);
     if (!dst)
         return SQLITE_CANTOPEN;
-    sqlite3_backup* b = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
-    if (!b) {
-        qWarning("copias: %s", sqlite3_errmsg(dst.get()));
-        return sqlite3_errcode(dst.get());
-    }
-    int rc = SQLITE_OK;
-    int esperas = 0;
-    do {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(100);
-    } while (rc == SQLITE_OK || ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++esperas < 150));
-    sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE)
-        qWarning("copias: %s", sqlite3_errstr(rc));
-    return rc;
+    return backupEntre(src.get(), dst.get(), cancelado);
 }
 
 // The failure of a backup that stopped on rc, in the program's words: a file kept locked by
@@ -174,6 +196,8 @@ Resultado falhaBackupSqlite(int rc, const QString& erro, const QString& outra)
         return Resultado::falha(textoCausaCarga(Dialecto::CausaEscrita::SemPermissao));
     case SQLITE_CANTOPEN:
         return Resultado::falha(erro.isEmpty() ? outra : erro);
+    case SQLITE_INTERRUPT:
+        return Resultado::recusada(QString::fromUtf8("O restauro foi cancelado."));
     default: break;
     }
     return Resultado::falha(outra);
@@ -190,31 +214,118 @@ Resultado copiaSqlite(const QString& origem, const QString& destino)
     return falhaBackupSqlite(rc, e, QString::fromUtf8("Erro na cópia da base de dados."));
 }
 
-ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva)
+namespace {
+
+// The file of a connection's main database, as SQLite's own layer holds it open.
+sqlite3_file* ficheiroDe(sqlite3* d)
+{
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(d, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        return nullptr;
+    return f;
+}
+
+// The lock of that level on the file, waited for as a save waits while another desk holds it
+// (cancelado asked between the tries): SQLITE_OK, or the code it stopped on (SQLITE_INTERRUPT:
+// cancelled).
+int trancaSqlite(sqlite3_file* f, int nivel, const std::function<bool()>& cancelado)
+{
+    for (int esperas = 0;; ++esperas) {
+        const int rc = f->pMethods->xLock(f, nivel);
+        if (rc != SQLITE_BUSY || esperas >= kEsperasBloqueio)
+            return rc;
+        if (cancelado && cancelado())
+            return SQLITE_INTERRUPT;
+        sqlite3_sleep(100);
+    }
+}
+
+// A free name beside the live file for what a damaged one holds: "<file>.danificada-<moment>".
+QString nomeRestos(const QString& viva)
+{
+    const QString base = viva + QStringLiteral(".danificada-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString nome = base;
+    for (int n = 2; QFileInfo::exists(nome) || QFileInfo::exists(nome + QStringLiteral("-wal")); ++n)
+        nome = base + QStringLiteral("-%1").arg(n);
+    return nome;
+}
+
+// What the file holds, read through SQLite's own handle (closing another handle of this process
+// on the file would let go of its locks), copied into a new file; its logs copied beside it.
+bool guardaRestos(sqlite3_file* f, const QString& viva, const QString& destino)
+{
+    QFile saida(destino);
+    if (!saida.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        return false;
+    bool ok = saida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3_int64 tamanho = 0;
+    ok = ok && f->pMethods->xFileSize(f, &tamanho) == SQLITE_OK;
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    for (sqlite3_int64 lido = 0; ok && lido < tamanho;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(bloco.size(), tamanho - lido));
+        ok = f->pMethods->xRead(f, bloco.data(), n, lido) == SQLITE_OK && saida.write(bloco.constData(), n) == n;
+        lido += n;
+    }
+    ok = ok && saida.flush();
+    for (const char* s : {"-wal", "-journal"})
+        if (ok && QFileInfo(viva + QLatin1String(s)).size() > 0)
+            ok = QFile::copy(viva + QLatin1String(s), destino + QLatin1String(s));
+    if (!ok) {
+        saida.remove();
+        for (const char* s : {"-wal", "-journal"})
+            QFile::remove(destino + QLatin1String(s));
+    }
+    return ok;
+}
+
+// A live file that is no database: held under the exclusive lock a save takes, its content
+// copied aside, then emptied and written through the connection that holds the lock, so that
+// no desk meets it emptied but by this swap.
+ResultadoTroca repoeDanificada(const QString& estagio, const QString& viva, const std::function<bool()>& cancelado)
+{
+    QString e;
+    Sqlite src = abreSqlite(estagio, SQLITE_OPEN_READONLY, &e);
+    Sqlite dst = src ? abreSqlite(viva, SQLITE_OPEN_READWRITE, &e) : Sqlite();
+    sqlite3_file* f = dst ? ficheiroDe(dst.get()) : nullptr;
+    if (!f)
+        return mantida(Resultado::falha(e.isEmpty() ? QString::fromUtf8("Não foi possível abrir a base de dados da empresa.") : e));
+    const auto solta = qScopeGuard([f] { f->pMethods->xUnlock(f, SQLITE_LOCK_NONE); });
+    for (int nivel : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE})
+        if (const int rc = trancaSqlite(f, nivel, cancelado); rc != SQLITE_OK)
+            return mantida(falhaBackupSqlite(rc, {}, QString::fromUtf8("Não foi possível repor a base de dados da empresa.")));
+    const QString restos = nomeRestos(viva);
+    if (!guardaRestos(f, viva, restos))
+        return mantida(Resultado::falha(QString::fromUtf8("A base de dados da empresa está danificada e não foi possível guardar o que ela "
+                                                          "tem antes de a repor (em %1): o disco está cheio, ou a pasta não se pode escrever.")
+                                            .arg(QDir::toNativeSeparators(restos))));
+    if (f->pMethods->xTruncate(f, 0) != SQLITE_OK) {
+        QFile::remove(restos);
+        return mantida(Resultado::falha(QString::fromUtf8("A base de dados da empresa está danificada e não foi possível esvaziá-la para a repor.")));
+    }
+    for (const char* s : {"-wal", "-shm", "-journal"})
+        QFile::remove(viva + QLatin1String(s));
+    const int rc = backupEntre(src.get(), dst.get(), {});
+    if (rc != SQLITE_DONE) {
+        Resultado r = falhaBackupSqlite(rc, {}, QString::fromUtf8("Não foi possível gravar nela a do arquivo."));
+        r.mensagem = QString::fromUtf8("A base de dados da empresa estava danificada e foi esvaziada, mas não foi possível "
+                                       "gravar nela a do arquivo: %1 Restaure o arquivo de novo.")
+                         .arg(r.mensagem);
+        return {r, EstadoEmpresa::Substituida, restos};
+    }
+    return {{}, EstadoEmpresa::Substituida, restos};
+}
+
+} // namespace
+
+ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva, const std::function<bool()>& cancelado)
 {
     // The backup writes the live file in one transaction of its own: done, or rolled back. A
-    // live file that is no database (overwritten, cut short before its header) is emptied in
-    // place first, never renamed (desks may have it open), with the logs of what it was.
+    // live file that is no database (overwritten, cut short) is never renamed (desks may have it
+    // open): it is emptied in place, once the swap holds it.
     QString e;
-    int rc = backupSqlite(estagio, viva, &e);
-    if (rc == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-        QFile f(viva);
-        const bool vazio = f.resize(0);
-        for (const char* s : {"-wal", "-shm", "-journal"})
-            QFile::remove(viva + QLatin1String(s));
-        if (!vazio)
-            return mantida(Resultado::falha(QString::fromUtf8("A base de dados da empresa está danificada e não foi possível "
-                                                              "esvaziá-la para a repor: %1.")
-                                                .arg(f.errorString())));
-        rc = backupSqlite(estagio, viva, &e);
-        if (rc != SQLITE_DONE) {
-            Resultado r = falhaBackupSqlite(rc, e, QString::fromUtf8("Não foi possível gravar nela a do arquivo."));
-            r.mensagem = QString::fromUtf8("A base de dados da empresa estava danificada e foi esvaziada, mas não foi possível "
-                                           "gravar nela a do arquivo: %1 Restaure o arquivo de novo.")
-                             .arg(r.mensagem);
-            return {r, EstadoEmpresa::Substituida};
-        }
-    }
+    const int rc = backupSqlite(estagio, viva, &e, cancelado);
+    if (rc == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        return repoeDanificada(estagio, viva, cancelado);
     if (rc == SQLITE_DONE)
         return {{}, EstadoEmpresa::Substituida};
     return mantida(falhaBackupSqlite(rc, e, QString::fromUtf8("Não foi possível repor a base de dados da empresa.")));

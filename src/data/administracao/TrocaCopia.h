@@ -5,7 +5,10 @@
 //   file's write lock: the file is never renamed away from desks that have it open, their next
 //   reads and saves meet the restored company, and a backup that fails leaves the file as it
 //   was (SQLite rolls it back). A live file that is missing is made; one that is no database
-//   (overwritten, cut short before its header) is emptied in place first.
+//   (overwritten, cut short) is first held under SQLite's exclusive lock, as a save of a desk
+//   takes it, then what it holds is copied aside beside it, and only then is it emptied in place
+//   and written, under that lock: a desk that holds it keeps it as it was, and the swap fails as
+//   locked. While the swap waits for the desks that hold the file, a cancel leaves it as it was.
 // - The servers: one RENAME TABLE moves every table of the program's from the live database into
 //   a database of the run's (vrel<code>_a<run>) and every staged table into the live database, an
 //   atomic step on the server; the live database's views and tables made outside the program
@@ -28,6 +31,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Copias {
 
@@ -39,8 +43,15 @@ enum class EstadoEmpresa {
 };
 
 struct ResultadoTroca {
+    ResultadoTroca(Resultado r = {}, EstadoEmpresa e = EstadoEmpresa::Mantida, QString restosGuardados = {})
+        : resultado(std::move(r))
+        , estado(e)
+        , restos(std::move(restosGuardados))
+    {
+    }
     Resultado resultado;
     EstadoEmpresa estado = EstadoEmpresa::Mantida;
+    QString restos;   // SQLite: where what a damaged live file held was copied aside
 };
 
 // A snapshot of a SQLite file into another through SQLite's online backup: one read transaction
@@ -48,8 +59,9 @@ struct ResultadoTroca {
 // that keeps the destination locked is waited for about 15 s (then a conflict).
 Resultado copiaSqlite(const QString& origem, const QString& destino);
 
-// The staging file into the live company's file.
-ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva);
+// The staging file into the live company's file; cancelado, when given, is asked while the swap
+// waits for the desks that hold the file.
+ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva, const std::function<bool()>& cancelado = {});
 
 // The databases of a run on the server, besides the company's own: its staging database
 // (vrel<code>_r<run>) and the one where the swap sets the live tables aside (vrel<code>_a<run>).

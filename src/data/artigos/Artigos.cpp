@@ -198,6 +198,11 @@ double custoComposicao(const QList<Componente>& linhas)
     return ModMain::ArredondaValor(t, 2);
 }
 
+double taxaIva(double iva, double ivaIncluido)
+{
+    return iva > 0 ? iva : ivaIncluido;
+}
+
 ResultadoDe<Ficha> le(QSqlDatabase db, const QString& codigoDado)
 {
     const QString codigo = codigoDado.toUpper();

@@ -53,6 +53,11 @@ struct Componente {
 // The cost of a composition: the sum of its rows' values.
 double custoComposicao(const QList<Componente>& linhas);
 
+// The VAT rate of an article from the two columns its card keeps it in (ART_IVA, ART_IVA_INC):
+// the first when above 0, else the rate its stored prices include. Every reader of an article's
+// rate takes it so (the record, the document editor's line filling, the recurring fees).
+double taxaIva(double iva, double ivaIncluido);
+
 struct Artigo {
     QString codigo, nome, abrev, pic, codFornecedor, local, equivalente;
     qint64 familia = 0, fornecedor = 0, unidade = 0;
@@ -70,7 +75,7 @@ struct Artigo {
     double vidragem = 0, unidadesEmbalagem = 0, largura = 0, comprimento = 0;
 
     // The rate of the stored form, and whether the stored prices include it.
-    double taxaIva() const { return iva > 0 ? iva : ivaIncluido; }
+    double taxaIva() const { return Artigos::taxaIva(iva, ivaIncluido); }
     bool precosComIva() const { return iva <= 0; }
 };
 

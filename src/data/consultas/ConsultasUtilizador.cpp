@@ -93,6 +93,30 @@ std::optional<QVariant> valorLimite(TipoCampo t, const QString& texto, bool ate)
     return std::nullopt;
 }
 
+// A query as the database keeps it (on MySQL the server's own writing of the SELECT, every name
+// qualified and "*" spelt out column by column, which is what a backup carries) no longer than a
+// query may be: a restore brings back every query the window saved.
+Resultado confereGuardada(const QSqlDatabase& db, const QString& vista)
+{
+    const ResultadoDe<QString> d = Dialecto::definicaoVista(db, vista);
+    if (!d)
+        return static_cast<Resultado>(d);
+    if (ModBD::consultaLonga(*d))
+        return Resultado::recusada(QString::fromUtf8("A consulta, como a base de dados a guarda (com os nomes das colunas por extenso), "
+                                                     "tem mais de %1 caracteres, o máximo que o programa aceita.")
+                                       .arg(ModBD::kMaximoTextoConsulta),
+                                   Prompt::tituloPrograma(), Prompt::Icone::Critico);
+    return Resultado::sucesso();
+}
+
+// A refusal once its work is undone; when the undoing failed, a failure that says what stayed.
+Resultado desfaz(const Resultado& recusa, const Resultado& desfeita, const QString& oQueFicou)
+{
+    if (desfeita)
+        return recusa;
+    return Resultado::falha(recusa.mensagem.trimmed() + QLatin1Char(' ') + QString::fromUtf8("Mas %1: ").arg(oQueFicou) + desfeita.mensagem);
+}
+
 } // namespace
 
 // ---- Reading a definition back ---------------------------------------------------------------
@@ -219,27 +243,53 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
                                        : QString::fromUtf8("Já existe uma tabela com esse nome!"));
     }
     const QString citado = Dialecto::citaIdentificador(db, nome);
-    if (novo)
-        return corre(db, Dialecto::sqlCriaVista(tipo, citado, sql));
+    if (novo) {
+        // A company keeps no more queries than a restore brings back.
+        const ResultadoDe<QStringList> todas = lista(db, perfil);
+        if (!todas)
+            return static_cast<Resultado>(todas);
+        if (todas->size() >= ModBD::kMaximoConsultas)
+            return recusaInformacao(QString::fromUtf8("A empresa já tem %1 consultas, o máximo que o programa aceita.")
+                                        .arg(ModBD::kMaximoConsultas));
+    }
 
     if (Dialecto::vistasEmTransaccao(tipo)) {
         Dialecto::Transacao t(db);
         if (!t.activa())
             return ModBD::falhaDe(t.erroBD(), db, t.erro());
-        if (Resultado r = corre(db, Dialecto::sqlApagaVista(tipo, antigaCitada)); !r)
-            return r;
+        if (!novo)
+            if (Resultado r = corre(db, Dialecto::sqlApagaVista(tipo, antigaCitada)); !r)
+                return r;
         if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql)); !r)
             return r;   // rolled back: the old view stays
+        if (Resultado r = confereGuardada(db, nome); !r)
+            return r;
         if (!t.confirma())
             return ModBD::falhaDe(t.erroBD(), db, t.erro());
         return Resultado::sucesso();
     }
-    // MySQL: the same name is replaced in one statement; a new name is made first, and the
-    // old view dropped only once the new one stands.
-    if (nome == g.nomeAnterior)
-        return corre(db, Dialecto::sqlCriaVista(tipo, citado, sql, true));
+    // MySQL: the same name is replaced in one statement, the old statement put back when the
+    // new one is kept too long; a new name is made first, and the old view dropped only once the
+    // new one stands.
+    if (nome == g.nomeAnterior) {
+        const ResultadoDe<QString> antiga = Dialecto::definicaoVista(db, nome);
+        if (!antiga)
+            return static_cast<Resultado>(antiga);
+        if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql, true)); !r)
+            return r;
+        const Resultado r = confereGuardada(db, nome);
+        if (r)
+            return r;
+        return desfaz(r, corre(db, Dialecto::sqlCriaVista(tipo, citado, *antiga, true)),
+                      QString::fromUtf8("não foi possível repor a instrução anterior da consulta '%1'").arg(nome));
+    }
     if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql)); !r)
         return r;
+    if (Resultado r = confereGuardada(db, nome); !r)
+        return desfaz(r, corre(db, Dialecto::sqlApagaVista(tipo, citado)),
+                      QString::fromUtf8("não foi possível apagar a consulta '%1', que ficou criada").arg(nome));
+    if (novo)
+        return Resultado::sucesso();
     if (Resultado r = corre(db, Dialecto::sqlApagaVista(tipo, antigaCitada)); !r) {
         r.mensagem = QString::fromUtf8("A consulta '%1' foi criada, mas a consulta '%2' não foi apagada: ")
                          .arg(nome, g.nomeAnterior)

@@ -58,8 +58,9 @@ ResultadoDe<QString> definicao(const QSqlDatabase& db, const QString& perfil, co
 ResultadoDe<QList<Dialecto::ColunaTabela>> colunas(const QSqlDatabase& db, const QString& perfil,
                                                    const QString& vista);
 
-// Whether the statement may be saved: exactly one SELECT, which the read-only runner prepares
-// as "SELECT * FROM (s) q WHERE 1=0" (nothing of it runs). The refusal or the database's error.
+// Whether the statement may be saved: no longer than ModBD::kMaximoTextoConsulta characters and
+// exactly one SELECT, which the read-only runner prepares as "SELECT * FROM (s) q WHERE 1=0"
+// (nothing of it runs). The refusal or the database's error.
 Resultado verificaInstrucao(const QSqlDatabase& db, const QString& sql);
 
 // Saving a query: a new one (nomeAnterior empty) or the one named nomeAnterior, under nome.
@@ -68,11 +69,14 @@ struct Gravacao {
     QString nome;   // trimmed here
     QString sql;
 };
-// The statement is checked first, then the name (empty, not an identifier, taken by a table or
-// another view). The old view is never lost: SQLite and SQL Server drop and create in one
-// transaction; MySQL replaces a view of the same name in one statement, and under a new name
-// creates the new view before dropping the old. A failed CREATE is the database's error, with
-// the old view as it was.
+// The statement is checked first (verificaInstrucao), then the name (empty, not an identifier,
+// taken by a table or another view); a new query is refused to a company that has
+// ModBD::kMaximoConsultas queries already, and a query the database keeps longer than
+// ModBD::kMaximoTextoConsulta characters (the server's own writing of it on MySQL) is refused
+// once made, and undone. The old view is never lost: SQLite and SQL Server drop and create in
+// one transaction; MySQL replaces a view of the same name in one statement (the old statement
+// made again when the new one is refused), and under a new name creates the new view before
+// dropping the old. A failed CREATE is the database's error, with the old view as it was.
 Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g);
 
 // Drops the view; a view of the program is refused.

@@ -3,6 +3,7 @@
 
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/regras/OrdemCriacao.h"
 #include "data/Esquema.h"
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
@@ -352,7 +353,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
             valores << dataOuNulo(*opcoes.dVencimento);
         }
         if (Resultado r = insereMovimento(db, opcoes.bChavesGuid,
-                                          QStringLiteral("INSERT INTO vrelmov (%1) VALUES (%2)").arg(colunas, marcas),
+                                          Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"), colunas, marcas),
                                           valores, chave, opcoes.primeiraChave);
             !r)
             return r;
@@ -472,9 +473,11 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
     } else {
         if (Resultado r = insereMovimento(
                 db, bChavesGuid,
-                QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, "
-                               "MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                          QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
+                                                         "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, "
+                                                         "MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB"),
+                                          QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?")),
                 {sTipoTer, mes, data, lCodTer, sNumero, QStringLiteral(""), int(iCdlLiquidacao), lado, valor,
                  moeda, doPosto, cdlPosto, data, valor, vencimento, p.ladoGuardado},
                 chave, primeiraChave);

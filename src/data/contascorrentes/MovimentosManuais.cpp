@@ -12,6 +12,7 @@
 #include "data/RepeticaoConflitos.h"
 #include "data/regras/DataFecho.h"
 #include "data/regras/ItensAbertosSql.h"
+#include "data/regras/OrdemCriacao.h"
 #include "data/ResultadoBD.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
 #include "data/empresa/DadosEmpresa.h"
@@ -501,10 +502,13 @@ Resultado escreveEntrada(QSqlDatabase db, const EntradaManual& e, const std::opt
             db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), bChavesGuid,
             [&](const QVariant& k) {
                 return mmExecuta(db,
-                                 QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
-                                                "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, "
-                                                "MV_DTVC_AB, MV_TREG_AB, MV_DTV, ObsCCO) "
-                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                 Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                                           QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, "
+                                                                          "MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
+                                                                          "MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, MV_DTVC_AB, "
+                                                                          "MV_TREG_AB, MV_DTV, ObsCCO"),
+                                                           QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                                          "?, ?")),
                                  {k, e.sTipoTer, e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, cdl, lado,
                                   valor, moeda->iMoeda, ndoc, ncdl, vali, dataAb, dtvcAb, tregAb, vencimento, obs});
             },

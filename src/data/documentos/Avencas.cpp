@@ -9,11 +9,13 @@
 #include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/ResultadoBD.h"
+#include "data/artigos/Artigos.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
 
@@ -91,7 +93,8 @@ const QStringList& colunasLinhaAve()
         QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"),
         QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),
         QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),
-        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS")};
+        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),
+        QLatin1String(Esquema::kMotivoIsencaoLinha)};
     return c;
 }
 
@@ -219,6 +222,12 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
 
     // The fee's line, and the text line when there is a text.
     const bool comTexto = !e.sTexto.isEmpty();
+    std::vector<Regras::LinhaMotivo> paraMotivos{{a.sArtigo, t.v.dblTaxa, {}, t.v.dblTotal != 0}};
+    if (comTexto)
+        paraMotivos.push_back({});
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, e.sTipoTer, a.lCodTer, paraMotivos);
+    if (!motivos)
+        return motivos;
     return Movimentos::insereLinhasDocumento(
         db, colunasLinhaAve(), comTexto ? 2 : 1, [&](std::size_t i, QVariantList& v) {
             const int n = int(i) + 1;
@@ -229,7 +238,7 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
             else
                 v << vazio << 0 << vazio << d << 0.0 << e.sTexto.left(tamanhoDesignacaoAve()) << 0.0 << 0.0 << 0.0
                   << 0.0 << 0.0;
-            v << 0.0 << 0.0 << 0.0 << vazio;
+            v << 0.0 << 0.0 << 0.0 << vazio << motivos->at(qsizetype(i));
         });
 }
 
@@ -383,7 +392,7 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
     const QString sql = QStringLiteral(
         "SELECT t.CODTER, t.VENDTER, t.CODMOEDATER, t.CONDTER, t.EXPDTER, t.NOMETER, t.MORADA1TER, t.MORADA2TER, "
         "t.MORADA3TER, t.CONTRTER, a.Ave_Valor, a.Ave_DataExtra1, a.Ave_DataExtra2, a.Ave_Codart, r.ART_COD, "
-        "r.ART_NOME, r.ART_IVA, m.MOEDAS_COD, m.MOEDAS_CAMB, m.MOEDAS_ARRD, "
+        "r.ART_NOME, r.ART_IVA, m.MOEDAS_COD, m.MOEDAS_CAMB, m.MOEDAS_ARRD, r.ART_IVA_INC, "
         "(SELECT COUNT(*) FROM vrellinstk l WHERE l.TIPTER_LS = t.TIPOTER AND l.NRCLI_LS = t.CODTER "
         "AND l.CODART_LS = a.Ave_Codart AND l.DATA_DOC_LS >= ? AND l.DATA_DOC_LS < ?) AS ContaL "
         "FROM vrelter t INNER JOIN vrelave a ON a.Ave_Tipoter = t.TIPOTER AND a.Ave_Codter = t.CODTER "
@@ -412,12 +421,15 @@ ResultadoDe<std::vector<Avenca>> seleccao(QSqlDatabase db, const Escolhas& e)
         a.extra2 = dataAve(q.value(12));
         a.sArtigo = textoAve(q.value(13));
         const bool artigo = !q.value(14).isNull();
+        a.bArtigo = artigo;
         a.sNomeArtigo = artigo ? textoAve(q.value(15)) : QStringLiteral("");
-        a.dblTaxa = artigo ? Dinheiro::valorGuardado(q.value(16)) : 0;
+        // The rate in either form the card keeps it, as the editor takes it for the article.
+        a.dblTaxa = artigo ? Artigos::taxaIva(Dinheiro::valorGuardado(q.value(16)), Dinheiro::valorGuardado(q.value(20)))
+                           : 0;
         a.bMoeda = !q.value(17).isNull();
         a.dblCambio = q.value(18).isNull() ? 1 : Dinheiro::valorGuardado(q.value(18));
         a.iCasas = int(inteiroAve(q.value(19)));
-        a.iContaL = inteiroAve(q.value(20));
+        a.iContaL = inteiroAve(q.value(21));
         r.push_back(std::move(a));
     }
     return r;
@@ -498,6 +510,24 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
     QStringList entretanto;             // fees billed by another run since the selection
     int feitos = 0;
     for (const Avenca& a : *sel) {
+        // Without its article the fee's VAT rate is not known: billing it at 0 % would leave the
+        // VAT out. Told before any question about a repeat, which such a fee cannot be (without
+        // any article its lines in the period would be the customer's text lines); one that
+        // names no article at all is told so, not as an article gone.
+        const bool semArtigo = a.sArtigo.trimmed().isEmpty();
+        if (!a.bArtigo || semArtigo) {
+            const QString texto =
+                semArtigo ? QString::fromUtf8("A avença do cliente %1 não tem artigo: a avença não foi lançada. Indique "
+                                              "o artigo da avença na ficha do cliente.")
+                                .arg(clienteAve(a))
+                          : QString::fromUtf8("A avença do cliente %1 é do artigo %2, que já não existe: a avença não "
+                                              "foi lançada. Corrija o artigo da avença na ficha do cliente.")
+                                .arg(clienteAve(a), a.sArtigo);
+            regista(texto);
+            if (chamadas.aviso)
+                chamadas.aviso(texto);
+            continue;
+        }
         if (a.iContaL > 0) {
             bool factura = false;
             if (respostaFixa) {

@@ -95,7 +95,7 @@ struct Valores {
     int iQuantidade = 1;   // 1, plus 1 for each extra date on the day and month of the date
     double dblPreco = 0;   // the fee's amount (Null: 0)
     double dblTotal = 0;   // price times quantity, net
-    double dblTaxa = 0;    // the article's VAT rate as stored (0 without article)
+    double dblTaxa = 0;    // the article's VAT rate (0 without article)
     double dblIva = 0;     // total times rate, rounded to the currency's decimals
     double dblBruto = 0;   // total plus VAT
 };
@@ -115,8 +115,9 @@ struct Avenca {
     QVariant vValor;               // Ave_Valor
     std::optional<QDate> extra1, extra2;
     QString sArtigo;               // Ave_Codart
+    bool bArtigo = false;          // that article exists
     QString sNomeArtigo;           // ART_NOME (empty without article)
-    double dblTaxa = 0;            // ART_IVA (0 without article)
+    double dblTaxa = 0;            // the article's VAT rate (Artigos::taxaIva; 0 without article)
     qint64 iContaL = 0;            // lines of the customer and article dated in the period
 };
 
@@ -161,8 +162,11 @@ struct ResultadoGeracao : Verificacao {
 };
 
 // The run: the checks (a refusal writes nothing), then each fee record in its own transaction.
-// A fee of a customer whose currency has no row is skipped with a message and a log entry. A
-// document that fails is rolled back and ends the run with a failure naming the customer.
+// A fee of a customer whose currency has no row, a fee whose article no longer exists and one
+// that names no article (its VAT rate is not known) are skipped with a message and a log entry,
+// the last two before any question about a repeat. The fee's line keeps the VAT exemption reason
+// of its article or its customer when it is at 0 % (Regras::motivosDasLinhas).
+// A document that fails is rolled back and ends the run with a failure naming the customer.
 //
 // Inside each document's transaction the fee's own row (vrelave) is written first and its lines
 // in the period counted again, so that two runs billing the same fees at once (two desks, or two

@@ -1,5 +1,6 @@
 #include "data/documentos/EtiquetasBarras.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "base/Texto1252.h"
 #include "data/ResultadoBD.h"
@@ -140,12 +141,11 @@ ResultadoDe<int> imprimeEtiqBar(QSqlDatabase db, const QString& porta, const QSt
         v.descricao2 = l.descricao.mid(20);
         const QString qtd = l.quantidade.trimmed();
         if (!qtd.isEmpty()) {
-            bool ok = false;
-            v.quantidade = local.toDouble(qtd, &ok);
-            if (!ok)
-                v.quantidade = QLocale::c().toDouble(qtd, &ok);
-            if (!ok)
+            // As the lines show it (grouped by the money module) or as typed.
+            const std::optional<double> n = Dinheiro::numeroTecleado(qtd);
+            if (!n)
                 return Resultado::recusada(QString::fromUtf8("A quantidade da linha %1 (%2) não é um número.").arg(i + 1).arg(qtd));
+            v.quantidade = *n;
         }
         auto preco = precoEtiqBar(db, l.codigo);
         if (!preco)

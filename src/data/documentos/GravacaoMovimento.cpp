@@ -2,6 +2,7 @@
 
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/MotivoIsencao.h"
 #include "base/Dinheiro.h"
 
 #include "data/Validacao.h"
@@ -86,7 +87,7 @@ const QStringList& colunasLinha()
         QStringLiteral("DESC1_LS"),     QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),
         QStringLiteral("DATA_DOC_LS"),  QStringLiteral("Encom_LS"),      QStringLiteral("Encomt_ls"),
         QStringLiteral("nserie"),       QStringLiteral("Ret"),           QStringLiteral("Cor"),
-        QStringLiteral("Tamanho"),      QStringLiteral("Custo")};
+        QStringLiteral("Tamanho"),      QStringLiteral("Custo"),         QLatin1String(Esquema::kMotivoIsencaoLinha)};
     return c;
 }
 
@@ -198,12 +199,21 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
     }
     const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
     const CabecalhoMovimento& c = doc.cabecalho;
+    // Each line at 0 % with the exemption reason it is issued with.
+    std::vector<Regras::LinhaMotivo> paraMotivos;
+    paraMotivos.reserve(linhas.size());
+    for (const ValoresLinha& l : linhas)
+        paraMotivos.push_back({l.codArt, l.iva, l.motivoIsencao, l.quantidade * l.preco != 0});
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, c.sTipoTer, c.lCodTer, paraMotivos);
+    if (!motivos)
+        return motivos;
     return insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
         const ValoresLinha& l = linhas[i];
         const int numeroLinha = int(i) + 1;
         valores << chave << numeroLinha << c.iArmazem << doc.iTipoDoc << numero << c.sTipoTer << c.lCodTer << numeroLinha
                 << l.codArt << l.designacao << l.quantidade << 0 << 0 << l.preco << l.iva << l.desc1 << l.desc2
-                << l.comissao << c.dData << l.encomenda << l.encTipo << l.nserie << l.ret << l.cor << l.tamanho << l.custo;
+                << l.comissao << c.dData << l.encomenda << l.encTipo << l.nserie << l.ret << l.cor << l.tamanho << l.custo
+                << motivos->at(qsizetype(i));
     });
 }
 

@@ -22,6 +22,7 @@
 #include "data/terceiros/CondicoesTerceiro.h"
 #include "data/terceiros/TiposTerceiro.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
 
@@ -234,6 +235,7 @@ ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
 struct LinhaOrigem {
     QVariant armazem, codArt, docPago, docPagoNum, docPagoDat, designacao;
     QVariant quantidade, medida1, medida2, preco, iva, desc1, desc2, comissao, encomenda, nserie, ret;
+    QVariant motivo;   // the VAT exemption reason it was issued with
 };
 
 // The lines of the notes, by key (as text) and in line order.
@@ -251,9 +253,9 @@ ResultadoDe<QHash<QString, std::vector<LinhaOrigem>>> leLinhas(QSqlDatabase db, 
         if (!ModBD::corre(q,
                           QStringLiteral("SELECT CAB_NUMERO, ARMAZEM_LS, CODART_LS, DOCPAGO_LS, DOCPAGONUM_LS, "
                                          "DOCPAGODAT_LS, DESIGNACAO_LS, QUANTIDADE_LS, MEDIDA1_LS, MEDIDA2_LS, PRECO_LS, "
-                                         "IVA_LS, DESC1_LS, DESC2_LS, COMV_LS, Encom_LS, nserie, Ret FROM vrellinstk "
+                                         "IVA_LS, DESC1_LS, DESC2_LS, COMV_LS, Encom_LS, nserie, Ret, %2 FROM vrellinstk "
                                          "WHERE CAB_NUMERO IN (%1) ORDER BY CAB_NUMERO, CAB_LINHA")
-                              .arg(marcas),
+                              .arg(marcas, QLatin1String(Esquema::kMotivoIsencaoLinha)),
                           chaves))
             return ModBD::falhaDe(q, db);
         while (q.next()) {
@@ -275,6 +277,7 @@ ResultadoDe<QHash<QString, std::vector<LinhaOrigem>>> leLinhas(QSqlDatabase db, 
             l.encomenda = q.value(15);
             l.nserie = q.value(16);
             l.ret = q.value(17);
+            l.motivo = q.value(18);
             r[q.value(0).toString()].push_back(std::move(l));
         }
     }
@@ -293,6 +296,8 @@ struct LinhaFinal {
     double dblDesc1 = 0, dblDesc2 = 0, dblComissao = 0;
     QString sEncomenda, sNSerie;
     double dblRet = 0;
+    // The VAT exemption reason it brings from the note's line (Null: none; the cards give it).
+    QVariant motivo;
 };
 
 const QStringList& colunasLinha()
@@ -306,7 +311,7 @@ const QStringList& colunasLinha()
         QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),
         QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),
         QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),
-        QStringLiteral("nserie"),        QStringLiteral("Ret")};
+        QStringLiteral("nserie"),        QStringLiteral("Ret"),           QLatin1String(Esquema::kMotivoIsencaoLinha)};
     return c;
 }
 
@@ -444,15 +449,88 @@ QStringList textosNumeros(const QList<const Guia*>& guias)
     return r;
 }
 
+// Whether a note has a base at 0 %.
+bool temBaseIsenta(const Guia& g)
+{
+    for (std::size_t i = 0; i < 9; ++i)
+        if (Dinheiro::valorGuardado(g.bases[i]) != 0 && Dinheiro::valorGuardado(g.taxas[i]) == 0)
+            return true;
+    return false;
+}
+
+// A share of a note's base at 0 %: the lines of one exemption reason, or, those that have none,
+// the lines of one article (none: the lines without article), which the share keeps so that the
+// reason its card gives once filled in reaches it, as it reaches the article's own lines.
+struct ParteIsenta {
+    QString motivo;
+    QString artigo;   // only on a share without a reason
+    double valor = 0;
+};
+
+// A note's base at 0 % shared among the VAT exemption reasons of its lines at 0 % (the one each
+// was issued with, else the one its cards give now), and the lines that have none among their
+// articles, in proportion to their amounts: one share per reason or article in the order they
+// first appear, each rounded to the currency's decimals, the last taking what rounding leaves,
+// so that the shares add up to the base. Lines of one reason, or of one article without any,
+// give one share.
+ResultadoDe<std::vector<ParteIsenta>> partesIsentas(QSqlDatabase db, const QString& tipoTer, const Guia& g,
+                                                    const std::vector<LinhaOrigem>& linhas, double base, int casas)
+{
+    std::vector<Regras::LinhaMotivo> isentas;
+    std::vector<double> pesos;
+    for (const LinhaOrigem& o : linhas) {
+        if (Dinheiro::valorGuardado(o.iva) != 0)
+            continue;
+        pesos.push_back(Dinheiro::valorGuardado(o.quantidade) * Dinheiro::valorGuardado(o.preco)
+                        * (1 - Dinheiro::valorGuardado(o.desc1) / 100) * (1 - Dinheiro::valorGuardado(o.desc2) / 100));
+        isentas.push_back({textoDe(o.codArt), 0, o.motivo, pesos.back() != 0});
+    }
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, g.lCodTer, isentas);
+    if (!motivos)
+        return Resultado(motivos);
+    std::vector<std::pair<ParteIsenta, double>> somas;   // each share with the amount of its lines
+    double total = 0;
+    for (std::size_t i = 0; i < isentas.size(); ++i) {
+        ParteIsenta k;
+        k.motivo = Regras::motivoDe(motivos->at(qsizetype(i)));
+        if (k.motivo.isEmpty())
+            k.artigo = isentas[i].artigo;
+        auto it = std::find_if(somas.begin(), somas.end(),
+                               [&](const auto& x) { return x.first.motivo == k.motivo && x.first.artigo == k.artigo; });
+        if (it == somas.end())
+            it = somas.insert(somas.end(), {k, 0.0});
+        it->second += pesos[i];
+        total += pesos[i];
+    }
+    if (somas.size() <= 1 || total == 0) {
+        ParteIsenta unica = somas.empty() ? ParteIsenta{} : somas.front().first;
+        unica.valor = base;
+        return std::vector<ParteIsenta>{unica};
+    }
+    std::vector<ParteIsenta> r;
+    double resto = base;
+    for (std::size_t k = 0; k + 1 < somas.size(); ++k) {
+        ParteIsenta p = somas[k].first;
+        p.valor = ModMain::ArredondaValor(base * somas[k].second / total, casas);
+        resto -= p.valor;
+        r.push_back(p);
+    }
+    ParteIsenta ultima = somas.back().first;
+    ultima.valor = ModMain::ArredondaValor(resto, casas);
+    r.push_back(ultima);
+    return r;
+}
+
 struct ChaveGrupo {
     QString codArt;
     bool codNulo = false;
     double preco = 0, desc1 = 0, desc2 = 0, iva = 0;
+    QString motivo;   // the VAT exemption reason the lines bring
     bool operator==(const ChaveGrupo&) const = default;
 };
 size_t qHash(const ChaveGrupo& k, size_t semente = 0)
 {
-    return qHashMulti(semente, k.codArt, k.codNulo, k.preco, k.desc1, k.desc2, k.iva);
+    return qHashMulti(semente, k.codArt, k.codNulo, k.preco, k.desc1, k.desc2, k.iva, k.motivo);
 }
 
 // What the run needs besides the choices.
@@ -510,9 +588,15 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         condicoes = std::move(*lidas);
     }
 
+    // The notes' lines; in the global mode only those of the notes with a base at 0 %, whose
+    // exemption reasons their lines give.
+    QList<const Guia*> comLinhas;
+    for (const Guia* g : std::as_const(d.guias))
+        if (e.modo != Modo::Global || temBaseIsenta(*g))
+            comLinhas << g;
     QHash<QString, std::vector<LinhaOrigem>> origem;
-    if (e.modo != Modo::Global) {
-        ResultadoDe<QHash<QString, std::vector<LinhaOrigem>>> l = leLinhas(c.db, d.guias);
+    if (!comLinhas.isEmpty()) {
+        ResultadoDe<QHash<QString, std::vector<LinhaOrigem>>> l = leLinhas(c.db, comLinhas);
         if (!l)
             return l;
         origem = std::move(*l);
@@ -542,6 +626,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
                 l.sEncomenda = textoDe(o.encomenda);
                 l.sNSerie = textoDe(o.nserie);
                 l.dblRet = Dinheiro::valorGuardado(o.ret);
+                l.motivo = o.motivo;
                 if (reprecar) {
                     if (Resultado r = repreca(c.db, c.precario, condicoes, p.nivelPreco, l.sCodArt, l.dblPreco,
                                               l.dblDesc1, l.dblDesc2);
@@ -554,8 +639,10 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         break;
     case Modo::Global:
         // Every rate the note holds, a negative base too (returns), so that the document totals
-        // what the notes total; a note whose every base is 0 still gets its line, at 0, so
-        // that it shows where it went and the document is never without lines.
+        // what the notes total; the base at 0 % in one line per exemption reason of the note's
+        // lines, and per article of those without any, with that article (partesIsentas). A note
+        // whose every base is 0 still gets its line, at 0, so that it shows where it went and the
+        // document is never without lines.
         for (const Guia* g : std::as_const(d.guias)) {
             const QString descricao = descricaoGuia(*g, c.sTextoOrigem, e.formato);
             bool escrita = false;
@@ -563,11 +650,26 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
                 const double base = Dinheiro::valorGuardado(g->bases[i]);
                 if (base == 0)
                     continue;
-                LinhaFinal l = linhaNota(*g, e.iTipoOrigem, descricao);
-                l.dblQuantidade = 1;
-                l.dblPreco = base;
-                l.dblIva = Dinheiro::valorGuardado(g->taxas[i]);
-                d.linhas.push_back(l);
+                const double taxa = Dinheiro::valorGuardado(g->taxas[i]);
+                std::vector<ParteIsenta> partes{{QString(), QString(), base}};
+                if (taxa == 0) {
+                    ResultadoDe<std::vector<ParteIsenta>> p =
+                        partesIsentas(c.db, e.sTipoTer.trimmed(), *g, origem.value(g->vChave.toString()), base, d.iCasas);
+                    if (!p)
+                        return p;
+                    partes = std::move(*p);
+                }
+                for (const ParteIsenta& parte : partes) {
+                    if (parte.valor == 0)
+                        continue;
+                    LinhaFinal l = linhaNota(*g, e.iTipoOrigem, descricao);
+                    l.sCodArt = parte.artigo;
+                    l.dblQuantidade = 1;
+                    l.dblPreco = parte.valor;
+                    l.dblIva = taxa;
+                    l.motivo = parte.motivo.isEmpty() ? QVariant() : QVariant(parte.motivo);
+                    d.linhas.push_back(l);
+                }
                 escrita = true;
             }
             if (!escrita) {
@@ -588,7 +690,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         for (const Guia* g : std::as_const(d.guias))
             for (const LinhaOrigem& o : origem.value(g->vChave.toString())) {
                 const ChaveGrupo k{textoDe(o.codArt), o.codArt.isNull(), Dinheiro::valorGuardado(o.preco), Dinheiro::valorGuardado(o.desc1),
-                                   Dinheiro::valorGuardado(o.desc2), Dinheiro::valorGuardado(o.iva)};
+                                   Dinheiro::valorGuardado(o.desc2), Dinheiro::valorGuardado(o.iva), Regras::motivoDe(o.motivo)};
                 const auto it = grupos.constFind(k);
                 if (it == grupos.cend()) {
                     grupos.insert(k, somas.size());
@@ -605,6 +707,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
             l.dblDesc1 = k.desc1;
             l.dblDesc2 = k.desc2;
             l.dblIva = k.iva;
+            l.motivo = k.motivo.isEmpty() ? QVariant() : QVariant(k.motivo);
             l.sDesignacao = QStringLiteral("");
             if (!k.codArt.trimmed().isEmpty()) {
                 const ResultadoDe<std::optional<Movimentos::ArtigoLinha>> a = c.precario.artigo(c.db, k.codArt);
@@ -730,6 +833,14 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     if (Resultado r = Regras::insereCabecalho(db, colunas, valores); !r)
         return r;
 
+    // Each line at 0 % with the exemption reason it brings from its note, else its cards'.
+    std::vector<Regras::LinhaMotivo> paraMotivos;
+    paraMotivos.reserve(d.linhas.size());
+    for (const LinhaFinal& l : d.linhas)
+        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0});
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, p.lCodTer, paraMotivos);
+    if (!motivos)
+        return motivos;
     if (Resultado r = Movimentos::insereLinhasDocumento(
             db, colunasLinha(), d.linhas.size(),
             [&](std::size_t i, QVariantList& v) {
@@ -739,7 +850,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
                   << naoNulo(l.sCodArt) << l.docPago << l.docPagoNum << l.docPagoDat << l.docPagoVp
                   << naoNulo(l.sDesignacao) << l.dblQuantidade << l.dblMedida1 << l.dblMedida2 << l.dblPreco << l.dblIva
                   << l.dblDesc1 << l.dblDesc2 << l.dblComissao << naoNulo(l.sEncomenda) << naoNulo(l.sNSerie)
-                  << l.dblRet;
+                  << l.dblRet << motivos->at(qsizetype(i));
             });
         !r)
         return r;

@@ -4,9 +4,10 @@
 // of a final type per third party and currency (the note's own currency and rate, which the
 // document keeps: no amount is converted). Each new document is numbered, written with its lines in one
 // of three modes (the notes' lines copied under a heading per note, one line per VAT rate of
-// each note, or the lines summed per article), linked to every note it takes in, given the
-// figures of the document totals and posted to the current account with the due date of its
-// payment terms: all of it in one transaction through the save unit (data/GravacaoDocumento.h).
+// each note, or the lines summed per article), each line at 0 % with the VAT exemption reason
+// its note's lines were issued with, linked to every note it takes in, given the figures of the
+// document totals and posted to the current account with the due date of its payment terms: all
+// of it in one transaction through the save unit (data/GravacaoDocumento.h).
 // A party whose document fails is rolled back whole and its notes stay candidates.
 //
 // The window lists the candidates with the number each party's document would get, checks the
@@ -36,7 +37,8 @@ namespace IntegracaoGuias {
 // How the notes' lines reach the final document.
 enum class Modo : int {
     Detalhada = 0,   // "Detalhada (Linhas)": a heading per note, then its lines copied
-    Global = 1,      // "Global (Totais)": per note, one line per VAT rate with that rate's base (one at 0 when none)
+    Global = 1,      // "Global (Totais)": per note, one line per VAT rate with that rate's base (one at 0 when none;
+                     // at 0 %, one per VAT exemption reason of the note's lines, each with its share)
     PorArtigo = 2    // "Integrada(por artigos)": the party's lines summed per article
 };
 

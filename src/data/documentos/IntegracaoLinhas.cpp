@@ -190,16 +190,17 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
             if (!ModBD::corre(q,
                               QStringLiteral("SELECT c.TIPO_DOC_S, c.NRDOC_S, l.DATA_DOC_LS, c.NENC_S, l.CAB_NUMERO, "
                                              "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, "
-                                             "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME, c.MARCA_S "
+                                             "l.DESC1_LS, l.DESC2_LS, l.IVA_LS, l.COMV_LS, d.DOC_NOME, c.MARCA_S, l.%1 "
                                              "FROM vrellinstk l LEFT JOIN vrelcabstk c ON l.CAB_NUMERO = c.CHAVE_CABECALHO "
                                              "LEFT JOIN vreldocstk d ON c.TIPO_DOC_S = d.DOC_COD "
-                                             "WHERE l.CAB_NUMERO = ?"),
+                                             "WHERE l.CAB_NUMERO = ?")
+                                  .arg(QLatin1String(Esquema::kMotivoIsencaoLinha)),
                               {l.chave}))
                 return ModBD::falhaDe(q, db);
             QHash<int, QVector<QVariant>> linhasDoc;
             while (q.next()) {
-                QVector<QVariant> v(16);
-                for (int i = 0; i < 16; ++i)
+                QVector<QVariant> v(17);
+                for (int i = 0; i < 17; ++i)
                     v[i] = q.value(i);
                 linhasDoc.insert(int(Dinheiro::inteiroGuardado(v.at(5)).value_or(0)), v);
             }
@@ -240,6 +241,7 @@ ResultadoDe<Movimentos::EscolhaLinhas> escolhe(QSqlDatabase db, const QList<Linh
         r.desc2 = valor(11);
         r.iva = valor(12);
         r.comissao = valor(13);
+        r.motivoIsencao = valor(16).isNull() ? QVariant() : valor(16);
         r.referencia = numeroOrigem;
         r.tipoOrigem = tipoOrigem;
         e.linhas << r;

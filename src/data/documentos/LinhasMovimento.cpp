@@ -2,11 +2,11 @@
 
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "platform/grelhas/FonteLinhas.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 namespace Movimentos {
@@ -33,6 +33,16 @@ double ouZero(const QVariant& v)
     return numeroCelula(v).value_or(0);
 }
 
+// The exemption reason a line keeps is the one of its article at its VAT rate: a line whose
+// article or rate changes, however it changes (a cell edited, the line filled again from
+// another article), lets it go, and its save gives it the reason of what it is now.
+void largaMotivoMudado(const LinhaMovimento& antes, LinhaMovimento& depois)
+{
+    if (textoDeCampo(antes.celulas[ColCodigo]) != textoDeCampo(depois.celulas[ColCodigo])
+        || numeroCelula(antes.celulas[ColIva]) != numeroCelula(depois.celulas[ColIva]))
+        depois.motivoIsencao = QVariant();
+}
+
 } // namespace
 
 std::optional<double> numeroCelula(const QVariant& v)
@@ -55,32 +65,6 @@ QString nomeColunaLinha(int coluna)
 bool colunaNumerica(int coluna)
 {
     return (coluna >= ColQuantidade && coluna <= ColComissao) || coluna == ColRetencao || coluna == ColCusto;
-}
-
-QString formataNumero(double valor)
-{
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (valor == 0)
-        valor = 0;   // no "-0"
-    return l.toString(valor, 'g', 15);
-}
-
-QString formataNumero(double valor, int casasMinimas)
-{
-    QString t = formataNumero(valor);
-    if (casasMinimas <= 0 || t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return t;
-    const QString separador = QLocale().decimalPoint();
-    qsizetype ponto = t.indexOf(separador);
-    if (ponto < 0) {
-        t += separador;
-        ponto = t.size() - separador.size();
-    }
-    const qsizetype casas = t.size() - ponto - separador.size();
-    if (casas < casasMinimas)
-        t += QString(casasMinimas - casas, QLatin1Char('0'));
-    return t;
 }
 
 double precoComIva(double liquido, double taxaIva)
@@ -159,6 +143,7 @@ ValoresLinha valoresParaGravar(const LinhaMovimento& l, bool bPrecoComIva)
     v.cor = textoDeCampo(c[ColCor]);
     v.tamanho = textoDeCampo(c[ColTamanho]);
     v.custo = ouZero(c[ColCusto]);
+    v.motivoIsencao = l.motivoIsencao;
     return v;
 }
 
@@ -172,8 +157,9 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT CODART_LS, DESIGNACAO_LS, QUANTIDADE_LS, PRECO_LS, IVA_LS, DESC1_LS, DESC2_LS, "
-                                     "COMV_LS, Encom_LS, nserie, Ret, Encomt_LS, Cor, Tamanho, Custo FROM vrellinstk "
-                                     "WHERE CAB_NUMERO = ? ORDER BY CAB_NUMERO, CAB_LINHA"),
+                                     "COMV_LS, Encom_LS, nserie, Ret, Encomt_LS, Cor, Tamanho, Custo, %1 FROM vrellinstk "
+                                     "WHERE CAB_NUMERO = ? ORDER BY CAB_NUMERO, CAB_LINHA")
+                          .arg(QLatin1String(Esquema::kMotivoIsencaoLinha)),
                       {chaveCabecalho}))
         return ModBD::falhaDe(q, db);
     while (q.next()) {
@@ -181,6 +167,7 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
                         q.value(5),  q.value(6),  q.value(7),  q.value(8),  q.value(9),
                         q.value(10), q.value(11), q.value(12), q.value(13), q.value(14)};
         r.push_back(linhaDeGuardada(g, bPrecoComIva, decimais));
+        r.back().motivoIsencao = q.value(15).isNull() ? QVariant() : q.value(15);
     }
     return r;
 }
@@ -263,12 +250,15 @@ bool ModeloLinhas::defineCelula(int linha, int coluna, const QVariant& valor)
     } else {
         novo = textoDeCampo(valor);
     }
-    QVariant& antigo = l.celulas[std::size_t(coluna)];
+    const QVariant& antigo = l.celulas[std::size_t(coluna)];
     if (antigo == novo && antigo.isNull() == novo.isNull())
         return true;
-    antigo = novo;
+    LinhaMovimento nova = l;
+    nova.celulas[std::size_t(coluna)] = novo;
     if (coluna == ColPreco || coluna == ColIva)
-        l.precoLiquido.reset();
+        nova.precoLiquido.reset();
+    largaMotivoMudado(l, nova);
+    l = std::move(nova);
     int ultima = coluna;
     if (coluna == ColQuantidade || coluna == ColPreco) {
         recalculaValor(l);
@@ -284,6 +274,7 @@ bool ModeloLinhas::defineLinha(int linha, LinhaMovimento nova)
     if (m_soLeitura || linha < 0 || linha >= rowCount())
         return false;
     recalculaValor(nova);
+    largaMotivoMudado(m_linhas[std::size_t(linha)], nova);
     m_linhas[std::size_t(linha)] = std::move(nova);
     emit dataChanged(index(linha, 0), index(linha, kColunasLinha - 1));
     return true;
@@ -314,6 +305,7 @@ int ModeloLinhas::acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas)
         cel[ColComissao] = celulaNumero(e.comissao);
         cel[ColEncomenda] = e.referencia;
         cel[ColEncTipo] = e.tipoOrigem;
+        l.motivoIsencao = e.motivoIsencao;
         if (const std::optional<double> preco = numeroCelula(e.preco)) {
             l.precoLiquido = *preco;
             if (m_precoComIva) {
@@ -353,10 +345,10 @@ QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const
                 return QString();
             // A price shows its cents, an amount the decimals of the document's currency.
             if (indice.column() == ColPreco)
-                return formataNumero(*n, 2);
+                return Dinheiro::textoGeral(*n, 2);
             if (indice.column() == ColValor)
-                return formataNumero(*n, m_decimais);
-            return formataNumero(*n);
+                return Dinheiro::textoGeral(*n, m_decimais);
+            return Dinheiro::textoGeral(*n);
         }
         return textoDeCampo(v);
     case Qt::EditRole:

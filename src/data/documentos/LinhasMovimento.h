@@ -58,12 +58,6 @@ bool colunaNumerica(int coluna);
 // separator; nothing for an empty cell (Null or blank text) or text that is no number.
 std::optional<double> numeroCelula(const QVariant& celula);
 
-// A number as the lines show it: the general form (up to 15 significant digits), the locale's
-// decimal separator, no digit grouping.
-QString formataNumero(double valor);
-// The same with at least that many decimals ("10" with 2 is "10,00"; "1,2346" stays).
-QString formataNumero(double valor, int casasMinimas);
-
 // A net price shown with VAT (rounded to 2 decimals), and a price with VAT taken back to net
 // (rounded to 4 decimals).
 double precoComIva(double liquido, double taxaIva);
@@ -73,6 +67,10 @@ struct LinhaMovimento {
     std::array<QVariant, kColunasLinha> celulas;
     // PRECO_LS as it was read or picked, while column 3 and column 7 are as they came.
     std::optional<double> precoLiquido;
+    // The VAT exemption reason the stored or picked line came with (Esquema::kMotivoIsencaoLinha),
+    // while its article (column 0) and its VAT rate (column 7) are as they came: saving the
+    // document keeps the reason the line was issued with (Regras::motivosDasLinhas). Null: none.
+    QVariant motivoIsencao;
 
     // Every cell empty (Null or empty text), the value computed from them aside.
     bool vazia() const;
@@ -100,6 +98,7 @@ struct ValoresLinha {
     qint32 encTipo = 0;
     QString cor, tamanho;
     double custo = 0;
+    QVariant motivoIsencao;   // the reason the line brings (LinhaMovimento::motivoIsencao)
 
     bool operator==(const ValoresLinha&) const = default;
 };
@@ -111,6 +110,9 @@ struct LinhaEscolhida {
     QVariant quantidade, preco, valor, desc1, desc2, iva, comissao;   // preco: net, as stored
     QString referencia;     // the source document's number
     QString tipoOrigem;     // the source document's type
+    // The VAT exemption reason the source line was issued with (Null: none): the picked line
+    // keeps it, with or without its article code (LinhaMovimento::motivoIsencao).
+    QVariant motivoIsencao{};
 };
 
 // What the line picker hands back: the rows to append (a reference row holds only its
@@ -129,7 +131,8 @@ ResultadoDe<std::vector<LinhaMovimento>> leLinhas(QSqlDatabase db, const QVarian
 // The lines of the document being edited. Never fewer than one row: a document without lines
 // has one empty row. Every cell but column 4 can be edited while the model is not read-only;
 // an edit of the quantity or the price computes column 4 again (empty while both are empty),
-// and an edit of the price or the VAT rate lets the line's kept net price go.
+// an edit of the price or the VAT rate lets the line's kept net price go, and a line whose article
+// or VAT rate changes, by an edit or filled again (defineLinha), its kept exemption reason.
 class ModeloLinhas : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -152,14 +155,16 @@ public:
     // Sets a cell as the user's edit does; false out of range, for column 4 or while read-only.
     bool defineCelula(int linha, int coluna, const QVariant& valor);
     // Replaces a line as the program fills it (from an article): column 4 is computed again,
+    // the exemption reason goes when the article or the VAT rate is not the one the line had,
     // and no edit is signalled. False out of range or while read-only.
     bool defineLinha(int linha, LinhaMovimento nova);
 
     // Appends picked lines after the last line that holds anything: the empty last row of a
     // document is filled first, a line already in the document is never written over. Columns
-    // 0 to 9 of a picked line go to columns 0 to 9 and its source type to column 12; with prices
-    // that include VAT the price and the value are shown as loaded lines show them. Answers the
-    // first row written (the row count when nothing was picked).
+    // 0 to 9 of a picked line go to columns 0 to 9, its source type to column 12, and its
+    // exemption reason stays with it; with prices that include VAT the price and the value are
+    // shown as loaded lines show them. Answers the first row written (the row count when nothing
+    // was picked).
     int acrescentaEscolhidas(const QList<LinhaEscolhida>& escolhidas);
 
     // Inserts one empty row at a row (the rows from there move down; the end appends). False

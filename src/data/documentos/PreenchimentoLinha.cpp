@@ -6,6 +6,7 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/artigos/Artigos.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/terceiros/CondicoesTerceiro.h"
 
@@ -328,9 +329,8 @@ ResultadoDe<LinhaPreenchida> preenche(QSqlDatabase db, const ContextoLinha& c, c
         if (coluna != ColCodigo || porBarras)
             cel[ColCodigo] = a.sCodigo;
         // The line's VAT rate: the article's, else the one its prices include; none when exempt.
-        const double iva = c.bIsentoIVA ? 0 : a.dblIva;
         const double ivaIncluido = c.bIsentoIVA ? 0 : a.dblIvaIncluido;
-        const double taxa = iva > 0 ? iva : ivaIncluido;
+        const double taxa = c.bIsentoIVA ? 0 : Artigos::taxaIva(a.dblIva, a.dblIvaIncluido);
         defineNumero(r.linha, ColIva, taxa);
         r.lFamiliaArt = a.lFamilia;
         r.dblComissaoArt = a.dblComissao;

@@ -1,5 +1,6 @@
 #include "data/documentos/TotaisDocumento.h"
 
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 
 #include <QStringList>
@@ -26,20 +27,26 @@ struct Acumulado {
 
 // The bucket of a rate: the regular bucket of that rate, else an extra one of that rate, else
 // the first regular bucket whose base is still exactly 0 (a free bucket, or one whose lines so
-// far add up to nothing, which the new rate takes over), else a new extra bucket.
-Acumulado& escalaoDe(std::array<Acumulado, kEscaloesIva>& escaloes, std::vector<Acumulado>& extra, double taxa)
+// far add up to nothing, which the new rate takes over), else a new extra bucket. A line of no
+// value (an empty or text-only row, a line free of charge) adds nothing to any bucket: when every
+// regular bucket holds a base of another rate it takes none (nothing), so that it never makes a
+// rate too many.
+Acumulado* escalaoDe(std::array<Acumulado, kEscaloesIva>& escaloes, std::vector<Acumulado>& extra, double taxa,
+                     bool semValor)
 {
     for (Acumulado& e : escaloes)
         if (e.dblTaxa == taxa)
-            return e;
+            return &e;
     for (Acumulado& e : extra)
         if (e.dblTaxa == taxa)
-            return e;
+            return &e;
     for (Acumulado& e : escaloes)
         if (e.dblIncidencia == 0)
-            return e;
+            return &e;
+    if (semValor)
+        return nullptr;
     extra.push_back({});
-    return extra.back();
+    return &extra.back();
 }
 
 } // namespace
@@ -65,9 +72,11 @@ TotaisDocumento CalculaValorTotal(const std::vector<LinhaMovimento>& linhas, con
         v -= d2;
         descontoLinhas += d1 + d2;
 
-        Acumulado& e = escalaoDe(escaloes, extra, taxa);
-        e.dblTaxa = taxa;
-        e.dblIncidencia += v;
+        Acumulado* e = escalaoDe(escaloes, extra, taxa, v == 0);
+        if (!e)
+            continue;
+        e->dblTaxa = taxa;
+        e->dblIncidencia += v;
         retencao += celula(l, ColRetencao) / 100 * v;
     }
 
@@ -116,7 +125,7 @@ QString textoEscaloesExcedidos(const TotaisDocumento& totais)
 {
     QStringList taxas;
     for (const EscalaoIva& e : totais.excedentes)
-        taxas << formataNumero(e.dblTaxa) + QLatin1Char('%');
+        taxas << Dinheiro::textoGeral(e.dblTaxa) + QLatin1Char('%');
     return QStringLiteral("O documento tem mais de %1 taxas de IVA diferentes e não pode ser gravado.\n"
                           "Taxas a mais: %2.\n"
                           "Passe as linhas dessas taxas para outro documento.")

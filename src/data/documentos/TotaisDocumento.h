@@ -62,10 +62,11 @@ struct ParametrosTotais {
 // The computation, in this order: each line's gross value is quantity x price rounded to 2
 // decimals (taken back to net with its rate, to 4 decimals, when prices include VAT), less its
 // two discounts in cascade (each rounded to the currency); the line goes to the bucket of its
-// rate, else to the first bucket whose base is still exactly 0; its withholding is its rate on
-// that net value. Then each bucket loses the two global discounts in cascade (each on the base
-// rounded to the currency, and rounded itself) and its VAT is its rate on its rounded base.
-// Every amount answered is rounded to the currency's decimals.
+// rate, else to the first bucket whose base is still exactly 0 (a line of no value, such as an
+// empty or text-only row, to none when there is none: it never makes a tenth rate); its
+// withholding is its rate on that net value. Then each bucket loses the two global discounts in
+// cascade (each on the base rounded to the currency, and rounded itself) and its VAT is its rate
+// on its rounded base. Every amount answered is rounded to the currency's decimals.
 TotaisDocumento CalculaValorTotal(const std::vector<LinhaMovimento>& linhas, const ParametrosTotais& parametros);
 // The same over the lines of the editor, in their price mode and decimals.
 TotaisDocumento CalculaValorTotal(const ModeloLinhas& linhas, double dblDesc1, double dblDesc2);

@@ -2,6 +2,7 @@
 
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/MotivoIsencao.h"
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
 #include "data/Chaves.h"
@@ -132,7 +133,7 @@ const QStringList& colunasLinhaAcrescentada()
         QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
         QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
         QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
-        QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS")};
+        QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),      QLatin1String(Esquema::kMotivoIsencaoLinha)};
     return c;
 }
 
@@ -237,25 +238,9 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
         return r;
     }
 
-    // The copied lines keep their numbers; the added ones follow the last.
+    // The copied lines keep their numbers and the exemption reasons they were issued with; the
+    // added ones follow the last.
     const QString tipoTer = textoDe(o.v("TIPTER_S"));
-    if (Resultado r = Movimentos::insereLinhasDocumento(
-            db, colunasLinhaCopiada(), t.linhas.size(),
-            [&](std::size_t i, QVariantList& v) {
-                const QSqlRecord& l = t.linhas[i];
-                const auto c = [&](const char* nome) { return l.value(QString::fromLatin1(nome)); };
-                v << chave << c("CAB_LINHA") << t.dData << c("ARMAZEM_LS") << e.iTipoDestino << numero
-                  << textoDe(c("TIPTER_LS")) << c("NRCLI_LS") << c("LINHA_DOC_LS") << textoDe(c("CODART_LS"))
-                  << inteiroDe(c("DOCPAGO_LS")) << textoDe(c("DOCPAGONUM_LS"))
-                  << (c("DOCPAGODAT_LS").isNull() ? dataOuNula({}) : c("DOCPAGODAT_LS"))
-                  << Dinheiro::valorGuardado(c("DOCPAGOVP_LS")) << textoDe(c("DESIGNACAO_LS")) << Dinheiro::valorGuardado(c("QUANTIDADE_LS"))
-                  << Dinheiro::valorGuardado(c("MEDIDA1_LS")) << Dinheiro::valorGuardado(c("MEDIDA2_LS")) << Dinheiro::valorGuardado(c("PRECO_LS"))
-                  << Dinheiro::valorGuardado(c("IVA_LS")) << Dinheiro::valorGuardado(c("DESC1_LS")) << Dinheiro::valorGuardado(c("DESC2_LS"))
-                  << Dinheiro::valorGuardado(c("COMV_LS")) << QStringLiteral("") << textoDe(c("nserie")) << Dinheiro::valorGuardado(c("Ret"));
-            });
-        !r)
-        return r;
-
     qint64 linha = t.linhas.empty() ? 0 : inteiroDe(t.linhas.back().value(QStringLiteral("CAB_LINHA")));
     QStringList textos;
     if (e.bColocaGuia) {
@@ -269,6 +254,38 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     if (linha + textos.size() > kLinhaMaxima)
         return Resultado::falha(QString::fromUtf8("O documento tem linhas demais: nenhuma linha pode ser numerada além de %1.")
                                     .arg(kLinhaMaxima));
+    std::vector<Regras::LinhaMotivo> paraMotivos;
+    paraMotivos.reserve(t.linhas.size() + std::size_t(textos.size()));
+    for (const QSqlRecord& l : t.linhas)
+        paraMotivos.push_back({textoDe(l.value(QStringLiteral("CODART_LS"))),
+                               Dinheiro::valorGuardado(l.value(QStringLiteral("IVA_LS"))),
+                               l.value(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                               Dinheiro::valorGuardado(l.value(QStringLiteral("QUANTIDADE_LS")))
+                                       * Dinheiro::valorGuardado(l.value(QStringLiteral("PRECO_LS")))
+                                   != 0});
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        paraMotivos.push_back({});
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, inteiroDe(o.v("NRCLI_S")), paraMotivos);
+    if (!motivos)
+        return motivos;
+    if (Resultado r = Movimentos::insereLinhasDocumento(
+            db, colunasLinhaCopiada(), t.linhas.size(),
+            [&](std::size_t i, QVariantList& v) {
+                const QSqlRecord& l = t.linhas[i];
+                const auto c = [&](const char* nome) { return l.value(QString::fromLatin1(nome)); };
+                v << chave << c("CAB_LINHA") << t.dData << c("ARMAZEM_LS") << e.iTipoDestino << numero
+                  << textoDe(c("TIPTER_LS")) << c("NRCLI_LS") << c("LINHA_DOC_LS") << textoDe(c("CODART_LS"))
+                  << inteiroDe(c("DOCPAGO_LS")) << textoDe(c("DOCPAGONUM_LS"))
+                  << (c("DOCPAGODAT_LS").isNull() ? dataOuNula({}) : c("DOCPAGODAT_LS"))
+                  << Dinheiro::valorGuardado(c("DOCPAGOVP_LS")) << textoDe(c("DESIGNACAO_LS")) << Dinheiro::valorGuardado(c("QUANTIDADE_LS"))
+                  << Dinheiro::valorGuardado(c("MEDIDA1_LS")) << Dinheiro::valorGuardado(c("MEDIDA2_LS")) << Dinheiro::valorGuardado(c("PRECO_LS"))
+                  << Dinheiro::valorGuardado(c("IVA_LS")) << Dinheiro::valorGuardado(c("DESC1_LS")) << Dinheiro::valorGuardado(c("DESC2_LS"))
+                  << Dinheiro::valorGuardado(c("COMV_LS")) << QStringLiteral("") << motivos->at(qsizetype(i))
+                  << textoDe(c("nserie")) << Dinheiro::valorGuardado(c("Ret"));
+            });
+        !r)
+        return r;
+
     if (!textos.isEmpty()) {
         const QVariant armazem = o.v("ARMAZEM_S");
         const QVariant terceiro = o.v("NRCLI_S");
@@ -280,7 +297,7 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
                     v << chave << n << t.dData << armazem << e.iTipoDestino << numero << tipoTer << terceiro << n
                       << QStringLiteral("") << 0 << QStringLiteral("") << 0
                       << textos.at(qsizetype(i)).left(tamanhoDesignacaoLinha()) << 0 << 0 << 0 << 0 << 0 << 0 << 0
-                      << 0 << QStringLiteral("");
+                      << 0 << QStringLiteral("") << motivos->at(qsizetype(t.linhas.size()) + qsizetype(i));
                 });
             !r)
             return r;

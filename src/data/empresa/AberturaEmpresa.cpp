@@ -85,7 +85,7 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
 bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
 {
     return versaoGuardada < kVersaoEsquema || ModBD::faltaTipoTerceiro(empresa) || ModBD::faltaColunaPrograma(empresa)
-        || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa);
+        || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa) || *ModBD::temGatilhoRetirado(empresa);
 }
 
 namespace {

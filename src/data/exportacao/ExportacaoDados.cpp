@@ -1,5 +1,6 @@
 #include "data/exportacao/ExportacaoDados.h"
 
+#include "data/Actualizacao.h"
 #include "data/RepeticaoConflitos.h"
 #include "base/Campos.h"
 #include "base/Dinheiro.h"
@@ -1244,6 +1245,11 @@ private:
     QStringList m_antesFecho;
     qint64 m_antesFechoAlem = 0;
     Contagem m_contagem;
+    // The file's rows carry the order they were stored in; its keys are GUID texts; the
+    // highest creation order of headers and movements before the import's rows.
+    bool m_ordemNoFicheiro = false;
+    bool m_chavesGuidFicheiro = false;
+    QHash<QString, qint64> m_ordemAntes;
 };
 
 Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, std::vector<int>& sequencia,
@@ -1287,6 +1293,9 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
         if (!nulo && id == chave) {
             // A key of the other company (a number or a GUID): it only ties lines to headers.
             valor = texto;
+            bool numero = false;
+            texto.toLongLong(&numero);
+            m_chavesGuidFicheiro = m_chavesGuidFicheiro || !numero;
         } else if (!nulo) {
             const std::optional<QVariant> v = valorDoTexto(texto, tabela, c);
             if (!v) {
@@ -1298,6 +1307,8 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
         }
         // The company's own columns are not the file's.
         if (cols.daEmpresa[std::size_t(id)]) {
+            m_ordemNoFicheiro = m_ordemNoFicheiro || c.nome.compare(QLatin1String(Esquema::kOrdemCabecalho), Qt::CaseInsensitive) == 0
+                                || c.nome.compare(QLatin1String(Esquema::kOrdemMovimento), Qt::CaseInsensitive) == 0;
             linha.posicao[std::size_t(id)] = -2;
             continue;
         }
@@ -3373,6 +3384,12 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
         }
         m_colunas.insert(t, *c);
     }
+    for (const QString& t : {kCabecalhos, kMovimentos}) {
+        const ResultadoDe<qint64> u = ModBD::ultimaOrdem(m_db, t);
+        if (!u)
+            return Resultado(u);
+        m_ordemAntes.insert(t, *u);
+    }
     // The columns of each table as the previous row gave them.
     QHash<QString, std::vector<int>> sequencias;
     const qint64 tamanho = original.size();
@@ -3457,6 +3474,13 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
                            + QString::fromUtf8("\nNada foi importado."));
     if (Resultado res = conclui(); !res)
         return res;
+    // A file of an older version lists the documents and movements of a company of GUID keys in
+    // the keys' order, without the order they were stored in: they take the order the upgrade
+    // gives an older company's.
+    if (!m_ordemNoFicheiro && m_chavesGuidFicheiro)
+        for (const QString& t : {kCabecalhos, kMovimentos})
+            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t)); !res)
+                return res;
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;

@@ -11,6 +11,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/regras/DataFecho.h"
+#include "data/regras/OrdemCriacao.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/RecibosGuardados.h"
@@ -164,10 +165,13 @@ Resultado insereLinhaLetra(QSqlDatabase db, bool guid, const QVariantList& resto
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
         [&](const QVariant& k) {
             return executaLetra(db,
-                                QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, "
-                                               "MV_CDL, MV_TRG, MV_DTV, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, "
-                                               "MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB, ObsCCO) "
-                                               "VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                                          QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, "
+                                                                         "MV_DI, MV_CDL, MV_TRG, MV_DTV, MV_VAL, MV_MOEDA, "
+                                                                         "MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, "
+                                                                         "MV_DTVC_AB, MV_TREG_AB, ObsCCO"),
+                                                          QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                                                         "?, ?")),
                                 QVariantList{k} + resto);
         },
         &chave, primeira);

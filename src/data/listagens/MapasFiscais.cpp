@@ -166,10 +166,14 @@ double aoCambioDoDocumento(double valor, qint64 moedaConta, const QVariant& moed
 // A movement of the recapitulative map in the company's currency, without its sign. A movement
 // that settles an item counts at the rate of the item it settles, so that a document paid in full
 // nets to nothing whatever rate the payment was made at: the item's document's rate, or, for an
-// item entered by hand (no document), its party's currency's rate. Any other movement counts at
-// the rate of its own document, as the documents journal and the tax audit file have it, whatever
-// the currency table says today; without a document (entered by hand) it is held in its party's
-// currency at that currency's rate, as the account reports convert it.
+// item entered by hand (no document), its party's currency's rate. It declares what the item's
+// settlements up to it declare, converted and rounded as one amount, less what those before it
+// (LIQ_ANTES, in date and creation order) declare: so the movement that completes the item
+// declares the item's amount less what its earlier settlements declared, and partial payments
+// of any number net to nothing. Any other movement counts at the rate of its own document, as the
+// documents journal and the tax audit file have it, whatever the currency table says today;
+// without a document (entered by hand) it is held in its party's currency at that currency's
+// rate, as the account reports convert it.
 double valorDeclaradoMapa(const Linha& row, const MoedasContas& moedas, const MoedaConta& alvo)
 {
     const double valor = Campos::valorNumerico(row.valor(QStringLiteral("MV_VAL")));
@@ -178,11 +182,17 @@ double valorDeclaradoMapa(const Linha& row, const MoedasContas& moedas, const Mo
     const bool liquida = Campos::codigoDeCampo(row.valor(QStringLiteral("MV_NCDL_AB"))) > 0
                          && !Campos::textoDeCampo(row.valor(QStringLiteral("MV_NDOC_AB"))).isEmpty();
     if (liquida) {
-        if (row.valor(QStringLiteral("CHAVE_ITEM")).isNull())
-            return converteConta(valor, moedas.daConta(moedaTerceiro), alvo);
-        return aoCambioDoDocumento(valor, moedaConta, row.valor(QStringLiteral("MOEDA_ITEM")),
-                                   row.valor(QStringLiteral("CAMBIO_ITEM")), row.valor(QStringLiteral("LIQU_ITEM")),
-                                   row.valor(QStringLiteral("VAL_ITEM")), alvo);
+        const auto declarado = [&](double liquidado) {
+            if (row.valor(QStringLiteral("CHAVE_ITEM")).isNull())
+                return converteConta(liquidado, moedas.daConta(moedaTerceiro), alvo);
+            return aoCambioDoDocumento(liquidado, moedaConta, row.valor(QStringLiteral("MOEDA_ITEM")),
+                                       row.valor(QStringLiteral("CAMBIO_ITEM")), row.valor(QStringLiteral("LIQU_ITEM")),
+                                       row.valor(QStringLiteral("VAL_ITEM")), alvo);
+        };
+        const double antes = Campos::valorNumerico(row.valor(QStringLiteral("LIQ_ANTES")));
+        // The settled sums as stored (seven decimals), free of the binary noise of adding them.
+        const double ate = ModMain::ArredondaValor(antes + valor, 7);
+        return Dinheiro::diferenca(declarado(ate), declarado(antes), alvo.casas);
     }
     if (row.valor(QStringLiteral("CHAVE_CABECALHO")).isNull())
         return converteConta(valor, moedas.daConta(moedaTerceiro), alvo);
@@ -246,7 +256,9 @@ Consulta consultaMapaRecapitulativo(const FiltroMapaRecapitulativo& f, Dialecto:
                            "CASE WHEN hi.CHAVE_CABECALHO IS NOT NULL AND t.CODMOEDATER <> 0 AND t.CODMOEDATER <> hi.MOEDA_S "
                            "THEN ")
             + Regras::valorItemLiquidado(tipo, QStringLiteral("m"))
-            + QStringLiteral(" END AS VAL_ITEM "
+            + QStringLiteral(" END AS VAL_ITEM, CASE WHEN m.MV_NCDL_AB > 0 THEN ")
+            + Regras::valorLiquidadoAntes(tipo, QStringLiteral("m"))
+            + QStringLiteral(" END AS LIQ_ANTES "
                              "FROM vrelter t "
                              "INNER JOIN vrelmov m ON m.MV_TIPO = t.TIPOTER AND m.MV_COD = t.CODTER "
                              "INNER JOIN vreldoccco d ON d.DESCR_COD = m.MV_CDL")

@@ -9,9 +9,11 @@
 // Both maps print in the company's currency (the page header says which) and declare what was
 // invoiced: the recapitulative map converts each movement by the rate of the document it posts,
 // found by its party, type, number and date (a movement entered by hand by its party's
-// currency's), and a movement that settles an item by the rate of the item it settles, so that
-// a document paid in full nets to nothing; each is rounded on its own before the lines and the
-// total add it, so that the map agrees with the documents journal and the tax audit file. The
+// currency's), and a movement that settles an item by the rate of the item it settles, the one
+// that completes the item declaring the item's amount less what its earlier settlements declared,
+// so that a document paid in full, at once or in parts, nets to nothing; each is rounded on its
+// own before the lines and the total add it, so that the map agrees with the documents journal
+// and the tax audit file. The
 // withholding map converts each document's amount by its rate. The third parties come
 // in the chosen order and then by code, so that one third party's rows always form one line.
 #pragma once

@@ -18,6 +18,7 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/OrdemCriacao.h"
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
 
@@ -221,9 +222,11 @@ Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNu
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), r.bChavesGuid,
         [&](const QVariant& k) {
             return executa(db,
-                           QStringLiteral("INSERT INTO vrelmov (MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
-                                          "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
+                                                     QStringLiteral("MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, "
+                                                                    "MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
+                                                                    "MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB"),
+                                                     QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?")),
                            {r.sTipoTer, r.dData.month(), k, r.dData, r.lCodTer, sNumero, r.iTipoDoc + 1000, lados.iTrg,
                             valorLiquidado(l), moeda, l.item.sNumero, l.item.iCdl,
                             l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),

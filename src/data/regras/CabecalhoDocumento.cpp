@@ -3,7 +3,9 @@
 #include "data/Chaves.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Preparadas.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/OrdemCriacao.h"
 
 #include <QSet>
 
@@ -35,10 +37,12 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
     }
     if (!comChave)
         return invalido(QString::fromUtf8("falta a chave do documento."));
+    // The order the header is stored in is the insert's own.
+    if (vistas.contains(QString::fromLatin1(Esquema::kOrdemCabecalho).toUpper()))
+        return invalido(QString::fromUtf8("a ordem de criação é dada pela gravação."));
     ModBD::Preparada p(db,
-                       QStringLiteral("INSERT INTO vrelcabstk (%1) VALUES (%2)")
-                           .arg(colunas.join(QLatin1Char(',')),
-                                QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"), colunas.join(QLatin1Char(',')),
+                                         QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
                        valores);
     if (!p.ok())
         return ModBD::falhaDe(p.q(), db);

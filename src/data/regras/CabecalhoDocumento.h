@@ -14,10 +14,11 @@ namespace Regras {
 
 // Inserts one header row with the columns given and their values (bound, in the same order),
 // inside the caller's transaction. The columns must be as many as the values, each a plain
-// column name given once, and the key column CHAVE_CABECALHO among them; otherwise nothing is
-// run and the answer is a failure saying so. A failed insert is reported as ModBD::falhaDe makes
-// it (a key clash, a lock conflict or a lost connection told apart, for the caller's save unit
-// to run again or word for the user).
+// column name given once, the key column CHAVE_CABECALHO among them and the creation order
+// (Esquema::kOrdemCabecalho) not, which the insert takes itself (sqlInsereOrdenado); otherwise
+// nothing is run and the answer is a failure saying so. A failed insert is reported as
+// ModBD::falhaDe makes it (a key clash, a lock conflict or a lost connection told apart, for the
+// caller's save unit to run again or word for the user).
 Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores);
 
 // A new header row under a key the program takes (a new GUID, or the highest key plus one, from

@@ -1,6 +1,7 @@
 #include "data/regras/ItensAbertosSql.h"
 
 #include "data/DialectoInstrucoes.h"
+#include "data/Esquema.h"
 
 namespace Regras {
 
@@ -89,6 +90,19 @@ QString valorItemLiquidado(TipoBD tipo, const QString& liquidacao)
            + QStringLiteral(" AND ") + Dialecto::textoExacto(tipo, QStringLiteral("i.MV_DO")) + QStringLiteral(" = ")
            + Dialecto::textoExacto(tipo, colunaDe(liquidacao, "MV_NDOC_AB")) + QStringLiteral(" AND i.MV_DATA = ")
            + colunaDe(liquidacao, "MV_DATA_AB") + condicaoItem(i) + QLatin1Char(')');
+}
+
+QString valorLiquidadoAntes(TipoBD tipo, const QString& liquidacao)
+{
+    const QString a = QStringLiteral("a");
+    const QString ordem = QLatin1String(Esquema::kOrdemMovimento);
+    return QStringLiteral("(SELECT COALESCE(SUM(a.MV_VAL), 0) FROM vrelmov a WHERE ")
+           + liquidaItem(tipo, a, colunaDe(liquidacao, "MV_TIPO"), colunaDe(liquidacao, "MV_COD"),
+                         colunaDe(liquidacao, "MV_NCDL_AB"), colunaDe(liquidacao, "MV_NDOC_AB"),
+                         colunaDe(liquidacao, "MV_DATA_AB"))
+           + QStringLiteral(" AND (a.MV_DATA < ") + colunaDe(liquidacao, "MV_DATA") + QStringLiteral(" OR (a.MV_DATA = ")
+           + colunaDe(liquidacao, "MV_DATA") + QStringLiteral(" AND a.") + ordem + QStringLiteral(" < ")
+           + colunaDe(liquidacao, Esquema::kOrdemMovimento) + QStringLiteral(")))");
 }
 
 QString movimentosItem(TipoBD tipo)

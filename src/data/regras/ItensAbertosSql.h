@@ -51,6 +51,12 @@ QString semLiquidacoes(TipoBD tipo, const QString& item);
 // type code, number byte for byte and date); Null when the item is not found.
 QString valorItemLiquidado(TipoBD tipo, const QString& liquidacao);
 
+// What the rows that settle the same item as a settling row (read under the name given, a table
+// name or alias) settled before it, as a scalar subquery: the sum of their MV_VAL, 0 when none.
+// The rows settle in the order of their dates, and of their creation order
+// (Esquema::kOrdemMovimento) within a day.
+QString valorLiquidadoAntes(TipoBD tipo, const QString& liquidacao);
+
 // For one item given by bound values, in this order: the party's type and code, the item's
 // type code (MV_CDL), its number twice and its date. Each number is compared plainly too, so
 // that the index finds the rows (and a server locks those) before the exact comparison picks

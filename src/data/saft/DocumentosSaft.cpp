@@ -2,17 +2,21 @@
 #include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/DialectoLeitura.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/saft/EscritorLinhas.h"
 #include "data/saft/FormatoSaft.h"
 #include "data/saft/SeccoesSaft.h"
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <vector>
 
 namespace Saft {
@@ -77,7 +81,7 @@ enum ColunaLinha { LChave, LTipoDoc, LNumero, LData, LCriacao, LMarca, LTipoTer,
                    LIva, LIliquido, LTotal, LDescFin, LCondPag, LTipoMov, LTipo2, LSerie, LNomeTipo, LTerceiro,
                    LAutofac, LMoedaTexto, LDiasCond, LCondExiste, LLinha, LArtigoLinha, LDesignacao, LQuantidade,
                    LPreco, LDesc1L, LDesc2L, LTaxa, LEncomenda, LArtigo, LNomeArtigo, LUnidade, LMoeda,
-                   LIsencaoTerceiro, LIsencaoArtigo, LIncidencia1, LTaxaEscalao1 = LIncidencia1 + 9 };
+                   LIsencaoTerceiro, LIsencaoArtigo, LMotivoLinha, LIncidencia1, LTaxaEscalao1 = LIncidencia1 + 9 };
 
 constexpr int kEscaloes = 9;
 
@@ -95,8 +99,8 @@ const QString kSqlLinhas = QStringLiteral(
     "c.CAMBIO_S, c.DESC1_S, c.DESC2_S, c.TOTIVA_TD, c.TOTINC_TD, c.LIQU_TD, c.DSCFIN_TD, c.CONDPAG_S, "
     "d.DOC_TIPO, d.DOC_TIPO2, d.DOC_EXT, d.DOC_NOME, t.CODTER, t.AUTOFAC, m.MOEDAS_TER, p.CONDE_DIA, p.CONDE_COD, "
     "l.CAB_LINHA, l.CODART_LS, l.DESIGNACAO_LS, l.QUANTIDADE_LS, l.PRECO_LS, l.DESC1_LS, l.DESC2_LS, l.IVA_LS, "
-    "l.Encom_LS, a.ART_COD, a.ART_NOME, u.ART_UNIDADE, c.MOEDA_S, t.IVATER, a.ART_IVA_ISENCAO")
-    + colunasEscaloes() + QStringLiteral(" FROM vrelcabstk c "
+    "l.Encom_LS, a.ART_COD, a.ART_NOME, u.ART_UNIDADE, c.MOEDA_S, t.IVATER, a.ART_IVA_ISENCAO, l.")
+    + QLatin1String(Esquema::kMotivoIsencaoLinha) + colunasEscaloes() + QStringLiteral(" FROM vrelcabstk c "
     "INNER JOIN vreldocstk d ON d.DOC_COD = c.TIPO_DOC_S "
     "LEFT JOIN vrelter t ON t.TIPOTER = c.TIPTER_S AND t.CODTER = c.NRCLI_S "
     "LEFT JOIN vrelmoe m ON m.MOEDAS_COD = c.MOEDA_S "
@@ -201,8 +205,12 @@ struct LinhaFactura {
     double desc2 = 0;
     double taxa = 0;
     QString encomenda;
-    // The exemption codes of the document's third party (IVATER, when it exists) and of the
-    // line's article (ART_IVA_ISENCAO); 0 or none: no exemption.
+    QString codigoLinha;         // CODART_LS trimmed, for messages
+    bool artigoExiste = false;   // the line's article has a row
+    // The exemption reason the line was issued with (trimmed; empty: it keeps none), and the
+    // exemption codes of the document's third party (IVATER, when it exists) and of the line's
+    // article (ART_IVA_ISENCAO); 0 or none: no exemption.
+    QString motivoGuardado;
     qint64 isencaoTerceiro = 0;
     qint64 isencaoArtigo = 0;
     // Worked out: the net unit price, the line discounts of one unit, the amount and the
@@ -217,6 +225,7 @@ struct LinhaFactura {
 struct Documento {
     QString chave;
     QString nome;          // for messages and the progress label
+    QString terceiro;      // its third party's type and code ("CLI 5"); empty when it has none
     QString tipo2;         // DOC_TIPO2
     QDate data;
     double cambio = 1;
@@ -247,8 +256,9 @@ struct Documento {
 // leaves between a rate's lines and its base is spread over those lines, a cent at a time, in
 // proportion to their amounts; and so is what converting each rate's base on its own leaves
 // between the rates and the NetTotal. A document whose buckets do not account for its lines (no
-// bucket, buckets that do not add up to its total without VAT, a line of a rate with no bucket)
-// keeps its lines' amounts as they are worked out.
+// bucket, buckets that do not add up to its total without VAT, a line with an amount at a rate
+// with no bucket) keeps its lines' amounts as they are worked out; a line of no amount at a rate
+// with no bucket (a line free of charge) keeps its 0.
 void ajustaAosTotais(Documento& d)
 {
     struct Taxa {
@@ -275,8 +285,11 @@ void ajustaAosTotais(Documento& d)
     for (size_t i = 0; i < d.linhas.size(); ++i) {
         const double t = d.linhas[i].taxa;
         auto it = std::find_if(taxas.begin(), taxas.end(), [t](const Taxa& x) { return std::fabs(x.taxa - t) < 1e-9; });
-        if (it == taxas.end())
+        if (it == taxas.end()) {
+            if (Dinheiro::emCentimos(d.linhas[i].valor) == 0)
+                continue;
             return;
+        }
         it->linhas.push_back(i);
     }
     // The rates' bases in euros, adding up to the NetTotal.
@@ -311,6 +324,119 @@ void ajustaAosTotais(Documento& d)
     }
     for (size_t i = 0; i < d.linhas.size(); ++i)
         d.linhas[i].valor = double(novos[i]) / 100;
+}
+
+// The reason the file writes for a line at 0 % of no amount that has none of its own: such a
+// line exempts nothing, and the file names a reason for every line at 0 %.
+const QString kMotivoSemValor = QString::fromUtf8("Não sujeito ou não tributado");
+
+// A line at 0 % of an amount without an exemption reason, and what is to be filled in for it.
+struct MotivoEmFalta {
+    enum class Causa {
+        TextoEmFalta,        // a card names a code that has no text in "Isenções de Iva"
+        Artigo,              // the article's card names no exemption
+        ArtigoInexistente,   // the line's article no longer exists
+        Terceiro,            // a line without article: its third party's card names no exemption
+        SemTerceiro,         // a line without article of a document without third party
+    };
+    Causa causa = Causa::Terceiro;
+    qint64 codigo = 0;   // TextoEmFalta: the code
+    QString ficha;       // the card: "do terceiro CLI 2", "do artigo A1", the article's or the party's code
+    QString documento;
+    qint64 linha = 0;
+};
+
+// The corrections that the refusal of the lines without a reason names at most, and the
+// documents it names of each: its message box stays within the screen, and a correction mends
+// every document of its kind at once.
+constexpr std::size_t kMaximoCorreccoes = 6;
+constexpr qsizetype kMaximoDocumentos = 5;
+
+// "Factura 28 (linha 1), Factura 30 (linhas 1 e 2)": the documents of the lines, each once, in
+// the order met; past kMaximoDocumentos, how many more.
+QString documentosDasLinhas(const std::vector<const MotivoEmFalta*>& linhas)
+{
+    QStringList documentos;
+    QHash<QString, QStringList> numeros;
+    for (const MotivoEmFalta* m : linhas) {
+        if (!numeros.contains(m->documento))
+            documentos << m->documento;
+        numeros[m->documento] << QString::number(m->linha);
+    }
+    QStringList r;
+    for (const QString& d : documentos.mid(0, kMaximoDocumentos)) {
+        QStringList n = numeros.value(d);
+        const QString ultima = n.takeLast();
+        r << (n.isEmpty() ? QStringLiteral("%1 (linha %2)").arg(d, ultima)
+                          : QStringLiteral("%1 (linhas %2 e %3)").arg(d, n.join(QStringLiteral(", ")), ultima));
+    }
+    QString t = r.join(QStringLiteral(", "));
+    if (const qsizetype alem = documentos.size() - kMaximoDocumentos; alem > 0)
+        t += alem == 1 ? QStringLiteral(" e mais 1 documento") : QStringLiteral(" e mais %1 documentos").arg(alem);
+    return t;
+}
+
+// The refusal of the lines at 0 % without a reason: what to fill in and where, each with the
+// documents and lines it mends, every one of them named.
+Resultado recusaMotivos(const std::vector<MotivoEmFalta>& emFalta)
+{
+    using Causa = MotivoEmFalta::Causa;
+    struct Grupo {
+        const MotivoEmFalta* primeira;
+        std::vector<const MotivoEmFalta*> linhas;
+    };
+    std::vector<Grupo> grupos;
+    for (const MotivoEmFalta& m : emFalta) {
+        auto g = std::find_if(grupos.begin(), grupos.end(), [&](const Grupo& x) {
+            return x.primeira->causa == m.causa && x.primeira->codigo == m.codigo && x.primeira->ficha == m.ficha;
+        });
+        if (g == grupos.end())
+            g = grupos.insert(grupos.end(), Grupo{&m, {}});
+        g->linhas.push_back(&m);
+    }
+    QStringList itens;
+    for (const Grupo& g : std::span(grupos).first(std::min(grupos.size(), kMaximoCorreccoes))) {
+        const MotivoEmFalta& m = *g.primeira;
+        QString o;
+        switch (m.causa) {
+        case Causa::TextoEmFalta:
+            o = QString::fromUtf8("a isenção %1 da ficha %2 não tem texto na tabela").arg(m.codigo).arg(m.ficha);
+            break;
+        case Causa::Artigo:
+            o = QString::fromUtf8("a ficha do artigo %1 não tem \"Isenção de I.V.A.\"").arg(m.ficha);
+            break;
+        case Causa::ArtigoInexistente:
+            o = QString::fromUtf8("o artigo %1 já não existe (crie-o com a sua \"Isenção de I.V.A.\")").arg(m.ficha);
+            break;
+        case Causa::Terceiro:
+            o = QString::fromUtf8("linhas sem artigo, e a ficha do terceiro %1 não tem \"Isenção\" (ou dê às linhas um "
+                                  "artigo isento)")
+                    .arg(m.ficha);
+            break;
+        case Causa::SemTerceiro:
+            o = QString::fromUtf8("linhas sem artigo de um documento sem terceiro (dê-lhes um artigo isento)");
+            break;
+        }
+        itens << QStringLiteral("- ") + o + QStringLiteral(": ") + documentosDasLinhas(g.linhas) + QLatin1Char(';');
+    }
+    if (grupos.size() > kMaximoCorreccoes) {
+        QSet<QString> documentos;
+        for (std::size_t k = kMaximoCorreccoes; k < grupos.size(); ++k)
+            for (const MotivoEmFalta* l : grupos[k].linhas)
+                documentos.insert(l->documento);
+        const std::size_t mais = grupos.size() - kMaximoCorreccoes;
+        itens << QString::fromUtf8("- e mais %1, em %2;")
+                     .arg(mais == 1 ? QString::fromUtf8("1 correcção como estas")
+                                    : QString::fromUtf8("%1 correcções como estas").arg(mais),
+                          documentos.size() == 1 ? QStringLiteral("1 documento")
+                                                 : QStringLiteral("%1 documentos").arg(documentos.size()));
+    }
+    return Resultado::falha(
+        QString::fromUtf8("O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do "
+                          "terceiro (\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo "
+                          "(\"Isenção de I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas). "
+                          "Estas linhas não têm nenhum:\n")
+        + itens.join(QLatin1Char('\n')) + QString::fromUtf8("\nPreencha o que falta e exporte o ficheiro SAF-T de novo."));
 }
 
 class EscritorFacturas {
@@ -348,6 +474,7 @@ public:
         d.diasVencimento = l.inteiro(LDiasCond);
         const bool terceiro = !l.nulo(LTerceiro);
         const bool autofacturacao = terceiro && !l.nulo(LAutofac) && l.numero(LAutofac) != 0;
+        d.terceiro = terceiro ? l.texto(LTipoTer).trimmed() + QLatin1Char(' ') + QString::number(l.inteiro(LCodTer)) : QString();
         m_f.abreTag("Invoice");
         m_f.elemento("InvoiceNo", numeroFactura(l.inteiro(LTipoDoc), l.texto(LSerie), l.texto(LNumero)));
         m_f.elemento("InvoiceStatus", Regras::anulado(l.valor(LMarca)) ? u"A" : autofacturacao ? u"S" : u"N");
@@ -380,6 +507,8 @@ public:
         li.desc2 = l.numero(LDesc2L);
         li.taxa = l.numero(LTaxa);
         li.encomenda = l.texto(LEncomenda);
+        li.codigoLinha = codigo;
+        li.motivoGuardado = Regras::motivoDe(l.valor(LMotivoLinha));
         li.isencaoTerceiro = l.nulo(LTerceiro) ? 0 : l.inteiro(LIsencaoTerceiro);
         if (!escrita) {
             if (d.linhas.empty() && !d.temPrimeira) {
@@ -399,6 +528,7 @@ public:
             if (li.descricaoProduto.isEmpty())
                 li.descricaoProduto = li.codigo;
             li.unidade = texto(l.texto(LUnidade), kMax20);
+            li.artigoExiste = true;
             li.isencaoArtigo = Campos::codigoDeCampo(l.valor(LIsencaoArtigo));
         }
         if (const Resultado r = prepara(d, li); !r)
@@ -429,11 +559,15 @@ public:
         return {};
     }
 
+    // The lines at 0 % of an amount found without an exemption reason so far.
+    const std::vector<MotivoEmFalta>& emFalta() const { return m_emFalta; }
+
 private:
     // The unit price in euros, less the line's discounts and then the header's, each step
     // rounded to 4 decimals; the line's discounts of one unit are its SettlementAmount. A line
-    // at 0 % carries the reason of its exemption: the third party's, which makes a document's
-    // lines exempt, or else the article's; a line with neither stops the file.
+    // at 0 % carries the reason of its exemption: the one it was issued with, else the one its
+    // cards give (Regras::MotivoIsencao); one of no amount that has none, kMotivoSemValor. A line
+    // of an amount with none is noted, to stop the file once every such line is known.
     Resultado prepara(const Documento& d, LinhaFactura& li)
     {
         double preco = emEuros(li.preco, d.cambio, 4);
@@ -448,16 +582,42 @@ private:
         li.valor = ArredondaValor(li.quantidade * preco, 2);
         if (li.taxa != 0)
             return {};
-        for (const qint64 codigo : {li.isencaoTerceiro, li.isencaoArtigo}) {
-            const QString motivo = codigo == 0 ? QString() : m_motivos.value(codigo).trimmed();
-            if (!motivo.isEmpty()) {
-                li.motivoIsencao = texto(motivo, kMax60);
-                return {};
-            }
+        QString motivo = li.motivoGuardado;
+        if (motivo.isEmpty())
+            motivo = Regras::motivoDasFichas(Regras::motivoDoCodigo(m_motivos, li.isencaoTerceiro),
+                                             Regras::motivoDoCodigo(m_motivos, li.isencaoArtigo));
+        if (motivo.isEmpty() && Dinheiro::emCentimos(li.valor) == 0)
+            motivo = kMotivoSemValor;
+        if (!motivo.isEmpty()) {
+            li.motivoIsencao = texto(motivo, kMax60);
+            return {};
         }
-        return pareDocumento(d.nome, QString::fromUtf8("tem a linha %1 à taxa de IVA de 0%, e nem o terceiro nem o artigo "
-                                                       "têm um motivo de isenção de IVA que o ficheiro possa indicar")
-                                         .arg(li.numero));
+        using Causa = MotivoEmFalta::Causa;
+        MotivoEmFalta f;
+        f.documento = d.nome;
+        f.linha = li.numero;
+        if (li.isencaoTerceiro != 0) {
+            f.causa = Causa::TextoEmFalta;
+            f.codigo = li.isencaoTerceiro;
+            f.ficha = QStringLiteral("do terceiro ") + d.terceiro;
+        } else if (li.artigoExiste && li.isencaoArtigo != 0) {
+            f.causa = Causa::TextoEmFalta;
+            f.codigo = li.isencaoArtigo;
+            f.ficha = QStringLiteral("do artigo ") + li.codigoLinha;
+        } else if (li.artigoExiste) {
+            f.causa = Causa::Artigo;
+            f.ficha = li.codigoLinha;
+        } else if (!li.codigoLinha.isEmpty()) {
+            f.causa = Causa::ArtigoInexistente;
+            f.ficha = li.codigoLinha;
+        } else if (!d.terceiro.isEmpty()) {
+            f.causa = Causa::Terceiro;
+            f.ficha = d.terceiro;
+        } else {
+            f.causa = Causa::SemTerceiro;
+        }
+        m_emFalta.push_back(std::move(f));
+        return {};
     }
 
     void escreveLinha(const Documento& d, const LinhaFactura& li)
@@ -532,6 +692,7 @@ private:
     QString m_tipoCliente;
     const QHash<qint64, QString>& m_motivos;
     QString m_dataDoc;
+    std::vector<MotivoEmFalta> m_emFalta;
 };
 
 } // namespace
@@ -618,21 +779,14 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     f.elemento("TotalDebit", decimal(ArredondaValor(periodo.debito, 2)));
     f.elemento("TotalCredit", decimal(ArredondaValor(periodo.credito, 2)));
 
-    // The VAT exemption reasons, by code: a line at 0 % names its own.
-    QHash<qint64, QString> motivos;
-    {
-        Dialecto::Leitura m(empresa);
-        if (!m.executa(QStringLiteral("SELECT ISIVA_COD, ISIVA_TER FROM vrelisiva"), {}))
-            return ModBD::falhaDe(m.erro(), empresa);
-        while (m.proxima())
-            motivos.insert(m.inteiro(0), m.texto(1));
-        if (m.erro().isValid())
-            return ModBD::falhaDe(m.erro(), empresa);
-    }
+    // The VAT exemption reasons, by code: a line at 0 % that keeps none takes its cards'.
+    const ResultadoDe<QHash<qint64, QString>> motivos = Regras::leMotivosIsencao(empresa);
+    if (!motivos)
+        return motivos;
     Dialecto::Leitura l(empresa);
     if (!l.executa(kSqlLinhas, {pedido.inicio, pedido.fim}))
         return ModBD::falhaDe(l.erro(), empresa);
-    EscritorFacturas facturas(f, taxas, pedido.tipoCliente.trimmed(), motivos);
+    EscritorFacturas facturas(f, taxas, pedido.tipoCliente.trimmed(), *motivos);
     Documento d;
     bool aberto = false;
     qint64 escritos = 0;
@@ -667,6 +821,8 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     if (aberto)
         if (const Resultado r = facturas.fecha(d); !r)
             return r;
+    if (!facturas.emFalta().empty())
+        return recusaMotivos(facturas.emFalta());
     // The control totals were written from the first reading: a document saved, cancelled or
     // deleted meanwhile would make them disagree with the invoices.
     if (escritos != periodo.documentos || ArredondaValor(debito, 2) != ArredondaValor(periodo.debito, 2)

@@ -2,10 +2,13 @@
 #include "platform/relatorios/Compressao.h"
 #include "platform/relatorios/FontesRelatorio.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QAbstractTextDocumentLayout>
 #include <QTemporaryFile>
@@ -289,6 +292,14 @@ bool le(Leitor& l, Comando& c)
 
 } // namespace
 
+// The metrics of a font of the document, and the advances of the characters a number is written
+// with (Latin-1), looked up once.
+struct Documento::Medidas {
+    explicit Medidas(const QFont& f) : metricas(f) { avancos.fill(-1); }
+    QFontMetricsF metricas;
+    mutable std::array<double, 256> avancos;
+};
+
 Documento::Documento(double largura, double altura, const QString& titulo)
     : m_largura(largura), m_altura(altura), m_titulo(titulo),
       m_spool(std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/ovintra-paginas-XXXXXX")))
@@ -438,6 +449,47 @@ const QFont& Documento::fonteQt(int indice) const
     if (!f)
         f = std::make_unique<QFont>(fonteEmTwips(m_fontes[size_t(indice)]));
     return *f;
+}
+
+const Documento::Medidas& Documento::medidas(int indice) const
+{
+    const int i = indice < 0 || indice >= static_cast<int>(m_fontes.size()) ? -1 : indice;
+    const size_t posicao = size_t(i + 1);   // slot 0: the default font
+    if (m_medidas.size() <= posicao)
+        m_medidas.resize(posicao + 1);
+    auto& m = m_medidas[posicao];
+    if (!m)
+        m = std::make_unique<Medidas>(fonteQt(i));
+    return *m;
+}
+
+double Documento::larguraTexto(int fonte, const QString& texto) const
+{
+    return medidas(fonte).metricas.horizontalAdvance(texto);
+}
+
+bool Documento::cabe(int fonte, const QString& texto, double largura) const
+{
+    // Fonts exist only in a program with a graphical application (a service run without one, as
+    // the services' suites run, lays out its pages without measuring them).
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    const Medidas& m = medidas(fonte);
+    // The characters' own advances first: a text well inside the width is not laid out.
+    double soma = 0;
+    for (const QChar c : texto) {
+        if (c.unicode() > 0xff) {
+            soma = -1;
+            break;
+        }
+        double& a = m.avancos[c.unicode()];
+        if (a < 0)
+            a = m.metricas.horizontalAdvance(c);
+        soma += a;
+    }
+    if (soma >= 0 && soma <= largura * 0.95)
+        return true;
+    return m.metricas.horizontalAdvance(texto) <= largura;
 }
 
 QSizeF medeTextoRico(const QString& html, const Fonte& f, double largura)

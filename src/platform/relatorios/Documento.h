@@ -146,6 +146,13 @@ public:
 
     // The font of an index in twips (fonteEmTwips), made once per document.
     const QFont& fonteQt(int indice) const;
+    // The width in twips of a text on one line in a font of the document, as the painter and the
+    // PDF writer lay it out.
+    double larguraTexto(int fonte, const QString& texto) const;
+    // Whether a text on one line fits a width in a font of the document: measured only when the
+    // advances of its characters come near that width. Without a graphical application (no fonts
+    // to measure with) every text counts as fitting.
+    bool cabe(int fonte, const QString& texto, double largura) const;
 
 private:
     void desenhaRico(QPainter& p, const Comando& c) const;
@@ -158,6 +165,9 @@ private:
     std::vector<qint64> m_posicoes;
     std::vector<Fonte> m_fontes;
     mutable std::vector<std::unique_ptr<QFont>> m_fontesQt;   // fonteEmTwips of each font, made once
+    struct Medidas;
+    mutable std::vector<std::unique_ptr<Medidas>> m_medidas;  // the metrics of each font, made on first use
+    const Medidas& medidas(int indice) const;
     bool m_completo = false;
     bool m_temRico = false;
     qint64 m_fimSpool = 0;

@@ -1,5 +1,6 @@
 #include "platform/relatorios/Exportacao.h"
 
+#include "base/Dinheiro.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/EscritaPdf.h"
 
@@ -342,13 +343,37 @@ bool tiff(const Documento& doc, int pagina, const QString& ficheiro, bool cores,
     return escreveTiff(img, cores, dpi, ficheiro, erro);
 }
 
+namespace {
+
+// A text on one line: its line breaks, tabs and runs of blanks made one blank, trimmed; the
+// no-break space that groups a number's digits kept as it is.
+QString numaLinha(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    bool branco = false;
+    for (const QChar c : texto) {
+        if (c.isSpace() && c != QChar(Dinheiro::kSeparadorMilhares)) {
+            branco = true;
+            continue;
+        }
+        if (branco && !r.isEmpty())
+            r += QLatin1Char(' ');
+        branco = false;
+        r += c;
+    }
+    return r;
+}
+
+} // namespace
+
 QStringList linhasTexto(const Documento& doc, int pagina, double margem)
 {
     QStringList r;
     for (const auto& linha : agrupaLinhas(itensTexto(doc, doc.pagina(pagina)))) {
         QString s;
         for (const auto& i : linha) {
-            const QString t = i.texto.simplified();
+            const QString t = numaLinha(i.texto);
             int col = qRound((i.rect.left() - margem) / kTwipsPorCaracter);
             if (i.alinhamento & Qt::AlignRight)
                 col = qRound((i.rect.right() - margem) / kTwipsPorCaracter) - t.size();

@@ -1,5 +1,7 @@
 #include "platform/relatorios/Formato.h"
 
+#include "base/Dinheiro.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <utility>
@@ -97,10 +99,14 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
     // Round half away from zero at casasMax decimals through the decimal text of the value.
     double abs = std::fabs(valor);
     QString fixo;
+    // A value that rounds to nothing at the places shown has no sign (a sum of amounts that
+    // nets to nothing but for the binary noise of adding them is "0,00", never "-0,00").
+    bool zero = false;
     {
         // Correct binary artefacts such as 2.675 -> "2.67".
         const double escala = std::pow(10.0, casasMax);
         const double r = std::floor(abs * escala + 0.5 + 1e-9) / escala;
+        zero = r == 0;
         fixo = QString::number(r, 'f', casasMax);
     }
     QString inteiro = fixo.section(QLatin1Char('.'), 0, 0);
@@ -111,21 +117,11 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
         inteiro.clear();
     while (inteiro.size() < digitosMin)
         inteiro.prepend(QLatin1Char('0'));
-    if (milharVirgula || milharEspaco) {
-        const QChar sep = milharVirgula ? QLatin1Char('.') : QLatin1Char(' ');
-        QString agrupado;
-        int n = 0;
-        for (int i = inteiro.size() - 1; i >= 0; --i) {
-            agrupado.prepend(inteiro.at(i));
-            if (++n % 3 == 0 && i > 0)
-                agrupado.prepend(sep);
-        }
-        inteiro = agrupado;
-    }
+    if (milharVirgula || milharEspaco)
+        inteiro = Dinheiro::agrupaMilhares(inteiro);
     QString texto = inteiro;
     if (!decimais.isEmpty())
         texto += QLatin1Char(',') + decimais;
-    const bool zero = inteiro.isEmpty() && decimais.toLongLong() == 0;
     if (valor < 0 && !semSinal && !zero && !texto.isEmpty())
         texto.prepend(QLatin1Char('-'));
     auto literal = [](QString s) {
@@ -142,7 +138,7 @@ struct MascaraNumero {
     bool temDigitos = false;
     QString prefixo, sufixo;   // without their quotes and backslashes
     int casasMin = 0, casasMax = 0, digitosMin = 0;
-    QChar separador;           // of the thousands; none without grouping
+    bool agrupa = false;       // the thousands grouped (the money module's grouping)
 };
 
 MascaraNumero leMascara(const QString& padrao)
@@ -175,10 +171,7 @@ MascaraNumero leMascara(const QString& padrao)
     for (QChar c : parteInt)
         if (c == QLatin1Char('0'))
             ++m.digitosMin;
-    if (parteInt.contains(QLatin1Char(',')))
-        m.separador = QLatin1Char('.');
-    else if (parteInt.trimmed().contains(QLatin1Char(' ')))
-        m.separador = QLatin1Char(' ');
+    m.agrupa = parteInt.contains(QLatin1Char(',')) || parteInt.trimmed().contains(QLatin1Char(' '));
     return m;
 }
 
@@ -224,9 +217,8 @@ QString numeroRapido(double valor, const QString& padrao, bool semSinal)
     int inteiros = k - m.casasMax;
     if (inteiros == 1 && d[k - 1] == '0' && m.digitosMin == 0)
         inteiros = 0;
-    bool zero = inteiros == 0;
-    for (int i = primeiraCasa; zero && i < m.casasMax; ++i)
-        zero = d[i] == '0';
+    // Rounded to nothing at the places shown: no sign (see numeroUmaSeccao).
+    const bool zero = n == 0;
     const int largura = std::max(inteiros, m.digitosMin);
     QString r;
     r.reserve(m.prefixo.size() + m.sufixo.size() + largura + largura / 3 + casas + 2);
@@ -235,8 +227,8 @@ QString numeroRapido(double valor, const QString& padrao, bool semSinal)
         r += QLatin1Char('-');
     for (int i = largura - 1; i >= 0; --i) {
         r += QLatin1Char(i < inteiros ? d[m.casasMax + i] : '0');
-        if (!m.separador.isNull() && i > 0 && i % 3 == 0)
-            r += m.separador;
+        if (m.agrupa && Dinheiro::separaDepois(largura, i))
+            r += QChar(Dinheiro::kSeparadorMilhares);
     }
     if (casas > 0) {
         r += QLatin1Char(',');
@@ -434,17 +426,41 @@ QString formataTexto(const QString& valor, const QString& padrao)
     return esquerda ? v.leftJustified(lugares, QLatin1Char(' ')) : v.rightJustified(lugares, QLatin1Char(' '));
 }
 
+namespace {
+
+bool tipoNumerico(int tipo)
+{
+    return tipo == QMetaType::Double || tipo == QMetaType::Float || tipo == QMetaType::Int
+        || tipo == QMetaType::LongLong || tipo == QMetaType::UInt || tipo == QMetaType::ULongLong
+        || tipo == QMetaType::Short || tipo == QMetaType::UShort || tipo == QMetaType::Long
+        || tipo == QMetaType::ULong || tipo == QMetaType::Char || tipo == QMetaType::UChar
+        || tipo == QMetaType::SChar;
+}
+
+} // namespace
+
+bool escritoComoNumero(const QVariant& valor, const QString& padrao)
+{
+    if (!valor.isValid() || valor.isNull())
+        return false;
+    const int tipo = valor.typeId();
+    if (tipoNumerico(tipo))
+        return true;
+    if (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime || padrao.isEmpty() || ePadraoTexto(padrao)
+        || ePadraoData(padrao) || !ePadraoNumero(padrao))
+        return false;
+    bool ok = false;
+    QString(valor.toString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok;
+}
+
 QString formata(const QVariant& valor, const QString& padrao)
 {
     if (!valor.isValid() || valor.isNull())
         return {};
     const int tipo = valor.typeId();
     const bool eData = tipo == QMetaType::QDate || tipo == QMetaType::QDateTime;
-    const bool eNumero = tipo == QMetaType::Double || tipo == QMetaType::Float || tipo == QMetaType::Int
-        || tipo == QMetaType::LongLong || tipo == QMetaType::UInt || tipo == QMetaType::ULongLong
-        || tipo == QMetaType::Short || tipo == QMetaType::UShort || tipo == QMetaType::Long
-        || tipo == QMetaType::ULong || tipo == QMetaType::Char || tipo == QMetaType::UChar
-        || tipo == QMetaType::SChar;
+    const bool eNumero = tipoNumerico(tipo);
 
     if (padrao.isEmpty()) {
         if (eData) {

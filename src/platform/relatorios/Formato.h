@@ -1,7 +1,8 @@
 // Value formatting in the old format notation that reports and layouts use ("#,##0.00",
 // "### ### ##0.00", "# ##0.000", "#,###", "dd-mm-yyyy", "dd-mmm-yyyy", "!@@@"), written with
-// Portuguese conventions: decimal comma, "." between thousands for the "," of a pattern,
-// Portuguese month names.
+// Portuguese conventions: decimal comma, the thousands of a pattern that groups them (by "," or
+// by blanks) grouped as the money module groups every number the program shows
+// (Dinheiro::agrupaMilhares), Portuguese month names.
 #pragma once
 
 #include <QString>
@@ -13,9 +14,14 @@ namespace Relatorios {
 // a decimal comma, dates as dd-mm-yyyy). A Null value gives an empty text.
 QString formata(const QVariant& valor, const QString& padrao);
 
-// Number patterns: '0' a required digit, '#' an optional digit, ',' the thousands separator
-// (written "."), '.' the decimal point (written ","), a blank between digit places groups by
-// blanks; up to three sections separated by ';' (positive; negative; zero).
+// Whether formata writes the value as a number (a number, or a number held as text, as the servers
+// hand exact decimals over, under a number pattern).
+bool escritoComoNumero(const QVariant& valor, const QString& padrao);
+
+// Number patterns: '0' a required digit, '#' an optional digit, ',' or a blank between digit
+// places groups the thousands (the money module's grouping: a no-break space, from five digits
+// on), '.' the decimal point (written ","); up to three sections separated by ';' (positive;
+// negative; zero).
 QString formataNumero(double valor, const QString& padrao);
 
 // Date patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss; anything else literal.

@@ -5,6 +5,8 @@
 #include "platform/relatorios/Formato.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <QFontMetricsF>
 #include <array>
 #include <limits>
@@ -435,6 +437,9 @@ private:
     double prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0);
     void preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linha& dados, const Comando& base,
                              std::vector<Comando>& cmds);
+    // The font (its index in the document) that draws a text on one line within a width: the
+    // font f itself (of index indice) when the text fits, else a smaller size of it.
+    int fonteQueCabe(const Fonte& f, int indice, const QString& texto, double largura);
     // indice: the control's place in its section, where the caller knows it.
     QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr,
                      size_t indice = size_t(-1));
@@ -679,6 +684,22 @@ void Corrida::preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linh
     }
 }
 
+int Corrida::fonteQueCabe(const Fonte& f, int indice, const QString& texto, double largura)
+{
+    if (largura <= 0 || m_doc->cabe(indice, texto, largura))
+        return indice;
+    // The size in tenths of a point that the width holds, smaller still while the rounding of the
+    // font's size leaves the text a little wide.
+    Fonte menor = f;
+    double w = m_doc->larguraTexto(indice, texto);
+    for (int i = 0; i < 8 && w > largura && menor.tamanho > 1; ++i) {
+        menor.tamanho = std::max(1.0, std::floor(menor.tamanho * largura / w * 10 - (i > 0 ? 1 : 0)) / 10);
+        indice = m_doc->indiceFonte(menor);
+        w = m_doc->larguraTexto(indice, texto);
+    }
+    return indice;
+}
+
 double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0)
 {
     double altura = s.altura;
@@ -747,6 +768,11 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
                     || t == QMetaType::ULongLong || t == QMetaType::Float)
                     k.valor = v;
+                // A number never loses a digit: one wider than its field is drawn in a smaller
+                // size of its font, as wide as the field.
+                if (c.tipo == TipoControlo::Campo && !c.quebraLinhas && !k.texto.isEmpty()
+                    && Relatorios::escritoComoNumero(v, c.formato))
+                    k.fonte = fonteQueCabe(f, k.fonte, k.texto, c.rect.width());
             }
             if (!c.ligacao.isEmpty())
                 k.ligacao = c.ligacao == QLatin1String("=") ? k.texto : c.ligacao;

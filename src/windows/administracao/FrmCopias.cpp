@@ -5,6 +5,7 @@
 #include "data/administracao/Administrador.h"
 #include "data/administracao/Copias.h"
 #include "platform/Barras.h"
+#include "platform/PromptWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 QPointer<FrmCopias> g_copias;
@@ -40,7 +44,9 @@ constexpr int kAlturaSaida = 2190;   // the picture, the warnings and "Sair" and
 // over every window of the program, and nothing that closes it before the work ends.
 class ProgressoCopia : public QDialog {
 public:
-    explicit ProgressoCopia(QWidget* pai)
+    // cancelar, when given, is set by "Cancelar" (a restore, which stops before the company is
+    // replaced).
+    ProgressoCopia(QWidget* pai, std::shared_ptr<std::atomic<bool>> cancelar)
         : QDialog(pai, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
     {
         setObjectName(QStringLiteral("ProgressoCopia"));
@@ -56,6 +62,15 @@ public:
         barra->setValue(0);
         l->addWidget(texto);
         l->addWidget(barra);
+        if (cancelar) {
+            auto* b = new QPushButton(QStringLiteral("Cancelar"), this);
+            b->setObjectName(QStringLiteral("Cancelar"));
+            l->addWidget(b, 0, Qt::AlignRight);
+            connect(b, &QPushButton::clicked, this, [b, cancelar] {
+                cancelar->store(true);
+                b->setEnabled(false);
+            });
+        }
     }
     void termina()
     {
@@ -319,11 +334,12 @@ void FrmCopias::activaBotoes(bool activos)
 
 // Runs the service on a thread of its own under the modal progress; the user-interface thread
 // goes on, and fim gets the outcome there once the service has ended.
-void FrmCopias::correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim)
+void FrmCopias::correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim,
+                             std::shared_ptr<std::atomic<bool>> cancelar)
 {
     m_emCurso = true;
     activaBotoes(false);
-    auto* modal = new ProgressoCopia(this);
+    auto* modal = new ProgressoCopia(this, std::move(cancelar));
     m_modal = modal;
     m_modalTexto = modal->texto;
     m_modalBarra = modal->barra;
@@ -390,7 +406,9 @@ void FrmCopias::Backup()
     correServico([=] { return Resultado(Copias::fazCopia(ambiente, codigo, utilizador, pasta, dia, a)); },
                  [this](const Resultado& r) {
                      if (r) {
-                         // What the backup left out of the archive is told with its completion.
+                         // What the backup left out of the archive is told with its completion,
+                         // over this window (its progress window has just closed).
+                         const Prompt::Sobre sobre(this);
                          Prompt::mensagem(QString::fromUtf8("BackUp concluído.") + (r.mensagem.isEmpty() ? QString() : QStringLiteral("\n\n") + r.mensagem),
                                           Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Informação"));
                          mostraLista(false);
@@ -424,7 +442,9 @@ void FrmCopias::Restore()
     // with the main window; a window the user keeps open stops the restore here.
     if (m_ganchos.fechaPrincipal && !m_ganchos.fechaPrincipal())
         return;
-    const Copias::Acompanhamento a = comecaLista();
+    Copias::Acompanhamento a = comecaLista();
+    const auto cancelar = std::make_shared<std::atomic<bool>>(false);
+    a.cancelado = [cancelar] { return cancelar->load(); };
     const Copias::PedidoRestauro pedido{arquivo, codigo, ckRpx->isChecked(), perfil};
     const Copias::Ambiente ambiente = Copias::ambienteDe(ModMain::ctx());
     correServico([=] { return Copias::restaura(ambiente, pedido, a); },
@@ -445,7 +465,8 @@ void FrmCopias::Restore()
                          m_ganchos.mostraPrincipal();
                      m_reabre = false;
                      close();
-                 });
+                 },
+                 cancelar);
 }
 
 void FrmCopias::closeEvent(QCloseEvent* e)

@@ -3,8 +3,8 @@
 // modeless top-level window, in two layouts: from the menu (backup, restore, "Fechar") and at
 // the main window's close (a backup offer: "Sair" or "Detalhes >>", no restore). The work runs
 // off the user-interface thread under a modal progress, with the progress list and a progress
-// bar; while it runs neither this window nor the main window closes, and the program does not
-// end. A restore closes the company's windows and the main window first and shows the main
+// bar (a restore's with "Cancelar", honoured until the company is being replaced); while it runs
+// neither this window nor the main window closes, and the program does not end. A restore closes the company's windows and the main window first and shows the main
 // window again, with its company, when it ends, whatever its outcome.
 #pragma once
 
@@ -13,7 +13,9 @@
 
 #include <QSqlDatabase>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -98,7 +100,9 @@ private:
     void mostraLista(bool lista);
     void acrescentaLinha(const QString& texto);
     Copias::Acompanhamento comecaLista();
-    void correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim);
+    // cancelar, when given, gets a "Cancelar" on the progress that sets it.
+    void correServico(std::function<Resultado()> servico, std::function<void(const Resultado&)> fim,
+                      std::shared_ptr<std::atomic<bool>> cancelar = {});
     void activaBotoes(bool activos);
     void pastaDaArvore(const QModelIndex& i);
     void mostraPastaNaArvore();

@@ -23,15 +23,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QString comVirgula(double v, int casas)
-{
-    return QString::number(v, 'f', casas).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-} // namespace
-
 FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_db(std::move(empresa))
@@ -45,10 +36,10 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
     TxtArred->setObjectName(QStringLiteral("TxtArred"));
     TxtArred->setRange(2, 4);
     TxtArred->setValue(2);
-    TxtVal0 = new QLineEdit(comVirgula(0, 6), this);
+    TxtVal0 = new QLineEdit(Controlos::textoNumero(0, 6), this);
     TxtVal0->setObjectName(QStringLiteral("TxtVal(0)"));
     Controlos::fazCaixaDinheiro(TxtVal0, 6);
-    TxtVal1 = new QLineEdit(comVirgula(0, 2), this);
+    TxtVal1 = new QLineEdit(Controlos::textoNumero(0, 2), this);
     TxtVal1->setObjectName(QStringLiteral("TxtVal(1)"));
     Controlos::fazCaixaDinheiro(TxtVal1, 4);
     TxtVal1->setReadOnly(true);

@@ -30,8 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -77,17 +75,6 @@ QLineEdit* caixaNumerica(QWidget* pai, const QString& nome, bool soLeitura = fal
     return e;
 }
 
-// A box at least as wide as the widest text it shows, its frame and margins included.
-void largoPara(QLineEdit* e, const QString& maior)
-{
-    QStyleOptionFrame o;
-    o.initFrom(e);
-    o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
-    const QMargins m = e->textMargins();
-    const QSize texto(e->fontMetrics().horizontalAdvance(maior) + 2 * 2 + m.left() + m.right(), e->fontMetrics().height());
-    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, texto, e).width());
-}
-
 QComboBox* listaCodigos(QWidget* pai, const QString& nome)
 {
     auto* c = new QComboBox(pai);
@@ -98,17 +85,6 @@ QComboBox* listaCodigos(QWidget* pai, const QString& nome)
 }
 
 using Controlos::rotulo;
-
-QString comCasas(double v, int casas)
-{
-    return Relatorios::formataNumero(v, casas > 0 ? QStringLiteral("0.") + QString(casas, QLatin1Char('0')) : QStringLiteral("0"));
-}
-
-// What a box shows of a value: an amount with its thousands grouped, as every money box shows it.
-QString textoDe(const QLineEdit* e, double v, int casas)
-{
-    return e->property(Controlos::kPropriedadeDinheiro).toBool() ? Controlos::textoDinheiro(v, casas) : comCasas(v, casas);
-}
 
 double valorDaCaixa(const QLineEdit* e) { return Artigos::numeroDeTexto(e->text()).value_or(0); }
 
@@ -305,7 +281,7 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     TxtDesc2->installEventFilter(this);
     // Each discount, 0 to 99 with two decimals, shown whole.
     for (QLineEdit* e : {TxtDesc1, TxtDesc2})
-        largoPara(e, QStringLiteral("99,00"));
+        Controlos::fazCaixaNumero(e, QStringLiteral("99,00"));
     auto* descontos = new QHBoxLayout;
     descontos->addWidget(TxtDesc1);
     descontos->addWidget(rotulo(QStringLiteral("+"), p));
@@ -375,6 +351,11 @@ QWidget* FrmProdutosFicha::paginaOutros()
     txtCompr = caixaNumerica(p, QStringLiteral("txtCompr"));
     for (QLineEdit* e : {TxtComissao, TxtStockMin, TxtStockRes})
         e->installEventFilter(this);
+    // A commission is a percentage; the stocks, the glazing, the units per package and the
+    // measures are figures of the article's number columns, shown with two decimals.
+    Controlos::fazCaixaNumero(TxtComissao, Controlos::textoMaiorPercentagem());
+    for (QLineEdit* e : {TxtStockMin, TxtStockRes, txtVidragem, txtUniEmbala, txtLarg, txtCompr})
+        Controlos::fazCaixaNumero(e, Controlos::textoMaiorValor());
     const struct { const char* legenda; QWidget* w; } linhas[] = {
         {"Unidade / Composição:", CmbUnidade}, {"Código barras:", TxtBarras}, {"Equivalente:", TxtEquiv},
         {"Cod. Produto:", TxtCodArt},          {"Localização:", TxtLocal},    {"Fornecedor:", CmbFor},
@@ -452,6 +433,7 @@ QWidget* FrmProdutosFicha::paginaValores()
     txtExPCF = caixaNumerica(quadro, QStringLiteral("txtExPCF"), true);
     for (QLineEdit* e : {txtPMC, txtUPC, txtPCF, txtExPMC, txtExUPC, txtExPCF})
         Controlos::fazCaixaDinheiro(e, 4);
+    Controlos::fazCaixaNumero(txtEXIST, Controlos::textoMaiorValor(3));
     g->addWidget(rotulo(QStringLiteral("EXISTÊNCIA (qtd)"), quadro), 3, 0);
     g->addWidget(txtEXIST, 3, 1);
     const struct { const char* legenda; QLineEdit* custo; QLineEdit* valor; } custos[] = {
@@ -484,6 +466,7 @@ QWidget* FrmProdutosFicha::paginaSeries()
     CmbTipo = listaCodigos(quadro, QStringLiteral("CmbTipo"));
     CmbTipo->setMinimumContentsLength(5);
     TxtTer = caixaNumerica(quadro, QStringLiteral("TxtTer"));
+    Controlos::fazCaixaNumero(TxtTer, Controlos::textoMaiorCodigo());
     TxtLocTer = Controlos::botaoProcura(QStringLiteral("TxtLocTer"), quadro);
     TxtNSerie = caixaTexto(quadro, QStringLiteral("TxtNSerie"));
     imgRefresh = new QToolButton(quadro);
@@ -676,20 +659,20 @@ void FrmProdutosFicha::Limpar()
     txtIva->setCurrentText(QStringLiteral("0"));
     m_emCalculo = true;
     for (int i = 0; i < 3; ++i) {
-        txtPreco[size_t(i)]->setText(textoDe(txtPreco[size_t(i)], 0, 4));
-        txtPrecoCIva[size_t(i)]->setText(textoDe(txtPrecoCIva[size_t(i)], 0, 4));
+        txtPreco[size_t(i)]->setText(Controlos::textoNumero(0, 4));
+        txtPrecoCIva[size_t(i)]->setText(Controlos::textoNumero(0, 4));
     }
     m_emCalculo = false;
     for (QLineEdit* e : {TxtComissao, TxtDesc1, TxtDesc2, TxtStockMin, TxtStockRes, txtVidragem, txtUniEmbala, txtLarg, txtCompr})
-        e->setText(textoDe(e, 0, 2));
+        e->setText(Controlos::textoNumero(0, 2));
     {
         const QSignalBlocker b(txtPCF);
-        txtPCF->setText(textoDe(txtPCF, 0, 4));
+        txtPCF->setText(Controlos::textoNumero(0, 4));
     }
     m_existencia = 0;
-    txtEXIST->setText(textoDe(txtEXIST, 0, 3));
+    txtEXIST->setText(Controlos::textoNumero(0, 3));
     for (QLineEdit* e : {txtPMC, txtExPMC, txtUPC, txtExUPC})
-        e->setText(textoDe(e, 0, 4));
+        e->setText(Controlos::textoNumero(0, 4));
     m_imagem.clear();
     m_valoresLidos.clear();
     Image2->clear();
@@ -758,7 +741,7 @@ void FrmProdutosFicha::Existe()
 
 void FrmProdutosFicha::mostraValor(QLineEdit* caixa, double valor, int casas)
 {
-    const QString texto = textoDe(caixa, valor, casas);
+    const QString texto = Controlos::textoNumero(valor, casas);
     caixa->setText(texto);
     m_valoresLidos.insert(caixa, {texto, valor});
 }
@@ -974,17 +957,17 @@ void FrmProdutosFicha::LoadMatrix()
     m_series->defineLinhas(std::move(series));
 
     m_existencia = x.existencia;
-    txtEXIST->setText(textoDe(txtEXIST, x.existencia, 3));
-    txtPMC->setText(textoDe(txtPMC, x.custoMedio, 4));
-    txtExPMC->setText(textoDe(txtExPMC, x.valorCustoMedio(), 4));
-    txtUPC->setText(textoDe(txtUPC, x.ultimoCusto, 4));
-    txtExUPC->setText(textoDe(txtExUPC, x.valorUltimoCusto(), 4));
+    txtEXIST->setText(Controlos::textoNumero(x.existencia, 3));
+    txtPMC->setText(Controlos::textoNumero(x.custoMedio, 4));
+    txtExPMC->setText(Controlos::textoNumero(x.valorCustoMedio(), 4));
+    txtUPC->setText(Controlos::textoNumero(x.ultimoCusto, 4));
+    txtExUPC->setText(Controlos::textoNumero(x.valorUltimoCusto(), 4));
     actualizaValorFixo();
 }
 
 void FrmProdutosFicha::actualizaValorFixo()
 {
-    txtExPCF->setText(textoDe(txtExPCF, ModMain::ArredondaValor(valorDaCaixa(txtPCF) * m_existencia, 3), 4));
+    txtExPCF->setText(Controlos::textoNumero(ModMain::ArredondaValor(valorDaCaixa(txtPCF) * m_existencia, 3), 4));
 }
 
 // ---- Serial numbers ------------------------------------------------------------------------------
@@ -1060,7 +1043,7 @@ QList<Componente> FrmProdutosFicha::linhasComposicao() const
 
 void FrmProdutosFicha::calculaTotalComposicao()
 {
-    txtTotalC->setText(textoDe(txtTotalC, Artigos::custoComposicao(linhasComposicao()), 4));
+    txtTotalC->setText(Controlos::textoNumero(Artigos::custoComposicao(linhasComposicao()), 4));
 }
 
 void FrmProdutosFicha::componenteEditado(int linha, int coluna)
@@ -1131,9 +1114,9 @@ void FrmProdutosFicha::precoMudou(int i, bool comIva)
     m_emCalculo = true;
     const double taxa = taxaIvaActual();
     if (comIva)
-        txtPreco[size_t(i)]->setText(textoDe(txtPreco[size_t(i)], Artigos::precoSemIva(valorDaCaixa(txtPrecoCIva[size_t(i)]), taxa), 4));
+        txtPreco[size_t(i)]->setText(Controlos::textoNumero(Artigos::precoSemIva(valorDaCaixa(txtPrecoCIva[size_t(i)]), taxa), 4));
     else
-        txtPrecoCIva[size_t(i)]->setText(textoDe(txtPrecoCIva[size_t(i)], Artigos::precoComIva(valorDaCaixa(txtPreco[size_t(i)]), taxa), 4));
+        txtPrecoCIva[size_t(i)]->setText(Controlos::textoNumero(Artigos::precoComIva(valorDaCaixa(txtPreco[size_t(i)]), taxa), 4));
     m_emCalculo = false;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Controlos.h"
 #include "windows/artigos/JanelasPrecos.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ FrmUtilImpP::FrmUtilImpP(QSqlDatabase empresa, QWidget* pai)
     txtMargem->setObjectName(QStringLiteral("txtMargem"));
     txtMargem->setAlignment(Qt::AlignRight);
     txtMargem->setFixedWidth(80);
+    Controlos::fazCaixaNumero(txtMargem, Controlos::textoMaiorPercentagem());
 
     CmdExe = new QPushButton(QStringLiteral("&Executar"), this);
     CmdExe->setObjectName(QStringLiteral("CmdExe"));

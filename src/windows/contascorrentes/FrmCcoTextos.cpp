@@ -6,6 +6,7 @@
 #include "data/listagens/Diarios.h"
 #include "data/listagens/ListasFiltro.h"
 #include "platform/cartas/FicheirosCarta.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/Moldura.h"
 
@@ -186,7 +187,7 @@ FrmCcoTextos::FrmCcoTextos(QSqlDatabase db, QWidget* pai) : QWidget(pai), m_db(d
         TxtCod[i] = new QLineEdit(w);
         TxtCod[i]->setObjectName(QStringLiteral("TxtCod(%1)").arg(i));
         TxtCod[i]->setValidator(valida);
-        TxtCod[i]->setAlignment(Qt::AlignRight);
+        Controlos::fazCaixaNumero(TxtCod[i], Controlos::textoMaiorCodigo());
         TxtCod[i]->setText(QStringLiteral("0"));
         CmdCod[i] = new QPushButton(QStringLiteral("..."), w);
         CmdCod[i]->setObjectName(QStringLiteral("CmdCod(%1)").arg(i));

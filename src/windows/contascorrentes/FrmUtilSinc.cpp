@@ -9,6 +9,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/FrmLocaliza.h"
 
 #include <QComboBox>
@@ -95,6 +96,7 @@ FrmUtilSinc::FrmUtilSinc(QSqlDatabase empresa, QWidget* pai)
     txtCod1->setObjectName(QStringLiteral("txtCod1"));
     txtCod1->setAlignment(Qt::AlignRight);
     txtCod1->setFixedWidth(px(1080));
+    Controlos::fazCaixaNumero(txtCod1, Controlos::textoMaiorCodigo());
     picProcuraTer = new QToolButton(this);
     picProcuraTer->setObjectName(QStringLiteral("picProcuraTer"));
     picProcuraTer->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -105,6 +107,7 @@ FrmUtilSinc::FrmUtilSinc(QSqlDatabase empresa, QWidget* pai)
     txtCod2->setObjectName(QStringLiteral("txtCod2"));
     txtCod2->setAlignment(Qt::AlignRight);
     txtCod2->setFixedWidth(px(1125));
+    Controlos::fazCaixaNumero(txtCod2, Controlos::textoMaiorCodigo());
     cmbTipoDoc = new QComboBox(this);
     cmbTipoDoc->setObjectName(QStringLiteral("cmbTipoDoc"));
     cmbTipoDoc->addItems({QStringLiteral("Facturas"), QStringLiteral("Recibos")});

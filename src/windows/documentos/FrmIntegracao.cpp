@@ -7,6 +7,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "windows/Controlos.h"
 #include "windows/dialogos/clsPrintLV.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ FrmIntegracao::FrmIntegracao(QSqlDatabase db, QWidget* pai)
     TxtAoNum = new QLineEdit(Frame1_1);
     TxtAoNum->setObjectName(QStringLiteral("TxtAoNum"));
     for (QLineEdit* e : {TxtDoNum, TxtAoNum}) {
-        e->setAlignment(Qt::AlignRight);
+        Controlos::fazCaixaNumero(e, Controlos::textoMaiorCodigo());
         e->setValidator(nullptr);
     }
     CmbCli2 = combo("CmbCli2", Frame1_1, false);

@@ -3,6 +3,7 @@
 #include "base/Prompt.h"
 #include "platform/Barras.h"
 #include "platform/TeclaDecimal.h"
+#include "windows/Controlos.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -110,14 +111,14 @@ Resultado FrmStkAva::Busca()
         case Movimentos::TipoCampoUtilizador::Pequeno:
         case Movimentos::TipoCampoUtilizador::Inteiro:
         case Movimentos::TipoCampoUtilizador::Decimal: {
-            auto* n = new QDoubleSpinBox(m_conteudo);
+            // Its figure written and read as every number box of the program's.
+            auto* n = new Controlos::CaixaValor(m_conteudo);
             n->setObjectName(QStringLiteral("TxtNumero_%1").arg(++numeros));
             const Limites l = limitesDe(c.tipo);
             n->setDecimals(l.decimais);
             n->setRange(0, l.maximo);
             n->setButtonSymbols(QAbstractSpinBox::NoButtons);
             n->setAlignment(Qt::AlignRight);
-            n->setGroupSeparatorShown(false);
             n->setFixedWidth(qMax(px(kLarguraCaixaTwips), n->fontMetrics().horizontalAdvance(QStringLiteral("9")) * 17));
             Teclas::virgulaDecimal(n);
             e = n;

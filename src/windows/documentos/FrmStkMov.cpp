@@ -1,5 +1,6 @@
 #include "windows/documentos/FrmStkMov.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
@@ -115,7 +116,7 @@ void corresponde(QComboBox* c, qint64 codigo, int inicial)
 
 QString textoCambio(const QVariant& cambio)
 {
-    return QStringLiteral("Cambio: ") + (cambio.isNull() || !cambio.isValid() ? QString() : Movimentos::formataNumero(Movimentos::valorNumerico(cambio)));
+    return QStringLiteral("Cambio: ") + (cambio.isNull() || !cambio.isValid() ? QString() : Dinheiro::textoGeral(Movimentos::valorNumerico(cambio)));
 }
 
 } // namespace
@@ -332,6 +333,7 @@ void FrmStkMov::constroi()
         g->addWidget(rotulo(QStringLiteral("Comissão"), p), 3, 0);
         TxtComissao = caixaNumero(QStringLiteral("TxtComissao"), p);
         TxtComissao->setMaximumWidth(100);
+        Controlos::fazCaixaNumero(TxtComissao, Controlos::textoMaiorPercentagem());
         Teclas::virgulaDecimal(TxtComissao);
         g->addWidget(TxtComissao, 3, 1, Qt::AlignLeft);
         ckAutoLiquida = new QCheckBox(QStringLiteral("Lança autoliquidação"), p);
@@ -380,6 +382,10 @@ void FrmStkMov::constroi()
     FrameTot = new QGroupBox(QStringLiteral("Totais"), centro);
     FrameTot->setObjectName(QStringLiteral("FrameTot"));
     {
+        // The amounts on one row under their captions, each box as wide as the largest amount a
+        // document holds; the current line's article's stock and minimum stock on a row of their
+        // own below, as wide as the largest stock: the window keeps to a screen of 1366 pixels
+        // beside the navigation panel.
         auto* g = new QGridLayout(FrameTot);
         g->setContentsMargins(6, 2, 6, 4);
         g->setVerticalSpacing(2);
@@ -390,23 +396,24 @@ void FrmStkMov::constroi()
         auto total = [&](const QString& nome, const QString& legenda, int coluna) {
             QLineEdit* e = caixaNumero(nome, FrameTot);
             e->setReadOnly(true);
-            e->setMinimumWidth(72);
             g->addWidget(rotulo(legenda, FrameTot), 0, coluna, Qt::AlignHCenter);
             g->addWidget(e, 1, coluna);
+            return e;
+        };
+        // A percentage box as wide as the largest percentage, no wider.
+        auto percentagem = [&](const QString& nome, const QString& sufixo) {
+            QLineEdit* e = caixaNumero(nome, FrameTot);
+            Controlos::fazCaixaNumero(e, Controlos::textoMaiorPercentagem() + sufixo);
+            e->setMaximumWidth(e->minimumWidth());
             return e;
         };
         TxtTotMerc = total(QStringLiteral("TxtTotMerc"), QStringLiteral("Mercadoria"), 1);
         auto* descontos = new QHBoxLayout;
         descontos->setSpacing(2);
-        TxtDesc1 = caixaNumero(QStringLiteral("TxtDesc1"), FrameTot);
-        TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), FrameTot);
+        TxtDesc1 = percentagem(QStringLiteral("TxtDesc1"), QString());
+        TxtDesc2 = percentagem(QStringLiteral("TxtDesc2"), QString());
         TxtTotDesc = caixaNumero(QStringLiteral("TxtTotDesc"), FrameTot);
         TxtTotDesc->setReadOnly(true);
-        for (QLineEdit* e : {TxtDesc1, TxtDesc2}) {
-            e->setMinimumWidth(46);
-            e->setMaximumWidth(52);
-        }
-        TxtTotDesc->setMinimumWidth(64);
         descontos->addWidget(TxtDesc1);
         descontos->addWidget(TxtDesc2);
         descontos->addWidget(TxtTotDesc, 1);
@@ -415,11 +422,8 @@ void FrmStkMov::constroi()
         TxtTotIVA = total(QStringLiteral("TxtTotIVA"), QStringLiteral("IVA"), 3);
         auto* retencao = new QHBoxLayout;
         retencao->setSpacing(2);
-        TxtRetP = caixaNumero(QStringLiteral("TxtRetP"), FrameTot);
-        TxtRetP->setMinimumWidth(54);
-        TxtRetP->setMaximumWidth(60);
+        TxtRetP = percentagem(QStringLiteral("TxtRetP"), QStringLiteral("%"));
         TxtRetV = caixaNumero(QStringLiteral("TxtRetV"), FrameTot);
-        TxtRetV->setMinimumWidth(60);
         retencao->addWidget(TxtRetP);
         retencao->addWidget(TxtRetV, 1);
         g->addWidget(rotulo(QStringLiteral("Retenção"), FrameTot), 0, 4, Qt::AlignHCenter);
@@ -431,19 +435,22 @@ void FrmStkMov::constroi()
         // The amounts are shown whole, the largest the document stores included.
         for (QLineEdit* e : {TxtTotMerc, TxtTotDesc, TxtTotIVA, TxtRetV, TxtTotal})
             Controlos::fazCaixaDinheiro(e);
-        auto* existencias = new QGridLayout;
-        existencias->setVerticalSpacing(2);
+        auto* existencias = new QHBoxLayout;
+        existencias->setSpacing(6);
         txtExist = caixaNumero(QStringLiteral("txtExist"), FrameTot);
         txtStkMin = caixaNumero(QStringLiteral("txtStkMin"), FrameTot);
+        existencias->addWidget(rotulo(QStringLiteral("Qtd Exist"), FrameTot));
+        existencias->addWidget(txtExist);
+        existencias->addSpacing(12);
+        existencias->addWidget(rotulo(QStringLiteral("Stk Min"), FrameTot));
+        existencias->addWidget(txtStkMin);
+        existencias->addStretch(1);
         for (QLineEdit* e : {txtExist, txtStkMin}) {
             e->setReadOnly(true);
-            e->setMaximumWidth(54);
+            Controlos::fazCaixaNumero(e, Controlos::textoMaiorValor(3));
+            e->setMaximumWidth(e->minimumWidth());
         }
-        existencias->addWidget(rotulo(QStringLiteral("Qtd Exist"), FrameTot), 0, 0);
-        existencias->addWidget(txtExist, 0, 1);
-        existencias->addWidget(rotulo(QStringLiteral("Stk Min"), FrameTot), 1, 0);
-        existencias->addWidget(txtStkMin, 1, 1);
-        g->addLayout(existencias, 0, 6, 2, 1);
+        g->addLayout(existencias, 2, 0, 1, 6);
         for (int c = 1; c <= 5; ++c)
             g->setColumnStretch(c, 1);
     }
@@ -451,7 +458,7 @@ void FrmStkMov::constroi()
 
     // The boxes' values before any document.
     TxtCod->setText(QStringLiteral("0"));
-    TxtComissao->setText(Movimentos::formataNumero(0));
+    TxtComissao->setText(Dinheiro::textoGeral(0));
     for (QLineEdit* e : {TxtDesc1, TxtDesc2})
         e->setText(Relatorios::formataNumero(0, kFormatoDesconto));
     TxtRetP->setText(Relatorios::formataNumero(0, kFormatoDesconto) + QLatin1Char('%'));
@@ -797,7 +804,7 @@ void FrmStkMov::CmbMoe_Click()
 void FrmStkMov::CmbVend_Click()
 {
     const ResultadoDe<double> c = Movimentos::leComissaoVendedor(ModBD::bdEmpresa(), codigoDe(CmbVend));
-    TxtComissao->setText(Movimentos::formataNumero(c ? *c : 0));
+    TxtComissao->setText(Dinheiro::textoGeral(c ? *c : 0));
 }
 
 void FrmStkMov::CmbBan_Click()
@@ -993,7 +1000,7 @@ bool FrmStkMov::Busca()
         corresponde(CmbArmE, c.iArmazemDestino, 0);
         corresponde(CmbExp, c.iMeioExp, 0);
         corresponde(CmbVend, c.iVendedor, 0);
-        TxtComissao->setText(Movimentos::formataNumero(c.dblComissao));
+        TxtComissao->setText(Dinheiro::textoGeral(c.dblComissao));
         TxtCarga->setText(c.sLocalCarga);
         TxtHora1->setTime(c.tHoraSaida);
         TxtDescarga->setText(c.sLocalDescarga);
@@ -1080,7 +1087,7 @@ void FrmStkMov::BLimpar()
         TxtDesc2->setText(Relatorios::formataNumero(0, kFormatoDesconto));
         CmbExp->setCurrentIndex(CmbExp->count() > 0 ? 0 : -1);
         CmbVend->setCurrentIndex(CmbVend->count() > 0 ? 0 : -1);
-        TxtComissao->setText(Movimentos::formataNumero(0));
+        TxtComissao->setText(Dinheiro::textoGeral(0));
         TxtCarga->clear();
         TxtHora1->setTime(QTime::currentTime());
         TxtDescarga->clear();
@@ -1374,7 +1381,7 @@ void FrmStkMov::etiquetasBarras()
     for (const Movimentos::LinhaMovimento& l : m_doc.linhas().linhas()) {
         const auto qtd = Movimentos::numeroCelula(l.celulas[Movimentos::ColQuantidade]);
         linhas.push_back({l.celulas[Movimentos::ColCodigo].toString(), l.celulas[Movimentos::ColDescricao].toString(),
-                          qtd ? Movimentos::formataNumero(*qtd) : QString()});
+                          qtd ? Dinheiro::textoGeral(*qtd) : QString()});
     }
     FrmEtiqBar janela(ModBD::bdEmpresa(), std::move(linhas), {}, this);
     janela.exec();

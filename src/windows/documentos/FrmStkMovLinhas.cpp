@@ -4,6 +4,7 @@
 // grid's commands (the article search, the price choice, Insert, Enter and the grid's new row).
 #include "windows/documentos/FrmStkMov.h"
 
+#include "base/Dinheiro.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
 #include "data/documentos/ArtigosDinamicos.h"
@@ -219,7 +220,7 @@ void FrmStkMov::mostraPrecos()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const double v : std::as_const(m_precos)) {
         // The choice goes through the acceptance of the price cell, as if typed.
-        connect(menu->addAction(Movimentos::formataNumero(v)), &QAction::triggered, this, [this, linha, v] {
+        connect(menu->addAction(Dinheiro::textoGeral(v)), &QAction::triggered, this, [this, linha, v] {
             Movimentos::ModeloLinhas& m = m_doc.linhas();
             m.setData(m.index(linha, Movimentos::ColPreco), v, Qt::EditRole);
         });

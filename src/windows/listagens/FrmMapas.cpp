@@ -123,12 +123,13 @@ FrmMapRec::FrmMapRec(QSqlDatabase db, QSize principal, QWidget* pai)
                        999999, 35, pai)
 {
     QWidget* p = painel();
-    TxtMin = new QDoubleSpinBox(p);
+    auto* valor = new Controlos::CaixaValor(p);
+    TxtMin = valor;
     TxtMin->setObjectName(QStringLiteral("TxtMin"));
     TxtMin->setRange(-9999999999.0, 9999999999.0);
     TxtMin->setDecimals(2);
     TxtMin->setValue(0);
-    Controlos::fazCaixaDinheiro(TxtMin);
+    Controlos::fazCaixaDinheiro(valor);
     grelhaFiltros()->addWidget(new QLabel(QString::fromUtf8("Mínimo:"), p), 2, 4);
     grelhaFiltros()->addWidget(TxtMin, 2, 5);
     defineVer([this] { return Listagens::relatorioMapaRecapitulativo(m_db, filtro()); });

@@ -136,6 +136,7 @@ void FrmManContab::constroi()
     hc->setContentsMargins(0, 0, 0, 0);
     hc->setSpacing(2);
     TxtCli = caixaNumero(QStringLiteral("TxtCli"), cliente, 90);
+    Controlos::fazCaixaNumero(TxtCli, Controlos::textoMaiorCodigo());
     CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), cliente);
     hc->addWidget(TxtCli);
     hc->addWidget(CmdCli);

@@ -170,7 +170,7 @@ void FrmRecibos::constroi()
     topo->addWidget(LblTerceiro);
     TxtCli = caixa(QStringLiteral("TxtCli"), centro);
     TxtCli->setMaximumWidth(90);
-    TxtCli->setAlignment(Qt::AlignRight);
+    Controlos::fazCaixaNumero(TxtCli, Controlos::textoMaiorCodigo());
     topo->addWidget(TxtCli);
     CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), centro);
     topo->addWidget(CmdCli);

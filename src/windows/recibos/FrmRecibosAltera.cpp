@@ -2,7 +2,6 @@
 
 #include "base/Dinheiro.h"
 #include "base/Prompt.h"
-#include "base/Rotinas.h"
 #include "windows/Controlos.h"
 
 #include <QCheckBox>
@@ -10,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -108,11 +106,8 @@ void FrmRecibosAltera::comecaEm(QLineEdit* campo)
 
 void FrmRecibosAltera::escreve(QLineEdit* e, double v)
 {
-    // An amount with its thousands grouped, as every money box shows it; a percentage without.
-    if (e->property(Controlos::kPropriedadeDinheiro).toBool())
-        e->setText(Controlos::textoDinheiro(v));
-    else
-        e->setText(QLocale(QLocale::Portuguese, QLocale::Portugal).toString(ModMain::ArredondaValor(v, 2), 'f', 2).remove(QChar(0xA0)).remove(QLatin1Char(' ')));
+    // An amount or a percentage, grouped as every number box shows one.
+    e->setText(Controlos::textoNumero(v));
 }
 
 void FrmRecibosAltera::DependeX()

@@ -20,7 +20,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
@@ -146,12 +145,13 @@ void FrmTerceirosDesc::constroi()
         ga->addWidget(rotulo(QStringLiteral("Desconto %1").arg(i + 1), Folha[1]), 1, i * 2);
         ga->addWidget(CmbAD[i], 1, i * 2 + 1);
     }
-    TxtPreco = new QDoubleSpinBox(Folha[1]);
+    auto* valor = new Controlos::CaixaValor(Folha[1]);
+    TxtPreco = valor;
     TxtPreco->setObjectName(QStringLiteral("TxtPreco"));
     TxtPreco->setDecimals(4);
     TxtPreco->setRange(0, 99999);
     TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    Controlos::fazCaixaDinheiro(TxtPreco, 4);
+    Controlos::fazCaixaDinheiro(valor, 4);
     ga->addWidget(rotulo(QStringLiteral("Preço:"), Folha[1]), 2, 0);
     ga->addWidget(TxtPreco, 2, 1);
     CmdSaveA = new QPushButton(QStringLiteral("Guardar"), Folha[1]);
@@ -297,14 +297,11 @@ void FrmTerceirosDesc::CarregaD(qint32 codigo)
     if (familias.empty())
         familias.push_back({QString(), QString(), QString(), QString()});
     m_familias->defineLinhas(std::move(familias));
-    // The price in the user's number format without thousands separators, so that it reads back
-    // as a typed number (Dinheiro::numeroTecleado) whatever the decimal separator.
-    QLocale formato;
-    formato.setNumberOptions(formato.numberOptions() | QLocale::OmitGroupSeparator);
+    // The price as every grid shows a figure; it reads back as a typed number
+    // (Dinheiro::numeroTecleado).
     std::vector<QVariantList> artigos;
     for (const Terceiros::DescontoArtigo& a : d->artigos)
-        artigos.push_back({a.sArtigo, a.sNome, a.sNiveis[0], a.sNiveis[1],
-                           formato.toString(a.dblPreco, 'f', QLocale::FloatingPointShortest)});
+        artigos.push_back({a.sArtigo, a.sNome, a.sNiveis[0], a.sNiveis[1], Dinheiro::textoGeral(a.dblPreco)});
     if (artigos.empty())
         artigos.push_back({QString(), QString(), QString(), QString(), QString()});
     m_artigos->defineLinhas(std::move(artigos));

@@ -90,12 +90,13 @@ void FrmTerceirosDescAlt::constroi()
     TxtFam->setObjectName(QStringLiteral("TxtFam"));
     g->addWidget(new QLabel(QStringLiteral("Famila:"), this), 0, 3);
     g->addWidget(TxtFam, 0, 4, 1, 3);
-    TxtPreco = new QDoubleSpinBox(this);
+    auto* valor = new Controlos::CaixaValor(this);
+    TxtPreco = valor;
     TxtPreco->setObjectName(QStringLiteral("TxtPreco"));
     TxtPreco->setDecimals(4);
     TxtPreco->setRange(0, 999999999);
     TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    Controlos::fazCaixaDinheiro(TxtPreco, 4);
+    Controlos::fazCaixaDinheiro(valor, 4);
     TxtPreco->installEventFilter(new FiltroPonto(TxtPreco));
     g->addWidget(new QLabel(QString::fromUtf8("Preço:"), this), 1, 0);
     g->addWidget(TxtPreco, 1, 1);

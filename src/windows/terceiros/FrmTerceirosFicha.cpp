@@ -155,6 +155,7 @@ void FrmTerceirosFicha::constroi()
     auto* g1 = new QGridLayout(p1);
     CmbTipo2 = Controlos::lista(QStringLiteral("CmbTipo2"), p1);
     TxtCodigo = caixaNumero(QStringLiteral("TxtCodigo"), p1, 100);
+    Controlos::fazCaixaNumero(TxtCodigo, Controlos::textoMaiorCodigo());
     picProcuraTer = Controlos::botaoProcura(QStringLiteral("picProcuraTer"), p1);
     TxtNome = caixa(QStringLiteral("TxtNome"), p1);
     TxtContacto = caixa(QStringLiteral("TxtContacto"), p1);
@@ -230,6 +231,8 @@ void FrmTerceirosFicha::constroi()
     TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), pagamento, 60);
     TxtPlafond = caixaNumero(QStringLiteral("TxtPlafond"), pagamento, 110);
     txtRet = caixaNumero(QStringLiteral("txtRet"), pagamento, 60);
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2, txtRet})
+        Controlos::fazCaixaNumero(e, Controlos::textoMaiorPercentagem());
     Controlos::fazCaixaDinheiro(TxtPlafond);
     auto* linhaDesc = new QHBoxLayout;
     linhaDesc->addWidget(TxtDesc1);

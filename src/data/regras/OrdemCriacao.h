@@ -1,0 +1,21 @@
+// The creation order of document headers (vrelcabstk) and current-account movements (vrelmov):
+// every new row takes a number above every row's before it (Esquema::kOrdemCabecalho,
+// Esquema::kOrdemMovimento), on the servers from the database itself, on SQLite from the insert
+// that stores the row. Every writer of such a row runs the insert made here.
+#pragma once
+
+#include "data/Dialecto.h"
+
+#include <QString>
+
+namespace Regras {
+
+// The INSERT of one new row of the table with the columns and values given (each a
+// comma-separated list without parentheses: names, and placeholders or the caller's own
+// literals), with the table's creation order added where the kind needs it (SQLite: the column
+// and Dialecto::valorOrdemCriacao, in the same statement). A table without a creation order
+// gets the plain insert. The table's name and the columns come from the program, never from
+// users.
+QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QString& colunas, const QString& valores);
+
+} // namespace Regras

@@ -1,0 +1,788 @@
+// The creation order of document headers and current-account movements, the one source of "the
+// latest" and "in the order entered" whatever the key form: every writer gives it, two desks
+// saving at once too, and on SQLite the insert itself, so that a save writes no statement journal
+// to the temporary folder. An archive of an earlier version, without it, comes back as that
+// company upgraded in place (last costs, margins and the journal's order), and so do the
+// documents of an earlier version's exchange file; the archive's counters of the order come back
+// as it kept them, and an order past their bound refuses the archive.
+// On SQLite and MariaDB, with number keys and GUID keys. OVINTRA_USES_MARIADB
+#include "CopiasTeste.h"
+
+#include "base/Dinheiro.h"
+#include "data/Actualizacao.h"
+#include "data/ModBD.h"
+#include "data/administracao/LeitorCopia.h"
+#include "data/contascorrentes/MovimentosManuais.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "data/exportacao/ExportacaoDados.h"
+#include "data/listagens/MargensLucro.h"
+#include "data/listagens/RelatoriosContas.h"
+#include "data/regras/OrdemCriacao.h"
+#include "support/ContasTeste.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
+#include "support/Paralelo.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+#include "support/TemporariosSqlite.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <limits>
+
+namespace tst_ordemcriacao {
+
+namespace {
+
+using copiasteste::kAdmin;
+using copiasteste::kDia;
+using copiasteste::kUtil;
+
+bool sqlite(const QString& tipo) { return tipo == QLatin1String("sqlite"); }
+
+const QDate kCompra(2024, 3, 5);
+const QDate kVenda(2024, 3, 6);
+constexpr int kFactura = 1;
+constexpr int kFacturaFornecedor = 11;   // alters the cost, posts with 1011
+constexpr int kEntrada = 21;             // alters the cost, posts nothing
+
+// The company's own connection, opened afresh (the shared ones are closed while a restore runs).
+struct Ligacao {
+    ModBD::LigacaoTemporaria l{QStringLiteral("ordem")};
+    QSqlDatabase db;
+    explicit Ligacao(int codigo)
+    {
+        auto d = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+        if (d && d->open()) {
+            Dialecto::preparaSessao(*d);
+            db = *d;
+        }
+    }
+};
+
+// The upgrade the opening offers, as the administrator runs it, when the company needs it.
+Resultado actualiza(const QString& tipo, int codigo, bool guid)
+{
+    Ligacao l(codigo);
+    const auto versao = Empresas::versao(l.db);
+    if (!versao)
+        return versao;
+    if (!Empresas::precisaActualizacao(l.db, *versao))
+        return {};
+    ModBD::ActualizaBD d;
+    if (const auto s = testsupport::servidorMariaDB(); s && !sqlite(tipo)) {
+        d.setUtilizador(s->utilizador);
+        d.setPassword(s->password);
+    }
+    if (Resultado r = d.abreBDAdministrador(static_cast<qint16>(codigo)); !r)
+        return r;
+    Resultado r = d.executa(*versao, guid);
+    d.fechaBDAdministrador();
+    return r;
+}
+
+// A supplier and a customer (1 each), and the articles A1, B2 and V3.
+bool preparaPartes(QSqlDatabase db)
+{
+    if (!testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("FOR"), 1, QStringLiteral("Fornecedor")))
+        || !testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente"))))
+        return false;
+    for (const char* a : {"A1", "B2", "V3"})
+        if (!testsupport::gravaArtigo(db, testsupport::artigo(QString::fromLatin1(a), QStringLiteral("Artigo %1").arg(QLatin1String(a)))))
+            return false;
+    return true;
+}
+
+// Each article bought at 10 and then at 20 on one day, by two entry types: A1 first by the
+// higher type, B2 by the lower, V3 twice by the same; the day after, invoices 1 to 4 to the
+// customer, the first selling each article at 30. Saved through the document save in that order,
+// then told as desks enter them, a second apart (the creation time the saves keep); with GUID
+// keys every key then made one that sorts the other way round from the order entered.
+bool preparaDocumentos(QSqlDatabase db, bool guid)
+{
+    if (!preparaPartes(db))
+        return false;
+    const struct {
+        const char* artigo;
+        int tipo;
+        double preco;
+    } compras[] = {{"A1", kEntrada, 10}, {"B2", kFacturaFornecedor, 10}, {"V3", kEntrada, 10},
+                   {"A1", kFacturaFornecedor, 20}, {"B2", kEntrada, 20}, {"V3", kEntrada, 20}};
+    for (const auto& c : compras) {
+        testsupport::DocumentoTeste d;
+        d.tipo = c.tipo;
+        d.data = kCompra;
+        d.tipoTer = QStringLiteral("FOR");
+        d.chavesGuid = guid;
+        d.linhas = {{QString::fromLatin1(c.artigo), QStringLiteral("Compra"), 1, c.preco, 23}};
+        if (!testsupport::gravaDocumento(db, d))
+            return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        testsupport::DocumentoTeste d;
+        d.tipo = kFactura;
+        d.data = kVenda;
+        d.chavesGuid = guid;
+        d.linhas = i == 0 ? QList<testsupport::LinhaDocumentoTeste>{{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23},
+                                                                     {QStringLiteral("B2"), QStringLiteral("Venda"), 1, 30, 23},
+                                                                     {QStringLiteral("V3"), QStringLiteral("Venda"), 1, 30, 23}}
+                          : QList<testsupport::LinhaDocumentoTeste>{{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        if (!testsupport::gravaDocumento(db, d))
+            return false;
+    }
+    auto cabecalhos = testsupport::consulta(db, QStringLiteral("SELECT CHAVE_CABECALHO, DATA_DOC_S FROM vrelcabstk ORDER BY ORDEM_S"));
+    if (!cabecalhos)
+        return false;
+    QVariantList chaves;
+    QList<QDate> datas;
+    while (cabecalhos->next()) {
+        chaves << cabecalhos->value(0);
+        datas << cabecalhos->value(1).toDate();
+    }
+    for (int i = 0; i < chaves.size(); ++i) {
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET datcria = ? WHERE CHAVE_CABECALHO = ?"),
+                                  {QDateTime(datas.at(i), QTime(10, 0, i)), chaves.at(i)}))
+            return false;
+        if (!guid)
+            continue;
+        const QVariant nova = testsupport::chaveTeste(i + 1, true);
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET CHAVE_CABECALHO = ? WHERE CHAVE_CABECALHO = ?"), {nova, chaves.at(i)})
+            || !testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET CAB_NUMERO = ? WHERE CAB_NUMERO = ?"), {nova, chaves.at(i)}))
+            return false;
+    }
+    if (!guid)
+        return true;
+    auto movimentos = testsupport::consulta(db, QStringLiteral("SELECT MV_NR FROM vrelmov ORDER BY MV_ORDEM"));
+    if (!movimentos)
+        return false;
+    QVariantList mvs;
+    while (movimentos->next())
+        mvs << movimentos->value(0);
+    for (int i = 0; i < mvs.size(); ++i)
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrelmov SET MV_NR = ? WHERE MV_NR = ?"), {testsupport::chaveTeste(100 + i, true), mvs.at(i)}))
+            return false;
+    return true;
+}
+
+// A company as the program left it before headers and movements had a creation order.
+bool tornaAnterior(QSqlDatabase db)
+{
+    const Dialecto::TipoBD t = Dialecto::tipoDe(db);
+    for (const auto& [tabela, coluna] : {std::pair{QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho)},
+                                         std::pair{QStringLiteral("vrelmov"), QString::fromLatin1(Esquema::kOrdemMovimento)}}) {
+        if (t == Dialecto::TipoBD::SQLite && !testsupport::executa(db, QStringLiteral("DROP INDEX %1").arg(Dialecto::nomeIndice(t, tabela, QStringLiteral("ix_ordem")))))
+            return false;
+        if (!testsupport::executa(db, Dialecto::sqlRemoveColuna(t, tabela, coluna)))
+            return false;
+    }
+    return true;
+}
+
+// What the order decides: each article's last cost on the day of the sales, the cost the margin
+// report gives each sale line, and the journal of each party's movements in the order entered.
+struct Figuras {
+    QStringList custos, margens, diario;
+    bool operator==(const Figuras&) const = default;
+};
+
+char* toString(const Figuras& f)
+{
+    return QTest::toString(f.custos.join(QLatin1Char(' ')) + QStringLiteral(" | ") + f.margens.join(QLatin1Char(' '))
+                           + QStringLiteral(" | ") + f.diario.join(QLatin1Char(' ')));
+}
+
+Figuras figuras(QSqlDatabase db)
+{
+    Figuras f;
+    for (const char* a : {"A1", "B2", "V3"}) {
+        const auto c = ModBD::BuscaUltimoCusto(db, QString::fromLatin1(a), kVenda);
+        f.custos << QStringLiteral("%1=%2").arg(QLatin1String(a), c ? Dinheiro::texto(*c) : QStringLiteral("falhou"));
+    }
+    Listagens::FiltroMargens m;
+    m.inicio = m.fim = kVenda;
+    m.de1.clear();
+    m.de2.clear();
+    QHash<QString, QString> numeros;   // the sales' numbers by their keys
+    auto n = testsupport::consulta(db, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kFactura});
+    while (n && n->next())
+        numeros.insert(n->value(0).toString(), n->value(1).toString());
+    const Listagens::Consulta c = Listagens::consultaMargens(m, Dialecto::tipoDe(db));
+    QSqlQuery q(db);
+    if (!Dialecto::correNomeado(q, c.sql, c.parametros))
+        f.margens << QStringLiteral("falhou: ") + q.lastError().text();
+    while (q.next())
+        f.margens << QStringLiteral("%1/%2=%3")
+                         .arg(numeros.value(q.value(QStringLiteral("CAB_NUMERO")).toString()), q.value(QStringLiteral("CODART_LS")).toString(),
+                              q.value(QStringLiteral("PRECO_LSX")).isNull() ? QStringLiteral("nenhum")
+                                                                            : Dinheiro::texto(q.value(QStringLiteral("PRECO_LSX")).toDouble()));
+    f.margens.sort();
+    for (const char* tipo : {"FOR", "CLI"}) {
+        Listagens::FiltroDiarioContas d;
+        d.contas.tipo = QString::fromLatin1(tipo);
+        d.contas.moedaActiva = 1;
+        d.de = kCompra;
+        d.ate = kVenda;
+        d.ordem = {int(Listagens::OrdemDiarioContas::OrdemLancamento), -1, -1};
+        QString erro;
+        for (const auto& l : contasteste::linhas(Listagens::relatorioDiarioContas(db, d), &erro))
+            f.diario << QStringLiteral("%1:%2").arg(QLatin1String(tipo), l.valor(QStringLiteral("MV_DO")).toString());
+        if (!erro.isEmpty())
+            f.diario << QStringLiteral("falhou: ") + erro;
+    }
+    return f;
+}
+
+// The figures the order entered gives: the later purchase's price, and the postings in the order
+// saved (the supplier's invoice of B2, then of A1; the customer's invoices 1 to 4).
+Figuras figurasCertas(QSqlDatabase db)
+{
+    Figuras f;
+    f.custos = QStringList{QStringLiteral("A1=20,00"), QStringLiteral("B2=20,00"), QStringLiteral("V3=20,00")};
+    auto v = testsupport::consulta(db, QStringLiteral("SELECT NRDOC_LS, CODART_LS FROM vrellinstk WHERE TIPO_DOC_LS = ?"), {kFactura});
+    while (v && v->next())
+        f.margens << QStringLiteral("%1/%2=20,00").arg(v->value(0).toString(), v->value(1).toString());
+    f.margens.sort();
+    for (const auto& [tipo, doc] : {std::pair{"FOR", kFacturaFornecedor}, std::pair{"CLI", kFactura}}) {
+        auto n = testsupport::consulta(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ? ORDER BY datcria"), {doc});
+        while (n && n->next())
+            f.diario << QStringLiteral("%1:%2").arg(QLatin1String(tipo), n->value(0).toString());
+    }
+    return f;
+}
+
+// An exchange file as an earlier version wrote it: without the creation order of its headers and
+// movements, each table's rows in the order of their keys.
+bool comoFicheiroAnterior(const QString& caminho)
+{
+    struct Valor {
+        QString coluna, texto;
+        bool nulo = false;
+    };
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader r(&f);
+    QString raiz, versao;
+    QStringList tabelas;
+    QMap<QString, QList<QList<Valor>>> linhas;
+    if (r.readNextStartElement()) {
+        raiz = r.name().toString();
+        versao = r.attributes().value(QStringLiteral("versao")).toString();
+        while (r.readNextStartElement()) {
+            const QString t = r.name().toString();
+            if (!tabelas.contains(t))
+                tabelas << t;
+            QList<Valor> l;
+            while (r.readNextStartElement()) {
+                Valor v{r.name().toString(), {}, r.attributes().value(QStringLiteral("nulo")) == QLatin1String("1")};
+                v.texto = r.readElementText();
+                if (v.coluna != QLatin1String(Esquema::kOrdemCabecalho) && v.coluna != QLatin1String(Esquema::kOrdemMovimento))
+                    l << v;
+            }
+            linhas[t] << l;
+        }
+    }
+    if (r.hasError())
+        return false;
+    f.close();
+    const auto valor = [](const QList<Valor>& l, const char* coluna) {
+        for (const Valor& v : l)
+            if (v.coluna == QLatin1String(coluna))
+                return v.texto;
+        return QString();
+    };
+    const auto chave = [&](const QString& t, const QList<Valor>& l) -> std::pair<QString, int> {
+        const QString k = valor(l, t == QLatin1String("vrelcabstk") ? "CHAVE_CABECALHO" : t == QLatin1String("vrellinstk") ? "CAB_NUMERO" : "MV_NR");
+        bool numero = false;
+        const qlonglong n = k.toLongLong(&numero);
+        return {numero ? QStringLiteral("%1").arg(n, 20, 10, QLatin1Char('0')) : k, valor(l, "CAB_LINHA").toInt()};
+    };
+    for (const QString& t : std::as_const(tabelas))
+        std::stable_sort(linhas[t].begin(), linhas[t].end(), [&](const QList<Valor>& a, const QList<Valor>& b) { return chave(t, a) < chave(t, b); });
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QXmlStreamWriter w(&f);
+    w.writeStartDocument();
+    w.writeStartElement(raiz);
+    w.writeAttribute(QStringLiteral("versao"), versao);
+    for (const QString& t : std::as_const(tabelas))
+        for (const QList<Valor>& l : std::as_const(linhas[t])) {
+            w.writeStartElement(t);
+            for (const Valor& v : l) {
+                if (v.nulo) {
+                    w.writeEmptyElement(v.coluna);
+                    w.writeAttribute(QStringLiteral("nulo"), QStringLiteral("1"));
+                } else {
+                    w.writeTextElement(v.coluna, v.texto);
+                }
+            }
+            w.writeEndElement();
+        }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return !w.hasError();
+}
+
+// The creation orders of a table's rows in the order of its key; a Null as -1.
+QList<qint64> ordens(QSqlDatabase db, const QString& sql)
+{
+    QList<qint64> r;
+    auto q = testsupport::consulta(db, sql);
+    while (q && q->next())
+        r << (q->isNull(0) ? -1 : q->value(0).toLongLong());
+    return r;
+}
+
+// Every order given (above 0), each above the one before.
+bool crescente(const QList<qint64>& l)
+{
+    for (qsizetype i = 0; i < l.size(); ++i)
+        if (l.at(i) <= 0 || (i > 0 && l.at(i) <= l.at(i - 1)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TstOrdemCriacao : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // Each writer numbers the rows it stores after every row before them, whatever their keys:
+    // an invoice settled at once (its header, its posting and the settlement), a manual entry,
+    // then another invoice; the orders follow the order of the saves.
+    void escritores_data() { testsupport::linhasTiposBDChaves(); }
+    void escritores()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste a;
+        a.data = kVenda;
+        a.chavesGuid = guid;
+        a.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        a.liquidacaoImediata = 1;
+        QVERIFY(testsupport::gravaDocumento(db, a));
+        ContasCorrentes::EntradaManual e;
+        e.sTipoTer = QStringLiteral("CLI");
+        e.lCodTer = 1;
+        e.dData = kVenda;
+        e.iCdl = 1;
+        e.sNumero = QStringLiteral("M1");
+        e.dblDebito = 5;
+        ContasCorrentes::ContextoEntrada ctx;
+        ctx.bChavesGuid = guid;
+        ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+        const ContasCorrentes::GravacaoEntrada g = ContasCorrentes::gravaEntrada(db, e, ctx);
+        QVERIFY2(g.bGravado, qPrintable(g.mensagem));
+        testsupport::DocumentoTeste b = a;
+        b.liquidacaoImediata = 0;
+        QVERIFY(testsupport::gravaDocumento(db, b));
+
+        const auto porOrdem = [&](const QString& sql) {
+            QStringList r;
+            auto q = testsupport::consulta(db, sql);
+            while (q && q->next())
+                r << q->value(0).toString();
+            return r;
+        };
+        QCOMPARE(porOrdem(QStringLiteral("SELECT NRDOC_S FROM vrelcabstk ORDER BY ORDEM_S")),
+                 (QStringList{a.numeroGuardado, b.numeroGuardado}));
+        QCOMPARE(porOrdem(QStringLiteral("SELECT MV_DO FROM vrelmov ORDER BY MV_ORDEM")),
+                 (QStringList{a.numeroGuardado, a.numeroGuardado, QStringLiteral("M1"), b.numeroGuardado}));
+        QCOMPARE(porOrdem(QStringLiteral("SELECT MV_CDL FROM vrelmov ORDER BY MV_ORDEM")).at(1), QStringLiteral("1"));
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"))));
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT MV_ORDEM FROM vrelmov ORDER BY MV_ORDEM"))));
+    }
+
+    // Two desks saving invoices at once: every header and posting has an order of its own, and
+    // each desk's documents follow the order it saved them in.
+    void doisPostos_data() { testsupport::linhasTiposBDChaves(); }
+    void doisPostos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QVERIFY(preparaPartes(empresa.bd()));
+        constexpr int kPorPosto = 8;
+        QStringList feitos[2], erros[2];
+        const auto posto = [&](int p) {
+            return [&, p] {
+                testsupport::OutraSecretaria s(QStringLiteral("posto%1").arg(p));
+                if (!s.aberta()) {
+                    erros[p] << s.erro();
+                    return;
+                }
+                for (int i = 0; i < kPorPosto; ++i) {
+                    testsupport::DocumentoTeste d;
+                    d.data = kVenda;
+                    d.chavesGuid = guid;
+                    d.terceiro = 1;
+                    d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, double(10 + p), 23}};
+                    const Resultado r = testsupport::tentaGravarDocumento(s.bd(), d);
+                    if (r)
+                        feitos[p] << d.numeroGuardado;
+                    else
+                        erros[p] << r.mensagem;
+                }
+            };
+        };
+        QVERIFY(testsupport::emParalelo({posto(0), posto(1)}));
+        QVERIFY2(erros[0].isEmpty() && erros[1].isEmpty(), qPrintable((erros[0] + erros[1]).join(QLatin1Char('\n'))));
+        QSqlDatabase db = empresa.bd();
+        const QList<qint64> cabecalhos = ordens(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"));
+        QCOMPARE(cabecalhos.size(), 2 * kPorPosto);
+        QVERIFY(crescente(cabecalhos));
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT MV_ORDEM FROM vrelmov ORDER BY MV_ORDEM"))));
+        for (int p = 0; p < 2; ++p) {
+            QStringList porOrdem;
+            auto q = testsupport::consulta(db, QStringLiteral("SELECT c.NRDOC_S FROM vrelcabstk c INNER JOIN vrellinstk l "
+                                                              "ON l.CAB_NUMERO = c.CHAVE_CABECALHO WHERE l.PRECO_LS = ? "
+                                                              "ORDER BY c.ORDEM_S"),
+                                           {double(10 + p)});
+            while (q && q->next())
+                porOrdem << q->value(0).toString();
+            QCOMPARE(porOrdem, feitos[p]);
+        }
+    }
+
+    // A document save on SQLite opens no temporary file: its inserts of a header and a posting are
+    // statements of one write each, whose creation order the insert takes itself. With the
+    // trigger older versions numbered it with (a company not yet upgraded), each such insert
+    // became a statement of several writes with a statement journal, which outgrew SQLite's
+    // memory bound and went to the temporary folder.
+    void gravacaoSemTemporarios_data()
+    {
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<bool>("gatilhos");
+        for (int l : {1, 20}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 linhas").arg(l))) << l << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 linhas, gatilhos antigos").arg(l))) << l << true;
+        }
+    }
+    void gravacaoSemTemporarios()
+    {
+        QFETCH(int, linhas);
+        QFETCH(bool, gatilhos);
+        testsupport::TemporariosSqlite temporarios;
+        QVERIFY(temporarios.activo());
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        if (gatilhos)
+            for (const auto& [t, c] : {std::pair{"vrelcabstk", "ORDEM_S"}, std::pair{"vrelmov", "MV_ORDEM"}})
+                OVINTRA_EXECUTA(db, QStringLiteral("CREATE TRIGGER %1_%2 AFTER INSERT ON %1 FOR EACH ROW WHEN NEW.%2 IS NULL "
+                                                   "BEGIN UPDATE %1 SET %2 = (SELECT COALESCE(MAX(%2), 0) + 1 FROM %1) "
+                                                   "WHERE rowid = NEW.rowid; END")
+                                        .arg(QLatin1String(t), QLatin1String(c)));
+        // A company with some documents already, so that the saves below write into tables of
+        // several pages, as a company's tables are.
+        const auto grava = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                testsupport::DocumentoTeste d;
+                d.data = kVenda;
+                for (int k = 0; k < linhas; ++k)
+                    d.linhas << testsupport::LinhaDocumentoTeste{QStringLiteral("A1"), QStringLiteral("Linha %1").arg(k), 1, 10.0 + k, 23};
+                if (!testsupport::gravaDocumento(db, d))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(grava(60));
+        temporarios.zera();
+        QVERIFY(grava(10));
+        if (gatilhos) {
+            QVERIFY2(temporarios.diarios() > 0, "the older triggers should have made the saves write statement journals");
+            return;
+        }
+        QCOMPARE(temporarios.diarios(), 0);
+        QCOMPARE(temporarios.outros(), 0);
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"))));
+    }
+
+    // An archive of the version before creation orders (its headers and movements without them),
+    // and one of this version, restored: the company comes back as the archive's company upgraded
+    // in place, value by value, and with the right figures where the order matters: each
+    // article's last cost (the later purchase's, though by type alone, or by GUID key, the other
+    // comes last), the margins' costs, and the journal in the order entered.
+    void arquivoAnterior_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("anterior");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true})
+                for (bool anterior : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                                            anterior ? QStringLiteral("anterior") : QStringLiteral("actual"))))
+                        << t << guid << anterior;
+    }
+    void arquivoAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, anterior);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaDocumentos(db, guid));
+        const Figuras certas = figurasCertas(db);
+        if (anterior)
+            QVERIFY(tornaAnterior(db));
+        const QString pasta = m_dir.filePath(QStringLiteral("%1-%2-%3").arg(tipo).arg(guid).arg(anterior));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
+
+        copiasteste::EmpresaLida esperada;
+        {
+            Ligacao l(7);
+            QVERIFY(l.db.isOpen());
+            auto e = copiasteste::leEmpresa(l.db);
+            OVINTRA_VERIFICA(e);
+            esperada = *e;
+            QCOMPARE(figuras(l.db), certas);
+            for (const QString& t : {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk"), QStringLiteral("vrelmov")})
+                OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM ") + t);
+        }
+
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        OVINTRA_VERIFICA(actualiza(tipo, 7, guid));
+        Ligacao l(7);
+        QVERIFY(l.db.isOpen());
+        const auto lida = copiasteste::leEmpresa(l.db);
+        OVINTRA_VERIFICA(lida);
+        copiasteste::comparaEmpresas(esperada, *lida);
+        QCOMPARE(figuras(l.db), certas);
+    }
+
+    // An exchange file of the version before creation orders lists a company's documents in the
+    // order of their keys: imported into a company of either key form, they take the order the
+    // upgrade gives them (with GUID keys, by the creation time kept), as one of this version's
+    // files gives them its own, and the figures come out right.
+    void ficheiroAnterior_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("anterior");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true})
+                for (bool anterior : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/de %2/%3").arg(t, guid ? QStringLiteral("guid") : QStringLiteral("números"),
+                                                                                anterior ? QStringLiteral("anterior") : QStringLiteral("actual"))))
+                        << t << guid << anterior;
+    }
+    void ficheiroAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, anterior);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QString caminho = m_dir.filePath(QStringLiteral("troca-%1-%2-%3.xml").arg(tipo).arg(guid).arg(anterior));
+        Figuras certas;
+        {
+            testsupport::EmpresaTeste origem(tipo, guid);
+            QVERIFY(origem.aberta());
+            QVERIFY(preparaDocumentos(origem.bd(), guid));
+            certas = figurasCertas(origem.bd());
+            QCOMPARE(figuras(origem.bd()), certas);
+            OVINTRA_VERIFICA(ExportacaoDados::exporta(origem.bd(), caminho, ModMain::ctx().iCodUtil));
+        }
+        if (anterior)
+            QVERIFY(comoFicheiroAnterior(caminho));
+        // Into a company of the other key form.
+        testsupport::EmpresaTeste destino(tipo, !guid);
+        QVERIFY(destino.aberta());
+        QSqlDatabase db = destino.bd();
+        QVERIFY(preparaPartes(db));
+        ExportacaoDados::ContextoImportacao ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = !guid;
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        QCOMPARE(figuras(db), certas);
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"))));
+        QVERIFY(crescente(ordens(db, QStringLiteral("SELECT MV_ORDEM FROM vrelmov ORDER BY MV_ORDEM"))));
+    }
+
+    // The rows one write stored after a point, in an order of their own, take the rule's order
+    // among the numbers they hold, however many batches that takes; the rows before them keep
+    // theirs.
+    void ordenaGuardadas_data() { testsupport::linhasTiposBDChaves(); }
+    void ordenaGuardadas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const auto insere = [&](int n, const QDate& data) {
+            return testsupport::executa(db, Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                                      QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S"),
+                                                                      QStringLiteral("?, ?, 1, ?")),
+                                        {testsupport::chaveTeste(n, guid), data, QString::number(n)});
+        };
+        Dialecto::Transacao t(db);
+        QVERIFY(insere(1, kVenda) && insere(2, kCompra));
+        const auto acima = ModBD::ultimaOrdem(db, QStringLiteral("vrelcabstk"));
+        OVINTRA_VERIFICA(acima);
+        QCOMPARE(*acima, 2LL);
+        // Stored the latest day first.
+        constexpr int kGuardadas = 900;
+        for (int i = 0; i < kGuardadas; ++i)
+            QVERIFY(insere(100 + i, kVenda.addDays(kGuardadas - i)));
+        OVINTRA_VERIFICA(ModBD::ordenaGuardadas(db, QStringLiteral("vrelcabstk"), *acima));
+        QVERIFY(t.confirma());
+        QStringList porOrdem;
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT NRDOC_S, ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"));
+        QList<qint64> ordensLidas;
+        while (q && q->next()) {
+            porOrdem << q->value(0).toString();
+            ordensLidas << q->value(1).toLongLong();
+        }
+        QStringList esperada{QStringLiteral("1"), QStringLiteral("2")};
+        for (int i = kGuardadas - 1; i >= 0; --i)
+            esperada << QString::number(100 + i);
+        QCOMPARE(porOrdem, esperada);
+        QCOMPARE(ordensLidas.first(), 1LL);
+        QCOMPARE(ordensLidas.last(), qint64(2 + kGuardadas));
+        QVERIFY(crescente(ordensLidas));
+    }
+
+    // The server's counter of a creation order comes back as the archive kept it, past the
+    // highest order when the latest rows were deleted, so that no later row takes a deleted
+    // one's number.
+    void contadorRestaurado_data() { copiasteste::linhasTiposChaves(); }
+    void contadorRestaurado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        if (sqlite(tipo))
+            QSKIP("SQLite keeps no counter of a creation order: the insert takes the highest plus one.");
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        QList<testsupport::DocumentoTeste> ds;
+        for (int i = 0; i < 3; ++i) {
+            testsupport::DocumentoTeste d;
+            d.data = kVenda;
+            d.chavesGuid = guid;
+            d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+            QVERIFY(testsupport::gravaDocumento(db, d));
+            ds << d;
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {ds.last().chave});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {ds.last().chave});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelmov WHERE MV_DO = ?"), {ds.last().numeroGuardado});
+        const auto contadores = [](QSqlDatabase d) {
+            QList<qint64> r;
+            for (const char* t : {"vrelcabstk", "vrelmov"})
+                r << testsupport::valor(d, QStringLiteral("SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                          "DATABASE() AND TABLE_NAME = ?"),
+                                        {QString::fromLatin1(t)})
+                         .toLongLong();
+            return r;
+        };
+        const QList<qint64> antes = contadores(db);
+        QCOMPARE(antes, (QList<qint64>{4, 4}));
+        const QString pasta = m_dir.filePath(QStringLiteral("contador-%1").arg(guid));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        Ligacao l(7);
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(contadores(l.db), antes);
+    }
+
+    // A creation order is bounded as the counters are: one whose next number would pass the
+    // bound (the largest a 64-bit number holds, which SQLite would turn into a real number shared
+    // by every later save) refuses the archive, saying so, and the company stays as it was; one
+    // below it restores, and the next save is numbered after it.
+    void ordemForaDosLimites_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<qint64>("ordem");
+        QTest::addColumn<bool>("aceite");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/abaixo do limite"))) << t << Copias::kMaximoContadorOrdem - 1 << true;
+            QTest::newRow(qPrintable(t + QStringLiteral("/no limite"))) << t << Copias::kMaximoContadorOrdem << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/máximo de 64 bits"))) << t << std::numeric_limits<qint64>::max() << false;
+        }
+    }
+    void ordemForaDosLimites()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(qint64, ordem);
+        QFETCH(bool, aceite);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {ordem});
+        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2").arg(tipo).arg(ordem));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        QVERIFY(copiasteste::insereFamilia(db, 9001));
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        if (!aceite) {
+            QVERIFY(!r);
+            QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(QLatin1String("fora dos limites"))
+                         && r.mensagem.contains(QString::fromUtf8("A empresa não foi alterada")),
+                     qPrintable(r.mensagem));
+            QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 0);
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        testsupport::DocumentoTeste e = d;
+        QVERIFY(testsupport::gravaDocumento(db, e));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave}).toLongLong(),
+                 ordem + 1);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstOrdemCriacao)
+
+} // namespace tst_ordemcriacao
+#include "tst_ordemcriacao.moc"

@@ -1,0 +1,825 @@
+// Every document the program writes passes its own tax audit file. The table's dimension is every
+// way a document comes to exist: typed in the editor (to a customer, and to an exempt customer
+// with a line without article), delivery notes integrated line by line, by their totals and by
+// article, an order transformed, a recurring fee billed, a document imported from the data
+// exchange file, lines picked in the editor from a delivery note without their code, a document
+// of no value, one of text only, one with a line free of charge at a VAT rate of its own beside
+// lines whose rounding the spreading of cents mends, and one with every one of the nine VAT
+// rates, a text row and the grid's empty row; each in euros, dollars
+// and escudos, on each kind of database and key form. Each exports; the file is valid against
+// the published schema; in every invoice the lines add up to its NetTotal and every line at 0 %
+// names its exemption reason, the one it was issued with: changing afterwards every reason and
+// exemption on the cards gives the same file. A line whose article the editor changes, by its code
+// or by its description, takes its new article's reason; and a note's line at 0 % whose article
+// had no reason when it was integrated exports, in every mode, once the article's card names one.
+// A note integrated by its totals shares its base at 0 % by reason, and by article among the
+// lines without one, to the cent; a line's code finds its article's reason as the database
+// matches codes.
+// OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
+#include "base/ModMain.h"
+#include "data/documentos/Avencas.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/IntegracaoGuias.h"
+#include "data/documentos/IntegracaoLinhas.h"
+#include "data/documentos/Movimento.h"
+#include "data/documentos/PreenchimentoLinha.h"
+#include "data/documentos/Transformacao.h"
+#include "data/exportacao/ExportacaoDados.h"
+#include "data/saft/ExportacaoSaft.h"
+#include "support/BaseDados.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/EsquemaSaft.h"
+#include "support/Ficheiros.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+#include "TrocaTeste.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace tst_saftorigens {
+
+namespace {
+
+// The ways a document comes to exist.
+enum class Origem {
+    Digitado,
+    ClienteIsento,
+    GuiaDetalhada,
+    GuiaGlobal,
+    GuiaPorArtigo,
+    Transformado,
+    Avenca,
+    Importado,
+    ValorZero,
+    SoTexto,
+    LinhaGratuita,
+    NoveTaxas,
+    EscolhidasSemCodigo,
+};
+
+const char* nomeOrigem(Origem o)
+{
+    switch (o) {
+    case Origem::Digitado: return "typed";
+    case Origem::ClienteIsento: return "typed, exempt customer";
+    case Origem::GuiaDetalhada: return "notes integrated by line";
+    case Origem::GuiaGlobal: return "notes integrated by totals";
+    case Origem::GuiaPorArtigo: return "notes integrated by article";
+    case Origem::Transformado: return "transformed";
+    case Origem::Avenca: return "recurring fee";
+    case Origem::Importado: return "imported";
+    case Origem::ValorZero: return "zero value";
+    case Origem::SoTexto: return "text only";
+    case Origem::LinhaGratuita: return "free line";
+    case Origem::NoveTaxas: return "nine rates and a text row";
+    case Origem::EscolhidasSemCodigo: return "lines picked without their code";
+    }
+    return "";
+}
+
+// The exemption reasons of "Isenções de Iva": of the articles ISE1 and ISE2, and of the exempt
+// customers.
+const QString kMotivo91 = QString::fromUtf8("Isento artigo 9.º, n.º 1, do CIVA");
+const QString kMotivo92 = QString::fromUtf8("Isento artigo 14.º do RITI");
+const QString kMotivo93 = QString::fromUtf8("Artigo 16.º, n.º 6, do CIVA");
+// What a line at 0 % of no amount names.
+const QString kSemValor = QString::fromUtf8("Não sujeito ou não tributado");
+
+struct Moeda {
+    int codigo;
+    double cambio;
+    int casas;
+    const char* nome;
+};
+const Moeda kMoedas[] = {{1, 1.0, 2, "EUR"}, {3, 1.1, 2, "USD"}, {4, 110.265, 0, "CVE"}};
+
+// The customer of a currency, and the exempt one.
+qint32 cliente(const Moeda& m) { return 10 + m.codigo; }
+qint32 clienteIsento(const Moeda& m) { return 20 + m.codigo; }
+
+// A price in euros in the currency's own (whole escudos).
+double preco(const Moeda& m, double euros)
+{
+    return m.casas == 0 ? std::round(euros * m.cambio) : euros;
+}
+
+// The cards' exemptions, as the company is set up; changed afterwards and put back.
+bool exempcoes(QSqlDatabase db, bool doCenario)
+{
+    const QString t91 = doCenario ? kMotivo91 : QStringLiteral("Outro motivo 91");
+    const QString t92 = doCenario ? kMotivo92 : QStringLiteral("Outro motivo 92");
+    const QString t93 = doCenario ? kMotivo93 : QStringLiteral("Outro motivo 93");
+    return testsupport::executa(db, QStringLiteral("DELETE FROM vrelisiva"))
+        && testsupport::executa(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (91, ?), (92, ?), (93, ?)"),
+                                {t91, t92, t93})
+        && testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = ? WHERE ART_COD = 'ISE1'"),
+                                {doCenario ? QStringLiteral("91") : QStringLiteral("0")})
+        && testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = ? WHERE ART_COD = 'ISE2'"),
+                                {doCenario ? QStringLiteral("92") : QStringLiteral("0")})
+        && testsupport::executa(db, QStringLiteral("UPDATE vrelter SET IVATER = ? WHERE TIPOTER = 'CLI' AND CODTER > 20"),
+                                {doCenario ? 93 : 0});
+}
+
+// The company of the table: its row in the main database, the dollar and the escudo, the
+// exemption reasons, the articles (NOR1 at 23 %, INT1 at 13 %, ISE1 and ISE2 exempt with their
+// reasons, GRA1 at 6 %, given away, ISE3 at 0 % without a reason on its card) and, in each
+// currency, a customer with a monthly fee of ISE1 and an exempt customer.
+bool preparaEmpresa(testsupport::EmpresaTeste& e)
+{
+    QSqlDatabase db = e.bd();
+    if (!testsupport::executa(e.principal(), QStringLiteral("DELETE FROM mainempresa"))
+        || !testsupport::executa(e.principal(),
+                                 QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPEND1, EMPEND3, EMPCONTRIB) "
+                                                "VALUES (?, 'Empresa Teste, Lda', 'Rua Um, 1', '4000-123 Porto', 501234567)"),
+                                 {e.codigo()})
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) "
+                                                    "VALUES (3, 'USD', 1.1, 2), (4, 'CVE', 110.265, 0)")))
+        return false;
+    struct A {
+        const char* codigo;
+        const char* nome;
+        int iva;
+    } const artigos[] = {{"NOR1", "Parafuso", 23}, {"INT1", "Montagem", 13}, {"ISE1", "Consulta médica", 0},
+                         {"ISE2", "Exportação", 0}, {"GRA1", "Brinde", 6}, {"ISE3", "Serviço isento", 0}};
+    for (const A& a : artigos) {
+        Artigos::Artigo x = testsupport::artigo(QString::fromLatin1(a.codigo), QString::fromUtf8(a.nome));
+        x.iva = a.iva;
+        if (!testsupport::gravaArtigo(db, x))
+            return false;
+    }
+    for (const Moeda& m : kMoedas) {
+        Terceiros::Ficha c = testsupport::terceiro(QStringLiteral("CLI"), cliente(m), QStringLiteral("Cliente %1").arg(m.nome));
+        c.moeda = m.codigo;
+        c.avenca.periodo = Avencas::Mensal;
+        c.avenca.valor = preco(m, 30);
+        c.avenca.artigo = QStringLiteral("ISE1");
+        Terceiros::Ficha i = testsupport::terceiro(QStringLiteral("CLI"), clienteIsento(m), QStringLiteral("Isento %1").arg(m.nome));
+        i.moeda = m.codigo;
+        if (!testsupport::gravaTerceiro(db, c) || !testsupport::gravaTerceiro(db, i))
+            return false;
+    }
+    return exempcoes(db, true);
+}
+
+// One company per kind and key form, kept across the rows: each row dates its documents in a
+// year of its own and exports that year.
+class Empresas {
+public:
+    testsupport::EmpresaTeste* para(const QString& tipo, bool guid)
+    {
+        const QString chave = tipo + (guid ? QStringLiteral("/guid") : QString());
+        if (m_chave != chave) {
+            m_empresa.reset();
+            m_empresa = std::make_unique<testsupport::EmpresaTeste>(tipo, guid);
+            m_chave = chave;
+            m_pronta = m_empresa->aberta() && preparaEmpresa(*m_empresa);
+        }
+        return m_pronta ? m_empresa.get() : nullptr;
+    }
+    void fecha()
+    {
+        m_empresa.reset();
+        m_chave.clear();
+    }
+
+private:
+    std::unique_ptr<testsupport::EmpresaTeste> m_empresa;
+    QString m_chave;
+    bool m_pronta = false;
+};
+
+struct Linha {
+    QString artigo;
+    QString texto;
+    QVariant quantidade;
+    QVariant preco;   // in euros
+    QVariant iva;
+    double desc1 = 0;
+    double desc2 = 0;
+};
+
+// A document saved as the editor saves it: the lines in the document's currency, the grid's empty
+// last row, the global discount. Its key, or Null when it was refused (the test failing).
+QVariant grava(QSqlDatabase db, bool guid, int tipoDoc, const QDate& data, qint32 terceiro, const Moeda& m,
+               const QList<Linha>& linhas, double desconto = 0, const QList<Movimentos::LinhaEscolhida>& escolhidas = {})
+{
+    const auto tipo = Movimentos::leTipoAbertura(db, tipoDoc);
+    if (!tipo || !*tipo || !(*tipo)->tipoMov) {
+        QTest::qFail("document type", __FILE__, __LINE__);
+        return {};
+    }
+    Movimentos::DocumentoMovimento d;
+    d.iTipoDoc = tipoDoc;
+    d.iTipoMov = *(*tipo)->tipoMov;
+    Movimentos::CabecalhoMovimento& c = d.cabecalho;
+    c.sNumero = QStringLiteral("1");
+    c.dData = data;
+    c.sTipoTer = QStringLiteral("CLI");
+    c.lCodTer = terceiro;
+    c.sNome = QStringLiteral("Cliente %1").arg(terceiro);
+    c.iMoeda = m.codigo;
+    c.vCambio = m.cambio;
+    c.iArmazem = 1;
+    c.dblDesc1 = desconto;
+    d.definePrecoComIva(false);
+    d.defineDecimais(m.casas);
+    std::vector<Movimentos::LinhaMovimento> v;
+    for (const Linha& l : linhas) {
+        Movimentos::LinhaMovimento x;
+        x.celulas[Movimentos::ColCodigo] = l.artigo;
+        x.celulas[Movimentos::ColDescricao] = l.texto;
+        x.celulas[Movimentos::ColQuantidade] = l.quantidade;
+        x.celulas[Movimentos::ColPreco] = l.preco.isNull() ? QVariant() : QVariant(preco(m, l.preco.toDouble()));
+        x.celulas[Movimentos::ColIva] = l.iva;
+        x.celulas[Movimentos::ColDesconto1] = l.desc1;
+        x.celulas[Movimentos::ColDesconto2] = l.desc2;
+        v.push_back(std::move(x));
+    }
+    d.linhas().defineLinhas(std::move(v));
+    // The lines the editor's line picker hands back, as the editor appends them.
+    d.linhas().acrescentaEscolhidas(escolhidas);
+    d.linhas().novaLinha();
+    Movimentos::ContextoGravacao ctx;
+    ctx.bChavesGuid = guid;
+    ctx.iCodUtil = ModMain::ctx().iCodUtil;
+    ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
+    if (!r) {
+        QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
+        return {};
+    }
+    return d.vChave;
+}
+
+// The lines of an invoice: NOR1 at 23 % and ISE1 at 0 %, with line discounts.
+QList<Linha> linhasFactura()
+{
+    return {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 3.0, 12.35, 23, 5},
+            {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 2.0, 26.23, 0, 10, 2}};
+}
+
+// The lines of a delivery note or an order: NOR1 at 23 %, ISE1 and ISE2 at 0 %.
+QList<Linha> linhasGuia()
+{
+    return {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+            {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 1.0, 50.0, 0},
+            {QStringLiteral("ISE2"), QString::fromUtf8("Exportação"), 3.0, 7.5, 0}};
+}
+
+// The customer's delivery notes of the day integrated into one invoice (type 15) in the mode given.
+void integraGuias(QSqlDatabase db, bool guid, qint32 cliente, const QDate& dia, IntegracaoGuias::Modo modo)
+{
+    IntegracaoGuias::Escolhas esc;
+    esc.iTipoOrigem = 5;
+    esc.iTipoFinal = 15;
+    esc.sTipoTer = QStringLiteral("CLI");
+    esc.lDoTerceiro = esc.lAoTerceiro = cliente;
+    esc.dDe = esc.dAte = esc.dDataInt = dia;
+    esc.modo = modo;
+    IntegracaoGuias::Contexto ctx;
+    ctx.iCodUtil = ModMain::ctx().iCodUtil;
+    ctx.bChavesGuid = guid;
+    const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(db, esc, ctx);
+    if (!r || r.iDocumentos != 1)
+        QTest::qFail(qPrintable(QStringLiteral("integration: ") + r.texto() + r.registo.join(QLatin1Char('\n'))), __FILE__,
+                     __LINE__);
+}
+
+// The documents of a row, dated in its year. The reasons its lines at 0 % must name.
+QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda& m, const QDate& dia)
+{
+    QSqlDatabase db = e.bd();
+    const bool guid = e.chavesGuid();
+    const qint32 c = cliente(m);
+    switch (o) {
+    case Origem::Digitado:
+        grava(db, guid, 1, dia, c, m, linhasFactura(), 2);
+        return {kMotivo91};
+    case Origem::ClienteIsento:
+        // The editor gives an exempt customer's lines the rate 0: an article line, and expenses
+        // charged on without article.
+        grava(db, guid, 1, dia, clienteIsento(m), m,
+              {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 0},
+               {QString(), QString::fromUtf8("Despesas de deslocação"), 1.0, 15.5, 0}});
+        return {kMotivo93};
+    case Origem::GuiaDetalhada:
+    case Origem::GuiaGlobal:
+    case Origem::GuiaPorArtigo: {
+        grava(db, guid, 5, dia, c, m, linhasGuia());
+        integraGuias(db, guid, c, dia,
+                     o == Origem::GuiaGlobal      ? IntegracaoGuias::Modo::Global
+                     : o == Origem::GuiaPorArtigo ? IntegracaoGuias::Modo::PorArtigo
+                                                  : IntegracaoGuias::Modo::Detalhada);
+        return {kMotivo91, kMotivo92};
+    }
+    case Origem::Transformado: {
+        const QVariant encomenda = grava(db, guid, 6, dia, c, m, linhasGuia().mid(0, 2));
+        Transformacao::Escolhas esc;
+        esc.iTipoOrigem = 6;
+        esc.iTipoDestino = 1;
+        esc.dDe = esc.dAte = dia;
+        esc.bColocaGuia = true;
+        esc.sLinhaExtra = QStringLiteral("Obrigado");
+        Transformacao::Contexto ctx;
+        ctx.dDataTrabalho = dia;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        const auto r = Transformacao::transformaDoc(db, encomenda, esc, ctx);
+        if (!r || !*r)
+            QTest::qFail(qPrintable(QStringLiteral("transformation: ") + r.texto()), __FILE__, __LINE__);
+        return {kMotivo91};
+    }
+    case Origem::Avenca: {
+        Avencas::Escolhas esc;
+        esc.dData = dia;
+        esc.iTipoAvenca = Avencas::Mensal;
+        esc.iTipoDoc = 1;
+        esc.sTipoTer = QStringLiteral("CLI");
+        esc.lDoCliente = esc.lAoCliente = c;
+        esc.sTexto = QStringLiteral("Avença do mês");
+        Avencas::Contexto ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        const Avencas::ResultadoGeracao r = Avencas::gera(db, esc, ctx);
+        if (!r || r.documentos.size() != 1)
+            QTest::qFail(qPrintable(QStringLiteral("fees: ") + r.texto() + r.registo.join(QLatin1Char('\n'))), __FILE__,
+                         __LINE__);
+        return {kMotivo91};
+    }
+    case Origem::Importado: {
+        // Written in another company (this one, emptied), with the reason of that day; the
+        // reason's text changed by the time the file is read here.
+        testetroca::esvazia(db);
+        grava(db, guid, 1, dia, c, m, linhasFactura(), 2);
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
+        const ResultadoDe<ExportacaoDados::Contagem> ex = ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil);
+        if (!ex)
+            QTest::qFail(qPrintable(QStringLiteral("exchange export: ") + ex.texto()), __FILE__, __LINE__);
+        testetroca::esvazia(db);
+        if (!exempcoes(db, false))
+            return {};
+        const ResultadoDe<ExportacaoDados::Contagem> im = ExportacaoDados::importa(db, caminho, testetroca::contexto(e));
+        if (!im)
+            QTest::qFail(qPrintable(QStringLiteral("exchange import: ") + im.texto()), __FILE__, __LINE__);
+        exempcoes(db, true);
+        return {kMotivo91};
+    }
+    case Origem::ValorZero:
+        grava(db, guid, 1, dia, c, m, {{QString(), QStringLiteral("Oferta de amostras"), 1.0, 0.0, 0}});
+        return {kSemValor};
+    case Origem::SoTexto:
+        grava(db, guid, 1, dia, c, m,
+              {{QString(), QStringLiteral("Conforme combinado"), {}, {}, {}}, {QString(), QStringLiteral("Obrigado"), {}, {}, {}}});
+        return {kSemValor};
+    case Origem::LinhaGratuita:
+        // Rounding each 13 % line on its own gives more than their base: the cents are spread
+        // over them, with the free line at its own rate beside them.
+        grava(db, guid, 1, dia, c, m,
+              {{QStringLiteral("INT1"), QStringLiteral("Montagem"), 7.0, 34.70, 13, 5, 2},
+               {QStringLiteral("INT1"), QStringLiteral("Montagem"), 1.0, 33.32, 13, 0, 5},
+               {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 1.0, 26.23, 0},
+               {QStringLiteral("GRA1"), QStringLiteral("Brinde"), 2.0, 0.0, 6}},
+              2);
+        return {kMotivo91};
+    case Origem::NoveTaxas:
+        // Every rate of the table, a text row, and the grid's empty row.
+        grava(db, guid, 1, dia, c, m,
+              {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 1.0, 10.0, 23},
+               {QStringLiteral("INT1"), QStringLiteral("Montagem"), 1.0, 10.0, 13},
+               {QStringLiteral("GRA1"), QStringLiteral("Brinde"), 1.0, 10.0, 6},
+               {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 1.0, 10.0, 0},
+               {QString(), QString::fromUtf8("Serviço nos Açores"), 1.0, 10.0, 16},
+               {QString(), QString::fromUtf8("Serviço nos Açores"), 1.0, 10.0, 9},
+               {QString(), QString::fromUtf8("Serviço nas ilhas"), 1.0, 10.0, 4},
+               {QString(), QString::fromUtf8("Serviço na Madeira"), 1.0, 10.0, 22},
+               {QString(), QString::fromUtf8("Serviço na Madeira"), 1.0, 10.0, 12},
+               {QString(), QStringLiteral("Fim do documento"), {}, {}, {}}});
+        return {kMotivo91};
+    case Origem::EscolhidasSemCodigo: {
+        // The editor's line picker, asked for the lines without their article code: the note's
+        // lines at 0 % come without the article their reason was decided by.
+        const QVariant guia = grava(db, guid, 5, dia, c, m, linhasGuia());
+        Integracao::OpcoesInsercao o;
+        o.bSemCodigo = true;
+        const ResultadoDe<Movimentos::EscolhaLinhas> e =
+            Integracao::escolhe(db, {{guia, 1, true}, {guia, 2, true}, {guia, 3, true}}, o);
+        if (!e) {
+            QTest::qFail(qPrintable(QStringLiteral("picker: ") + e.texto()), __FILE__, __LINE__);
+            return {};
+        }
+        grava(db, guid, 1, dia, c, m, {}, 0, e->linhas);
+        return {kMotivo91, kMotivo92};
+    }
+    }
+    return {};
+}
+
+Saft::Pedido pedido(const testsupport::EmpresaTeste& e, int ano, const QString& caminho)
+{
+    Saft::Pedido p;
+    p.empresa = e.codigo();
+    p.tipoCliente = QStringLiteral("CLI");
+    p.ano = ano;
+    p.inicio = QDate(ano, 1, 1);
+    p.fim = QDate(ano, 12, 31);
+    p.caminho = caminho;
+    p.dataCriacao = QDate(2025, 1, 15);
+    p.versao = QStringLiteral("2010.0.20");
+    return p;
+}
+
+} // namespace
+
+class TstSaftOrigens : public QObject {
+    Q_OBJECT
+
+    Empresas empresas;
+
+private slots:
+    void cleanupTestCase() { empresas.fecha(); }
+
+    void origens_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("origem");
+        QTest::addColumn<int>("moeda");
+        QTest::addColumn<int>("ano");
+        int ano = 2031;
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int o = int(Origem::Digitado); o <= int(Origem::EscolhidasSemCodigo); ++o)
+                    for (int m = 0; m < 3; ++m)
+                        QTest::newRow(qPrintable(QStringLiteral("%1%2: %3, %4")
+                                                     .arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                          QString::fromLatin1(nomeOrigem(Origem(o))),
+                                                          QString::fromLatin1(kMoedas[m].nome))))
+                            << t << guid << o << m << ano++;
+    }
+    void origens()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, origem);
+        QFETCH(int, moeda);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const QSet<QString> motivos = criaDocumentos(*e, Origem(origem), kMoedas[moeda], QDate(ano, 3, 15));
+        if (QTest::currentTestFailed())
+            return;
+
+        QTemporaryDir pasta;
+        const QString antes = pasta.filePath(QStringLiteral("antes.xml"));
+        const Resultado r = Saft::exporta(e->principal(), db, pedido(*e, ano, antes));
+        QVERIFY2(r, qPrintable(r.mensagem));
+        const QStringList erros = testsupport::errosEsquemaSaft(antes);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.mid(0, 10).join(QLatin1Char('\n'))));
+        const QList<testsupport::FacturaSaft> fs = testsupport::facturasSaft(antes);
+        QCOMPARE(fs.size(), 1);
+        QSet<QString> lidos;
+        for (const testsupport::FacturaSaft& f : fs) {
+            qint64 linhas = 0;
+            for (const testsupport::LinhaSaft& l : f.linhas) {
+                linhas += l.valor;
+                if (l.taxa != QLatin1String("0"))
+                    continue;
+                QVERIFY2(!l.motivo.isEmpty(), qPrintable(f.numero + QStringLiteral(": a line at 0 % without a reason")));
+                lidos.insert(l.motivo);
+            }
+            QVERIFY2(linhas == f.liquido, qPrintable(QStringLiteral("%1: lines %2, NetTotal %3").arg(f.numero).arg(linhas).arg(f.liquido)));
+        }
+        QCOMPARE(lidos, motivos);
+
+        // Every reason's text and every card's exemption changed: the lines keep theirs.
+        QVERIFY(exempcoes(db, false));
+        const QString depois = pasta.filePath(QStringLiteral("depois.xml"));
+        const Resultado r2 = Saft::exporta(e->principal(), db, pedido(*e, ano, depois));
+        QVERIFY(exempcoes(db, true));
+        QVERIFY2(r2, qPrintable(r2.mensagem));
+        QVERIFY(testsupport::leFicheiro(antes) == testsupport::leFicheiro(depois));
+    }
+
+    // A stored document loaded and saved again keeps the reason each line was issued with,
+    // though the article's card names another by then; a line whose article the user changes
+    // takes the reason of its new article's card.
+    void gravadoDeNovo_data() { testsupport::linhasTiposBDChaves(); }
+    void gravadoDeNovo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QVariant chave = grava(db, guid, 1, QDate(2020, 5, 4), cliente(m), m,
+                                     {{QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 1.0, 20.0, 0},
+                                      {QStringLiteral("ISE2"), QString::fromUtf8("Exportação"), 1.0, 30.0, 0}});
+        QVERIFY(chave.isValid());
+        // The cards swap their reasons.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '92' WHERE ART_COD = 'ISE1'"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '91' WHERE ART_COD = 'ISE2'"));
+        const auto motivos = [&] {
+            QStringList r;
+            ResultadoDe<QSqlQuery> q = testsupport::consulta(
+                db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA"), {chave});
+            while (q && q->next())
+                r << q->value(0).toString();
+            return r;
+        };
+        const auto gravaDeNovo = [&](const std::function<void(Movimentos::ModeloLinhas&)>& edita) {
+            const auto lido = Movimentos::leMovimento(db, QSqlDatabase(), chave, 1, false, 2);
+            if (!lido || !*lido)
+                return Resultado::falha(QStringLiteral("not loaded: ") + lido.texto());
+            Movimentos::DocumentoMovimento d;
+            d.iTipoDoc = 1;
+            d.iTipoMov = 1;
+            d.vChave = chave;
+            d.aplica(**lido);
+            edita(d.linhas());
+            Movimentos::ContextoGravacao ctx;
+            ctx.bChavesGuid = guid;
+            ctx.iCodUtil = ModMain::ctx().iCodUtil;
+            ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+            return Resultado(Movimentos::gravaMovimento(db, d, ctx));
+        };
+        OVINTRA_VERIFICA(gravaDeNovo([](Movimentos::ModeloLinhas&) {}));
+        QCOMPARE(motivos(), (QStringList{kMotivo91, kMotivo92}));
+        // ISE1's card names a third reason: the second line, its article changed to ISE1, takes
+        // it; the first keeps its own.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '93' WHERE ART_COD = 'ISE1'"));
+        OVINTRA_VERIFICA(gravaDeNovo([](Movimentos::ModeloLinhas& l) {
+            QVERIFY(l.defineCelula(1, Movimentos::ColCodigo, QStringLiteral("ISE1")));
+        }));
+        QCOMPARE(motivos(), (QStringList{kMotivo91, kMotivo93}));
+        QVERIFY(exempcoes(db, true));
+    }
+
+    // The editor changes a stored line's article by the code typed in its code column, or by an
+    // article's name typed in its description column: the window then fills the line from the
+    // article named (Movimentos::preenche) and puts it back whole (FrmStkMov::linhaEditada).
+    // Either way the line is of another article, and saved it takes that article's reason, not
+    // the one its former article gave it.
+    void artigoMudado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("coluna");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const int coluna : {int(Movimentos::ColCodigo), int(Movimentos::ColDescricao)})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: by its %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                      coluna == Movimentos::ColCodigo ? QStringLiteral("code")
+                                                                                      : QStringLiteral("description"))))
+                        << t << guid << coluna;
+    }
+    void artigoMudado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, coluna);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QDate dia(2021, 5, 4);
+        const QVariant chave =
+            grava(db, guid, 1, dia, cliente(m), m, {{QStringLiteral("ISE2"), QString::fromUtf8("Exportação"), 1.0, 30.0, 0}});
+        QVERIFY(chave.isValid());
+        // ISE1's card names a reason of its own by now.
+        const auto repoe = qScopeGuard([&] { exempcoes(db, true); });
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '93' WHERE ART_COD = 'ISE1'"));
+
+        const auto lido = Movimentos::leMovimento(db, QSqlDatabase(), chave, 1, false, 2);
+        QVERIFY(lido && *lido);
+        Movimentos::DocumentoMovimento d;
+        d.iTipoDoc = 1;
+        d.iTipoMov = 1;
+        d.vChave = chave;
+        d.aplica(**lido);
+        Movimentos::ModeloLinhas& l = d.linhas();
+        QVERIFY(l.defineCelula(0, coluna,
+                               coluna == Movimentos::ColCodigo ? QStringLiteral("ISE1") : QString::fromUtf8("Consulta médica")));
+        Movimentos::ContextoLinha c;
+        c.iTipoDoc = 1;
+        c.sTipoTer = QStringLiteral("CLI");
+        c.lCodTer = cliente(m);
+        c.iNivelPreco = 1;
+        c.dData = dia;
+        c.iMoeda = m.codigo;
+        c.vCambio = m.cambio;
+        c.iDecimais = m.casas;
+        const ResultadoDe<Movimentos::LinhaPreenchida> p =
+            Movimentos::preenche(db, c, l.linha(0), coluna, coluna == Movimentos::ColCodigo, {});
+        OVINTRA_VERIFICA(p);
+        QVERIFY(p->bArtigo);
+        QVERIFY(l.defineLinha(0, p->linha));
+        QCOMPARE(l.celula(0, Movimentos::ColCodigo).toString(), QStringLiteral("ISE1"));
+
+        Movimentos::ContextoGravacao ctx;
+        ctx.bChavesGuid = guid;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+        OVINTRA_VERIFICA(Resultado(Movimentos::gravaMovimento(db, d, ctx)));
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT CODART_LS, ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA"), {chave});
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toString(), QStringLiteral("ISE1"));
+        QCOMPARE(q->value(1).toString(), kMotivo93);
+    }
+
+    // A note's line at 0 % of an article whose card named no reason when the note was
+    // integrated: the export refuses the invoice, naming that article's card as what to fill in,
+    // and once the card names a reason the invoice exports with it, whatever the integration's
+    // mode, as a typed invoice of that article does.
+    void integradaSemMotivo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<int>("ano");
+        int ano = 2301;
+        const std::pair<IntegracaoGuias::Modo, const char*> modos[] = {{IntegracaoGuias::Modo::Detalhada, "by line"},
+                                                                      {IntegracaoGuias::Modo::Global, "by totals"},
+                                                                      {IntegracaoGuias::Modo::PorArtigo, "by article"}};
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const auto& [modo, nome] : modos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(nome))))
+                        << t << guid << int(modo) << ano++;
+    }
+    void integradaSemMotivo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, modo);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QDate dia(ano, 6, 10);
+        const auto repoe = qScopeGuard(
+            [&] { testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '0' WHERE ART_COD = 'ISE3'")); });
+        QVERIFY(grava(db, guid, 5, dia, cliente(m), m,
+                      {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                       {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 40.0, 0}})
+                    .isValid());
+        integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo(modo));
+        if (QTest::currentTestFailed())
+            return;
+
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
+        const Resultado recusa = Saft::exporta(e->principal(), db, pedido(*e, ano, caminho));
+        QVERIFY(!recusa);
+        // The card the user is sent to.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '91' WHERE ART_COD = 'ISE3'"));
+        const Resultado r = Saft::exporta(e->principal(), db, pedido(*e, ano, caminho));
+        QVERIFY2(r, qPrintable(QStringLiteral("refused once ISE3's card names its reason: ") + r.mensagem
+                               + QStringLiteral("\n(the first refusal said: ") + recusa.mensagem + QLatin1Char(')')));
+        const QStringList erros = testsupport::errosEsquemaSaft(caminho);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.mid(0, 10).join(QLatin1Char('\n'))));
+        QSet<QString> motivos;
+        for (const testsupport::FacturaSaft& f : testsupport::facturasSaft(caminho))
+            for (const testsupport::LinhaSaft& l : f.linhas)
+                if (l.taxa == QLatin1String("0"))
+                    motivos.insert(l.motivo);
+        QCOMPARE(motivos, QSet<QString>{kMotivo91});
+        QVERIFY2(recusa.mensagem.contains(QStringLiteral("artigo ISE3")), qPrintable(recusa.mensagem));
+    }
+
+    // A note integrated by its totals whose base at 0 % comes from lines of a reason (ISE1), of
+    // an article without one (ISE3) and without article (recharged carriage), under a global
+    // discount: the base is shared in that order, the share without a reason keeping its
+    // article and the one without article none, each rounded to the currency's decimals, and
+    // the shares add up to the note's base exactly.
+    void integradaPorTotais_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("moeda");
+        QTest::addColumn<int>("ano");
+        int ano = 2401;
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int m = 0; m < 3; ++m)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(),
+                                                      QString::fromLatin1(kMoedas[m].nome))))
+                        << t << guid << m << ano++;
+    }
+    void integradaPorTotais()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, moeda);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[moeda];
+        const QDate dia(ano, 6, 10);
+        const QVariant guia = grava(db, guid, 5, dia, cliente(m), m,
+                                    {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                                     {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 3.0, 7.77, 0},
+                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 10.01, 0},
+                                     {QString(), QStringLiteral("Portes"), 1.0, 4.99, 0}},
+                                    3);
+        QVERIFY(guia.isValid());
+        integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo::Global);
+        if (QTest::currentTestFailed())
+            return;
+
+        double base = 0;
+        for (int i = 1; i <= 9; ++i) {
+            ResultadoDe<QSqlQuery> q = testsupport::consulta(
+                db, QStringLiteral("SELECT TBINC_TD_%1, TBTAX_TD_%1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?").arg(i), {guia});
+            OVINTRA_VERIFICA(q);
+            QVERIFY(q->next());
+            if (q->value(1).toDouble() == 0)
+                base += q->value(0).toDouble();
+        }
+        QVERIFY(base != 0);
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT l.CODART_LS, l.ISENCAO_LS, l.QUANTIDADE_LS, l.PRECO_LS FROM vrellinstk l "
+                               "JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                               "WHERE c.TIPO_DOC_S = 15 AND c.DATA_DOC_S = ? AND l.IVA_LS = 0 AND l.PRECO_LS <> 0 "
+                               "ORDER BY l.CAB_LINHA"),
+            {dia});
+        OVINTRA_VERIFICA(q);
+        QStringList partes;
+        double soma = 0;
+        while (q->next()) {
+            const double valor = q->value(2).toDouble() * q->value(3).toDouble();
+            QCOMPARE(ModMain::ArredondaValor(valor, m.casas), valor);
+            soma += valor;
+            partes << q->value(0).toString() + QLatin1Char('/') + (q->value(1).isNull() ? QStringLiteral("Null") : q->value(1).toString());
+        }
+        QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("ISE3/Null"), QStringLiteral("/Null")}));
+        QCOMPARE(ModMain::ArredondaValor(soma, m.casas), ModMain::ArredondaValor(base, m.casas));
+    }
+
+    // A line whose code names its article otherwise than the card writes it (in small letters,
+    // with a blank after it) takes the article's reason where the database finds the article by
+    // that code, as every statement that joins a line to its article does (MariaDB's collation
+    // ignores case and trailing blanks), and none where it does not (SQLite compares codes
+    // exactly: there, as for the tax audit file, no article has that code).
+    void codigoDoArtigo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("codigo");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const char* codigo : {"ise1", "ISE1 "})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: '%3'")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(codigo))))
+                        << t << guid << QString::fromLatin1(codigo);
+    }
+    void codigoDoArtigo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, codigo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QVariant chave = grava(db, guid, 1, QDate(2022, 5, 4), cliente(m), m,
+                                     {{codigo, QString::fromUtf8("Consulta médica"), 1.0, 20.0, 0}});
+        QVERIFY(chave.isValid());
+        const QVariant esperado = tipo == QLatin1String("mariadb") ? QVariant(kMotivo91) : QVariant();
+        const QVariant motivo =
+            testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave});
+        QCOMPARE(motivo.isNull(), esperado.isNull());
+        QCOMPARE(motivo.toString(), esperado.toString());
+        // The database's own match, which the line's reason follows.
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {codigo}).toInt(),
+                 esperado.isNull() ? 0 : 1);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstSaftOrigens)
+
+} // namespace tst_saftorigens
+#include "tst_saftorigens.moc"
