@@ -770,12 +770,12 @@ private slots:
         double soma = 0;
         while (q->next()) {
             const double valor = q->value(2).toDouble() * q->value(3).toDouble();
-            QCOMPARE(ModMain::ArredondaValor(valor, m.casas), valor);
+            QCOMPARE(Dinheiro::ArredondaValor(valor, m.casas), valor);
             soma += valor;
             partes << q->value(0).toString() + QLatin1Char('/') + (q->value(1).isNull() ? QStringLiteral("Null") : q->value(1).toString());
         }
         QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("ISE3/Null"), QStringLiteral("/Null")}));
-        QCOMPARE(ModMain::ArredondaValor(soma, m.casas), ModMain::ArredondaValor(base, m.casas));
+        QCOMPARE(Dinheiro::ArredondaValor(soma, m.casas), Dinheiro::ArredondaValor(base, m.casas));
     }
 
     // A line whose code names its article otherwise than the card writes it (in small letters,
