@@ -407,22 +407,20 @@ QStringList inofensivas(int g, int papel)
                 QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
                 QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
                 QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
-    // A sale's or purchase's line: what was typed, the delivery note it came from (which an
-    // integration records), and the VAT exemption reason it was issued with (the cards' of that
-    // day, which the import cannot know); its warehouse and article changed to codes the company
-    // lacks are refused.
+    // A sale's or purchase's line: what was typed, and the delivery note it came from (which an
+    // integration records); its warehouse and article changed to codes the company lacks are
+    // refused, and so is a VAT exemption reason on its line at 23 %.
     if (papel == Linha && documento)
         return {QStringLiteral("DESIGNACAO_LS"),
                 QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"),
                 QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo"),
                 QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"),
-                QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("ISENCAO_LS")};
-    // A receipt's or settlement's line keeps the exemption column as the file gives it: no
-    // output reads it.
+                QStringLiteral("DOCPAGOVP_LS")};
+    // A receipt's or settlement's line: its save keeps no VAT exemption reason.
     if (papel == Linha && g == Liquidacao)
-        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva"), QStringLiteral("ISENCAO_LS")};
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
     if (papel == Linha)
-        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva"), QStringLiteral("ISENCAO_LS")};
+        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva")};
     // An entry's date (in its month), number, amount and due date are typed; an opening
     // balance's side too.
     if (g == Manual)

@@ -505,6 +505,11 @@ enum Caso {
     ArmazemEmBranco,
     LinhaDuasVezes,
     LinhasSeparadas,
+    MotivoTaxa23,
+    // The cases of the currency company from here on.
+    MotivoTaxa0,
+    MotivoLinhaDeTexto,
+    MotivoFicheiroAntigo,
 };
 
 // The company of the currency cases: the dollar (3, at 1,1) and the escudo of Cabo Verde (4, at
@@ -663,9 +668,10 @@ private slots:
 
     // The forged files, each refused with its document named and the file's side told from
     // the program's, every row of the company as it was; a closing beside the company's own at its
-    // date, refused; and the files that are the program's own (a document's lines apart in the
-    // file, a posting in a third currency at a rate the file gives or near the table's, a blank
-    // warehouse), taken.
+    // date, refused; a VAT exemption reason on a line at 23 % or on a text line, refused; and the
+    // files that are the program's own (a document's lines apart in the file, a posting in a third
+    // currency at a rate the file gives or near the table's, a blank warehouse, a reason on a line
+    // at 0 %, a file of a version without the reasons), taken.
     void casos_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -690,7 +696,11 @@ private slots:
             {ArmazemNegativo, "armazém -1"},
             {ArmazemEmBranco, "armazém em branco"},
             {LinhaDuasVezes, "linha duas vezes"},
-            {LinhasSeparadas, "linhas de um documento separadas"}};
+            {LinhasSeparadas, "linhas de um documento separadas"},
+            {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
+            {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
+            {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
+            {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}};
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
             for (bool guid : {false, true})
                 for (const auto& [caso, nome] : casos)
@@ -718,7 +728,8 @@ private slots:
                     return d.numero;
             return QString();
         };
-        if (caso <= EntradaCambio2 || caso >= FechoAoLadoDeOutro) {
+        const QString motivo = QString::fromUtf8("Isento artigo 9.º do CIVA");
+        if (caso <= EntradaCambio2 || (caso >= FechoAoLadoDeOutro && caso < MotivoTaxa0)) {
             preparaEmpresa(db);
             const Exportacao* x = exportacao(e, tipo, guid);
             QVERIFY(x);
@@ -726,6 +737,9 @@ private slots:
         } else {
             QString cve, eur;
             QVERIFY(montaMoedas(db, guid, caso == LancamentoOutraMoedaCambioDoFicheiro, cve, eur));
+            // Its lines at 0 % kept with the reason they were issued with.
+            if (caso == MotivoFicheiroAntigo)
+                testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = ?"), {motivo});
             QTemporaryDir d;
             const QString caminho = d.filePath(QStringLiteral("moedas.xml"));
             OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
@@ -769,6 +783,29 @@ private slots:
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
                 esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("37,64")) + outraMoeda.arg(QStringLiteral("2"))
                          + nada;
+                break;
+            case MotivoTaxa0:
+                muda(a.linhas.at(0), QStringLiteral("ISENCAO_LS"), motivo);
+                break;
+            case MotivoLinhaDeTexto: {
+                // A second line of no article and no value, at 0 %.
+                Elemento texto = els.at(a.linhas.at(0));
+                for (const auto& [c, v] : {std::pair{"CAB_LINHA", "2"}, std::pair{"LINHA_DOC_LS", "2"},
+                                          std::pair{"DESIGNACAO_LS", "Nota"}, std::pair{"QUANTIDADE_LS", "0"},
+                                          std::pair{"PRECO_LS", "0"}})
+                    texto = comColuna(texto, QLatin1String(c), QLatin1String(v));
+                els.insert(a.linhas.at(0) + 1, comColuna(texto, QStringLiteral("ISENCAO_LS"), motivo));
+                esperado = QString::fromUtf8("A linha 2 do documento 1/%1 no ficheiro não é a que a gravação do documento "
+                                             "escreve: motivo de isenção de IVA \"%2\" no ficheiro, nenhum (linha sem artigo "
+                                             "nem valor) pelo programa.")
+                               .arg(cve, motivo)
+                         + nada;
+                break;
+            }
+            case MotivoFicheiroAntigo:
+                QCOMPARE(coluna(els.at(a.linhas.at(0)), QStringLiteral("ISENCAO_LS")), motivo);
+                for (Elemento& x : els)
+                    x.texto.remove(expressaoColuna(QStringLiteral("ISENCAO_LS")));
                 break;
             default:
                 break;
@@ -882,6 +919,15 @@ private slots:
             esperado = QString::fromUtf8("A linha 1 do documento %1/%2 vem duas vezes no ficheiro.").arg(kSaida).arg(numero) + nada;
             break;
         }
+        case MotivoTaxa23: {
+            const QString numero = numeroDe(testerec::kFactura);
+            muda(linhasDe(els, testerec::kFactura, numero).linhas.at(0), QStringLiteral("ISENCAO_LS"), motivo);
+            esperado = QString::fromUtf8("A linha 1 do documento 1/%1 no ficheiro não é a que a gravação do documento escreve: "
+                                         "motivo de isenção de IVA \"%2\" no ficheiro, nenhum (IVA a 23 %) pelo programa.")
+                           .arg(numero, motivo)
+                     + nada;
+            break;
+        }
         case LinhasSeparadas: {
             // A line of the invoice after the lines of the stock exit.
             const Linhas venda = linhasDe(els, testerec::kFactura, numeroDe(testerec::kFactura));
@@ -906,6 +952,13 @@ private slots:
         }
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->total(), qint64(els.size()));
+        if (caso == MotivoFicheiroAntigo) {
+            // Every line without a reason: the tax audit file takes its cards'.
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE ISENCAO_LS IS NULL")).toInt(),
+                     testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt());
+            QVERIFY(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt() > 0);
+            return;
+        }
         const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
         QCOMPARE(exportado(db, reexportado), canonicas(els));
     }

@@ -817,6 +817,7 @@ QString nomeColuna(const QString& coluna)
         {QStringLiteral("NRDOC_LS"), QString::fromUtf8("número")},
         {QStringLiteral("TIPTER_LS"), QStringLiteral("tipo de terceiro")},
         {QStringLiteral("NRCLI_LS"), QString::fromUtf8("código do terceiro")},
+        {QStringLiteral("ISENCAO_LS"), QString::fromUtf8("motivo de isenção de IVA")},
     };
     const QString c = coluna.toUpper();
     if (const auto it = nomes.constFind(c); it != nomes.cend())
@@ -927,7 +928,7 @@ const QStringList& colunasVaziasRecibo()
 QStringList linhaVaziaRecibo(bool liquidacao)
 {
     QStringList c{QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"), QStringLiteral("Cor"),
-                  QStringLiteral("Tamanho"), QStringLiteral("Custo")};
+                  QStringLiteral("Tamanho"), QStringLiteral("Custo"), QLatin1String(Esquema::kMotivoIsencaoLinha)};
     if (liquidacao)
         c << QStringLiteral("Ret");
     return c;
@@ -1054,6 +1055,7 @@ private:
     QStringList diferencasProducao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
                                    int& linhaDiferente);
     // The codes the document's header and lines name, against the window's lists of the company.
+    Resultado verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas);
     Resultado verificaReferencias(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
                                   int iTipoMov);
     Resultado verificaTerceiroCabecalho(const DocumentoFicheiro& d, const Registo& cabecalho);
@@ -1890,6 +1892,9 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
                           QString::fromUtf8("0, 1 ou 2"))};
     };
 
+    if (Resultado m = verificaMotivosIsencao(d, linhas); !m)
+        return m;
+
     // A document of a type the production follow-up writes, as its launch writes it, is judged
     // by the launch: its checks are the closing date, the user's right and a warehouse chosen.
     if (d.tipo->bProducao) {
@@ -2066,7 +2071,8 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
     static const QStringList livresLinha{kCabecalhoDaLinha};
     static const QStringList vaziasLinha{QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
                                          QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),
-                                         QStringLiteral("Encomt_ls"), QStringLiteral("Custo")};
+                                         QStringLiteral("Encomt_ls"), QStringLiteral("Custo"),
+                                         QLatin1String(Esquema::kMotivoIsencaoLinha)};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const Registo& g = linhas[i];
         Producao::Linha l;
@@ -2084,6 +2090,34 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
             linhaDiferente = int(i) + 1;
             return dl;
         }
+    }
+    return {};
+}
+
+// A line keeps the VAT exemption reason it was issued with only where the document save keeps
+// one (Regras::motivosDasLinhas): at 0 %, on a line of an article or of a value. A line of a file
+// without the column keeps none, and the tax audit file takes its cards' reason.
+Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas)
+{
+    const ColunasTabela& cols = m_colunas[kLinhas];
+    const int cMotivo = cols.id(Esquema::kMotivoIsencaoLinha), cIva = cols.id("IVA_LS"), cCodigo = cols.id("CODART_LS"),
+              cQuantidade = cols.id("QUANTIDADE_LS"), cPreco = cols.id("PRECO_LS");
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const Registo& g = linhas[i];
+        if (g.valor(cMotivo).isNull())
+            continue;
+        const double iva = Campos::valorNumerico(g.valor(cIva));
+        QString programa;
+        if (iva != 0)
+            programa = QString::fromUtf8("nenhum (IVA a %1 %)").arg(textoLido(iva, Leitura::Numero, false));
+        else if (Campos::textoDeCampo(g.valor(cCodigo)).isEmpty()
+                 && Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) == 0)
+            programa = QString::fromUtf8("nenhum (linha sem artigo nem valor)");
+        else
+            continue;
+        return recusaLinha(d, int(i) + 1,
+                           {diferenca(nomeColuna(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                                      textoLido(g.valor(cMotivo), Leitura::Texto, false), programa)});
     }
     return {};
 }
@@ -2164,7 +2198,8 @@ Resultado Importacao::julgaFecho(const DocumentoFicheiro& d, const Registo& cabe
                                          QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),
                                          QStringLiteral("Encomt_ls"),     QStringLiteral("nserie"),
                                          QStringLiteral("Ret"),           QStringLiteral("Cor"),
-                                         QStringLiteral("Tamanho"),       QStringLiteral("Custo")};
+                                         QStringLiteral("Tamanho"),       QStringLiteral("Custo"),
+                                         QLatin1String(Esquema::kMotivoIsencaoLinha)};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const Registo& g = linhas[i];
         const QVariantList v = EncerramentoStock::valoresLinha(
