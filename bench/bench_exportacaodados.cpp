@@ -17,24 +17,24 @@
 //
 //   taskset -c 3 bench_exportacaodados --lado-a-lado <other build's bench_exportacaodados> [pairs]
 //
-// makes the file once (this build's export of the company above, less the columns of the
-// creation order, which a build before them does not know), then imports it in pairs of runs,
-// one of each build, their order alternating from pair to pair: each run is a process of its
-// build (`--importa <kind> <file>`) that makes a fresh company of its own schema with the same
-// customers and articles and imports the file into it, timing the import alone (wall time and
-// the process's CPU time, the database server's not counted). The report gives each pair's
-// figures and ratio (this build over the other), and their medians, on SQLite and, when a
-// server is named, on MariaDB. `--ficheiro <kind> <file>` writes that file alone, to profile one
-// `--importa` by hand.
+// makes the file once (this build's export of the company above, less the columns of the creation
+// order and the lines' VAT exemption reason, which a build before them does not know), then imports
+// it in pairs of runs, one of each build, their order alternating from pair to pair: each run is a
+// process of its build (`--importa <kind> <file>`) that makes a fresh company of its own schema
+// with the same customers and articles and imports the file into it, timing the import alone (wall
+// time and the process's CPU time, the database server's not counted). The report gives each pair's
+// figures and ratio (this build over the other), and their medians, on SQLite and, when a server is
+// named, on MariaDB. `--ficheiro <kind> <file>` writes that file alone, to profile one `--importa`
+// by hand.
 //
-// Figures (100,000 lines: 10,000 invoices of 10 lines and their postings; medians of 7
+// Figures (100,000 lines: 10,000 invoices of 10 lines and their postings; medians of 5
 // interleaved pairs, the driver on one core of a machine shared with other builds), this build
 // over commit aea18ca (the import before it replayed each document through its save):
-//   SQLite   wall 27.5 s / 32.6 s = 0.89, CPU 0.88
-//   MariaDB  wall 43.2 s / 63.8 s = 0.68, client CPU 19.7 s / 29.0 s = 0.69
-// and at 20,000 lines (2,000 invoices; OVINTRA_BENCH_LINHAS=20000):
-//   SQLite   wall 6.6 s / 7.5 s = 0.88, CPU 0.86
-//   MariaDB  wall 8.7 s / 12.1 s = 0.71, client CPU 4.0 s / 5.6 s = 0.71
+//   SQLite   wall 24.4 s / 29.7 s = 0.82, CPU 0.82
+//   MariaDB  wall 45.1 s / 67.7 s = 0.67, client CPU 20.5 s / 29.6 s = 0.68
+// and at 20,000 lines (2,000 invoices; OVINTRA_BENCH_LINHAS=20000; 7 pairs):
+//   SQLite   wall 5.0 s / 6.3 s = 0.73, CPU 0.74
+//   MariaDB  wall 9.1 s / 11.9 s = 0.71, client CPU 4.1 s / 5.5 s = 0.70
 #include "BasesBench.h"
 
 #include "base/ModMain.h"
@@ -339,9 +339,9 @@ bool fazFicheiro(const QString& tipo, const QString& pasta, const QString& desti
             } else {
                 QFile de(exportado), para(destino);
                 ok = de.open(QIODevice::ReadOnly) && para.open(QIODevice::WriteOnly);
-                const QRegularExpression ordem(QStringLiteral("<(ORDEM_S|MV_ORDEM)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
+                const QRegularExpression novas(QStringLiteral("<(ORDEM_S|MV_ORDEM|ISENCAO_LS)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
                 while (ok && !de.atEnd())
-                    ok = para.write(QString::fromUtf8(de.readLine()).remove(ordem).toUtf8()) >= 0;
+                    ok = para.write(QString::fromUtf8(de.readLine()).remove(novas).toUtf8()) >= 0;
             }
             db.close();
         }

@@ -1054,8 +1054,9 @@ private:
     // differences from what its launch writes.
     QStringList diferencasProducao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
                                    int& linhaDiferente);
-    // The codes the document's header and lines name, against the window's lists of the company.
+    // The VAT exemption reasons of the lines, where the save keeps one.
     Resultado verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas);
+    // The codes the document's header and lines name, against the window's lists of the company.
     Resultado verificaReferencias(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
                                   int iTipoMov);
     Resultado verificaTerceiroCabecalho(const DocumentoFicheiro& d, const Registo& cabecalho);
