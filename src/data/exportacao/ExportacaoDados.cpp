@@ -35,6 +35,7 @@
 #include "data/letras/Letras.h"
 #include "data/regras/DataFecho.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/regras/Permissao.h"
 #include "data/regras/ValorItem.h"
 
@@ -2096,8 +2097,8 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
 }
 
 // A line keeps the VAT exemption reason it was issued with only where the document save keeps
-// one (Regras::motivosDasLinhas): at 0 %, on a line of an article or of a value. A line of a file
-// without the column keeps none, and the tax audit file takes its cards' reason.
+// one (Regras::levaMotivo). A line of a file without the column keeps none, and the tax audit
+// file takes its cards' reason.
 Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas)
 {
     const ColunasTabela& cols = m_colunas[kLinhas];
@@ -2107,15 +2108,15 @@ Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const s
         const Registo& g = linhas[i];
         if (g.valor(cMotivo).isNull())
             continue;
-        const double iva = Campos::valorNumerico(g.valor(cIva));
-        QString programa;
-        if (iva != 0)
-            programa = QString::fromUtf8("nenhum (IVA a %1 %)").arg(textoLido(iva, Leitura::Numero, false));
-        else if (Campos::textoDeCampo(g.valor(cCodigo)).isEmpty()
-                 && Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) == 0)
-            programa = QString::fromUtf8("nenhum (linha sem artigo nem valor)");
-        else
+        Regras::LinhaMotivo l;
+        l.artigo = Campos::textoDeCampo(g.valor(cCodigo));
+        l.iva = Campos::valorNumerico(g.valor(cIva));
+        l.comValor = Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) != 0;
+        if (Regras::levaMotivo(l))
             continue;
+        const QString programa = l.iva != 0
+                                   ? QString::fromUtf8("nenhum (IVA a %1 %)").arg(textoLido(l.iva, Leitura::Numero, false))
+                                   : QString::fromUtf8("nenhum (linha sem artigo nem valor)");
         return recusaLinha(d, int(i) + 1,
                            {diferenca(nomeColuna(QLatin1String(Esquema::kMotivoIsencaoLinha)),
                                       textoLido(g.valor(cMotivo), Leitura::Texto, false), programa)});
