@@ -6,6 +6,7 @@
 #include "data/DialectoErros.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "base/ModMain.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace ModBD {
@@ -537,7 +539,7 @@ QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, cons
 bool faltaChaveRegisto(QSqlDatabase db)
 {
     for (const QString& t : tabelasChaveRegisto())
-        if (Dialecto::existeTabela(db, t) && db.primaryIndex(t).isEmpty())
+        if (Dialecto::existeTabela(db, t) && ModBD::chavePrimaria(db, t)->isEmpty())
             return true;
     return false;
 }
@@ -637,42 +639,12 @@ QString chaveUnica(const QString& tabela)
 // Rows one statement renumbers.
 constexpr int kOrdensPorInstrucao = 400;
 
-} // namespace
-
-ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
+// Gives the rows keyed chaves, in the order of their positions in ordem (empty: their own), the
+// numbers they hold among them in ascending order: a bounded batch of rows per statement, only
+// the rows whose number changes.
+Resultado renumera(QSqlDatabase db, const QString& tabela, const QString& coluna, const QString& chave, const QVariantList& chaves,
+                   const QList<qint64>& numeros, const QList<qsizetype>& ordem = {})
 {
-    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
-    if (coluna.isEmpty())
-        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!corre(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela), {}))
-        return falhaDe(q, db);
-    return q.next() ? q.value(0).toLongLong() : 0;
-}
-
-Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima)
-{
-    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
-    const QString chave = chaveUnica(tabela);
-    if (coluna.isEmpty() || chave.isEmpty())
-        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
-    // The rows in the rule's order and their numbers in their own: a plain read, which on the
-    // servers sees this transaction's rows and none another desk stored meanwhile.
-    QVariantList chaves;
-    QList<qint64> numeros;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!corre(q, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 > ? ORDER BY %4")
-                          .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna)),
-                   {acima}))
-            return falhaDe(q, db);
-        while (q.next()) {
-            chaves << q.value(0);
-            numeros << q.value(1).toLongLong();
-        }
-    }
     QList<qint64> ordenados = numeros;
     std::sort(ordenados.begin(), ordenados.end());
     QStringList casos, onde;
@@ -691,18 +663,113 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima)
         chavesMudadas.clear();
         return {};
     };
-    for (qsizetype i = 0; i < chaves.size(); ++i) {
-        if (numeros.at(i) == ordenados.at(i))
+    for (qsizetype j = 0; j < chaves.size(); ++j) {
+        const qsizetype i = ordem.isEmpty() ? j : ordem.at(j);
+        if (numeros.at(i) == ordenados.at(j))
             continue;
         casos << QStringLiteral("WHEN ? THEN ?");
         onde << QStringLiteral("?");
-        valores << chaves.at(i) << ordenados.at(i);
+        valores << chaves.at(i) << ordenados.at(j);
         chavesMudadas << chaves.at(i);
         if (casos.size() >= kOrdensPorInstrucao)
             if (Resultado r = escreve(); !r)
                 return r;
     }
     return escreve();
+}
+
+} // namespace
+
+ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    if (coluna.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela), {}))
+        return falhaDe(q, db);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QHash<QString, QDateTime>& criacao)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    const QString chave = chaveUnica(tabela);
+    if (coluna.isEmpty() || chave.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    // The rows in the rule's order and their numbers in their own: a plain read, which on the
+    // servers sees this transaction's rows and none another desk stored meanwhile.
+    // The header rule's first terms, the date and the creation time, read beside them where the
+    // creation times given stand in for the stored ones.
+    const bool porCriacao = !criacao.isEmpty() && tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0;
+    QVariantList chaves, datas;
+    QList<QDateTime> tempos;
+    QList<qint64> numeros;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!corre(q, QStringLiteral("SELECT %1, %2%5 FROM %3 WHERE %2 > ? ORDER BY %4")
+                          .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna),
+                               porCriacao ? QStringLiteral(", DATA_DOC_S, datcria") : QString()),
+                   {acima}))
+            return falhaDe(q, db);
+        while (q.next()) {
+            chaves << q.value(0);
+            numeros << q.value(1).toLongLong();
+            if (porCriacao) {
+                datas << q.value(2);
+                tempos << criacao.value(q.value(0).toString(), q.value(3).toDateTime());
+            }
+        }
+    }
+    // Within a date, by the finer time: rows of one time keep the rule's order of the rest.
+    if (porCriacao) {
+        QList<qsizetype> posicoes(chaves.size());
+        std::iota(posicoes.begin(), posicoes.end(), 0);
+        for (qsizetype i = 0; i < posicoes.size();) {
+            qsizetype fim = i + 1;
+            while (fim < posicoes.size() && datas.at(fim) == datas.at(i))
+                ++fim;
+            std::stable_sort(posicoes.begin() + i, posicoes.begin() + fim,
+                             [&](qsizetype a, qsizetype b) { return tempos.at(a) < tempos.at(b); });
+            i = fim;
+        }
+        return renumera(db, tabela, coluna, chave, chaves, numeros, posicoes);
+    }
+    return renumera(db, tabela, coluna, chave, chaves, numeros);
+}
+
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QStringList& colunas,
+                          const std::function<qint64(const QVariantList&)>& posicao)
+{
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    const QString chave = chaveUnica(tabela);
+    if (coluna.isEmpty() || chave.isEmpty() || colunas.isEmpty())
+        return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(tabela));
+    // The rows in the order they were stored, with the place the caller gives each.
+    QVariantList chaves;
+    QList<qint64> numeros, lugares;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!corre(q, QStringLiteral("SELECT %1, %2, %4 FROM %3 WHERE %2 > ? ORDER BY %2")
+                          .arg(chave, coluna, tabela, colunas.join(QStringLiteral(", "))),
+                   {acima}))
+            return falhaDe(q, db);
+        while (q.next()) {
+            chaves << q.value(0);
+            numeros << q.value(1).toLongLong();
+            QVariantList v;
+            for (int i = 0; i < colunas.size(); ++i)
+                v << q.value(2 + i);
+            lugares << posicao(v);
+        }
+    }
+    QList<qsizetype> posicoes(chaves.size());
+    std::iota(posicoes.begin(), posicoes.end(), 0);
+    std::stable_sort(posicoes.begin(), posicoes.end(), [&](qsizetype x, qsizetype y) { return lugares.at(x) < lugares.at(y); });
+    return renumera(db, tabela, coluna, chave, chaves, numeros, posicoes);
 }
 
 QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)
@@ -734,7 +801,7 @@ QList<ColunaPrograma> colunasEmFalta(QSqlDatabase db)
 {
     QList<ColunaPrograma> r;
     for (const ColunaPrograma& c : colunasPrograma())
-        if (Dialecto::existeTabela(db, c.tabela) && !db.record(c.tabela).contains(c.campo.nome))
+        if (Dialecto::existeTabela(db, c.tabela) && !ModBD::registo(db, c.tabela)->contains(c.campo.nome))
             r << c;
     return r;
 }
@@ -857,8 +924,8 @@ namespace {
 // Whether a table has the column, and a key with it.
 std::pair<bool, bool> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
 {
-    const bool temColuna = db.record(t.tabela).contains(t.coluna);
-    return {temColuna, temColuna && db.primaryIndex(t.tabela).contains(t.coluna)};
+    const bool temColuna = ModBD::registo(db, t.tabela)->contains(t.coluna);
+    return {temColuna, temColuna && ModBD::chavePrimaria(db, t.tabela)->contains(t.coluna)};
 }
 
 } // namespace
@@ -1089,9 +1156,9 @@ Resultado ActualizaBD::executaChavesRegisto(QSqlDatabase db)
     m_chavesFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
     for (const QString& tabela : tabelasChaveRegisto()) {
-        if (!Dialecto::existeTabela(db, tabela) || !db.primaryIndex(tabela).isEmpty())
+        if (!Dialecto::existeTabela(db, tabela) || !ModBD::chavePrimaria(db, tabela)->isEmpty())
             continue;
-        const QSqlRecord registo = db.record(tabela);
+        const QSqlRecord registo = *ModBD::registo(db, tabela);
         QStringList colunas;
         for (int i = 0; i < registo.count(); ++i)
             colunas << registo.fieldName(i);
@@ -1120,12 +1187,12 @@ Resultado ActualizaBD::executaTipoTerceiro(QSqlDatabase db, bool guid)
         const auto [coluna, naChave] = estadoTipoTerceiro(db, t);
         if (coluna && naChave)
             continue;
-        const QSqlRecord registo = db.record(t.tabela);
+        const QSqlRecord registo = *ModBD::registo(db, t.tabela);
         QStringList colunas;
         for (int i = 0; i < registo.count(); ++i)
             colunas << registo.fieldName(i);
         const QList<Instrucao> instrucoes =
-            instrucoesTipoTerceiro(tipo, t, !db.primaryIndex(t.tabela).isEmpty(), colunas, guid);
+            instrucoesTipoTerceiro(tipo, t, !ModBD::chavePrimaria(db, t.tabela)->isEmpty(), colunas, guid);
         if (Resultado r = executaInstrucoes(
                 db, instrucoes, QStringLiteral("Actualização do tipo de terceiro da tabela %1 falhou").arg(t.tabela),
                 std::nullopt);

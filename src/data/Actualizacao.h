@@ -13,6 +13,8 @@
 #include "data/Esquema.h"
 #include "base/Resultado.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -184,8 +186,17 @@ ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela);
 // ordemInicial gives rows of GUID keys, among the numbers they hold, ties kept in the order they
 // were stored: how the documents and movements of an older exchange file of GUID keys, which
 // lists them in the keys' order, take the order they were entered in, as the upgrade gives it
-// to an older company's. Written a bounded batch of rows per statement.
-Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima);
+// to an older company's. Written a bounded batch of rows per statement. criacao, when given,
+// holds headers' creation times by their key (as text) finer than the kind keeps them (an
+// older SQLite company's file, to the millisecond, read into a server, which keeps the
+// second): the rule orders by them in place of the stored column.
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QHash<QString, QDateTime>& criacao = {});
+// The same rows given the order of the places posicao answers for each row's values of the
+// columns given (the table's own names, from the program), read in the order the rows were
+// stored: rows of one place keep that order among them. How an exchange file's rows, which the
+// import may write out of the file's order (a bill's rows held to the end), take the file's.
+Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, const QStringList& colunas,
+                          const std::function<qint64(const QVariantList&)>& posicao);
 
 // The tables of this program's own (Esquema::Tabela of origin Programa), such as the treasury
 // writes waiting after a save, which older company databases lack. These are no numbered step

@@ -6,6 +6,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoMySql.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -406,8 +407,8 @@ QString citaNomeLido(TipoBD tipo, const QString& nome)
 
 bool existeTabela(const QSqlDatabase& db, const QString& tabela)
 {
-    const QStringList tabelas = db.tables(QSql::Tables);
-    for (const QString& t : tabelas)
+    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
+    for (const QString& t : *tabelas)
         if (t.compare(tabela, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -415,10 +416,12 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela)
 
 bool actualizaEstatisticas(const QSqlDatabase& db, const QStringList& tabelas)
 {
+    const ResultadoDe<QStringList> daBase = ModBD::tabelas(db);
+    if (!daBase)
+        return false;
     QStringList existentes;
-    const QStringList daBase = db.tables(QSql::Tables);
     for (const QString& t : tabelas)
-        for (const QString& b : daBase)
+        for (const QString& b : *daBase)
             if (t.compare(b, Qt::CaseInsensitive) == 0) {
                 existentes << db.driver()->escapeIdentifier(b, QSqlDriver::TableName);
                 break;
@@ -570,8 +573,8 @@ namespace {
 // Whether the database has a view of the name (letter case ignored).
 bool existeVistaDdl(const QSqlDatabase& db, const QString& nome)
 {
-    const QStringList vistas = db.tables(QSql::Views);
-    for (const QString& v : vistas)
+    const ResultadoDe<QStringList> vistas = ModBD::tabelas(db, QSql::Views);
+    for (const QString& v : *vistas)
         if (v.compare(nome, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -614,21 +617,25 @@ ResultadoDe<QList<ColunaTabela>> colunasDe(const QSqlDatabase& db, const QString
         if (!existeTabela(db, tabela) && !(vistas && existeVistaDdl(db, tabela)))
             return colunas;
         const int bytes = bytesPorCaracterMySQL(db.driver());
-        const QSqlRecord r = db.record(tabela);
-        if (r.isEmpty() && db.lastError().isValid())
+        const ResultadoDe<QSqlRecord> r = ModBD::registo(db, tabela);
+        if (!r)
+            return Resultado(r);
+        if (r->isEmpty() && db.lastError().isValid())
             return ModBD::falhaDe(db.lastError(), db);
-        for (int i = 0; i < r.count(); ++i)
-            colunas << colunaMySQL(r.field(i), bytes);
+        for (int i = 0; i < r->count(); ++i)
+            colunas << colunaMySQL(r->field(i), bytes);
         return colunas;
     }
     case TipoBD::SQLServer: {
         if (!existeTabela(db, tabela) && !(vistas && existeVistaDdl(db, tabela)))
             return colunas;
-        const QSqlRecord r = db.record(tabela);
-        if (r.isEmpty() && db.lastError().isValid())
+        const ResultadoDe<QSqlRecord> r = ModBD::registo(db, tabela);
+        if (!r)
+            return Resultado(r);
+        if (r->isEmpty() && db.lastError().isValid())
             return ModBD::falhaDe(db.lastError(), db);
-        for (int i = 0; i < r.count(); ++i)
-            colunas << colunaOdbc(r.field(i));
+        for (int i = 0; i < r->count(); ++i)
+            colunas << colunaOdbc(r->field(i));
         return colunas;
     }
     }

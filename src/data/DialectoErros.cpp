@@ -1,21 +1,39 @@
 #include "data/DialectoErros.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <QSqlError>
 
 namespace Dialecto {
 
 namespace {
+// Whether the failure's native code is one of the codes: the code itself (an ODBC failure carries
+// one for each of its records, separated by ";", and names each in its text between brackets),
+// never a number its text happens to begin with.
 bool temCodigo(const QString& codigoNativo, const QString& texto, std::initializer_list<const char*> codigos)
 {
-    const QString nativo = codigoNativo.trimmed();
+    const QStringList nativos = codigoNativo.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const char* c : codigos) {
         const QString k = QString::fromLatin1(c);
-        if (nativo == k || texto.contains(QLatin1Char('[') + k + QLatin1Char(']'))
-            || texto.startsWith(k + QLatin1Char(' ')))
+        for (const QString& n : nativos)
+            if (n.trimmed() == k)
+                return true;
+        if (texto.contains(QLatin1Char('[') + k + QLatin1Char(']')))
             return true;
     }
     return false;
+}
+
+// The number of the system's or the storage engine's error that a MySQL error carries behind its
+// own code, as its text gives it: "(errno: 135 ...)", "(Errcode: 28 ...)", "Got error 28 ...".
+std::optional<int> erroInterno(const QString& texto)
+{
+    static const QRegularExpression re(QStringLiteral("\\((?:errno|Errcode): (\\d+)|Got error (\\d+)"));
+    const QRegularExpressionMatch m = re.match(texto);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toInt();
 }
 
 bool temCodigo(const QSqlError& e, std::initializer_list<const char*> codigos)
@@ -23,13 +41,6 @@ bool temCodigo(const QSqlError& e, std::initializer_list<const char*> codigos)
     return temCodigo(e.nativeErrorCode(), e.databaseText(), codigos);
 }
 
-bool contemAlgum(const QString& texto, std::initializer_list<const char*> partes)
-{
-    for (const char* p : partes)
-        if (texto.contains(QLatin1String(p)))
-            return true;
-    return false;
-}
 } // namespace
 
 bool erroJaExiste(const QSqlError& erro, TipoBD tipo)
@@ -159,27 +170,36 @@ Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo)
 
 CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QString& driver)
 {
-    const QString t = texto.toLower();
     const QString d = driver.toUpper();
     if (d.startsWith(QLatin1String("QMYSQL")) || d.startsWith(QLatin1String("QMARIADB"))) {
+        const QString c = codigo.trimmed();
+        const auto de = [&c](std::initializer_list<const char*> codigos) {
+            return std::any_of(codigos.begin(), codigos.end(), [&c](const char* k) { return c == QLatin1String(k); });
+        };
         // 1142 a table's privilege refused ("UPDATE command denied to user"), 1143 a column's,
         // 1044 the database's, 1227 and 1370 a privilege the statement needs, 1290 a read-only
         // server (--read-only), 1792 a read-only transaction.
-        if (temCodigo(codigo, texto, {"1142", "1143", "1044", "1227", "1370", "1290", "1792"})
-            || contemAlgum(t, {"command denied to user", "--read-only option", "read only transaction"}))
+        if (de({"1142", "1143", "1044", "1227", "1370", "1290", "1792"}))
             return CausaEscrita::SemPermissao;
-        // 1021 the disk full, 1114 a table full; 3 and 1030 a write the system refused for want
-        // of space (its error 28).
-        if (temCodigo(codigo, texto, {"1021", "1114"})
-            || (temCodigo(codigo, texto, {"3", "1030"}) && contemAlgum(t, {"28", "no space left"}))
-            || contemAlgum(t, {"no space left on device", "disk full"}))
+        // 1021 the disk full, 1114 a table full. A file, table or database that could not be
+        // made or written (1, 3, 1004, 1005, 1006, 1025, 1026), or an engine's refusal (1030, and
+        // at COMMIT or ROLLBACK 1180, 1181), for want of space: the system's error 28 (no space
+        // left on the device) or the engine's 135 and 136 (no room left in the table's or the
+        // index's file) or 189 (the disk full).
+        if (de({"1021", "1114"}))
             return CausaEscrita::DiscoCheio;
+        if (de({"1", "3", "1004", "1005", "1006", "1025", "1026", "1030", "1180", "1181"})) {
+            const std::optional<int> n = erroInterno(texto);
+            if (n && (*n == 28 || *n == 135 || *n == 136 || *n == 189))
+                return CausaEscrita::DiscoCheio;
+        }
         // 1406 a text too long, 1264 a number out of its column's range.
-        if (temCodigo(codigo, texto, {"1406", "1264"}) || contemAlgum(t, {"data too long for column", "out of range value"}))
+        if (de({"1406", "1264"}))
             return CausaEscrita::ValorGrande;
         return CausaEscrita::Nenhuma;
     }
     if (d.startsWith(QLatin1String("QODBC"))) {
+        const QString t = texto.toLower();
         // 229 and 230 a permission refused, 3906 a read-only database; 1105 a filegroup full,
         // 9002 the log full; 8152 and 2628 a text truncated, 8115 an arithmetic overflow.
         if (temCodigo(codigo, texto, {"229", "230", "3906"}) || t.contains(QLatin1String("permission was denied")))
@@ -192,16 +212,19 @@ CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QSt
     }
     if (!d.startsWith(QLatin1String("QSQLITE")))
         return CausaEscrita::Nenhuma;
-    // SQLite: SQLITE_READONLY (8, and its extended codes), SQLITE_PERM (3); SQLITE_FULL (13);
-    // SQLITE_TOOBIG (18).
-    if (temCodigo(codigo, texto, {"8", "264", "520", "776", "1032", "1288", "1544", "3"})
-        || contemAlgum(t, {"readonly database", "access permission denied"}))
-        return CausaEscrita::SemPermissao;
-    if (temCodigo(codigo, texto, {"13"}) || t.contains(QLatin1String("database or disk is full")))
-        return CausaEscrita::DiscoCheio;
-    if (temCodigo(codigo, texto, {"18"}) || t.contains(QLatin1String("string or blob too big")))
-        return CausaEscrita::ValorGrande;
-    return CausaEscrita::Nenhuma;
+    // SQLite, by the primary result code of the (extended) code: SQLITE_READONLY (8), SQLITE_PERM
+    // (3); SQLITE_FULL (13); SQLITE_TOOBIG (18).
+    bool ok = false;
+    const int n = codigo.trimmed().toInt(&ok);
+    if (!ok)
+        return CausaEscrita::Nenhuma;
+    switch (n & 0xff) {
+    case 8:
+    case 3: return CausaEscrita::SemPermissao;
+    case 13: return CausaEscrita::DiscoCheio;
+    case 18: return CausaEscrita::ValorGrande;
+    default: return CausaEscrita::Nenhuma;
+    }
 }
 
 CausaEscrita causaEscrita(const QSqlError& erro, TipoBD tipo)

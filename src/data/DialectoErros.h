@@ -37,8 +37,11 @@ Resultado::Tipo tipoFalha(const QSqlError& erro, TipoBD tipo);
 
 // Why the database refused a write, where its own words would reach a user: the account may not
 // write (a privilege refused, a server, transaction or file that is read only), the disk is full
-// (or a table has reached its largest size), a value does not fit its column (too long, out of
-// range). Nenhuma for any other failure.
+// (or a table has reached its largest size; on MySQL also a table, file or database that could
+// not be made or written, or an engine's refusal, for want of space: the system's or the
+// engine's error behind the code), a value does not fit its column (too long, out of range).
+// Nenhuma for any other failure. Told by the engine's code and the number behind it, never by
+// the start of its text.
 enum class CausaEscrita { Nenhuma, SemPermissao, DiscoCheio, ValorGrande };
 CausaEscrita causaEscrita(const QSqlError& erro, TipoBD tipo);
 // The same from a failure's native code and text, the kind named by the failure's source (the

@@ -3,6 +3,7 @@
 
 #include "data/Alteracoes.h"
 #include "data/Chaves.h"
+#include "data/ConfirmacaoPerdida.h"
 #include "data/DialectoExecucao.h"
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
@@ -163,59 +164,56 @@ struct CabecalhoGravado {
     qint64 iAlteracoes = 0;
 };
 
-// The header a save mark was written into, read as the cluster has committed it; nothing when
-// there is none (that save was not stored), a failure when it cannot be read.
-ResultadoDe<std::optional<CabecalhoGravado>> procuraGravacao(QSqlDatabase& db, const QString& marca)
+// The header a save mark was written into; nothing when there is none (that save was not
+// stored), a failure when it cannot be read.
+ResultadoDe<std::optional<CabecalhoGravado>> procuraGravacao(QSqlDatabase db, const QString& marca)
 {
     QSqlQuery q(db);
-    const bool mysql = Dialecto::tipoDe(db) == TipoBD::MySQL;
-    // On a Galera node, wait until the node has applied every commit the cluster made before the
-    // read (harmless on a single server).
-    if (mysql && !corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
-        return falhaDe(q, db);
-    const bool lido = corre(q, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, %2 FROM vrelcabstk WHERE %1 = ?")
-                                   .arg(QString::fromLatin1(Esquema::kMarcaGravacao),
-                                        QString::fromLatin1(Esquema::kContadorCabecalho)),
-                             {marca});
-    if (!lido)
+    if (!corre(q, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, %2 FROM vrelcabstk WHERE %1 = ?")
+                      .arg(QString::fromLatin1(Esquema::kMarcaGravacao), QString::fromLatin1(Esquema::kContadorCabecalho)),
+               {marca}))
         return falhaDe(q, db);
     std::optional<CabecalhoGravado> r;
     if (q.next())
         r = CabecalhoGravado{q.value(0), q.value(1).toString(), q.value(2).toLongLong()};
-    q.finish();
-    if (mysql)
-        corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
     return r;
 }
 
-// The outcome of a commit in doubt, once the connection is back (or not): the save mark looked
-// up. doc is the document as the desk has it, tentado the run whose commit was lost.
-// reabrir: the connection was lost with the commit, and is opened again first.
+// The outcome of a commit in doubt: the save mark looked up once it is certain
+// (ConfirmacaoPerdida). doc is the document as the desk has it, tentado the run whose commit was
+// lost. perdidaAgora: db is still the connection the commit was lost with.
 ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, const DocumentoAGravar& tentado,
-                                      const ResultadoGravacao& falha, bool reabrir)
+                                      const ResultadoGravacao& falha, bool perdidaAgora)
 {
     ResultadoGravacao g = falha;
-    ResultadoDe<std::optional<CabecalhoGravado>> achado = reabrir ? ResultadoDe<std::optional<CabecalhoGravado>>(reabreLigacao(db))
-                                                                  : ResultadoDe<std::optional<CabecalhoGravado>>();
-    if (achado)
-        achado = procuraGravacao(db, tentado.sGravacaoPendente);
-    if (!achado) {
+    std::optional<CabecalhoGravado> achado;
+    const ResultadoDe<bool> gravado = gravadaAposPerda(
+        db, tentado.sGravacaoPendente,
+        [&](QSqlDatabase c) -> ResultadoDe<bool> {
+            const ResultadoDe<std::optional<CabecalhoGravado>> lido = procuraGravacao(c, tentado.sGravacaoPendente);
+            if (!lido)
+                return Resultado(lido);
+            achado = *lido;
+            // A stored document's mark found on another header is not this document's save.
+            if (achado && !tentado.vChave.isNull() && achado->vChave.toString() != tentado.vChave.toString())
+                achado.reset();
+            return achado.has_value();
+        },
+        perdidaAgora);
+    if (!gravado) {
         doc.sGravacaoPendente = tentado.sGravacaoPendente;
         g.confirmacao = DesfechoConfirmacao::Desconhecido;
         g.tipo = Resultado::Tipo::LigacaoPerdida;
         g.mensagem = textoConfirmacaoDesconhecida(db);
         return g;
     }
-    // A stored document's mark found on another header is not this document's save.
-    if (*achado && !tentado.vChave.isNull() && (*achado)->vChave.toString() != tentado.vChave.toString())
-        achado->reset();
-    if (!*achado) {
+    if (!*gravado) {
         doc.sGravacaoPendente.clear();
         g.confirmacao = DesfechoConfirmacao::NaoGravado;
         g.mensagem = kTextoNaoGravadoAposPerda;
         return g;
     }
-    const CabecalhoGravado& c = **achado;
+    const CabecalhoGravado& c = *achado;
     doc = tentado;
     doc.vChave = c.vChave;
     doc.sNumero = c.sNumero;
@@ -242,21 +240,8 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
                                  const OpcoesGravacao& opcoes)
 {
     EsperaConflitos espera(opcoes.esperaMaxima);
-    // A connection reported lost, or that an earlier save could not open again, is opened first.
-    Resultado ligada = garanteLigacao(db);
-    if (ligada && !db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite)
-        ligada = reabreLigacao(db);
-    if (!ligada) {
-        ResultadoGravacao g = falhaEm(EtapaGravacao::Transacao, ligada);
-        if (doc.sGravacaoPendente.isEmpty()) {
-            g.mensagem = textoLigacaoPerdida(db);
-        } else {
-            g.mensagem = textoConfirmacaoDesconhecida(db);
-            g.confirmacao = DesfechoConfirmacao::Desconhecido;
-        }
-        return g;
-    }
-    // An earlier save of this document whose commit was in doubt: its outcome first.
+    // An earlier save of this document whose commit was in doubt: its outcome first (through
+    // another node of a cluster, too, when the desk's own server cannot be reached).
     if (!doc.sGravacaoPendente.isEmpty()) {
         DocumentoAGravar tentado = doc;
         ResultadoGravacao d = desfechoConfirmacao(
@@ -264,6 +249,15 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
         if (d || d.confirmacao == DesfechoConfirmacao::Desconhecido)
             return d;
         // Not stored: the save goes on as any other.
+    }
+    // A connection reported lost, or that an earlier save could not open again, is opened first.
+    Resultado ligada = garanteLigacao(db);
+    if (ligada && !db.isOpen() && Dialecto::tipoDe(db) != TipoBD::SQLite)
+        ligada = reabreLigacao(db);
+    if (!ligada) {
+        ResultadoGravacao g = falhaEm(EtapaGravacao::Transacao, ligada);
+        g.mensagem = textoLigacaoPerdida(db);
+        return g;
     }
     bool reaberta = false;
     for (;;) {

@@ -6,6 +6,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoErros.h"
+#include "data/DialectoLeituraCausal.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
@@ -144,7 +145,9 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
             r = db;
         else if (!db->open())
             r = falhaDe(db->lastError(), *db, textoErro(db->lastError()));
-        else if (!db->tables(QSql::Tables).isEmpty())
+        else if (const ResultadoDe<QStringList> t = tabelas(*db); !t)
+            r = t;
+        else if (!t->isEmpty())
             r = Resultado::falha(QStringLiteral("A base de dados já existe: ") + base);
         else
             r = criaEsquema(*db);
@@ -173,6 +176,26 @@ bool codigoMoeda(const QVariant& v, quint8& destino, QString* erro)
     }
     destino = static_cast<quint8>(n);
     return true;
+}
+
+// Whether a database the server said it lacks exists: on a node of a Galera cluster (as the
+// main database's connection knows its server), read through that connection once the node has
+// applied what the cluster committed; elsewhere the server's answer stands.
+enum class Existencia { Existe, NaoExiste, PorSaber };
+Existencia baseNoCluster(const QString& base)
+{
+    QSqlDatabase principal = bdPrincipal();
+    if (!principal.isOpen() || Dialecto::tipoDe(principal) != TipoBD::MySQL || !ligacaoEmCluster(principal.driver()))
+        return Existencia::NaoExiste;
+    const Dialecto::LeituraCausal causal(principal);
+    QSqlQuery q(principal);
+    if (!causal.falha()
+        || !corre(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"), {base})
+        || !q.next()) {
+        qWarning("empresa: %s", qPrintable(q.lastError().text()));
+        return Existencia::PorSaber;
+    }
+    return q.value(0).toLongLong() > 0 ? Existencia::Existe : Existencia::NaoExiste;
 }
 
 bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
@@ -421,14 +444,28 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         if (!db)
             return falha(db.mensagem);
         if (!db->open()) {
-            // 1049: the server has no database of that name.
+            // 1049: the server has no database of that name. A cluster node behind the others
+            // may not have one another node made a moment ago: missing only when a read that
+            // waits for the cluster does not find it either; found, it is opened again.
             if (db->lastError().nativeErrorCode().trimmed() == QLatin1String("1049")) {
                 qWarning("empresa: %s", qPrintable(db->lastError().text()));
-                return falha(QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Restaure a última cópia de "
-                                               "segurança da empresa (Cópias de segurança).")
-                                 .arg(cod));
+                switch (baseNoCluster(nomeBDEmpresa(cod))) {
+                case Existencia::Existe:
+                    if (db->open())
+                        break;
+                    return falha(textoErro(db->lastError()));
+                case Existencia::PorSaber:
+                    return falha(QString::fromUtf8("A base de dados da empresa %1 ainda não está disponível no servidor da base "
+                                                   "de dados. Tente de novo dentro de momentos.")
+                                     .arg(cod));
+                case Existencia::NaoExiste:
+                    return falha(QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Restaure a última cópia "
+                                                   "de segurança da empresa (Cópias de segurança).")
+                                     .arg(cod));
+                }
+            } else {
+                return falha(textoErro(db->lastError()));
             }
-            return falha(textoErro(db->lastError()));
         }
         Dialecto::preparaSessao(*db);
         // Its tables are checked before any is read: a company that lacks one is refused saying

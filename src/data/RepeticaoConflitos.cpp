@@ -1,13 +1,17 @@
 #include "data/RepeticaoConflitos.h"
 
+#include "data/Chaves.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
+#include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace ModBD {
@@ -123,15 +127,101 @@ Resultado comTextoUtilizador(Resultado r)
     return r;
 }
 
+namespace {
+
+const char* const kMarcaExecucao = "ovintra_marca_execucao";
+const char* const kMarcaEscrita = "ovintra_marca_execucao_escrita";
+
+// The run's mark on the connection for the guard's life; whether a header took it.
+class ExecucaoMarcada {
+public:
+    ExecucaoMarcada(const QSqlDatabase& db, const QString& marca)
+        : m_driver(db.driver())
+    {
+        if (m_driver) {
+            m_driver->setProperty(kMarcaExecucao, marca);
+            m_driver->setProperty(kMarcaEscrita, false);
+        }
+    }
+    ~ExecucaoMarcada()
+    {
+        if (m_driver) {
+            m_driver->setProperty(kMarcaExecucao, QVariant());
+            m_driver->setProperty(kMarcaEscrita, QVariant());
+        }
+    }
+    ExecucaoMarcada(const ExecucaoMarcada&) = delete;
+    ExecucaoMarcada& operator=(const ExecucaoMarcada&) = delete;
+    bool escrita() const { return m_driver && m_driver->property(kMarcaEscrita).toBool(); }
+
+private:
+    QSqlDriver* m_driver;
+};
+
+// What a run whose COMMIT went with its connection left: stored (success), not stored, or not
+// known yet.
+Resultado desfechoPerdido(QSqlDatabase& db, const QString& marca, bool marcaEscrita, const ProcuraEscrita& procura,
+                          Resultado falha)
+{
+    const ProcuraEscrita pelaMarca = [&marca](QSqlDatabase c) -> ResultadoDe<bool> {
+        QSqlQuery q(c);
+        if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE %1 = ?").arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
+                   {marca})
+            || !q.next())
+            return falhaDe(q, c);
+        return q.value(0).toLongLong() > 0;
+    };
+    const ProcuraEscrita& p = marcaEscrita ? pelaMarca : procura;
+    const ResultadoDe<bool> gravada = p ? gravadaAposPerda(db, marca, p, true) : ResultadoDe<bool>(falha);
+    if (!gravada) {
+        falha.mensagem = textoOperacaoPorConfirmar(db);
+        return falha;
+    }
+    if (*gravada)
+        return {};
+    falha.mensagem = textoOperacaoNaoGravada(db);
+    return falha;
+}
+
+} // namespace
+
+QString marcaExecucao(const QSqlDatabase& db)
+{
+    return db.driver() ? db.driver()->property(kMarcaExecucao).toString() : QString();
+}
+
+void marcaExecucaoEscrita(const QSqlDatabase& db)
+{
+    if (db.driver() && db.driver()->property(kMarcaExecucao).isValid())
+        db.driver()->setProperty(kMarcaEscrita, true);
+}
+
+QString textoOperacaoPorConfirmar(const QSqlDatabase& db)
+{
+    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a operação era confirmada: "
+                             "não se sabe se ficou gravada.\nVerifique o resultado antes de a repetir.")
+        .arg(servidorDe(db));
+}
+
+QString textoOperacaoNaoGravada(const QSqlDatabase& db)
+{
+    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a operação era confirmada, e "
+                             "a operação não ficou gravada: nada mudou.\nPode repeti-la.")
+        .arg(servidorDe(db));
+}
+
 Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabase)>& trabalho,
-                      std::chrono::milliseconds esperaMaxima)
+                      std::chrono::milliseconds esperaMaxima, const ProcuraEscrita& procura)
 {
     EsperaConflitos espera(esperaMaxima);
     bool reaberta = false;
     for (;;) {
         Resultado r;
         bool naConfirmacao = false;
+        const QString marca = Chaves::novoGuid();
+        bool marcaEscrita = false;
         {
+            const ExecucaoMarcada execucao(db, marca);
             Dialecto::Transacao t(db);
             if (!t.activa()) {
                 r = falhaDaTransacao(db, t);
@@ -144,17 +234,13 @@ Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabas
                     naConfirmacao = true;
                 }
             }
+            marcaEscrita = execucao.escrita();
         }
         if (r || r.recusado())
             return r;
         if (r.ligacaoPerdida()) {
-            if (naConfirmacao) {
-                r.mensagem = QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a "
-                                               "operação era confirmada: não se sabe se ficou gravada.\n"
-                                               "Verifique o resultado antes de a repetir.")
-                                 .arg(servidorDe(db));
-                return r;
-            }
+            if (naConfirmacao)
+                return desfechoPerdido(db, marca, marcaEscrita, procura, r);
             if (reaberta || !reabreLigacao(db))
                 return comTextoUtilizador(r, db);
             reaberta = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/ConfirmacaoPerdida.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -57,9 +58,24 @@ Resultado comTextoUtilizador(Resultado r);
 // connection lost before the commit is opened again (reabreLigacao) and the run repeated once.
 // trabalho must therefore start from nothing each time (it reads what it needs inside the
 // transaction). A refusal is returned at once. The failure that ends it carries the message of
-// textoFalhaBD; a connection lost at COMMIT is not run again (its outcome is unknown) and says
-// so.
+// textoFalhaBD. A connection lost at COMMIT is never run again: what the database holds of the
+// run is looked up once it is certain (gravadaAposPerda), by the run's mark when the run added a
+// document header (marcaExecucao), else through procura when the caller gives one, and the answer
+// is success (stored), a failure saying that nothing was stored, or one saying that it is not
+// known yet (textoOperacaoPorConfirmar).
 Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabase)>& trabalho,
-                      std::chrono::milliseconds esperaMaxima = std::chrono::milliseconds(15000));
+                      std::chrono::milliseconds esperaMaxima = std::chrono::milliseconds(15000),
+                      const ProcuraEscrita& procura = {});
+
+// The mark of the run of emTransacao going on on the connection (empty outside one): the one
+// header writer (Regras::insereCabecalho) writes it into every header the run adds and says so
+// (marcaExecucaoEscrita), so that a run whose COMMIT was lost is looked up by it.
+QString marcaExecucao(const QSqlDatabase& db);
+void marcaExecucaoEscrita(const QSqlDatabase& db);
+
+// A connection lost at an operation's COMMIT: not known yet whether it was stored (naming the
+// server), and found not stored.
+QString textoOperacaoPorConfirmar(const QSqlDatabase& db);
+QString textoOperacaoNaoGravada(const QSqlDatabase& db);
 
 } // namespace ModBD

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <atomic>
 
 namespace ModBD {
 
@@ -22,7 +23,17 @@ struct LigacaoRegistada {
     QThread* thread = nullptr;
     qint64 limitePacote = 0;
     bool cluster = false;
+    quint64 geracao = 0;
+    SessaoServidor sessao;
+    QHash<QString, QString> definicoes;
 };
+
+// The sessions' numbering of registaLigacao.
+quint64 proximaGeracao()
+{
+    static std::atomic<quint64> n{0};
+    return ++n;
+}
 
 // Desks of the cluster tests save from several threads, each on connections of its own.
 QMutex& mutexLigacoes()
@@ -110,12 +121,50 @@ QString textoServidorInacessivel(const QSqlDatabase& db)
         .arg(servidorDe(db));
 }
 
+namespace {
+
+// The session of a connection just opened: its id on the server and, on a cluster node, the node.
+SessaoServidor leSessao(const QSqlDatabase& db, bool cluster)
+{
+    SessaoServidor s;
+    s.cluster = cluster;
+    if (db.driver()->dbmsType() != QSqlDriver::MySqlServer)
+        return s;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT ID, HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")) && q.next()) {
+        s.id = q.value(0).toULongLong();
+        s.cliente = q.value(1).toString();
+    }
+    if (!cluster)
+        return s;
+    int indice = -1;
+    if (q.exec(QStringLiteral("SHOW STATUS WHERE Variable_name IN ('wsrep_gcomm_uuid', 'wsrep_incoming_addresses', "
+                              "'wsrep_local_index')")))
+        while (q.next()) {
+            const QString nome = q.value(0).toString().toLower();
+            if (nome == QLatin1String("wsrep_gcomm_uuid"))
+                s.no = q.value(1).toString();
+            else if (nome == QLatin1String("wsrep_incoming_addresses"))
+                s.nos = q.value(1).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            else
+                indice = q.value(1).toInt();
+        }
+    // The node's own address is its entry in its view's list, in the order of the view's members.
+    if (indice >= 0 && indice < s.nos.size())
+        s.endereco = s.nos.at(indice);
+    return s;
+}
+
+} // namespace
+
 void registaLigacao(const QSqlDatabase& db, qint64 limite, bool cluster)
 {
     if (!deServidor(db.driver()))
         return;
+    const SessaoServidor sessao = leSessao(db, cluster);
     QMutexLocker l(&mutexLigacoes());
-    registadas().insert(db.driver(), LigacaoRegistada{db.connectionName(), QThread::currentThread(), limite, cluster});
+    registadas().insert(db.driver(), LigacaoRegistada{db.connectionName(), QThread::currentThread(), limite, cluster,
+                                                       proximaGeracao(), sessao, {}});
     // Newly opened: whatever an earlier connection left under the same driver is gone.
     perdidas().remove(db.driver());
     comTransacao().remove(db.driver());
@@ -133,6 +182,41 @@ bool ligacaoEmCluster(const QSqlDriver* driver)
     QMutexLocker l(&mutexLigacoes());
     const auto i = registadas().constFind(driver);
     return i != registadas().cend() && i->cluster;
+}
+
+std::optional<SessaoServidor> sessaoDe(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    const auto i = registadas().constFind(driver);
+    if (i == registadas().cend())
+        return std::nullopt;
+    return i->sessao;
+}
+
+quint64 geracaoLigacao(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    const auto i = registadas().constFind(driver);
+    return i == registadas().cend() ? 0 : i->geracao;
+}
+
+QString definicaoSessao(const QSqlDriver* driver, const QString& variavel)
+{
+    QMutexLocker l(&mutexLigacoes());
+    const auto i = registadas().constFind(driver);
+    return i == registadas().cend() ? QString() : i->definicoes.value(variavel);
+}
+
+void registaDefinicaoSessao(const QSqlDriver* driver, const QString& variavel, const QString& valor)
+{
+    QMutexLocker l(&mutexLigacoes());
+    const auto i = registadas().find(driver);
+    if (i == registadas().end())
+        return;
+    if (valor.isEmpty())
+        i->definicoes.remove(variavel);
+    else
+        i->definicoes.insert(variavel, valor);
 }
 
 void esqueceLigacao(const QSqlDriver* driver)
@@ -199,6 +283,40 @@ Resultado garanteLigacao(QSqlDatabase& db)
     if (!ligacaoMarcadaPerdida(db.driver()) || emTransacao(db.driver()))
         return {};
     return reabreLigacao(db);
+}
+
+Resultado ligacaoPronta(QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return Resultado::falha(QString::fromUtf8("Não há ligação à base de dados."));
+    if (Resultado r = garanteLigacao(db); !r)
+        return r;
+    if (db.isOpen() && !db.isOpenError())
+        return {};
+    if (deServidor(db.driver()))
+        return Resultado::falha(textoServidorInacessivel(db), db.driverName(), {}, Resultado::Tipo::LigacaoPerdida);
+    return Resultado::falha(QString::fromUtf8("A base de dados não está aberta."), db.driverName());
+}
+
+ResultadoDe<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo)
+{
+    if (Resultado r = ligacaoPronta(db); !r)
+        return r;
+    return db.tables(tipo);
+}
+
+ResultadoDe<QSqlRecord> registo(QSqlDatabase db, const QString& tabela)
+{
+    if (Resultado r = ligacaoPronta(db); !r)
+        return r;
+    return db.record(tabela);
+}
+
+ResultadoDe<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela)
+{
+    if (Resultado r = ligacaoPronta(db); !r)
+        return r;
+    return db.primaryIndex(tabela);
 }
 
 bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,

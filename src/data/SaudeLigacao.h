@@ -8,14 +8,23 @@
 // the transaction went with the connection. When the server cannot be reached, the failure
 // carries one message in Portuguese that names the server.
 //
+// A connection that is not open (closed, or not opened again) is never handed to the driver:
+// Qt refuses a statement on it before the driver is reached, and every other call the program
+// makes into the driver (the tables, a table's columns or primary key) goes through ligacaoPronta
+// here, since the MySQL driver reaches a handle that is gone on a connection it closed.
+//
 // A file database (SQLite) has no connection to lose: none of this applies to it.
 #pragma once
 
 #include "base/Resultado.h"
 
 #include <QSqlDatabase>
+#include <QSqlIndex>
+#include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 class QSqlDriver;
 class QSqlQuery;
@@ -45,6 +54,29 @@ bool ligacaoEmCluster(const QSqlDriver* driver);
 // A connection closed on purpose: its marks are dropped, and no statement opens it again.
 void esqueceLigacao(const QSqlDriver* driver);
 
+// The session a connection of the program has on its server, as it was when the connection was
+// prepared: the server's id of it (CONNECTION_ID()) and, on a node of a Galera cluster, the
+// node (its identity in the cluster, the address it takes clients at, and those of the nodes of
+// its view then). What tells, after the connection went, whether that session can still commit.
+struct SessaoServidor {
+    quint64 id = 0;
+    QString cliente;           // the session's client as the server names it (host:port), so that
+                               // a server started again, which numbers its sessions anew, tells
+                               // another desk's session of the same id apart
+    bool cluster = false;
+    QString no;                // wsrep_gcomm_uuid: the node's process in the cluster
+    QString endereco;          // the node's own entry of wsrep_incoming_addresses
+    QStringList nos;           // wsrep_incoming_addresses: every node of its view
+};
+std::optional<SessaoServidor> sessaoDe(const QSqlDriver* driver);
+// How many times the connection was prepared (opened) so far: a session setting made under one
+// value is gone under another.
+quint64 geracaoLigacao(const QSqlDriver* driver);
+// The value a guard of the program (Dialecto::DefinicaoSessao) has put on the session's setting
+// now; empty when none has (the server's own). Dropped when the connection is opened again.
+QString definicaoSessao(const QSqlDriver* driver, const QString& variavel);
+void registaDefinicaoSessao(const QSqlDriver* driver, const QString& variavel, const QString& valor);
+
 // The driver reported the connection lost: the next statement opens it again. Cleared when the
 // connection is opened again.
 void marcaLigacaoPerdida(const QSqlDriver* driver);
@@ -63,6 +95,16 @@ Resultado reabreLigacao(QSqlDatabase& db);
 // Before a statement: a server connection marked lost is opened again (outside a transaction).
 // Success when there was nothing to do.
 Resultado garanteLigacao(QSqlDatabase& db);
+
+// Before any call into the driver that is not a statement: garanteLigacao, then the connection
+// open. The failure (kind LigacaoPerdida for a server) says that the database cannot be reached.
+Resultado ligacaoPronta(QSqlDatabase& db);
+
+// The driver's calls outside statements, each made only on a connection ligacaoPronta passes: the
+// database's tables (or views), a table's columns (empty for a table it lacks), its primary key.
+ResultadoDe<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo = QSql::Tables);
+ResultadoDe<QSqlRecord> registo(QSqlDatabase db, const QString& tabela);
+ResultadoDe<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela);
 
 // The statement runner's part: before the statement, the connection of the query's driver
 // opened again when it is marked lost; after a failure, the loss marked and, where it is safe

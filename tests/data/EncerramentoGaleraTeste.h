@@ -198,12 +198,15 @@ inline EncerramentoStock::Contexto contextoEncerramento(bool guid, QSqlDatabase 
 
 // The first node killed while a stock closing's COMMIT goes to it (through a relay that kills it
 // as the COMMIT passes, before it is sent on, or right after after a pause that grows from round
-// to round, and sends the desk's next connection to the second node, as a proxy in front of the
-// cluster would), round after round (4 to 40, as many as a time budget allows: each way of
-// killing it at least once), on a company of the key form given. The closing and its date are stored together or not at all, alike on
-// every node, the node that rejoins included, a stored closing whole; and the desk's answer is
-// what the cluster holds: stored, not stored (or, should the cluster not answer in time, not
-// known yet).
+// to round), round after round (20 to 40, as many as a time budget allows: each way of killing
+// it, with the desk sent on and with the desk left on the dead node, at least once), on a company
+// of the key form given. The desk reaches the cluster through the relay, which in every other
+// round sends the desk's next connection to the second node, as a proxy in front of the cluster
+// would, and in the others keeps sending it to the dead node, as a desk that names that node
+// does, which then finds the others as the node listed them. The closing and its date are
+// stored together or not at all, alike on every node, the node that rejoins included, a stored
+// closing whole; and the desk's answer is what the cluster holds: stored or not stored, never
+// not known yet, since the other two nodes can always be reached.
 inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
 {
     const QString senha = QStringLiteral("Fecho no cluster");
@@ -226,8 +229,9 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
         }
         remove(nome);
     }
-    int gravados = 0, naoGravados = 0, porConfirmar = 0;
-    for (testsupport::Rondas rondas(4, 40, std::chrono::seconds(120)); rondas.outra();) {
+    int gravados = 0, naoGravados = 0;
+    QStringList respostas;
+    for (testsupport::Rondas rondas(20, 40, std::chrono::seconds(150)); rondas.outra();) {
         const int ronda = rondas.actual();
         // Nothing closed at the start of a round.
         const QString adm = QStringLiteral("galera_adm_enc");
@@ -248,20 +252,24 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
         }();
         QVERIFY(pid && processo > 0);
         // Killed before the COMMIT goes on, or right after it went (after a pause that grows
-        // from round to round, so that some commits reach the other nodes first).
-        const bool antes = ronda % 4 == 0;
-        const int pausaMs = QList<int>{0, 0, 5, 50}.at(ronda % 4);
+        // from round to round, so that some commits are on their way to the other nodes and some
+        // have reached them). Each of the eight ways, over sixteen rounds, with the desk sent to
+        // the second node and with the desk left on the dead one.
+        const bool antes = ronda % 8 == 0;
+        const int pausaMs = QList<int>{0, 0, 1, 2, 3, 5, 10, 50}.at(ronda % 8);
+        const bool direto = (ronda + ronda / 8) % 2 == 1;
         QString resposta;
         bool sucesso = false;
         {
             testsupport::ProxyTcp proxy(nos.at(0).host, nos.at(0).porta);
             const No segundo = nos.at(1);
             proxy.defineAoConfirmar(
-                [&proxy, processo, segundo, pausaMs] {
+                [&proxy, processo, segundo, pausaMs, direto] {
                     if (pausaMs > 0)
                         QThread::msleep(static_cast<unsigned long>(pausaMs));
                     ::kill(pid_t(processo), SIGKILL);
-                    proxy.redirecciona(segundo.host, segundo.porta);
+                    if (!direto)
+                        proxy.redirecciona(segundo.host, segundo.porta);
                 },
                 antes);
             const QString nome = QStringLiteral("galera_enc_morto");
@@ -306,10 +314,11 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
         }
         const Fechado& f = vistos.first();
         const bool guardado = f.cabecalhos > 0;
-        const QString caso = QStringLiteral("round %1 (killed %2 the COMMIT went, %3 ms): ")
+        const QString caso = QStringLiteral("round %1 (killed %2 the COMMIT went, %3 ms, %4): ")
                                  .arg(ronda)
                                  .arg(antes ? "before" : "after")
-                                 .arg(pausaMs);
+                                 .arg(pausaMs)
+                                 .arg(direto ? "the desk on the dead node" : "the desk sent to the second node");
         QVERIFY2(guardado == (f.fecho == std::optional<QDate>(data)), qPrintable(caso + QStringLiteral("closing and date apart")));
         if (guardado) {
             QVERIFY2(f.cabecalhos == 1 && f.linhas == 1 && f.quantidade == -double(kVendas),
@@ -319,20 +328,25 @@ inline void noMortoNoEncerramento(const QList<No>& nos, bool guid)
             QVERIFY2(o.cabecalhos == f.cabecalhos && o.linhas == f.linhas && o.fecho == f.fecho && o.vendas == kVendas,
                      qPrintable(caso + QStringLiteral("nodes differ")));
         }
-        // The answer is what the cluster holds.
+        // The answer is what the cluster holds; "not known yet" would say that no node of the
+        // cluster's new view could be reached, while two are up.
+        respostas << QStringLiteral("%1%2%3").arg(antes ? "antes" : "depois").arg(antes ? QString() : QStringLiteral("+%1ms").arg(pausaMs))
+                         .arg(direto ? QStringLiteral("/directo:") : QStringLiteral("/proxy:"))
+                     + (sucesso ? QStringLiteral("gravado") : resposta == EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(data)
+                                                                 ? QStringLiteral("não gravado")
+                                                                 : QStringLiteral("outra"));
         if (sucesso) {
             QVERIFY2(guardado, qPrintable(caso + QStringLiteral("told stored, not stored")));
             QCOMPARE(resposta, EncerramentoStock::textoEncerramentoGravadoAposPerda(data));
             ++gravados;
-        } else if (resposta == EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(data)) {
+        } else {
+            QVERIFY2(resposta == EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(data), qPrintable(caso + resposta));
             QVERIFY2(!guardado, qPrintable(caso + QStringLiteral("told not stored, stored")));
             ++naoGravados;
-        } else {
-            QVERIFY2(resposta == EncerramentoStock::textoEncerramentoPorConfirmar(data), qPrintable(caso + resposta));
-            ++porConfirmar;
         }
     }
-    qInfo("%s keys: told stored %d, not stored %d, not known yet %d", guid ? "GUID" : "number", gravados, naoGravados, porConfirmar);
+    qInfo("%s keys: told stored %d, not stored %d; %s", guid ? "GUID" : "number", gravados, naoGravados,
+          qPrintable(respostas.join(QStringLiteral(", "))));
 }
 
 } // namespace testegalera

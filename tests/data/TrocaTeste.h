@@ -1,6 +1,8 @@
 // Fixtures of the data exchange suites: the import's context for the test's user, the company's
 // exchanged tables emptied, a file written, and the company's rows as they stand (every column
-// of every row, keys and counters too), to tell that a refused import changed nothing.
+// of every row, keys and counters too), to tell that a refused import changed nothing; an
+// export's rows as text, a column of a row changed to another value of its kind, and the rows of
+// two exports compared.
 #pragma once
 
 #include "base/ModMain.h"
@@ -10,10 +12,14 @@
 #include "support/EmpresaTeste.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <functional>
 
 namespace testetroca {
 
@@ -121,6 +127,218 @@ inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela, bool 
     }
     r.sort();
     return r;
+}
+
+// ---- A file's rows as text, to forge a copy of an export ---------------------------------------
+
+// One row of the file: its table and its element, as the export wrote it.
+struct Elemento {
+    QString tabela;
+    QString texto;
+};
+
+inline QList<Elemento> elementos(const QByteArray& ficheiro)
+{
+    static const QRegularExpression re(QStringLiteral("<(vrelcabstk|vrellinstk|vrelmov)>.*?</\\1>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    QList<Elemento> r;
+    const QString texto = QString::fromUtf8(ficheiro);
+    for (auto it = re.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r << Elemento{m.captured(1), m.captured(0)};
+    }
+    return r;
+}
+
+inline QByteArray ficheiroDe(const QList<Elemento>& elementos)
+{
+    QByteArray r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n";
+    for (const Elemento& e : elementos)
+        r += e.texto.toUtf8() + '\n';
+    return r + "</ExportacaoDados>\n";
+}
+
+inline QRegularExpression expressaoColuna(const QString& nome)
+{
+    return QRegularExpression(QStringLiteral("<%1(?: nulo=\"1\"/>|>([^<]*)</%1>)").arg(nome));
+}
+
+// The column's text; a Null (or missing) one gives a null text, an empty one an empty text.
+inline QString coluna(const Elemento& e, const QString& nome)
+{
+    const QRegularExpressionMatch m = expressaoColuna(nome).match(e.texto);
+    if (!m.hasMatch() || m.capturedStart(1) < 0)
+        return QString();
+    return m.captured(1).isNull() ? QStringLiteral("") : m.captured(1);
+}
+
+inline Elemento comColuna(Elemento e, const QString& nome, const QString& valor)
+{
+    e.texto.replace(expressaoColuna(nome), QStringLiteral("<%1>%2</%1>").arg(nome, valor));
+    return e;
+}
+
+inline QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+
+// A value of the column other than the one the export wrote (text: the column's text, or Null),
+// of the column's kind and fitting it; a key another than every key of the file.
+inline QString mudado(const QString& tabela, const QString& nome, const QString& original, bool guid)
+{
+    const QString n = nome.toUpper();
+    if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("CAB_NUMERO") || n == QLatin1String("MV_NR"))
+        return guid ? QStringLiteral("{0F0F0F0F-1111-2222-3333-444444444444}") : QStringLiteral("987654");
+    if (n == QLatin1String("MARCA_S") && tabela == QLatin1String("vrelcabstk"))
+        return original == QLatin1String("2") ? QStringLiteral("0") : QStringLiteral("2");
+    if (n.startsWith(QLatin1String("HORA_")))
+        return original == QLatin1String("930") ? QStringLiteral("1015") : QStringLiteral("930");
+    if (n == QLatin1String("MV_TRG") || n == QLatin1String("MV_TREG_AB"))
+        return original == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    // A payment condition of 30 days.
+    if (n == QLatin1String("CONDPAG_S"))
+        return original == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");
+    if (n == QLatin1String("MV_MES"))
+        return QString::number(original.toInt() % 12 + 1);
+    if (n == QLatin1String("MOEDA_S") || n == QLatin1String("MV_MOEDA"))
+        return QString::number(original.toInt() + 1);
+    const Esquema::Tabela* t = Esquema::tabela(tabela);
+    const Esquema::Campo* c = t ? t->campo(nome) : nullptr;
+    if (c && (c->tipo == Dialecto::TipoCampo::Pequeno || c->tipo == Dialecto::TipoCampo::Inteiro
+              || c->tipo == Dialecto::TipoCampo::Longo || c->tipo == Dialecto::TipoCampo::Chave))
+        return QString::number(original.toLongLong() + 7);
+    if (c && (c->tipo == Dialecto::TipoCampo::Numero || c->tipo == Dialecto::TipoCampo::Duplo))
+        return QString::number(original.toDouble() + 3.5, 'g', 15);
+    if (c && c->tipo == Dialecto::TipoCampo::Data) {
+        const QDate d = QDate::fromString(original.left(10), Qt::ISODate);
+        return (d.isValid() ? d.addDays(1) : QDate(2024, 3, 5)).toString(Qt::ISODate);
+    }
+    if (c && c->tipo == Dialecto::TipoCampo::DataHora) {
+        const QDateTime d = QDateTime::fromString(original, Qt::ISODate);
+        return (d.isValid() ? d.addSecs(3600) : QDateTime(QDate(2024, 3, 5), QTime(10, 0))).toString(Qt::ISODate);
+    }
+    const int tamanho = c && c->tamanho > 0 ? c->tamanho : 255;
+    if (original.isEmpty())
+        return QStringLiteral("X");
+    return original.size() < tamanho ? original + QLatin1Char('X') : original.left(tamanho - 1) + QLatin1Char('X');
+}
+
+// A file's rows as the company holds them, to compare two files of two companies: every column
+// but the keys and the company's own, a line under its header's type and number, numbers and
+// dates read alike whatever the database kind wrote.
+inline QStringList canonicas(const QList<Elemento>& els)
+{
+    static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>([^<]*)</\\1>)"));
+    static const QRegularExpression numeroRe(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    QHash<QString, QString> cabecalhos;
+    for (const Elemento& e : els)
+        if (e.tabela == QLatin1String("vrelcabstk"))
+            cabecalhos.insert(coluna(e, QStringLiteral("CHAVE_CABECALHO")),
+                              coluna(e, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(e, QStringLiteral("NRDOC_S")));
+    QStringList r;
+    for (const Elemento& e : els) {
+        QStringList valores;
+        for (auto it = colunaRe.globalMatch(e.texto); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString nome = m.captured(1);
+            const QString n = nome.toUpper();
+            if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("MV_NR") || n == QLatin1String("ALTERACOES_S")
+                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES") || n == QLatin1String("ORDEM_S")
+                || n == QLatin1String("MV_ORDEM"))
+                continue;
+            QString v = m.capturedStart(2) < 0 ? QStringLiteral("<nulo>") : m.captured(2);
+            if (n == QLatin1String("CAB_NUMERO"))
+                v = cabecalhos.value(v, QStringLiteral("?"));
+            else if (numeroRe.match(v).hasMatch())
+                v = QString::number(std::round(v.toDouble() * 1e7) / 1e7, 'g', 15);
+            valores << nome + QLatin1Char('=') + v;
+        }
+        r << e.tabela + QLatin1Char(':') + valores.join(QLatin1Char('|'));
+    }
+    r.sort();
+    return r;
+}
+
+// The export of the company after an import: its rows as canonicas gives them.
+inline QStringList exportado(QSqlDatabase db, const QString& caminho)
+{
+    const ResultadoDe<ExportacaoDados::Contagem> ex = ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil);
+    if (!ex)
+        return {QStringLiteral("falhou: ") + ex.mensagem};
+    return canonicas(elementos(le(caminho)));
+}
+
+// What a file's rows forged column by column met: each column that was not met as the caller
+// said it should be, worded; how many were refused and how many stored.
+struct ColunasForjadas {
+    QStringList erros;
+    int recusadas = 0;
+    int guardadas = 0;
+};
+
+// Every column of row i of the file (those colunaEscolhida takes, all when none), changed in turn
+// to another value of its kind (mudado), the file imported into the company: a column of livres
+// is stored as the file gives it (the company exported again holds the forged rows), and the
+// company emptied again (esvazia); any other is refused naming the document (nomeDoc, or the row's
+// own as the file names it) with every row of the company as it was. onde names the row in the
+// messages.
+inline void forjaColunas(QSqlDatabase db, const ExportacaoDados::ContextoImportacao& ctx, const QList<Elemento>& els,
+                         qsizetype i, bool guid, const QStringList& livres, const QString& nomeDoc, const QString& onde,
+                         const std::function<void()>& esvazia, ColunasForjadas& r,
+                         const std::function<bool(const QString&)>& colunaEscolhida = {})
+{
+    static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+    const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
+    const Elemento& e0 = els.at(i);
+    // The company as every refused import must leave it (as the last import taken left it).
+    QStringList antes = instantaneo(db);
+    for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
+        const QString nome = it.next().captured(1);
+        if (colunaEscolhida && !colunaEscolhida(nome))
+            continue;
+        const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
+        QList<Elemento> forjados = els;
+        forjados[i] = comColuna(e0, nome, valor);
+        if (!escreve(caminho, ficheiroDe(forjados))) {
+            r.erros << onde + QStringLiteral("ficheiro por escrever");
+            return;
+        }
+        const ResultadoDe<ExportacaoDados::Contagem> feito = ExportacaoDados::importa(db, caminho, ctx);
+        const QString aqui = onde + QStringLiteral("%1 = %2: ").arg(nome, valor);
+        if (livres.contains(nome, Qt::CaseInsensitive)) {
+            ++r.guardadas;
+            if (!feito.ok)
+                r.erros << aqui + feito.texto();
+            else if (exportado(db, reexportado) != canonicas(forjados))
+                r.erros << aqui + QString::fromUtf8("não guardado como o ficheiro o traz");
+            esvazia();
+            antes = instantaneo(db);
+            continue;
+        }
+        ++r.recusadas;
+        if (feito.ok || !feito.recusado()) {
+            r.erros << aqui + (feito.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + feito.texto());
+            esvazia();
+            antes = instantaneo(db);
+            continue;
+        }
+        // The document named, or the row as the file has it.
+        const Elemento& f = forjados.at(i);
+        const QString propria = f.tabela == QLatin1String("vrelmov")
+                                    ? coluna(f, QStringLiteral("MV_CDL")) + QLatin1Char('/') + coluna(f, QStringLiteral("MV_DO"))
+                                : f.tabela == QLatin1String("vrelcabstk")
+                                    ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
+                                    : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
+        if (!feito.texto().contains(nomeDoc) && !feito.texto().contains(propria))
+            r.erros << aqui + QString::fromUtf8("não nomeia o documento: ") + feito.texto();
+        if (instantaneo(db) != antes)
+            r.erros << aqui + QStringLiteral("a empresa mudou");
+    }
 }
 
 } // namespace testetroca

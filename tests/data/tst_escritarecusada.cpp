@@ -95,10 +95,31 @@ private slots:
         linha("mariadb other", "QMYSQL", "1054", "Unknown column 'x' in 'field list'", QString());
         linha("mariadb write error without space", "QMYSQL", "3", "Error writing file '/tmp/x' (Errcode: 5 \"I/O error\")",
               QString());
+        // A table, database or file that could not be made, and an engine's refusal, for want of
+        // space (the system's or the engine's number behind the code); the same codes for any
+        // other cause keep the engine's text.
+        linha("mariadb create table, record file full", "QMYSQL", "1005",
+              "Can't create table `vrel7_abc`.`vrelfam` (errno: 135 \"No more room in record file\")", disco);
+        linha("mariadb create table, no space", "QMYSQL", "1005",
+              "Can't create table `vrel7_abc`.`vrelfam` (errno: 28 \"No space left on device\")", disco);
+        linha("mariadb create table, other", "QMYSQL", "1005",
+              "Can't create table `vrel7_abc`.`vrelfam` (errno: 150 \"Foreign key constraint is incorrectly formed\")", QString());
+        linha("mariadb create database, no space", "QMYSQL", "1006",
+              "Can't create database 'vrel7_abc' (errno: 28 \"No space left on device\")", disco);
+        linha("mariadb engine, index file full", "QMYSQL", "1030",
+              "Got error 136 \"No more room in index file\" from storage engine InnoDB", disco);
+        linha("mariadb engine, disk full", "QMYSQL", "1030", "Got error 189 \"Disk full\" from storage engine Aria", disco);
+        linha("mariadb engine, out of memory", "QMYSQL", "1030",
+              "Got error 128 \"Out of memory in engine\" from storage engine InnoDB", QString());
+        linha("mariadb commit, no space", "QMYSQL", "1180", "Got error 28 \"No space left on device\" during COMMIT", disco);
         linha("sqlite read-only", "QSQLITE", "8", "attempt to write a readonly database", permissao);
+        linha("sqlite read-only, moved", "QSQLITE", "1032", "attempt to write a readonly database", permissao);
         linha("sqlite full", "QSQLITE", "13", "database or disk is full", disco);
         linha("sqlite too big", "QSQLITE", "18", "string or blob too big", valor);
         linha("sqlite other", "QSQLITE", "1", "near \"vrelxyz\": syntax error", QString());
+        // A text that begins with a number is no code.
+        linha("sqlite 3 values", "QSQLITE", "1", "3 values for 4 columns", QString());
+        linha("sqlite 13 values", "QSQLITE", "1", "13 values for 12 columns", QString());
         // A table the database lacks: a company's own says the company is incomplete and what to
         // do; any other is named.
         linha("sqlite no such table", "QSQLITE", "1", "no such table: vrelfam", Empresas::textoTabelasEmFalta({QStringLiteral("vrelfam")}));

@@ -469,12 +469,7 @@ class TstGalera : public QObject {
 private slots:
     void initTestCase()
     {
-        m_nos = nos();
-        if (m_nos.size() < kSecretarias) {
-            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
-                QFAIL("the test command promised a Galera cluster, but it is not there");
-            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
-        }
+        OVINTRA_NOS_GALERA(m_nos, kSecretarias);
     }
 
     // Three desks, one per node, 300 saves each: all acknowledged, all stored whole, the same

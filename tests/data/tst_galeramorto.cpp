@@ -19,12 +19,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_nos = testsupport::galera::nos();
-        if (m_nos.size() < 3) {
-            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
-                QFAIL("the test command promised a Galera cluster, but it is not there");
-            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
-        }
+        OVINTRA_NOS_GALERA(m_nos, 3);
     }
 
     void noMortoNoEncerramento_data()

@@ -416,12 +416,7 @@ class TstGaleraPeriodo : public QObject {
 private slots:
     void initTestCase()
     {
-        m_nos = nos();
-        if (m_nos.size() < 2) {
-            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
-                QFAIL("the test command promised a Galera cluster, but it is not there");
-            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
-        }
+        OVINTRA_NOS_GALERA(m_nos, 2);
     }
 
     // The write on the first node, round after round within a time budget (at least kMinimo

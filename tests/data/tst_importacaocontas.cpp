@@ -52,55 +52,16 @@
 namespace tst_importacaocontas {
 
 using namespace ExportacaoDados;
-
-// ---- The file's rows as text -----------------------------------------------------------------
-
-// One row of the file: its table and its element, as the export wrote it.
-struct Elemento {
-    QString tabela;
-    QString texto;
-};
-
-QList<Elemento> elementos(const QByteArray& ficheiro)
-{
-    static const QRegularExpression re(QStringLiteral("<(vrelcabstk|vrellinstk|vrelmov)>.*?</\\1>"),
-                                       QRegularExpression::DotMatchesEverythingOption);
-    QList<Elemento> r;
-    const QString texto = QString::fromUtf8(ficheiro);
-    for (auto it = re.globalMatch(texto); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        r << Elemento{m.captured(1), m.captured(0)};
-    }
-    return r;
-}
-
-QByteArray ficheiroDe(const QList<Elemento>& elementos)
-{
-    QByteArray r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n";
-    for (const Elemento& e : elementos)
-        r += e.texto.toUtf8() + '\n';
-    return r + "</ExportacaoDados>\n";
-}
-
-QRegularExpression expressaoColuna(const QString& nome)
-{
-    return QRegularExpression(QStringLiteral("<%1(?: nulo=\"1\"/>|>([^<]*)</%1>)").arg(nome));
-}
-
-// The column's text; a Null (or missing) one gives a null text, an empty one an empty text.
-QString coluna(const Elemento& e, const QString& nome)
-{
-    const QRegularExpressionMatch m = expressaoColuna(nome).match(e.texto);
-    if (!m.hasMatch() || m.capturedStart(1) < 0)
-        return QString();
-    return m.captured(1).isNull() ? QStringLiteral("") : m.captured(1);
-}
-
-Elemento comColuna(Elemento e, const QString& nome, const QString& valor)
-{
-    e.texto.replace(expressaoColuna(nome), QStringLiteral("<%1>%2</%1>").arg(nome, valor));
-    return e;
-}
+using testetroca::canonicas;
+using testetroca::coluna;
+using testetroca::comColuna;
+using testetroca::Elemento;
+using testetroca::elementos;
+using testetroca::exportado;
+using testetroca::expressaoColuna;
+using testetroca::ficheiroDe;
+using testetroca::le;
+using testetroca::mudado;
 
 // ---- A company saved by the program ------------------------------------------------------------
 
@@ -231,12 +192,6 @@ bool guardaLetra(QSqlDatabase db, const Lado& parte, int tipo, const QString& nu
         return false;
     }
     return true;
-}
-
-QByteArray le(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // ---- A company of every kind of row, and every column of each changed ---------------------
@@ -434,9 +389,12 @@ QStringList inofensivas(int g, int papel)
     const bool recibo = g == Recibo || g == Pagamento || g == Liquidacao;
     const QStringList notas{QStringLiteral("MV_NR"), QStringLiteral("MV_DI"), QStringLiteral("ObsCCO"),
                             QStringLiteral("MV_ALTERACOES"), QStringLiteral("MV_ORDEM")};
+    // A sale's or purchase's header: what was typed, and the snapshot of its party; the codes it
+    // names of the company's lists (warehouse, salesperson, shipping means) changed to codes the
+    // company lacks are refused.
     if (papel == Cabecalho && documento)
-        return {QStringLiteral("ARMAZEM_S"), QStringLiteral("NRVEND_S"), QStringLiteral("COMV_S"), QStringLiteral("GREM_S"),
-                QStringLiteral("NENC_S"), QStringLiteral("MEIOEXP_S"), QStringLiteral("HORA_SAIDA_S"),
+        return {QStringLiteral("COMV_S"), QStringLiteral("GREM_S"),
+                QStringLiteral("NENC_S"), QStringLiteral("HORA_SAIDA_S"),
                 QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"), QStringLiteral("LOCAL_DESCARGA_S"),
                 QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
                 QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"),
@@ -449,21 +407,20 @@ QStringList inofensivas(int g, int papel)
                 QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
                 QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
                 QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
-    // A sale's or purchase's line: what was typed or chosen, the delivery note it came from
-    // (which an integration records), and the VAT exemption reason it was issued with (the
-    // cards' of that day, which the import cannot know).
+    // A sale's or purchase's line: what was typed, and the delivery note it came from (which an
+    // integration records); its warehouse and article changed to codes the company lacks are
+    // refused, and so is a VAT exemption reason on its line at 23 %.
     if (papel == Linha && documento)
-        return {QStringLiteral("ARMAZEM_LS"), QStringLiteral("CODART_LS"), QStringLiteral("DESIGNACAO_LS"),
+        return {QStringLiteral("DESIGNACAO_LS"),
                 QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"),
                 QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo"),
                 QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"),
-                QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("ISENCAO_LS")};
-    // A receipt's or settlement's line keeps the exemption column as the file gives it: no
-    // output reads it.
+                QStringLiteral("DOCPAGOVP_LS")};
+    // A receipt's or settlement's line: its save keeps no VAT exemption reason.
     if (papel == Linha && g == Liquidacao)
-        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva"), QStringLiteral("ISENCAO_LS")};
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
     if (papel == Linha)
-        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva"), QStringLiteral("ISENCAO_LS")};
+        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva")};
     // An entry's date (in its month), number, amount and due date are typed; an opening
     // balance's side too.
     if (g == Manual)
@@ -476,92 +433,6 @@ QStringList inofensivas(int g, int papel)
     if (papel == LiquidacaoLetra)
         return notas + QStringList{QStringLiteral("MV_VALI_AB"), QStringLiteral("MV_DTVC_AB")};
     return notas;
-}
-
-// A value of the column other than the one the export wrote (text: the column's text, or Null),
-// of the column's kind and fitting it; a key another than every key of the file.
-QString mudado(const QString& tabela, const QString& nome, const QString& original, bool guid)
-{
-    const QString n = nome.toUpper();
-    if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("CAB_NUMERO") || n == QLatin1String("MV_NR"))
-        return guid ? QStringLiteral("{0F0F0F0F-1111-2222-3333-444444444444}") : QStringLiteral("987654");
-    if (n == QLatin1String("MARCA_S") && tabela == QLatin1String("vrelcabstk"))
-        return original == QLatin1String("2") ? QStringLiteral("0") : QStringLiteral("2");
-    if (n.startsWith(QLatin1String("HORA_")))
-        return original == QLatin1String("930") ? QStringLiteral("1015") : QStringLiteral("930");
-    if (n == QLatin1String("MV_TRG") || n == QLatin1String("MV_TREG_AB"))
-        return original == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
-    // A payment condition of 30 days.
-    if (n == QLatin1String("CONDPAG_S"))
-        return original == QLatin1String("2") ? QStringLiteral("3") : QStringLiteral("2");
-    if (n == QLatin1String("MV_MES"))
-        return QString::number(original.toInt() % 12 + 1);
-    if (n == QLatin1String("MOEDA_S") || n == QLatin1String("MV_MOEDA"))
-        return QString::number(original.toInt() + 1);
-    const Esquema::Tabela* t = Esquema::tabela(tabela);
-    const Esquema::Campo* c = t ? t->campo(nome) : nullptr;
-    if (c && (c->tipo == Dialecto::TipoCampo::Pequeno || c->tipo == Dialecto::TipoCampo::Inteiro
-              || c->tipo == Dialecto::TipoCampo::Longo || c->tipo == Dialecto::TipoCampo::Chave))
-        return QString::number(original.toLongLong() + 7);
-    if (c && (c->tipo == Dialecto::TipoCampo::Numero || c->tipo == Dialecto::TipoCampo::Duplo))
-        return QString::number(original.toDouble() + 3.5, 'g', 15);
-    if (c && c->tipo == Dialecto::TipoCampo::Data) {
-        const QDate d = QDate::fromString(original.left(10), Qt::ISODate);
-        return (d.isValid() ? d.addDays(1) : QDate(2024, 3, 5)).toString(Qt::ISODate);
-    }
-    if (c && c->tipo == Dialecto::TipoCampo::DataHora) {
-        const QDateTime d = QDateTime::fromString(original, Qt::ISODate);
-        return (d.isValid() ? d.addSecs(3600) : QDateTime(QDate(2024, 3, 5), QTime(10, 0))).toString(Qt::ISODate);
-    }
-    const int tamanho = c && c->tamanho > 0 ? c->tamanho : 255;
-    if (original.isEmpty())
-        return QStringLiteral("X");
-    return original.size() < tamanho ? original + QLatin1Char('X') : original.left(tamanho - 1) + QLatin1Char('X');
-}
-
-// A file's rows as the company holds them, to compare two files of two companies: every column
-// but the keys and the company's own, a line under its header's type and number, numbers and
-// dates read alike whatever the database kind wrote.
-QStringList canonicas(const QList<Elemento>& els)
-{
-    static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>([^<]*)</\\1>)"));
-    static const QRegularExpression numeroRe(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-    QHash<QString, QString> cabecalhos;
-    for (const Elemento& e : els)
-        if (e.tabela == QLatin1String("vrelcabstk"))
-            cabecalhos.insert(coluna(e, QStringLiteral("CHAVE_CABECALHO")),
-                              coluna(e, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(e, QStringLiteral("NRDOC_S")));
-    QStringList r;
-    for (const Elemento& e : els) {
-        QStringList valores;
-        for (auto it = colunaRe.globalMatch(e.texto); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString nome = m.captured(1);
-            const QString n = nome.toUpper();
-            if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("MV_NR") || n == QLatin1String("ALTERACOES_S")
-                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES") || n == QLatin1String("ORDEM_S")
-                || n == QLatin1String("MV_ORDEM"))
-                continue;
-            QString v = m.capturedStart(2) < 0 ? QStringLiteral("<nulo>") : m.captured(2);
-            if (n == QLatin1String("CAB_NUMERO"))
-                v = cabecalhos.value(v, QStringLiteral("?"));
-            else if (numeroRe.match(v).hasMatch())
-                v = QString::number(std::round(v.toDouble() * 1e7) / 1e7, 'g', 15);
-            valores << nome + QLatin1Char('=') + v;
-        }
-        r << e.tabela + QLatin1Char(':') + valores.join(QLatin1Char('|'));
-    }
-    r.sort();
-    return r;
-}
-
-// The export of the company after an import: its rows as canonicas gives them.
-QStringList exportado(QSqlDatabase db, const QString& caminho)
-{
-    const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
-    if (!ex)
-        return {QStringLiteral("falhou: ") + ex.mensagem};
-    return canonicas(elementos(le(caminho)));
 }
 
 // ---- The forged files ----------------------------------------------------------------------------
@@ -1223,7 +1094,6 @@ private slots:
         QVERIFY(montaTodos(db, guid, n));
         QTemporaryDir dir;
         const QString original = dir.filePath(QStringLiteral("original.xml"));
-        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
         const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
         OVINTRA_VERIFICA(exporta(db, original, ModMain::ctx().iCodUtil));
         const QList<Elemento> els = elementos(le(original));
@@ -1232,69 +1102,31 @@ private slots:
         QCOMPARE(exportado(db, reexportado), canonicas(els));
         testetroca::esvazia(db);
 
-        static const QRegularExpression colunaRe(QStringLiteral("<([A-Za-z0-9_]+)(?: nulo=\"1\"/>|>[^<]*</\\1>)"));
         QList<int> generos;
         for (int g = Venda; g <= Letra; ++g)
             if (genero < 0 || g == genero)
                 generos << g;
-        int recusadas = 0, guardadas = 0;
-        QStringList erros;
+        testetroca::ColunasForjadas forjadas;
         for (const int g : generos) {
             const Identidade id = identidade(g, n);
             // A movement of no document is named by its number.
             const QString nomeDoc = id.tipo ? QStringLiteral("%1/%2").arg(id.tipo).arg(id.numero) : id.numero;
             for (const auto& [papel, i] : linhasDoGenero(g, els, n)) {
                 QVERIFY2(i >= 0, nomeGenero(g));
-                const Elemento& e0 = els.at(i);
-                const QStringList livres = inofensivas(g, papel);
-                for (auto it = colunaRe.globalMatch(e0.texto); it.hasNext();) {
-                    const QString nome = it.next().captured(1);
-                    const QString n0 = nome.toUpper();
-                    if (guid && genero < 0 && n0 != QLatin1String("CHAVE_CABECALHO") && n0 != QLatin1String("CAB_NUMERO")
-                        && n0 != QLatin1String("MV_NR"))
-                        continue;
-                    const QString valor = mudado(e0.tabela, nome, coluna(e0, nome), guid);
-                    QList<Elemento> forjados = els;
-                    forjados[i] = comColuna(e0, nome, valor);
-                    QVERIFY(testetroca::escreve(caminho, ficheiroDe(forjados)));
-                    const QStringList antes = testetroca::instantaneo(db);
-                    const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
-                    const QString onde = QString::fromUtf8("%1, linha %2 (%3), %4 = %5: ")
-                                             .arg(QString::fromUtf8(nomeGenero(g)))
-                                             .arg(papel)
-                                             .arg(e0.tabela, nome, valor);
-                    if (livres.contains(nome, Qt::CaseInsensitive)) {
-                        if (!r.ok)
-                            erros << onde + r.texto();
-                        else if (exportado(db, reexportado) != canonicas(forjados))
-                            erros << onde + QStringLiteral("não guardado como o ficheiro o traz");
-                        testetroca::esvazia(db);
-                        ++guardadas;
-                        continue;
-                    }
-                    ++recusadas;
-                    if (r.ok || !r.recusado()) {
-                        erros << onde + (r.ok ? QStringLiteral("importado") : QStringLiteral("falhou: ") + r.texto());
-                        testetroca::esvazia(db);
-                        continue;
-                    }
-                    // The document named, or the row as the file has it.
-                    const Elemento& f = forjados.at(i);
-                    const QString propria = f.tabela == QLatin1String("vrelmov")
-                                                ? coluna(f, QStringLiteral("MV_CDL")) + QLatin1Char('/') + coluna(f, QStringLiteral("MV_DO"))
-                                            : f.tabela == QLatin1String("vrelcabstk")
-                                                ? coluna(f, QStringLiteral("TIPO_DOC_S")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_S"))
-                                                : coluna(f, QStringLiteral("TIPO_DOC_LS")) + QLatin1Char('/') + coluna(f, QStringLiteral("NRDOC_LS"));
-                    if (!r.texto().contains(nomeDoc) && !r.texto().contains(propria))
-                        erros << onde + QStringLiteral("não nomeia o documento: ") + r.texto();
-                    if (testetroca::instantaneo(db) != antes)
-                        erros << onde + QStringLiteral("a empresa mudou");
-                }
+                testetroca::forjaColunas(
+                    db, testetroca::contexto(e), els, i, guid, inofensivas(g, papel), nomeDoc,
+                    QString::fromUtf8("%1, linha %2 (%3), ").arg(QString::fromUtf8(nomeGenero(g))).arg(papel).arg(els.at(i).tabela),
+                    [&] { testetroca::esvazia(db); }, forjadas, [&](const QString& nome) {
+                        // In a company of GUID keys, every kind's keys alone.
+                        const QString n0 = nome.toUpper();
+                        return !(guid && genero < 0) || n0 == QLatin1String("CHAVE_CABECALHO")
+                            || n0 == QLatin1String("CAB_NUMERO") || n0 == QLatin1String("MV_NR");
+                    });
             }
         }
-        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
-        QVERIFY(recusadas > 0);
-        QVERIFY(guardadas > 0);
+        QVERIFY2(forjadas.erros.isEmpty(), qPrintable(forjadas.erros.join(QLatin1Char('\n'))));
+        QVERIFY(forjadas.recusadas > 0);
+        QVERIFY(forjadas.guardadas > 0);
     }
 
     // The program's own export of every kind of row, forged as the cases forge it (or the

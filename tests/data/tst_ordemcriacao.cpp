@@ -10,11 +10,13 @@
 
 #include "base/Dinheiro.h"
 #include "data/Actualizacao.h"
+#include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/LeitorCopia.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "data/exportacao/ExportacaoDados.h"
+#include "data/letras/Letras.h"
 #include "data/listagens/MargensLucro.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "data/regras/OrdemCriacao.h"
@@ -723,25 +725,40 @@ private slots:
         QCOMPARE(contadores(l.db), antes);
     }
 
-    // A creation order is bounded as the counters are: one whose next number would pass the
-    // bound (the largest a 64-bit number holds, which SQLite would turn into a real number shared
-    // by every later save) refuses the archive, saying so, and the company stays as it was; one
-    // below it restores, and the next save is numbered after it.
+    // A creation order is bounded as the counters are, by the one bound the saves keep: an
+    // archive with a row past it (up to the largest a 64-bit number holds, which SQLite would turn
+    // into a real number shared by every later save) is refused, saying so, and the company stays
+    // as it was; one with its highest row below or at the bound restores, and the next save is
+    // numbered after it, or, at the bound, refused in words with nothing stored. Headers and
+    // movements alike. On the servers the counter after the bound comes back only after a row at
+    // it (contador: the table's counter set before the backup; 0, as the saves left it).
     void ordemForaDosLimites_data()
     {
         QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("tabela");
         QTest::addColumn<qint64>("ordem");
+        QTest::addColumn<qint64>("contador");
         QTest::addColumn<bool>("aceite");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/abaixo do limite"))) << t << Copias::kMaximoContadorOrdem - 1 << true;
-            QTest::newRow(qPrintable(t + QStringLiteral("/no limite"))) << t << Copias::kMaximoContadorOrdem << false;
-            QTest::newRow(qPrintable(t + QStringLiteral("/máximo de 64 bits"))) << t << std::numeric_limits<qint64>::max() << false;
-        }
+        const qint64 limite = Copias::kMaximoContadorOrdem;
+        for (const QString& t : testsupport::tiposBD())
+            for (const QString& tabela : {QStringLiteral("vrelcabstk"), QStringLiteral("vrelmov")}) {
+                const QString n = t + QLatin1Char('/') + tabela;
+                QTest::newRow(qPrintable(n + QStringLiteral("/abaixo do limite"))) << t << tabela << limite - 1 << qint64(0) << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/no limite"))) << t << tabela << limite << qint64(0) << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/acima do limite"))) << t << tabela << limite + 1 << qint64(0) << false;
+                QTest::newRow(qPrintable(n + QStringLiteral("/máximo de 64 bits")))
+                    << t << tabela << std::numeric_limits<qint64>::max() << qint64(0) << false;
+                if (!sqlite(t))
+                    QTest::newRow(qPrintable(n + QStringLiteral("/contador além do limite sem linha nele")))
+                        << t << tabela << limite - 1 << limite + 1 << false;
+            }
     }
     void ordemForaDosLimites()
     {
         QFETCH(QString, tipo);
+        QFETCH(QString, tabela);
         QFETCH(qint64, ordem);
+        QFETCH(qint64, contador);
         QFETCH(bool, aceite);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, false, 7);
@@ -753,8 +770,11 @@ private slots:
         d.data = kVenda;
         d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
         QVERIFY(testsupport::gravaDocumento(db, d));
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {ordem});
-        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2").arg(tipo).arg(ordem));
+        const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE %1 SET %2 = ?").arg(tabela, coluna), {ordem});
+        if (contador > 0)
+            OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(tabela).arg(contador));
+        const QString pasta = m_dir.filePath(QStringLiteral("limite-%1-%2-%3-%4").arg(tipo, tabela).arg(ordem).arg(contador));
         QVERIFY(QDir().mkpath(pasta));
         const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
         OVINTRA_VERIFICA(copia);
@@ -764,7 +784,7 @@ private slots:
         const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
         if (!aceite) {
             QVERIFY(!r);
-            QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(QLatin1String("fora dos limites"))
+            QVERIFY2(r.mensagem.contains(tabela) && r.mensagem.contains(QLatin1String("fora dos limites"))
                          && r.mensagem.contains(QString::fromUtf8("A empresa não foi alterada")),
                      qPrintable(r.mensagem));
             QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
@@ -775,10 +795,249 @@ private slots:
         ModMain::ctx().iCodEmpresa = 7;
         QVERIFY(ModBD::AbreBDEmpresa().ok);
         db = ModBD::bdEmpresa();
+        const QString maior = QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela);
+        testsupport::DocumentoTeste e = d;
+        const Resultado g = testsupport::tentaGravarDocumento(db, e);
+        if (ordem < Copias::kMaximoContadorOrdem) {
+            OVINTRA_VERIFICA(g);
+            QCOMPARE(testsupport::valor(db, maior).toLongLong(), ordem + 1);
+            return;
+        }
+        QVERIFY(!g);
+        QVERIFY2(g.mensagem.contains(QString::fromUtf8("ordem de criação")) && g.mensagem.contains(QString::fromUtf8("Nada foi gravado")),
+                 qPrintable(g.mensagem));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")).toInt(), 1);
+        QCOMPARE(testsupport::valor(db, maior).toLongLong(), ordem);
+    }
+    // ---- Attacks from outside: each of these fails on the build it was written against. ----
+
+    // The bound of a creation order meets what the program itself then writes: an archive whose
+    // highest order is just below the bound restores (as ordemForaDosLimites shows), the next
+    // save numbers its document at the bound, and the company's own backup of that moment must
+    // restore again. A bound below what the column holds, which saves pass without a word, makes
+    // the program write an archive that it refuses.
+    void ataqueLimiteAtingidoPorGravacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        for (const QString& t : testsupport::tiposBD())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void ataqueLimiteAtingidoPorGravacao()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {Copias::kMaximoContadorOrdem - 1});
+        const auto copiaERestauro = [&](const QString& nome) -> Resultado {
+            const QString pasta = m_dir.filePath(QStringLiteral("ataque-limite-%1-%2").arg(tipo, nome));
+            if (!QDir().mkpath(pasta))
+                return Resultado::falha(QStringLiteral("pasta"));
+            const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+            if (!copia)
+                return Resultado(copia);
+            db = QSqlDatabase();
+            testsupport::fechaLigacoesPartilhadas();
+            return Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        };
+        OVINTRA_VERIFICA(copiaERestauro(QStringLiteral("1")));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
         testsupport::DocumentoTeste e = d;
         QVERIFY(testsupport::gravaDocumento(db, e));
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave}).toLongLong(),
-                 ordem + 1);
+                 Copias::kMaximoContadorOrdem);
+        // The program's own backup of the company it restored and saved in.
+        const Resultado r = copiaERestauro(QStringLiteral("2"));
+        QVERIFY2(r, qPrintable(QStringLiteral("the program refuses its own backup: ") + r.mensagem));
+    }
+
+    // A SQLite archive's creation order held as a real number (past what a 64-bit integer holds,
+    // which SQLite then keeps as a real): it is refused as out of bounds like 2^63-1, or, if it
+    // restores, every later save still gets an order of its own above it.
+    void ataqueOrdemReal_data()
+    {
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("1e19") << QStringLiteral("1e19");
+        QTest::newRow("9.3e18") << QStringLiteral("9.3e18");
+        QTest::newRow("texto de 20 algarismos") << QStringLiteral("'99999999999999999999'");
+    }
+    void ataqueOrdemReal()
+    {
+        QFETCH(QString, valor);
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1").arg(valor));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT typeof(ORDEM_S) FROM vrelcabstk")).toString(), QStringLiteral("real"));
+        const QString pasta = m_dir.filePath(QStringLiteral("ataque-real-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        if (!r) {
+            QVERIFY2(r.mensagem.contains(QLatin1String("fora dos limites")), qPrintable(r.mensagem));
+            return;
+        }
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        testsupport::DocumentoTeste e = d, f = d;
+        QVERIFY(testsupport::gravaDocumento(db, e));
+        QVERIFY(testsupport::gravaDocumento(db, f));
+        const QVariant oe = testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {e.chave});
+        const QVariant of = testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {f.chave});
+        const QVariant tf = testsupport::valor(db, QStringLiteral("SELECT typeof(ORDEM_S) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {f.chave});
+        QVERIFY2(tf.toString() == QLatin1String("integer") && of.toDouble() > oe.toDouble(),
+                 qPrintable(QStringLiteral("restored, then two saves numbered %1 and %2 (%3)").arg(oe.toString(), of.toString(), tf.toString())));
+    }
+
+    // The import of this version's own file keeps the order its movements were entered in: a
+    // bill entered between two invoices of one day stays between them in the journal, as in the
+    // company the file was made of.
+    void ataqueImportacaoLetraEntreFacturas_data() { testsupport::linhasTiposBDChaves(); }
+    void ataqueImportacaoLetraEntreFacturas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QString caminho = m_dir.filePath(QStringLiteral("ataque-letra-%1-%2.xml").arg(tipo).arg(guid));
+        const auto ordem = [](QSqlDatabase d) {
+            QStringList r;
+            auto q = testsupport::consulta(d, QStringLiteral("SELECT MV_CDL, MV_DO FROM vrelmov ORDER BY MV_ORDEM"));
+            while (q && q->next())
+                r << q->value(0).toString() + QLatin1Char('/') + q->value(1).toString();
+            return r;
+        };
+        QStringList origemOrdem, origemDiario;
+        {
+            testsupport::EmpresaTeste origem(tipo, guid);
+            QVERIFY(origem.aberta());
+            QSqlDatabase db = origem.bd();
+            QVERIFY(preparaPartes(db));
+            OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+            testsupport::DocumentoTeste a;
+            a.data = kVenda;
+            a.chavesGuid = guid;
+            a.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+            QVERIFY(testsupport::gravaDocumento(db, a));
+            Letras::ContextoLetra c;
+            c.bChavesGuid = guid;
+            c.iCodUtil = ModMain::ctx().iCodUtil;
+            c.dHoje = kVenda;
+            Letras::Letra l;
+            l.iTipo = Letras::kTipoLetra;
+            l.sNumero = QStringLiteral("L1");
+            l.dData = kVenda;
+            l.dVencimento = kVenda.addMonths(3);
+            l.sTipoTer = QStringLiteral("CLI");
+            l.lCodTer = 1;
+            const auto p = Letras::pendentesLetra(db, c.sKind, 1, {});
+            OVINTRA_VERIFICA(p);
+            for (const Letras::PendenteLetra& x : *p)
+                if (x.sNumero == a.numeroGuardado) {
+                    l.linhas << Letras::linhaDePendente(x);
+                    l.linhas.last().dblRecebido = 15;
+                }
+            QCOMPARE(l.linhas.size(), 1);
+            l.dblValor = Letras::valorLetra(l.linhas);
+            const Letras::ResultadoLetra rl = Letras::gravaLetra(db, l, c);
+            QVERIFY2(rl, qPrintable(rl.mensagem));
+            testsupport::DocumentoTeste b = a;
+            QVERIFY(testsupport::gravaDocumento(db, b));
+            origemOrdem = ordem(db);
+            origemDiario = figuras(db).diario;
+            OVINTRA_VERIFICA(ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil));
+        }
+        testsupport::EmpresaTeste destino(tipo, guid);
+        QVERIFY(destino.aberta());
+        QSqlDatabase db = destino.bd();
+        QVERIFY(preparaPartes(db));
+        OVINTRA_VERIFICA(Letras::garanteTiposLetra(db));
+        ExportacaoDados::ContextoImportacao ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        QCOMPARE(figuras(db).diario, origemDiario);
+        QCOMPARE(ordem(db), origemOrdem);
+    }
+
+    // An exchange file of the version before creation orders, written by a SQLite company of GUID
+    // keys (whose creation times it carries to the millisecond), read into a company on the
+    // server: its documents take the order the SQLite company's own upgrade gives them, the entry
+    // time to the millisecond the file holds, though the server keeps the time to the second. Two
+    // purchases of one article a few tenths of a second apart, the higher type first: the later
+    // price is the last cost. The rows into a SQLite company are the control (they hold).
+    void ataqueFicheiroAnteriorDoSqliteNoServidor_data()
+    {
+        QTest::addColumn<QString>("tipoDestino");
+        QTest::addColumn<bool>("guidDestino");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/números"))) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true;
+        }
+    }
+    void ataqueFicheiroAnteriorDoSqliteNoServidor()
+    {
+        QFETCH(QString, tipoDestino);
+        QFETCH(bool, guidDestino);
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        OVINTRA_REQUER_TIPO(tipoDestino);
+        const QString caminho = m_dir.filePath(QStringLiteral("ataque-ms-%1-%2.xml").arg(tipoDestino).arg(guidDestino));
+        QString custoOrigem;
+        {
+            testsupport::EmpresaTeste origem(QStringLiteral("sqlite"), true);
+            QVERIFY(origem.aberta());
+            QSqlDatabase db = origem.bd();
+            QVERIFY(preparaPartes(db));
+            int ms = 100;
+            for (const auto& [tipo, preco] : {std::pair{kEntrada, 10.0}, std::pair{kFacturaFornecedor, 20.0}}) {
+                testsupport::DocumentoTeste d;
+                d.tipo = tipo;
+                d.data = kCompra;
+                d.tipoTer = QStringLiteral("FOR");
+                d.chavesGuid = true;
+                d.linhas = {{QStringLiteral("A1"), QStringLiteral("Compra"), 1, preco, 23}};
+                QVERIFY(testsupport::gravaDocumento(db, d));
+                OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET datcria = ? WHERE CHAVE_CABECALHO = ?"),
+                                {QDateTime(kCompra, QTime(10, 0, 0, ms)), d.chave});
+                ms += 500;
+            }
+            const auto c = ModBD::BuscaUltimoCusto(db, QStringLiteral("A1"), kVenda);
+            OVINTRA_VERIFICA(c);
+            custoOrigem = Dinheiro::texto(*c);
+            QCOMPARE(custoOrigem, QStringLiteral("20,00"));
+            OVINTRA_VERIFICA(ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil));
+        }
+        QVERIFY(comoFicheiroAnterior(caminho));
+        testsupport::EmpresaTeste destino(tipoDestino, guidDestino);
+        QVERIFY(destino.aberta());
+        QSqlDatabase db = destino.bd();
+        QVERIFY(preparaPartes(db));
+        ExportacaoDados::ContextoImportacao ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guidDestino;
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        const auto c = ModBD::BuscaUltimoCusto(db, QStringLiteral("A1"), kVenda);
+        OVINTRA_VERIFICA(c);
+        QCOMPARE(Dinheiro::texto(*c), custoOrigem);
     }
 };
 

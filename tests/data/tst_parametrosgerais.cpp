@@ -1,9 +1,12 @@
-// The general parameters: the first save on empty tables, every value back as written (quotes
+// The general parameters: the first save on empty tables, the stock parameters' row added as the
+// closing date's is (one row, whoever writes first), every value back as written (quotes
 // included), the document-management rows replaced, one transaction for the three tables, the
 // lists the window chooses from, the treasury categories and the switch of the treasury link.
 // OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/administracao/ParametrosGerais.h"
+#include "data/regras/DataFecho.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
@@ -111,6 +114,50 @@ private slots:
         QVERIFY(q->next());
         QCOMPARE(q->value(0).toInt(), 1);
         QCOMPARE(q->value(1).toInt(), 1);
+    }
+
+    // A company without the stock parameters' row, whose row counter went on (a row added and
+    // deleted): the first save adds the row under the one row number the closing-date rule adds
+    // it under, so that a desk moving the closing date at once meets it on its key; whichever
+    // writes first, the company holds one row, with the parameters and the date.
+    void linhaDoFecho_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("fechoPrimeiro");
+        for (const QString& tipo : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            QTest::newRow(qPrintable(tipo + QStringLiteral("/parâmetros primeiro"))) << tipo << false;
+            QTest::newRow(qPrintable(tipo + QStringLiteral("/data de fecho primeiro"))) << tipo << true;
+        }
+    }
+    void linhaDoFecho()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, fechoPrimeiro);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelprmstk"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelprmstk (ID_REGISTO) VALUES (7)"));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelprmstk"));
+        const QDate fecho(2024, 3, 31);
+        const auto moveFecho = [&] {
+            return ModBD::emTransacao(db, [&](QSqlDatabase bd) { return Regras::gravaDataFecho(bd, fecho, false); });
+        };
+        ParametrosGerais::Valores v;
+        v.codFor = QStringLiteral("FOR");
+        if (fechoPrimeiro)
+            OVINTRA_VERIFICA(moveFecho());
+        OVINTRA_VERIFICA(ParametrosGerais::grava(db, v, QDate(2024, 5, 6)));
+        if (!fechoPrimeiro)
+            OVINTRA_VERIFICA(moveFecho());
+        auto q = testsupport::consulta(db, QStringLiteral("SELECT ID_REGISTO, CODFOR, fecho FROM vrelprmstk"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QCOMPARE(q->value(1).toString(), QStringLiteral("FOR"));
+        QCOMPARE(q->value(2).toDate(), fecho);
+        QVERIFY(!q->next());
     }
 
     // Every value comes back as written; texts with quotes are bound; production 0 stays 0;

@@ -9,7 +9,8 @@
 // four times: the company comes back whole and alike on every node, wholly old or wholly new,
 // and the restore said what it knew; a company that lacks a table on one node is refused when
 // it is opened through that node; a company made through one node is read whole through a node
-// that has not applied it yet, its tables or its version row.
+// that has not applied it yet, its tables or its version row, and opened through a node that has
+// not made its database yet, as the program opens a company.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
@@ -72,6 +73,76 @@ bool controla(const QString& comando, int no)
             {comando, QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR")), QString::number(no)});
     return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
+
+// A node made to lag: a global read lock taken on it pauses its appliers and takes it out of the
+// cluster's flow control (desynced), so the other nodes go on committing. It is let go once the
+// session named by solta (on that node) has run one statement for half a second (waiting for
+// the node), when fim is set, or after a minute.
+class NoAtrasado {
+public:
+    explicit NoAtrasado(const No& no)
+    {
+        m_thread.reset(QThread::create([this, no] {
+            {
+                QSqlDatabase db = liga(no, QStringLiteral("trava"), QString());
+                QSqlQuery q(db);
+                if (!db.isOpen() || !q.exec(QStringLiteral("FLUSH TABLES WITH READ LOCK"))) {
+                    m_erro = db.lastError().text() + q.lastError().text();
+                    m_travado = -1;
+                } else {
+                    m_travado = 1;
+                    QElapsedTimer t;
+                    t.start();
+                    while (m_sessao == 0 && !m_fim && t.elapsed() < 60000)
+                        QThread::msleep(10);
+                    t.start();
+                    QElapsedTimer aEspera;
+                    while (!m_fim && t.elapsed() < 30000) {
+                        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND COMMAND = 'Query'"));
+                        q.addBindValue(m_sessao.load());
+                        const bool corre = q.exec() && q.next() && q.value(0).toInt() > 0;
+                        if (!corre)
+                            aEspera.invalidate();
+                        else if (!aEspera.isValid())
+                            aEspera.start();
+                        else if (aEspera.elapsed() >= 500)
+                            break;
+                        QThread::msleep(20);
+                    }
+                    q.exec(QStringLiteral("UNLOCK TABLES"));
+                }
+            }
+            remove(QStringLiteral("trava"));
+        }));
+        m_thread->start();
+    }
+    ~NoAtrasado() { termina(); }
+    NoAtrasado(const NoAtrasado&) = delete;
+    NoAtrasado& operator=(const NoAtrasado&) = delete;
+
+    // Waits until the node is locked: empty then, else why it could not be.
+    QString travado()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (m_travado == 0 && t.elapsed() < 30000)
+            QThread::msleep(10);
+        return m_travado == 1 ? QString() : m_erro.isEmpty() ? QStringLiteral("not locked in time") : m_erro;
+    }
+    void solta(qint64 sessao) { m_sessao = sessao; }
+    bool termina()
+    {
+        m_fim = true;
+        return m_thread->wait(60000);
+    }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<int> m_travado{0};   // 1 locked, -1 could not lock
+    std::atomic<qint64> m_sessao{0};
+    std::atomic<bool> m_fim{false};
+    QString m_erro;
+};
 
 } // namespace
 
@@ -153,6 +224,22 @@ class TstRestauroGalera : public QObject {
         return r;
     }
 
+    // The database dropped through the first node, and every node synced without it (waited for
+    // even when the test has failed already: QTRY would not wait then).
+    void apagaEmSintonia(const QString& base)
+    {
+        {
+            QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
+            QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
+        }
+        remove(QStringLiteral("apaga"));
+        QElapsedTimer t;
+        t.start();
+        while (!semBaseEmSintonia(base) && t.elapsed() < 60000)
+            QThread::msleep(100);
+        QVERIFY(semBaseEmSintonia(base));
+    }
+
     int bases()
     {
         ModBD::LigacaoTemporaria l(QStringLiteral("bases"));
@@ -169,15 +256,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_nos = nos();
-        if (m_nos.size() < 3) {
-            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
-                QFAIL("the test command promised a Galera cluster, but it is not there");
-            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");
-        }
+        OVINTRA_NOS_GALERA(m_nos, 3);
         // The program's own connections go to the first node.
-        qputenv("OVINTRA_TEST_MYSQL_HOST", m_nos.first().host.toLocal8Bit());
-        qputenv("OVINTRA_TEST_MYSQL_PORT", QByteArray::number(m_nos.first().porta));
+        testsupport::galera::programaNo(m_nos.first());
     }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
@@ -578,19 +659,7 @@ private slots:
         QFETCH(bool, soVersao);
         const QString base = ModBD::nomeBDEmpresa(kAtrasada);
         // At the end, whatever happened: the company dropped, and every node synced without it.
-        const auto apaga = qScopeGuard([&] {
-            {
-                QSqlDatabase db = liga(m_nos.at(0), QStringLiteral("apaga"), QString());
-                QVERIFY(testsupport::executa(db, QStringLiteral("DROP DATABASE IF EXISTS ") + base));
-            }
-            remove(QStringLiteral("apaga"));
-            // Waited for even when the test has failed already (QTRY would not wait then).
-            QElapsedTimer t;
-            t.start();
-            while (!semBaseEmSintonia(base) && t.elapsed() < 60000)
-                QThread::msleep(100);
-            QVERIFY(semBaseEmSintonia(base));
-        });
+        const auto apaga = qScopeGuard([&] { apagaEmSintonia(base); });
 
         // The company's database, empty (or whole but for its version row), on every node.
         {
@@ -605,6 +674,14 @@ private slots:
             }
         }
         remove(QStringLiteral("nova"));
+        // The third node has applied it before it is made to lag (on a loaded machine it may be
+        // behind already).
+        {
+            QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("em_dia"), QString());
+            const Dialecto::LeituraCausal causal(db);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"), {base}), 1);
+        }
+        remove(QStringLiteral("em_dia"));
         QSqlDatabase atrasado = liga(m_nos.at(2), QStringLiteral("atrasado"), base);
         const auto fechaAtrasado = qScopeGuard([&] {
             atrasado = QSqlDatabase();
@@ -619,51 +696,10 @@ private slots:
         const int idAtrasado = testsupport::conta(atrasado, QStringLiteral("SELECT CONNECTION_ID()"));
         QVERIFY(idAtrasado > 0);
 
-        // The third node made to lag: a global read lock pauses its appliers and takes it out of
-        // the cluster's flow control (desynced), so the others go on committing. It is let go
-        // once the read through it has waited half a second, or the read is over.
-        std::atomic<int> travado{0};   // 1 locked, -1 could not lock
-        std::atomic<bool> solta{false}, fim{false};
-        QString erroTrava;
-        std::unique_ptr<QThread> trava(QThread::create([&] {
-            {
-                QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("trava"), QString());
-                QSqlQuery q(db);
-                if (!db.isOpen() || !q.exec(QStringLiteral("FLUSH TABLES WITH READ LOCK"))) {
-                    erroTrava = db.lastError().text() + q.lastError().text();
-                    travado = -1;
-                } else {
-                    travado = 1;
-                    QElapsedTimer t;
-                    t.start();
-                    while (!solta && !fim && t.elapsed() < 60000)
-                        QThread::msleep(10);
-                    t.start();
-                    QElapsedTimer aEspera;
-                    while (!fim && t.elapsed() < 30000) {
-                        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND COMMAND = 'Query'"));
-                        q.addBindValue(idAtrasado);
-                        const bool corre = q.exec() && q.next() && q.value(0).toInt() > 0;
-                        if (!corre)
-                            aEspera.invalidate();
-                        else if (!aEspera.isValid())
-                            aEspera.start();
-                        else if (aEspera.elapsed() >= 500)
-                            break;
-                        QThread::msleep(20);
-                    }
-                    q.exec(QStringLiteral("UNLOCK TABLES"));
-                }
-            }
-            remove(QStringLiteral("trava"));
-        }));
-        trava->start();
-        const auto liberta = qScopeGuard([&] {
-            fim = true;
-            trava->wait();
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(travado != 0, 30000);
-        QVERIFY2(travado == 1, qPrintable(erroTrava));
+        // The third node made to lag, let go once the read through it has waited half a second.
+        NoAtrasado trava(m_nos.at(2));
+        const QString erroTrava = trava.travado();
+        QVERIFY2(erroTrava.isEmpty(), qPrintable(erroTrava));
         QCOMPARE(estadoCluster(atrasado), QStringLiteral("Donor/Desynced"));
 
         // Through the first node: the company's tables and version row, or the version row alone.
@@ -682,10 +718,9 @@ private slots:
                                     soVersao ? QVariantList{} : QVariantList{base}),
                  0);
 
-        solta = true;
+        trava.solta(idAtrasado);
         const auto v = Empresas::versao(atrasado);
-        fim = true;
-        QVERIFY(trava->wait(60000));
+        QVERIFY(trava.termina());
         OVINTRA_VERIFICA(v);
         QCOMPARE(*v, Empresas::kVersaoEsquema);
         // The company's one version row, on every node.
@@ -695,6 +730,66 @@ private slots:
                 const Dialecto::LeituraCausal causal(db);
                 QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM versao")), 1);
                 QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT numero FROM versao")), Empresas::kVersaoEsquema);
+            }
+            remove(QStringLiteral("versoes"));
+        }
+    }
+
+    // A company made through the first node while the third lags, its appliers paused since
+    // before the company's database was made, opened through the third as the program opens a
+    // company (the main database there first): the server has no such database yet, and the
+    // opening finds through the main database's connection, once the node has caught up, that the
+    // cluster has it, and opens it whole. Never told that the company does not exist (and to
+    // restore it), and no version row of its own written.
+    void aberturaNoAtrasado()
+    {
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        const QString base = ModBD::nomeBDEmpresa(kAtrasada);
+        ModMain::Contexto& c = ModMain::ctx();
+        const auto repoe = qScopeGuard([&] {
+            testsupport::fechaLigacoesPartilhadas();
+            c.sODBCPCS = m_nos.at(0).host;
+            c.iPortaServidor = m_nos.at(0).porta;
+            apagaEmSintonia(base);
+        });
+        QVERIFY(semBaseEmSintonia(base));
+
+        NoAtrasado trava(m_nos.at(2));
+        const QString erroTrava = trava.travado();
+        QVERIFY2(erroTrava.isEmpty(), qPrintable(erroTrava));
+        // The company made through the first node, as the companion program makes it.
+        OVINTRA_VERIFICA(ModBD::criaBDEmpresa(kAtrasada, false));
+        {
+            QSqlDatabase db = liga(m_nos.at(2), QStringLiteral("sem_base"), QString());
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?"), {base}), 0);
+        }
+        remove(QStringLiteral("sem_base"));
+
+        // The desk on the third node: its main database, then the company.
+        testsupport::fechaLigacoesPartilhadas();
+        c.sODBCPCS = m_nos.at(2).host;
+        c.iPortaServidor = m_nos.at(2).porta;
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        const qint64 principal = testsupport::valor(ModBD::bdPrincipal(), QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        QVERIFY(principal > 0);
+        trava.solta(principal);
+        c.iCodEmpresa = kAtrasada;
+        const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa();
+        QVERIFY(trava.termina());
+        OVINTRA_VERIFICA(aberta);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(kAtrasada));
+        QSqlDatabase aberto = ModBD::bdEmpresa();
+        const auto v = Empresas::versao(aberto);
+        OVINTRA_VERIFICA(v);
+        QCOMPARE(*v, Empresas::kVersaoEsquema);
+        aberto = QSqlDatabase();
+        // The company's one version row, on every node.
+        for (int no = 0; no < 3; ++no) {
+            {
+                QSqlDatabase db = liga(m_nos.at(no), QStringLiteral("versoes"), base);
+                const Dialecto::LeituraCausal causal(db);
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM versao")), 1);
             }
             remove(QStringLiteral("versoes"));
         }

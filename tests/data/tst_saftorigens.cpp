@@ -26,6 +26,7 @@
 #include "data/documentos/PreenchimentoLinha.h"
 #include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/saft/ExportacaoSaft.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -567,6 +568,36 @@ private slots:
         QVERIFY(exempcoes(db, true));
     }
 
+    // A line keeps the reason it brings (from the line it was made from, or as stored before it
+    // is saved again) only where it takes a reason at all: at 0 %, of an article or of a value. A
+    // line saved again as a text line, or at another rate, lets it go.
+    void motivoTrazido_data()
+    {
+        QTest::addColumn<QString>("artigo");
+        QTest::addColumn<double>("iva");
+        QTest::addColumn<bool>("comValor");
+        QTest::addColumn<QVariant>("esperado");
+        const QVariant motivo(QStringLiteral("Isento"));
+        QTest::newRow("article at 0 %") << QStringLiteral("ISE1") << 0.0 << false << motivo;
+        QTest::newRow("no article, of a value, at 0 %") << QString() << 0.0 << true << motivo;
+        QTest::newRow("text line at 0 %") << QString() << 0.0 << false << QVariant();
+        QTest::newRow("article at 23 %") << QStringLiteral("ISE1") << 23.0 << true << QVariant();
+    }
+    void motivoTrazido()
+    {
+        QFETCH(QString, artigo);
+        QFETCH(double, iva);
+        QFETCH(bool, comValor);
+        QFETCH(QVariant, esperado);
+        // Every line brings a reason or takes none: the cards are not read.
+        const ResultadoDe<QVariantList> r =
+            Regras::motivosDasLinhas(QSqlDatabase(), QStringLiteral("CLI"), 1, {{artigo, iva, QStringLiteral(" Isento "), comValor}});
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->size(), 1);
+        QCOMPARE(r->at(0).isNull(), esperado.isNull());
+        QCOMPARE(r->at(0).toString(), esperado.toString());
+    }
+
     // The editor changes a stored line's article by the code typed in its code column, or by an
     // article's name typed in its description column: the window then fills the line from the
     // article named (Movimentos::preenche) and puts it back whole (FrmStkMov::linhaEditada).
@@ -770,12 +801,12 @@ private slots:
         double soma = 0;
         while (q->next()) {
             const double valor = q->value(2).toDouble() * q->value(3).toDouble();
-            QCOMPARE(ModMain::ArredondaValor(valor, m.casas), valor);
+            QCOMPARE(Dinheiro::ArredondaValor(valor, m.casas), valor);
             soma += valor;
             partes << q->value(0).toString() + QLatin1Char('/') + (q->value(1).isNull() ? QStringLiteral("Null") : q->value(1).toString());
         }
         QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("ISE3/Null"), QStringLiteral("/Null")}));
-        QCOMPARE(ModMain::ArredondaValor(soma, m.casas), ModMain::ArredondaValor(base, m.casas));
+        QCOMPARE(Dinheiro::ArredondaValor(soma, m.casas), Dinheiro::ArredondaValor(base, m.casas));
     }
 
     // A line whose code names its article otherwise than the card writes it (in small letters,

@@ -4,6 +4,8 @@
 
 #include "data/DialectoExecucao.h"
 
+#include <QTest>
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -41,6 +43,13 @@ inline QSqlDatabase liga(const No& no, const QString& conexao, const QString& ba
     return db;
 }
 
+// The program's own connections (its working context, the company fixture's server) go to the node.
+inline void programaNo(const No& no)
+{
+    qputenv("OVINTRA_TEST_MYSQL_HOST", no.host.toLocal8Bit());
+    qputenv("OVINTRA_TEST_MYSQL_PORT", QByteArray::number(no.porta));
+}
+
 inline void remove(const QString& conexao)
 {
     {
@@ -51,3 +60,15 @@ inline void remove(const QString& conexao)
 }
 
 } // namespace testsupport::galera
+
+// In a cluster suite's initTestCase: the nodes into destino, at least minimo of them; without
+// them the suite is skipped, or fails when the test command promised a cluster.
+#define OVINTRA_NOS_GALERA(destino, minimo)                                                         \
+    do {                                                                                            \
+        destino = testsupport::galera::nos();                                                       \
+        if (destino.size() < (minimo)) {                                                            \
+            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())                                  \
+                QFAIL("the test command promised a Galera cluster, but it is not there");           \
+            QSKIP("no Galera cluster was started for this run (OVINTRA_TEST_GALERA_NODES)");        \
+        }                                                                                           \
+    } while (false)

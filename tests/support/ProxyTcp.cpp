@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,13 @@ namespace {
 struct Par {
     int cliente = -1;
     int servidor = -1;
+};
+
+// A COMMIT held for its server (Modo::AtrasaConfirmacao), to be sent when its time comes.
+struct Adiada {
+    int servidor = -1;
+    std::vector<char> dados;
+    std::chrono::steady_clock::time_point quando;
 };
 
 void fecha(int& fd)
@@ -50,14 +58,17 @@ bool eConfirmacao(const char* dados, ssize_t n)
     return ::strncasecmp(dados + 5, "COMMIT", 6) == 0;
 }
 
-// Waits (at most a few seconds) for the server's answer to what was sent, and drops it.
-void esperaResposta(int fd)
+// Waits (at most a few seconds) for the server's answer to what was sent: what it read of it.
+std::vector<char> esperaResposta(int fd)
 {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 5000) > 0) {
         char b[4096];
-        (void)::recv(fd, b, sizeof b, 0);
+        const ssize_t n = ::recv(fd, b, sizeof b, 0);
+        if (n > 0)
+            return std::vector<char>(b, b + n);
     }
+    return {};
 }
 
 } // namespace
@@ -118,8 +129,16 @@ std::pair<QString, int> ProxyTcp::destino()
 void ProxyTcp::corre()
 {
     std::vector<Par> pares;
+    std::vector<Adiada> adiadas;
     char buf[65536];
     while (!m_parar) {
+        for (Adiada& a : adiadas)
+            if (std::chrono::steady_clock::now() >= a.quando) {
+                if (escreveTudo(a.servidor, a.dados.data(), ssize_t(a.dados.size())))
+                    esperaResposta(a.servidor);
+                fecha(a.servidor);
+            }
+        std::erase_if(adiadas, [](const Adiada& a) { return a.servidor < 0; });
         if (m_modo == Modo::Recusa)
             for (Par& p : pares) {
                 fecha(p.cliente);
@@ -197,11 +216,26 @@ void ProxyTcp::corre()
                     fecha(p.servidor);
                     continue;
                 }
-                if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao) && eConfirmacao(buf, n)) {
-                    if (modo == Modo::PerdeResposta && escreveTudo(p.servidor, buf, n))
-                        esperaResposta(p.servidor);
+                if (modo == Modo::AtrasaConfirmacao && eConfirmacao(buf, n)) {
+                    adiadas.push_back({p.servidor, std::vector<char>(buf, buf + n),
+                                       std::chrono::steady_clock::now() + std::chrono::milliseconds(m_atrasoMs.load())});
+                    p.servidor = -1;
                     m_modo = m_depois.load();
                     ++m_perdidas;
+                    fecha(p.cliente);
+                    continue;
+                }
+                if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao || modo == Modo::CortaAposResposta)
+                    && eConfirmacao(buf, n)) {
+                    std::vector<char> resposta;
+                    if (modo != Modo::PerdeConfirmacao && escreveTudo(p.servidor, buf, n))
+                        resposta = esperaResposta(p.servidor);
+                    // Counted, and the next mode in force, before the client can hear the answer
+                    // or see its connection go.
+                    m_modo = m_depois.load();
+                    ++m_perdidas;
+                    if (modo == Modo::CortaAposResposta && !resposta.empty())
+                        escreveTudo(p.cliente, resposta.data(), ssize_t(resposta.size()));
                     fecha(p.cliente);
                     fecha(p.servidor);
                     continue;
@@ -225,6 +259,8 @@ void ProxyTcp::corre()
         fecha(p.cliente);
         fecha(p.servidor);
     }
+    for (Adiada& a : adiadas)
+        fecha(a.servidor);
 }
 
 bool passaPeloProxy(QSqlDatabase& db, const ProxyTcp& proxy)

@@ -1,9 +1,11 @@
 // A relay on loopback between the test's connection and a MariaDB server, that loses what goes
 // through it at the moment a test chooses, as a network or a failing proxy would: it meets the
 // COMMIT a client sends and then either forwards it and drops the answer (the commit is made,
-// the client never hears it), or drops it and the connection (nothing is committed). It can also
-// refuse every connection for a while, as a server out of reach. Text protocol only (the
-// program sends its statements as text, and its COMMIT as a plain query).
+// the client never hears it), drops it and the connection (nothing is committed), or forwards it
+// and its answer and drops the connection right after (the commit is made and told, and the
+// client's next statement finds the connection gone). It can also refuse every connection for a
+// while, as a server out of reach. Text protocol only (the program sends its statements as text,
+// and its COMMIT as a plain query).
 //
 //   testsupport::ProxyTcp proxy(db.hostName(), db.port());
 //   testsupport::passaPeloProxy(db, proxy);   // the connection opened again through it
@@ -26,6 +28,11 @@ public:
         Passa,            // relays everything
         PerdeResposta,    // the next COMMIT goes to the server, its answer is dropped with the connection
         PerdeConfirmacao, // the next COMMIT is dropped with the connection: the server rolls back
+        CortaAposResposta, // the next COMMIT goes to the server and its answer to the client, then
+                           // the connection is dropped
+        AtrasaConfirmacao, // at the next COMMIT the client's side is dropped at once, while the
+                           // server's side stays open and gets the COMMIT only after the delay of
+                           // defineAtraso (as a network that holds what it was sent), then goes
         Recusa,           // every new connection is closed at once, and every open one dropped
         Chama             // at the next COMMIT the action of defineAoConfirmar runs (before the COMMIT
                           // goes to the server, or right after it went, without waiting for its
@@ -48,6 +55,8 @@ public:
     void defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar);
     // The server new connections go to from now on (the open ones keep theirs).
     void redirecciona(const QString& host, int porta);
+    // How long Modo::AtrasaConfirmacao holds the COMMIT.
+    void defineAtraso(int ms) { m_atrasoMs = ms; }
 
 private:
     void corre();
@@ -65,6 +74,7 @@ private:
     std::atomic<Modo> m_modo{Modo::Passa};
     std::atomic<Modo> m_depois{Modo::Passa};
     std::atomic<int> m_perdidas{0};
+    std::atomic<int> m_atrasoMs{1000};
     std::atomic<bool> m_parar{false};
     std::thread m_thread;
 };

@@ -1445,7 +1445,10 @@ private:
             if (t && !t->confirma())
                 return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as tabelas da empresa na base de dados temporária."));
         }
-        const EsquemaEstagio esquema = esquemaDe(db);
+        const ResultadoDe<EsquemaEstagio> lido = esquemaDe(db);
+        if (!lido)
+            return lido;
+        const EsquemaEstagio& esquema = *lido;
         if (Resultado r = confereTabelas(m_leitura->tabelas(), esquema); !r)
             return r;
         if (cancelado())

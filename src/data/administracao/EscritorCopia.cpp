@@ -126,16 +126,21 @@ Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& 
                             db.driverName(), codigo);
 }
 
-EsquemaEstagio esquemaDe(QSqlDatabase db)
+ResultadoDe<EsquemaEstagio> esquemaDe(QSqlDatabase db)
 {
+    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
+    if (!tabelas)
+        return Resultado(tabelas);
     EsquemaEstagio r;
-    for (const QString& t : db.tables(QSql::Tables)) {
+    for (const QString& t : *tabelas) {
         if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             continue;
         TabelaEstagio e{t, {}};
-        const QSqlRecord registo = db.record(t);
-        for (int i = 0; i < registo.count(); ++i)
-            e.colunas.insert(registo.fieldName(i).toLower(), registo.fieldName(i));
+        const ResultadoDe<QSqlRecord> registo = ModBD::registo(db, t);
+        if (!registo)
+            return Resultado(registo);
+        for (int i = 0; i < registo->count(); ++i)
+            e.colunas.insert(registo->fieldName(i).toLower(), registo->fieldName(i));
         r.insert(t.toLower(), e);
     }
     return r;
@@ -168,31 +173,42 @@ Resultado confereTabelas(const TabelasArquivo& arquivo, const EsquemaEstagio& es
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema)
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    // A creation order whose next number would pass the counter's bound would leave every later
-    // save of the company without a number above it.
+    // Every creation order is an integer up to the bound the saves keep (a number past it, or one
+    // SQLite holds as a real or a text, would leave every later save without a number above it),
+    // compared by the database itself; the highest of each table, for its counter.
+    QHash<QString, qint64> maiores;
     for (const TabelaEstagio& e : esquema) {
         const QString coluna = Esquema::colunaOrdemCriacao(e.nome);
         if (coluna.isEmpty() || !e.colunas.contains(coluna.toLower()))
             continue;
+        const QString c = Dialecto::citaIdentificador(db, e.colunas.value(coluna.toLower()));
+        const QString t = Dialecto::citaIdentificador(db, e.nome);
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(Dialecto::citaIdentificador(db, e.colunas.value(coluna.toLower())),
-                                                                Dialecto::citaIdentificador(db, e.nome)))
-            || !q.next())
+        const QString fora = tipo == Dialecto::TipoBD::SQLite
+                                 ? QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND (typeof(%1) <> 'integer' OR %1 > ?) LIMIT 1")
+                                 : QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? LIMIT 1");
+        if (!Dialecto::corre(q, fora.arg(c, t), {kMaximoContadorOrdem}))
             return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
-        bool numero = false;
-        const qint64 maior = q.value(0).toLongLong(&numero);
-        if (!q.value(0).isNull() && (!numero || maior >= kMaximoContadorOrdem))
+        if (q.next())
             return Resultado::recusada(
                 mensagemRecusa(QString::fromUtf8("uma ordem de criação da tabela %1 fora dos limites (%2)")
                                    .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
                                0));
+        q.finish();
+        if (!Dialecto::corre(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(c, t), {}) || !q.next())
+            return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
+        maiores.insert(e.nome.toLower(), q.value(0).toLongLong());
     }
     for (const TabelaArquivo& a : arquivo) {
         const QString coluna = colunaContador(a.nome, tipo);
         const auto e = esquema.constFind(a.nome.toLower());
         if (a.contador <= 0 || coluna.isEmpty() || e == esquema.cend() || !e->colunas.contains(coluna.toLower()))
             continue;
+        // A creation order's counter past the bound only as the next number after a row at it.
+        if (a.contador > kMaximoContadorOrdem && maiores.value(e.key()) < kMaximoContadorOrdem)
+            return Resultado::recusada(
+                mensagemRecusa(QString::fromUtf8("um contador da tabela %1 fora dos limites (%2)").arg(e->nome).arg(a.contador), 0));
         QSqlQuery q(db);
         bool ok = false;
         if (tipo == Dialecto::TipoBD::SQLite) {

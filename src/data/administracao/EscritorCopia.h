@@ -36,7 +36,8 @@ struct TabelaEstagio {
     QHash<QString, QString> colunas;
 };
 using EsquemaEstagio = QHash<QString, TabelaEstagio>;
-EsquemaEstagio esquemaDe(QSqlDatabase db);
+// The failure when the database cannot be read (its connection lost).
+ResultadoDe<EsquemaEstagio> esquemaDe(QSqlDatabase db);
 
 // The archive's tables against the staging database's, made at the archive's version: a table
 // or a column that version does not have, and a table of it that the archive lacks, refuse the
@@ -61,8 +62,9 @@ Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& 
 
 // The counters the archive kept, given to the staging database's auto-numbered tables and, on
 // the servers, to its creation orders (each within what the reader let its column take); an
-// archive whose rows hold a creation order whose next number would pass that bound
-// (kMaximoContadorOrdem), where no later save could number a row after them, refused.
+// archive whose rows hold a creation order that is no integer up to the bound the saves keep
+// (kMaximoContadorOrdem), or a creation order's counter past it other than the next number after
+// a row at it, refused.
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema);
 
 class EscritorLinhas {

@@ -5,6 +5,7 @@
 #include "data/DialectoErros.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,9 +49,10 @@ int versaoEsquemaPrincipal(QSqlDatabase db)
 EstadoPrincipal leEstadoPrincipal(QSqlDatabase db)
 {
     EstadoPrincipal e;
-    for (const QString& t : db.tables(QSql::Tables)) {
+    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
+    for (const QString& t : *tabelas) {
         QStringList colunas;
-        const QSqlRecord r = db.record(t);
+        const QSqlRecord r = *ModBD::registo(db, t);
         for (int i = 0; i < r.count(); ++i)
             colunas << r.fieldName(i).toUpper();
         e.insert(t.toLower(), colunas);

@@ -18,8 +18,16 @@ Resultado gravaDataFecho(QSqlDatabase principal, QSqlDatabase empresa, const QSt
     if (!data.isValid())
         return Resultado::recusada(QString::fromUtf8("Indique uma data válida."), QStringLiteral("Fecho"));
     // The closing-date rule's one write, in a transaction of its own that runs again when it
-    // loses a conflict with the desks saving meanwhile.
-    return ModBD::emTransacao(empresa, [&](QSqlDatabase db) { return Regras::gravaDataFecho(db, data, false); });
+    // loses a conflict with the desks saving meanwhile; lost at its commit, stored when the date
+    // stands at the one given.
+    return ModBD::emTransacao(
+        empresa, [&](QSqlDatabase db) { return Regras::gravaDataFecho(db, data, false); }, std::chrono::milliseconds(15000),
+        [&](QSqlDatabase db) -> ResultadoDe<bool> {
+            const ResultadoDe<std::optional<QDate>> agora = Regras::leDataFecho(db);
+            if (!agora)
+                return Resultado(agora);
+            return *agora == std::optional<QDate>(data);
+        });
 }
 
 } // namespace Administracao

@@ -161,7 +161,7 @@ CatalogoCopia CatalogoCopia::daEmpresa()
             ordem = ordem || f.ordemCriacao;
         }
         if (ordem && !autoNumero)
-            c.maiorContador = kMaximoContadorOrdem;
+            c.maiorContador = kMaximoContadorOrdem + 1;
         r << c;
     }
     return CatalogoCopia(r);
@@ -495,7 +495,7 @@ bool LeitorDump::criaTabela()
     static const QRegularExpression contador(QStringLiteral("\\bAUTO_INCREMENT\\s*=\\s*(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
     if (const auto m = contador.match(QString::fromLatin1(opcoes)); m.hasMatch()) {
         bool ok = false;
-        a.contador = m.captured(1).size() <= 18 ? m.captured(1).toLongLong(&ok) : -1;
+        a.contador = m.captured(1).size() <= 19 ? m.captured(1).toLongLong(&ok) : -1;
         if (!ok || a.contador > t->maiorContador)
             return recusa(QString::fromUtf8("um contador da tabela %1 fora dos limites (%2)").arg(t->nome, textoDoArquivo(m.captured(1).toUtf8(), 30)));
     }

@@ -37,6 +37,7 @@
 #include "data/Dialecto.h"
 #include "data/DialectoDdl.h"
 #include "data/administracao/ColunasDocumento.h"
+#include "data/regras/OrdemCriacao.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -59,9 +60,10 @@ using Administracao::kMaximoColunasUtilizador;
 // The largest counter an archive may state (the next number of an auto-numbered table): the
 // largest number the program's auto-numbered columns hold (an INT on the servers).
 inline constexpr qint64 kMaximoContador = 2147483647;
-// The same for a table whose only auto-numbered column is the order its rows were stored in
-// (a BIGINT on the servers; a dump's counter has at most 18 digits).
-inline constexpr qint64 kMaximoContadorOrdem = 999999999999999999;
+// The highest creation order a row of an archive may hold (Regras::kMaximoOrdemCriacao): the
+// counter of a table whose only auto-numbered column is that order takes one more, the next
+// number after a row at it.
+inline constexpr qint64 kMaximoContadorOrdem = Regras::kMaximoOrdemCriacao;
 
 // A text of an archive as a message may quote it: at most maximo characters, each one that
 // does not print (a NUL, a line break, a byte that is no UTF-8) shown by its code.

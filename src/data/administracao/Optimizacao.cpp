@@ -7,6 +7,7 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "data/administracao/Administrador.h"
 
 #include <QFileInfo>
@@ -138,10 +139,10 @@ EstadoTabela leEstado(QSqlDatabase db, const QString& tabela)
     e.existe = Dialecto::existeTabela(db, tabela);
     if (!e.existe)
         return e;
-    e.registo = db.record(tabela);
+    e.registo = *ModBD::registo(db, tabela);
     if (const auto c = Dialecto::colunasTabela(db, tabela))
         e.colunas = *c;
-    const QSqlIndex pk = db.primaryIndex(tabela);
+    const QSqlIndex pk = *ModBD::chavePrimaria(db, tabela);
     for (int i = 0; i < pk.count(); ++i)
         e.chave << pk.fieldName(i);
     return e;

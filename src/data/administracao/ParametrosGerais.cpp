@@ -3,7 +3,9 @@
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
+#include "data/regras/DataFecho.h"
 #include "data/empresa/AberturaEmpresa.h"
 
 #include <QSqlQuery>
@@ -91,75 +93,68 @@ ResultadoDe<Valores> le(QSqlDatabase empresa)
 
 Resultado grava(QSqlDatabase empresa, const Valores& v, const QDate& hoje)
 {
-    Dialecto::Transacao t(empresa);
-    if (!t.activa())
-        return Resultado::falha(t.erro(), empresa.driverName());
-    QSqlQuery q(empresa);
+    return ModBD::emTransacao(empresa, [&](QSqlDatabase db) -> Resultado {
+        QSqlQuery q(db);
+        // Whether each row exists is read inside the transaction: two desks saving at once do
+        // not both insert.
+        const auto existe = [&](const QString& tabela) -> ResultadoDe<bool> {
+            if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {}) || !q.next())
+                return ModBD::falhaCompletaDe(q, db);
+            const bool r = q.value(0).toLongLong() > 0;
+            q.finish();
+            return r;
+        };
 
-    // Whether each row exists is read inside the transaction: two desks saving at once do not
-    // both insert.
-    const auto existe = [&](const QString& tabela) -> ResultadoDe<bool> {
-        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM ") + tabela, {}) || !q.next())
-            return ModBD::falhaCompletaDe(q, empresa);
-        const bool r = q.value(0).toLongLong() > 0;
-        q.finish();
-        return r;
-    };
+        // The stock parameters' row is the closing date's too: added as the closing-date rule
+        // adds it.
+        const auto stk = existe(QStringLiteral("vrelprmstk"));
+        if (!stk)
+            return stk;
+        if (!*stk)
+            if (Resultado r = Regras::adicionaLinhaFecho(db); !r)
+                return r;
+        QVariantList valoresStk{v.codFor, v.dynaon ? 1 : 0, v.dynasize, v.dstipo, v.dsbase, v.dscat, v.dsscat, v.tipoprod};
+        QString sqlStk = QStringLiteral("UPDATE vrelprmstk SET CODFOR = ?, dynaon = ?, dynasize = ?, dstipo = ?, dsbase = ?, "
+                                        "dscat = ?, dsscat = ?, tipoprod = ?");
+        if (!*stk) {
+            sqlStk += QStringLiteral(", DATA_STK = ?");
+            valoresStk << hoje;
+        }
+        if (!ModBD::corre(q, sqlStk, valoresStk))
+            return ModBD::falhaCompletaDe(q, db);
 
-    const auto stk = existe(QStringLiteral("vrelprmstk"));
-    if (!stk)
-        return stk;
-    const QVariantList valoresStk{v.codFor, v.dynaon ? 1 : 0, v.dynasize, v.dstipo, v.dsbase, v.dscat, v.dsscat,
-                                  v.tipoprod};
-    if (!*stk) {
-        QVariantList valores{hoje};
-        valores << valoresStk;
-        if (!ModBD::corre(q,
-                          QStringLiteral("INSERT INTO vrelprmstk (DATA_STK, CODFOR, dynaon, dynasize, dstipo, dsbase, "
-                                         "dscat, dsscat, tipoprod) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          valores))
-            return ModBD::falhaCompletaDe(q, empresa);
-    } else if (!ModBD::corre(q,
-                             QStringLiteral("UPDATE vrelprmstk SET CODFOR = ?, dynaon = ?, dynasize = ?, dstipo = ?, "
-                                            "dsbase = ?, dscat = ?, dsscat = ?, tipoprod = ?"),
-                             valoresStk)) {
-        return ModBD::falhaCompletaDe(q, empresa);
-    }
+        const auto fac = existe(QStringLiteral("vrelprmfac"));
+        if (!fac)
+            return fac;
+        QVariantList valoresFac;
+        for (const QString& o : v.observacoes)
+            valoresFac << o;
+        for (const QString& via : v.vias)
+            valoresFac << via;
+        valoresFac << v.existencia << v.vencimento << v.a2;
+        const QString sqlFac = !*fac
+            ? QStringLiteral("INSERT INTO vrelprmfac (OBSERVACOES_OCASIONAIS_1, OBSERVACOES_OCASIONAIS_2, "
+                             "OBSERVACOES_OCASIONAIS_3, DESCRICAO_VIAS_1, DESCRICAO_VIAS_2, DESCRICAO_VIAS_3, "
+                             "DESCRICAO_VIAS_4, DESCRICAO_VIAS_5, EXISTENCIA_DO, vencimento, a2) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            : QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_1 = ?, OBSERVACOES_OCASIONAIS_2 = ?, "
+                             "OBSERVACOES_OCASIONAIS_3 = ?, DESCRICAO_VIAS_1 = ?, DESCRICAO_VIAS_2 = ?, "
+                             "DESCRICAO_VIAS_3 = ?, DESCRICAO_VIAS_4 = ?, DESCRICAO_VIAS_5 = ?, EXISTENCIA_DO = ?, "
+                             "vencimento = ?, a2 = ?");
+        if (!ModBD::corre(q, sqlFac, valoresFac))
+            return ModBD::falhaCompletaDe(q, db);
 
-    const auto fac = existe(QStringLiteral("vrelprmfac"));
-    if (!fac)
-        return fac;
-    QVariantList valoresFac;
-    for (const QString& o : v.observacoes)
-        valoresFac << o;
-    for (const QString& via : v.vias)
-        valoresFac << via;
-    valoresFac << v.existencia << v.vencimento << v.a2;
-    const QString sqlFac = !*fac
-        ? QStringLiteral("INSERT INTO vrelprmfac (OBSERVACOES_OCASIONAIS_1, OBSERVACOES_OCASIONAIS_2, "
-                         "OBSERVACOES_OCASIONAIS_3, DESCRICAO_VIAS_1, DESCRICAO_VIAS_2, DESCRICAO_VIAS_3, "
-                         "DESCRICAO_VIAS_4, DESCRICAO_VIAS_5, EXISTENCIA_DO, vencimento, a2) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        : QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_1 = ?, OBSERVACOES_OCASIONAIS_2 = ?, "
-                         "OBSERVACOES_OCASIONAIS_3 = ?, DESCRICAO_VIAS_1 = ?, DESCRICAO_VIAS_2 = ?, "
-                         "DESCRICAO_VIAS_3 = ?, DESCRICAO_VIAS_4 = ?, DESCRICAO_VIAS_5 = ?, EXISTENCIA_DO = ?, "
-                         "vencimento = ?, a2 = ?");
-    if (!ModBD::corre(q, sqlFac, valoresFac))
-        return ModBD::falhaCompletaDe(q, empresa);
-
-    if (!ModBD::corre(q, QStringLiteral("DELETE FROM param WHERE chave LIKE ?"), {QStringLiteral("GestaoDoc%")}))
-        return ModBD::falhaCompletaDe(q, empresa);
-    const QString insere = QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)");
-    if (!ModBD::corre(q, insere,
-                      {QStringLiteral("GestaoDocumentalUsa"),
-                       v.expPelmora ? QStringLiteral("True") : QStringLiteral("False")}))
-        return ModBD::falhaCompletaDe(q, empresa);
-    if (!ModBD::corre(q, insere, {QStringLiteral("GestaoDocumentalDir"), v.pelmoraDir}))
-        return ModBD::falhaCompletaDe(q, empresa);
-
-    if (!t.confirma())
-        return Resultado::falha(t.erro(), empresa.driverName());
-    return {};
+        if (!ModBD::corre(q, QStringLiteral("DELETE FROM param WHERE chave LIKE ?"), {QStringLiteral("GestaoDoc%")}))
+            return ModBD::falhaCompletaDe(q, db);
+        const QString insere = QStringLiteral("INSERT INTO param (chave, dados) VALUES (?, ?)");
+        if (!ModBD::corre(q, insere,
+                          {QStringLiteral("GestaoDocumentalUsa"),
+                           v.expPelmora ? QStringLiteral("True") : QStringLiteral("False")}))
+            return ModBD::falhaCompletaDe(q, db);
+        if (!ModBD::corre(q, insere, {QStringLiteral("GestaoDocumentalDir"), v.pelmoraDir}))
+            return ModBD::falhaCompletaDe(q, db);
+        return {};
+    });
 }
 
 QString textoTipoProducao(const QString& abreviatura, const QString& nome)

@@ -52,7 +52,8 @@ ResultadoDe<Valores> le(QSqlDatabase empresa);
 
 // Writes both rows (inserted when missing, DATA_STK then taking the day given; updated
 // otherwise) and replaces every "GestaoDoc..." row of param by the two rows, in one
-// transaction: on failure nothing is written.
+// transaction (ModBD::emTransacao): on failure nothing is written. The stock parameters' row is
+// the closing date's, added as the closing-date rule adds it (Regras::adicionaLinhaFecho).
 Resultado grava(QSqlDatabase empresa, const Valores& v, const QDate& hoje = QDate::currentDate());
 
 // What the window chooses from.

@@ -6,6 +6,7 @@
 #include "data/DialectoColacao.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "platform/Registo.h"
 
 #include <QDir>
@@ -283,7 +284,7 @@ QList<ColunaTabela> colunasDasTabelas(QSqlDatabase db, const QStringList& tabela
 {
     QList<ColunaTabela> r;
     for (const QString& t : tabelas) {
-        const QSqlRecord rec = db.record(t);
+        const QSqlRecord rec = *ModBD::registo(db, t);
         for (int i = 0; i < rec.count(); ++i)
             r << ColunaTabela{rec.fieldName(i), t};
     }

@@ -4,6 +4,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "data/dialogos/Pesquisa.h"
 
 #include <QLocale>
@@ -174,7 +175,10 @@ std::optional<ColunasDocumento> colunasDocumento(Tabela tabela)
 ResultadoDe<QList<Campo>> catalogo(QSqlDatabase db, Tabela tabela)
 {
     const QString nome = nomeTabela(tabela);
-    const QSqlRecord r = db.record(nome);
+    const ResultadoDe<QSqlRecord> lido = ModBD::registo(db, nome);
+    if (!lido)
+        return Resultado(lido);
+    const QSqlRecord& r = *lido;
     if (r.isEmpty()) {
         const QSqlError e = db.lastError();
         return e.isValid() ? ModBD::falhaDe(e, db)

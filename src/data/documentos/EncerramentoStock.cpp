@@ -8,6 +8,8 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/DialectoLeituraCausal.h"
+#include "data/ConfirmacaoPerdida.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 #include "data/Esquema.h"
@@ -145,17 +147,6 @@ QStringList colunasCabecalho()
     return c;
 }
 
-QStringList colunasLinhaEnc()
-{
-    return {QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-            QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-            QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-            QStringLiteral("CODART_LS"),    QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
-            QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
-            QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
-            QStringLiteral("COMV_LS"),      QStringLiteral("Encom_LS")};
-}
-
 struct LinhaEnc {
     QString artigo;
     QString nome;
@@ -179,7 +170,6 @@ public:
         , m_sequencia(sequencia)
         , m_marca(marca)
         , m_dia(ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate())
-        , m_colunas(colunasCabecalho() << QString::fromLatin1(Esquema::kMarcaGravacao))
     {
     }
 
@@ -211,11 +201,9 @@ public:
         const std::size_t n = m_linhas.size();
         m_resumo.linhas += int(n);
         Resultado r = Movimentos::insereLinhasDocumento(
-            m_db, colunasLinhaEnc(), n, [&](std::size_t i, QVariantList& v) {
+            m_db, colunasLinha(), n, [&](std::size_t i, QVariantList& v) {
                 const LinhaEnc& l = m_linhas[i];
-                v << m_chave << int(i) + 1 << m_e.data << m_armazem << kTipo << m_numero << QStringLiteral("") << 0
-                  << 0 << l.artigo << l.nome << l.quantidade << 0 << 0 << l.valor << 0 << 0 << 0 << 0
-                  << QStringLiteral("");
+                v << valoresLinha(m_chave, int(i) + 1, m_e.data, m_armazem, m_numero, l.artigo, l.nome, l.quantidade, l.valor);
             });
         m_linhas.clear();
         return r;
@@ -227,18 +215,13 @@ private:
     Resultado abre()
     {
         m_numero = numero(m_dia, ++m_sequencia);
-        const QString vazio = QStringLiteral("");
         auto insere = [&](const QVariant& chave) -> Resultado {
-            QVariantList v{chave,  m_e.data, m_armazem, kTipo, m_numero, vazio, 0,     0,     0, 0, m_ctx.iMoeda,
-                           vazio,  vazio,    0,         0,     0,        0,     0,     0,     0, vazio, vazio,
-                           m_e.data, vazio,  vazio,     vazio, vazio,    vazio, 0,     0,     m_ctx.iCodUtil};
-            for (int i = 0; i < 18; ++i)
-                v << 0;
-            v << 1;   // CAMBIO_S
-            for (int i = 0; i < 15; ++i)
-                v << 0;
+            QStringList c;
+            QVariantList v;
+            escritaCabecalho(chave, m_e.data, m_armazem, m_numero, m_ctx.iMoeda, m_ctx.iCodUtil, c, v);
+            c << QString::fromLatin1(Esquema::kMarcaGravacao);
             v << m_marca;
-            return Regras::insereCabecalho(m_db, m_colunas, v);
+            return Regras::insereCabecalho(m_db, c, v);
         };
         QVariant chave;
         QVariant primeira;
@@ -259,7 +242,6 @@ private:
     int m_sequencia;
     QString m_marca;
     QDate m_dia;
-    QStringList m_colunas;
     qint32 m_armazem = 0;
     bool m_aberto = false;
     QVariant m_chave;
@@ -294,36 +276,21 @@ ResultadoDe<QList<ArtigoEnc>> blocoArtigos(QSqlDatabase db, const QString& depoi
     return r;
 }
 
-Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, const QString& marca, Resumo& resumo)
+// A closing's walk over the warehouses given (by code): inicio before each warehouse's first
+// article, then every article of the articles' table by code, a chunk at a time, with its
+// position in the warehouse at the request's date as a closing counts it (without the serials
+// and without the closings of the date itself), and feitos after each chunk with its size.
+// The first failure stops the walk.
+Resultado percorre(QSqlDatabase db, const QList<qint32>& armazens, PosicaoStock::Pedido pedido,
+                   const std::function<Resultado(qint32)>& inicio,
+                   const std::function<Resultado(const ArtigoEnc&, const PosicaoStock::Posicao&)>& artigo,
+                   const std::function<void(qint64)>& feitos)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QList<qint32> armazens;
-    if (!ModBD::corre(q, QStringLiteral("SELECT ARZ_COD FROM vrelarm WHERE ARZ_COD <> 0 ORDER BY ARZ_COD"), {}))
-        return ModBD::falhaDe(q, db);
-    while (q.next())
-        armazens << qint32(Dinheiro::valorGuardado(q.value(0)));
-    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelart"), {}))
-        return ModBD::falhaDe(q, db);
-    const qint64 artigos = q.next() ? qint64(Dinheiro::valorGuardado(q.value(0))) : 0;
-    q.finish();
-    const qint64 total = artigos * armazens.size();
-
-    const QDate dia = ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate();
-    const ResultadoDe<int> sequencia = ultimaSequencia(db, dia);
-    if (!sequencia)
-        return sequencia;
-    Escritor escritor(db, e, ctx, *sequencia, marca);
-
-    PosicaoStock::Pedido pedido;
-    pedido.data = e.data;
     pedido.series = false;
     pedido.semFechoDoDia = true;
-    pedido.moeda = PosicaoStock::Moeda{Dinheiro::cambio(e.cambio).value_or(1), e.casas};
-
-    qint64 feitos = 0;
     for (const qint32 armazem : armazens) {
-        escritor.armazem(armazem);
+        if (Resultado r = inicio(armazem); !r)
+            return r;
         pedido.armazem = armazem;
         QString ultimo;
         bool primeiro = true;
@@ -343,26 +310,81 @@ Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, const Q
                 PosicaoStock::calculaVarios(db, codigos, pedido);
             if (!posicoes)
                 return posicoes;
-            for (const ArtigoEnc& a : *bloco) {
-                const PosicaoStock::Posicao p = posicoes->value(a.codigo);
-                double valor = 0;
-                switch (e.valorizacao) {
-                case Valorizacao::CustoMedio: valor = p.custoMedio; break;
-                case Valorizacao::UltimoCusto: valor = p.custoUltimaEntrada; break;
-                case Valorizacao::Pvp: valor = a.precos[std::clamp(e.preco, 1, 3) - 1]; break;
-                }
-                if (Resultado r = escritor.artigo(a, p.existencia, valor); !r)
+            for (const ArtigoEnc& a : *bloco)
+                if (Resultado r = artigo(a, posicoes->value(a.codigo)); !r)
                     return r;
-            }
-            feitos += bloco->size();
-            if (ctx.progresso)
-                ctx.progresso(feitos, total);
+            if (feitos)
+                feitos(bloco->size());
             if (bloco->size() < kArtigosPorBloco)
                 break;
         }
-        if (Resultado r = escritor.fecha(); !r)
-            return r;
     }
+    return {};
+}
+
+// The warehouses a closing counts: every one but 0, by code.
+ResultadoDe<QList<qint32>> armazensDoFecho(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT ARZ_COD FROM vrelarm WHERE ARZ_COD <> 0 ORDER BY ARZ_COD"), {}))
+        return ModBD::falhaDe(q, db);
+    QList<qint32> armazens;
+    while (q.next())
+        armazens << qint32(Dinheiro::valorGuardado(q.value(0)));
+    return armazens;
+}
+
+Resultado corre(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, const QString& marca, Resumo& resumo)
+{
+    const ResultadoDe<QList<qint32>> lidos = armazensDoFecho(db);
+    if (!lidos)
+        return lidos;
+    const QList<qint32>& armazens = *lidos;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelart"), {}))
+        return ModBD::falhaDe(q, db);
+    const qint64 artigos = q.next() ? qint64(Dinheiro::valorGuardado(q.value(0))) : 0;
+    q.finish();
+    const qint64 total = artigos * armazens.size();
+
+    const QDate dia = ctx.hoje.isValid() ? ctx.hoje : QDate::currentDate();
+    const ResultadoDe<int> sequencia = ultimaSequencia(db, dia);
+    if (!sequencia)
+        return sequencia;
+    Escritor escritor(db, e, ctx, *sequencia, marca);
+
+    PosicaoStock::Pedido pedido;
+    pedido.data = e.data;
+    pedido.moeda = PosicaoStock::Moeda{Dinheiro::cambio(e.cambio).value_or(1), e.casas};
+    qint64 feitos = 0;
+    const Resultado r = percorre(
+        db, armazens, pedido,
+        [&](qint32 armazem) -> Resultado {
+            if (Resultado f = escritor.fecha(); !f)
+                return f;
+            escritor.armazem(armazem);
+            return {};
+        },
+        [&](const ArtigoEnc& a, const PosicaoStock::Posicao& p) {
+            double valor = 0;
+            switch (e.valorizacao) {
+            case Valorizacao::CustoMedio: valor = p.custoMedio; break;
+            case Valorizacao::UltimoCusto: valor = p.custoUltimaEntrada; break;
+            case Valorizacao::Pvp: valor = a.precos[std::clamp(e.preco, 1, 3) - 1]; break;
+            }
+            return escritor.artigo(a, p.existencia, valor);
+        },
+        [&](qint64 n) {
+            feitos += n;
+            if (ctx.progresso)
+                ctx.progresso(feitos, total);
+        });
+    if (!r)
+        return r;
+    if (Resultado f = escritor.fecha(); !f)
+        return f;
     resumo = escritor.resumo();
     return {};
 }
@@ -373,15 +395,10 @@ struct Achado {
     qint64 linhas = 0;
 };
 
-// Looked up as the cluster has committed it (on a node, after it has applied every commit the
-// cluster made before the read).
 ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
 {
-    const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (mysql && !ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
-        return ModBD::falhaDe(q, db);
     const QString m = QString::fromLatin1(Esquema::kMarcaGravacao);
     if (!ModBD::corre(q,
                       QStringLiteral("SELECT (SELECT COUNT(*) FROM vrelcabstk WHERE %1 = ?), (SELECT COUNT(*) FROM "
@@ -390,23 +407,39 @@ ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
                       {marca, marca})
         || !q.next())
         return ModBD::falhaDe(q, db);
-    Achado a{q.value(0).toLongLong(), q.value(1).toLongLong()};
-    q.finish();
-    return a;
+    return Achado{q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
-// The lookup after a failure: where the connection was lost it is opened again first, and while
-// the server cannot be reached, or answers that it is not ready (a cluster node rejoining, or
-// the cluster settling after a node left), it is tried again for a few seconds.
-ResultadoDe<Achado> procuraMarcaComEspera(QSqlDatabase db, const QString& marca, bool reabrir)
+// What the database holds of a run after its COMMIT failed: on the live connection, read as the
+// cluster has committed it, when the server answered the COMMIT (again for a few seconds while
+// a node answers that it is not ready); after the connection was lost, once it is certain
+// (ModBD::gravadaAposPerda).
+ResultadoDe<Achado> procuraMarcaApos(QSqlDatabase& db, const QString& marca, bool perdida)
 {
+    Achado achado;
+    const ModBD::ProcuraEscrita procura = [&](QSqlDatabase c) -> ResultadoDe<bool> {
+        const ResultadoDe<Achado> a = procuraMarca(c, marca);
+        if (!a)
+            return Resultado(a);
+        achado = *a;
+        return achado.cabecalhos > 0;
+    };
+    if (perdida) {
+        if (const ResultadoDe<bool> r = ModBD::gravadaAposPerda(db, marca, procura, true); !r)
+            return Resultado(r);
+        return achado;
+    }
     ModBD::EsperaConflitos espera(std::chrono::seconds(10));
     for (;;) {
-        Resultado ligada = reabrir ? ModBD::reabreLigacao(db) : Resultado();
-        ResultadoDe<Achado> achado = ligada ? procuraMarca(db, marca) : ResultadoDe<Achado>(ligada);
-        if (achado || !(achado.ligacaoPerdida() || achado.conflito()) || !espera.aguarda())
+        ResultadoDe<bool> r;
+        {
+            const Dialecto::LeituraCausal causal(db);
+            r = causal.falha() ? procura(db) : ResultadoDe<bool>(causal.falha());
+        }
+        if (r)
             return achado;
-        reabrir = reabrir || achado.ligacaoPerdida();
+        if (!r.conflito() || !espera.aguarda())
+            return Resultado(r);
     }
 }
 
@@ -481,7 +514,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             continue;
         }
         // A commit that failed, or a connection lost: what the database holds of the run.
-        ResultadoDe<Achado> achado = procuraMarcaComEspera(db, marca, perdida);
+        ResultadoDe<Achado> achado = procuraMarcaApos(db, marca, perdida);
         if (!achado) {
             // The server answered the COMMIT with a conflict, which it rolled back: run again.
             if (!perdida && r.conflito() && espera.aguarda())
@@ -522,6 +555,67 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
 }
 
 } // namespace
+
+void escritaCabecalho(const QVariant& chave, const QDate& data, qint32 armazem, const QString& numero, int iMoeda,
+                      qint16 iCodUtil, QStringList& colunas, QVariantList& valores)
+{
+    static const QStringList c = colunasCabecalho();
+    const QString vazio = QStringLiteral("");
+    colunas = c;
+    valores = {chave, data,  armazem, kTipo, numero, vazio, 0, 0, 0, 0,     iMoeda, vazio, vazio, 0,     0,      0,
+               0,     0,     0,       0,     vazio,  vazio, data, vazio, vazio, vazio, vazio, vazio, 0, 0, iCodUtil};
+    for (int i = 0; i < 18; ++i)
+        valores << 0;
+    valores << 1;   // CAMBIO_S
+    for (int i = 0; i < 15; ++i)
+        valores << 0;
+}
+
+const QStringList& colunasLinha()
+{
+    static const QStringList c{
+        QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
+        QStringLiteral("ARMAZEM_LS"), QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
+        QStringLiteral("TIPTER_LS"),  QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
+        QStringLiteral("CODART_LS"),  QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
+        QStringLiteral("MEDIDA1_LS"), QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
+        QStringLiteral("IVA_LS"),     QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
+        QStringLiteral("COMV_LS"),    QStringLiteral("Encom_LS")};
+    return c;
+}
+
+QVariantList valoresLinha(const QVariant& chave, int linha, const QDate& data, qint32 armazem, const QString& numero,
+                          const QString& artigo, const QString& nome, double quantidade, double valor)
+{
+    return {chave, linha, data, armazem, kTipo, numero, QStringLiteral(""), 0, 0, artigo, nome, quantidade, 0, 0, valor,
+            0,     0,     0,    0,       QStringLiteral("")};
+}
+
+ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data)
+{
+    const ResultadoDe<QList<qint32>> armazens = armazensDoFecho(db);
+    if (!armazens)
+        return Resultado(armazens);
+    PosicaoStock::Pedido pedido;
+    pedido.data = data;
+    QList<Existencia> r;
+    qint32 armazem = 0;
+    const Resultado feito = percorre(
+        db, *armazens, pedido,
+        [&](qint32 a) -> Resultado {
+            armazem = a;
+            return {};
+        },
+        [&](const ArtigoEnc& a, const PosicaoStock::Posicao& p) -> Resultado {
+            if (p.existencia != 0)
+                r << Existencia{armazem, a.codigo, p.existencia};
+            return {};
+        },
+        {});
+    if (!feito)
+        return feito;
+    return r;
+}
 
 QStringList nomesValorizacao()
 {
@@ -700,16 +794,13 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     // run whose commit was in doubt is looked up before anything else is done or said.
     Resumo resumo;
     bool substituido = false;
-    const bool mysql = Dialecto::tipoDe(db) == Dialecto::TipoBD::MySQL;
     const auto trabalho = [&](QSqlDatabase bd, const QString& marca) -> Resultado {
         resumo = {};
         // On a cluster node, every read waits until the node has applied what the cluster
-        // committed before it; harmless on a single server.
-        if (mysql) {
-            QSqlQuery q(bd);
-            if (!ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 1"), {}))
-                return ModBD::falhaDe(q, bd);
-        }
+        // committed before it.
+        const Dialecto::LeituraCausal causal(bd);
+        if (!causal.falha())
+            return causal.falha();
         // The end of the headers' keys first, as a new document's save takes it before it reads
         // the closing date: neither then holds one of the two while it waits for the other.
         if (!ctx.bChavesGuid)
@@ -755,16 +846,14 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
     const std::optional<std::optional<QDate>> fechoAntes =
         moveFecho ? std::optional<std::optional<QDate>>(*fecho) : std::nullopt;
     const Resultado feito = emTransacaoVerificada(db, e.data, fechoAntes, trabalho, resumo, ctx.esperaMaxima);
-    if (mysql && db.isOpen()) {
-        QSqlQuery q(db);
-        ModBD::corre(q, QStringLiteral("SET SESSION wsrep_sync_wait = 0"), {});
-    }
     if (!feito)
         return feito;
     resumo.substituido = substituido;
     // Thousands of lines written at once: the planner's figures follow (a failure only makes
-    // some reads slower, and is told in the log).
-    if (!Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")}))
+    // some reads slower, and is told in the log). A connection found lost since the commit is
+    // left for the desk's next action to open again.
+    if (!ModBD::ligacaoMarcadaPerdida(db.driver())
+        && !Dialecto::actualizaEstatisticas(db, {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk")}))
         qWarning().noquote() << QStringLiteral("Não foi possível actualizar as estatísticas da base de dados.");
     return resumo;
 }

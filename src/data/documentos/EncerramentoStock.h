@@ -146,6 +146,27 @@ Resultado elimina(QSqlDatabase db, const QDate& data, qint16 iCodUtil);
 // The document number of sequence n of a day: yyyymmdd followed by n in three digits at least.
 QString numero(const QDate& dia, int sequencia);
 
+// The header of a closing document as a run writes it (its columns and their values, the run's
+// mark aside): of the closing date, the warehouse, the number, the active currency and the user.
+void escritaCabecalho(const QVariant& chave, const QDate& data, qint32 armazem, const QString& numero, int iMoeda,
+                      qint16 iCodUtil, QStringList& colunas, QVariantList& valores);
+// The columns of a closing document's line as a run writes them, and a line's values: its
+// number in the document (from 1), the article, its name, the quantity and the unit value.
+const QStringList& colunasLinha();
+QVariantList valoresLinha(const QVariant& chave, int linha, const QDate& data, qint32 armazem, const QString& numero,
+                          const QString& artigo, const QString& nome, double quantidade, double valor);
+
+// What a closing at the date counts, as a run counts it: in every warehouse but 0, by code,
+// each article of the articles' table whose stock at the end of the date is not zero (the stock
+// routine's, the closings of the date itself left out), by code, with that stock. A run writes a
+// line for each (its quantity 0 with "Calcula Quantidade" unticked), and for no other article.
+struct Existencia {
+    qint32 armazem = 0;
+    QString artigo;
+    double quantidade = 0;
+};
+ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data);
+
 // The messages.
 QString textoConcluido();    // "Encerramento concluído!"
 // A connection lost while the closing's commit was under way: the closing looked up once the

@@ -24,6 +24,7 @@
 #include "data/regras/ValorItem.h"
 #include "base/Recusas.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -695,16 +696,53 @@ ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento&
     return avaliaVerificacao(db, doc, ctx, linhas, taxas, serieProvavel, l, nullptr);
 }
 
-ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx)
+namespace {
+
+// What the checks read, by what they read it for (the previous number's date aside: the checks
+// of a document alone do not look at it).
+struct VerificacoesLidas : LeiturasVerificacao::Dados {
+    QHash<QString, DadosVerificacao> lidos;
+};
+
+} // namespace
+
+LeiturasVerificacao::LeiturasVerificacao() : m_dados(std::make_unique<VerificacoesLidas>()) {}
+LeiturasVerificacao::~LeiturasVerificacao() = default;
+
+ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx,
+                                             LeiturasVerificacao* leituras)
 {
     const std::vector<ValoresLinha> linhas = linhasAGravar(doc.linhas());
     const QList<double> taxas = taxasDasLinhas(linhas);
     const QString serieProvavel = serieDoNumero(doc.cabecalho.sNumero);
     DadosVerificacao l;
+    QString chave;
+    if (leituras) {
+        const CabecalhoMovimento& c = doc.cabecalho;
+        QStringList partes{c.sTipoTer, QString::number(c.lCodTer), QString::number(c.iMoeda), QString::number(doc.iTipoDoc),
+                           QString::number(ctx.iCodUtil), QString::number(c.iCondPag), doc.novo() ? QStringLiteral("n") : QString()};
+        for (const double t : taxas)
+            partes << QString::number(t, 'g', 17);
+        chave = partes.join(QChar(0x1f));
+    }
+    QHash<QString, DadosVerificacao>* lidos = leituras ? &static_cast<VerificacoesLidas&>(leituras->dados()).lidos : nullptr;
+    const DadosVerificacao* guardados = nullptr;
+    if (lidos)
+        if (const auto it = lidos->constFind(chave); it != lidos->cend())
+            guardados = &*it;
+    if (guardados) {
+        l = *guardados;
+    } else {
+        if (Resultado r = leVerificacao(db, doc, ctx, taxas, serieProvavel, l); !r)
+            return falha(r);
+        if (lidos)
+            lidos->insert(chave, l);
+    }
     l.bSoDocumento = true;
-    if (Resultado r = leVerificacao(db, doc, ctx, taxas, serieProvavel, l); !r)
-        return falha(r);
-    return avaliaVerificacao(db, doc, ctx, linhas, taxas, serieProvavel, l, nullptr);
+    ResultadoGravacaoMovimento r = avaliaVerificacao(db, doc, ctx, linhas, taxas, serieProvavel, l, nullptr);
+    if (l.terceiroExiste)
+        r.terceiro = ContasCorrentes::TerceiroLancamento{true, l.moedaTer.iMoeda, l.moedaTer.vCambio, l.moedaTer.vCasas};
+    return r;
 }
 
 void escritaCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QString& numero, QStringList& colunas,

@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Movimentos {
@@ -52,18 +53,41 @@ struct ResultadoGravacaoMovimento : Resultado {
     bool bLiquidado = false;        // and settled at once
     // The due date by the payment condition, read with the checks (as dataVencimento gives it).
     std::optional<QDate> dVencimento;
+    // The third party as the checks read it, for a posting made from it (nothing: none found).
+    std::optional<ContasCorrentes::TerceiroLancamento> terceiro;
 };
 
 // The checks, in their order, with the document's totals computed again; nothing written. A
 // refusal, or a failure to read.
 ResultadoGravacaoMovimento verificaGravacao(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
 
+// The reads of the checks kept over a run of documents judged one after another in one
+// transaction: what the checks read for a party, a currency, a type, a payment condition, the
+// user's right and a set of VAT rates is read once, not for each document.
+class LeiturasVerificacao {
+public:
+    LeiturasVerificacao();
+    ~LeiturasVerificacao();
+    LeiturasVerificacao(const LeiturasVerificacao&) = delete;
+    LeiturasVerificacao& operator=(const LeiturasVerificacao&) = delete;
+    // What was read (GravacaoMovimento.cpp).
+    struct Dados {
+        virtual ~Dados() = default;
+    };
+    Dados& dados() { return *m_dados; }
+
+private:
+    std::unique_ptr<Dados> m_dados;
+};
+
 // The same checks of what the document is, with its totals computed again (doc.calculo): its
 // dates, values and VAT rates, its party (existing when its type posts, and active), its
 // currency, its number and the user's right; not those that belong to a desk's moment of saving
 // (the party's credit limit against its balance then, the previous number's date question, a
-// number typed twice). The data exchange's import judges each document of a file by them.
-ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx);
+// number typed twice). The data exchange's import judges each document of a file by them, their
+// reads kept in leituras for the whole file.
+ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx,
+                                             LeiturasVerificacao* leituras = nullptr);
 
 // The header's columns and values as a save writes them for the document (the totals of its last
 // computation), under the number and user given; the key, the creation time and the marks

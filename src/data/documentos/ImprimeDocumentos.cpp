@@ -239,7 +239,7 @@ ResultadoDe<std::optional<qint16>> copiasDoTipo(QSqlDatabase db, int tipoDoc)
         return Resultado::falha(QStringLiteral("Não foi possível ler o tipo de documento.\n") + q.lastError().text());
     if (!q.next())
         return std::optional<qint16>();
-    const qint64 vias = valorNumerico(q.value(0).toString());
+    const qint64 vias = ModBD::valorNumerico(q.value(0).toString());
     return std::optional<qint16>(vias > 0 ? qint16(std::min<qint64>(vias, 32767)) : qint16(1));
 }
 
@@ -387,7 +387,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         // A bound not given is the empty text (a null text would bind as Null and match nothing).
         QVariantMap valores{{QStringLiteral("tipo"), tipoDoc}};
         auto limite = [&](const QString& v) {
-            return opcoes.ordemNumerica ? QVariant(valorNumerico(v)) : QVariant(v.isNull() ? QStringLiteral("") : v);
+            return opcoes.ordemNumerica ? QVariant(ModBD::valorNumerico(v)) : QVariant(v.isNull() ? QStringLiteral("") : v);
         };
         valores.insert(QStringLiteral("primeiro"), limite(primeiro));
         valores.insert(QStringLiteral("ultimo"), limite(ultimo));

@@ -22,20 +22,6 @@ QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString();
 // A text the launch writes: empty, never Null.
 QString escrito(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-const QStringList& colunasLinha()
-{
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),    QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
-        QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
-        QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
-        QStringLiteral("COMV_LS"),      QStringLiteral("Encom_LS"),      QStringLiteral("nserie"),
-        QStringLiteral("Ret"),          QStringLiteral("Cor"),           QStringLiteral("Tamanho")};
-    return c;
-}
-
 // The lines of the production document: every row given, numbered from 1; heading rows and
 // empty rows too. No row: one empty line.
 Resultado escreveLinhas(QSqlDatabase& db, const Pedido& p, const Origem& o, const QVariant& chave, int iTipo,
@@ -45,11 +31,7 @@ Resultado escreveLinhas(QSqlDatabase& db, const Pedido& p, const Origem& o, cons
     if (linhas.empty())
         linhas.emplace_back();
     return Movimentos::insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
-        const Linha& l = linhas[i];
-        const int nLinha = int(i) + 1;
-        valores << chave << nLinha << p.dData << p.iArmazem << iTipo << numero << o.sTipoTer << o.lCodTer << nLinha
-                << escrito(l.sCodigo) << escrito(l.sDescricao) << l.dQuantidade << 0 << 0 << l.dCusto << l.dIva << 0 << 0
-                << 0 << escrito({}) << escrito({}) << 0 << escrito(l.sCor) << escrito(l.sTamanho);
+        valores << valoresLinha(p, o, chave, iTipo, numero, int(i) + 1, linhas[i]);
     });
 }
 
@@ -79,27 +61,9 @@ void colunasComuns(const Pedido& p, const Origem& o, QStringList& colunas, QVari
 Resultado insereCabecalho(QSqlDatabase& db, const Pedido& p, const Origem& o, const QVariant& chave, int iTipo,
                           const QString& numero, const QDateTime& agora)
 {
-    QStringList colunas{QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S")};
-    QVariantList valores{chave, iTipo, numero};
-    colunasComuns(p, o, colunas, valores);
-    // No totals, discounts, transport or salesperson: the document only moves stock.
-    for (const char* zero : {"ARMAZEM_2", "NRVEND_S", "COMV_S", "DESC1_S", "DESC2_S", "PORTES_S", "CONDPAG_S",
-                             "MEIOEXP_S", "HORA_SAIDA_S", "HORA_CHEGADA_S", "MARCA_S", "MARCA_DESPEJOS_S", "ILIQ_TD",
-                             "TOTINC_TD", "TOTIVA_TD", "DSCFIN_TD", "DSCLIN_TD", "LIQU_TD", "PerRet", "ValRet"}) {
-        colunas << QString::fromLatin1(zero);
-        valores << 0;
-    }
-    for (int i = 1; i <= 9; ++i) {
-        colunas << QStringLiteral("TBINC_TD_%1").arg(i) << QStringLiteral("TBTAX_TD_%1").arg(i)
-                << QStringLiteral("TBIVA_TD_%1").arg(i);
-        valores << 0 << 0 << 0;
-    }
-    for (const char* vazio : {"NENC_S", "LOCAL_CARGA_S", "LOCAL_DESCARGA_S", "Obs"}) {
-        colunas << QString::fromLatin1(vazio);
-        valores << escrito({});
-    }
-    colunas << QStringLiteral("datcria");
-    valores << agora;
+    QStringList colunas;
+    QVariantList valores;
+    escritaCabecalho(p, o, chave, iTipo, numero, agora, colunas, valores);
     return Regras::insereCabecalho(db, colunas, valores);
 }
 
@@ -140,6 +104,54 @@ QString textoErroCabecalho(const QString& descricao)
 }
 
 } // namespace
+
+void escritaCabecalho(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
+                      const QDateTime& agora, QStringList& colunas, QVariantList& valores)
+{
+    colunas = {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S")};
+    valores = {chave, iTipo, numero};
+    colunasComuns(p, o, colunas, valores);
+    // No totals, discounts, transport or salesperson: the document only moves stock.
+    for (const char* zero : {"ARMAZEM_2", "NRVEND_S", "COMV_S", "DESC1_S", "DESC2_S", "PORTES_S", "CONDPAG_S",
+                             "MEIOEXP_S", "HORA_SAIDA_S", "HORA_CHEGADA_S", "MARCA_S", "MARCA_DESPEJOS_S", "ILIQ_TD",
+                             "TOTINC_TD", "TOTIVA_TD", "DSCFIN_TD", "DSCLIN_TD", "LIQU_TD", "PerRet", "ValRet"}) {
+        colunas << QString::fromLatin1(zero);
+        valores << 0;
+    }
+    for (int i = 1; i <= 9; ++i) {
+        colunas << QStringLiteral("TBINC_TD_%1").arg(i) << QStringLiteral("TBTAX_TD_%1").arg(i)
+                << QStringLiteral("TBIVA_TD_%1").arg(i);
+        valores << 0 << 0 << 0;
+    }
+    for (const char* vazio : {"NENC_S", "LOCAL_CARGA_S", "LOCAL_DESCARGA_S", "Obs"}) {
+        colunas << QString::fromLatin1(vazio);
+        valores << escrito({});
+    }
+    colunas << QStringLiteral("datcria");
+    valores << agora;
+}
+
+const QStringList& colunasLinha()
+{
+    static const QStringList c{
+        QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
+        QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
+        QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
+        QStringLiteral("CODART_LS"),    QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
+        QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
+        QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
+        QStringLiteral("COMV_LS"),      QStringLiteral("Encom_LS"),      QStringLiteral("nserie"),
+        QStringLiteral("Ret"),          QStringLiteral("Cor"),           QStringLiteral("Tamanho")};
+    return c;
+}
+
+QVariantList valoresLinha(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
+                          int linha, const Linha& l)
+{
+    return {chave, linha, p.dData, p.iArmazem, iTipo, numero, o.sTipoTer, o.lCodTer, linha, escrito(l.sCodigo),
+            escrito(l.sDescricao), l.dQuantidade, 0, 0, l.dCusto, l.dIva, 0, 0, 0, escrito({}), escrito({}), 0,
+            escrito(l.sCor), escrito(l.sTamanho)};
+}
 
 ResultadoDe<Origem> leOrigem(QSqlDatabase db, const QVariant& vChaveOrigem)
 {

@@ -126,6 +126,16 @@ struct ResultadoProducao : Resultado {
 // The launch, in one transaction.
 ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& pedido);
 
+// The header of a production document as a launch writes it (its columns and values, a new
+// header's): of the launch's date, warehouse and delivery note (p) and the source's party,
+// currency, rate and user (o), under the key, type, number and creation time given. A line of it:
+// its number (from 1) and its row. A launch that rewrites a linked document writes the same.
+void escritaCabecalho(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
+                      const QDateTime& agora, QStringList& colunas, QVariantList& valores);
+const QStringList& colunasLinha();
+QVariantList valoresLinha(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
+                          int linha, const Linha& l);
+
 // The messages of the launch and of the window.
 QString textoOrigemInexistente();        // "Erro Inesperado! O documento de origem não existe!"
 QString textoSemArmazem();               // "Tem que seleccionar um armazém!"

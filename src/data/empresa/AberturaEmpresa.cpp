@@ -5,6 +5,7 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoLeituraCausal.h"
+#include "data/SaudeLigacao.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"
 
@@ -104,10 +105,11 @@ ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
     // not as far as this node has applied it yet: a missing table is then a real one.
     const Dialecto::LeituraCausal causal(empresa);
     TabelasEVersao r;
-    for (const QString& t : empresa.tables(QSql::Tables))
+    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(empresa);
+    if (!tabelas)
+        return Resultado(tabelas);
+    for (const QString& t : *tabelas)
         r.tem.insert(t.toLower());
-    if (r.tem.isEmpty() && !empresa.isOpen())
-        return Resultado::falha(QString::fromUtf8("Não foi possível ler as tabelas da base de dados da empresa."));
     // No table at all: an empty database, or on SQLite a file that is no database (damaged,
     // overwritten), which the list of tables does not tell apart.
     if (r.tem.isEmpty() && Dialecto::tipoDe(empresa) == Dialecto::TipoBD::SQLite) {

@@ -20,9 +20,11 @@
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/EncerramentoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/LinhasMovimento.h"
 #include "data/documentos/Movimento.h"
+#include "data/documentos/Producao.h"
 #include "data/documentos/TotaisDocumento.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Liquidacoes.h"
@@ -33,6 +35,7 @@
 #include "data/letras/Letras.h"
 #include "data/regras/DataFecho.h"
 #include "data/regras/EstadoDocumento.h"
+#include "data/regras/MotivoIsencao.h"
 #include "data/regras/Permissao.h"
 #include "data/regras/ValorItem.h"
 
@@ -46,7 +49,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -255,15 +257,27 @@ std::optional<QVariant> valorDoTexto(const QString& t, const QString& tabela, co
     return QVariant(t);
 }
 
-// The columns of a table as the company has them, by their names in upper case.
+// The columns of a table as the company has them, by their names in upper case; a column is
+// told by its place in the list (its id).
 struct ColunasTabela {
     QList<Dialecto::ColunaTabela> lista;
     QHash<QString, int> porNome;
-    const Dialecto::ColunaTabela* coluna(const QString& nome) const
+    QStringList citadas;   // each column's name quoted for the connection's statements
+    // By column: a name a file may give (Dialecto::identificadorValido), a column the company
+    // keeps for itself (the import's, filled when it reads the tables).
+    std::vector<char> valida, daEmpresa;
+    // The ids of the names the code gives as literals, by the literal.
+    mutable QHash<const char*, int> literais;
+
+    // The column's id; -1 when the table has no such column.
+    int id(const QString& nome) const { return porNome.value(nome.toUpper(), -1); }
+    int id(const char* literal) const
     {
-        const auto it = porNome.constFind(nome.toUpper());
-        return it == porNome.cend() ? nullptr : &lista.at(it.value());
+        if (const auto it = literais.constFind(literal); it != literais.cend())
+            return *it;
+        return *literais.insert(literal, id(QString::fromLatin1(literal)));
     }
+    int tamanho() const { return int(lista.size()); }
 };
 
 ResultadoDe<ColunasTabela> leColunas(const QSqlDatabase& db, const QString& tabela)
@@ -275,8 +289,10 @@ ResultadoDe<ColunasTabela> leColunas(const QSqlDatabase& db, const QString& tabe
         return Resultado::falha(QString::fromUtf8("A tabela %1 não existe na empresa.").arg(tabela));
     ColunasTabela c;
     c.lista = *l;
-    for (int i = 0; i < c.lista.size(); ++i)
+    for (int i = 0; i < c.lista.size(); ++i) {
         c.porNome.insert(c.lista.at(i).nome.toUpper(), i);
+        c.citadas << Dialecto::citaIdentificador(db, c.lista.at(i).nome);
+    }
     return c;
 }
 
@@ -369,9 +385,7 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
     for (int it = 0; it < tabelas().size(); ++it) {
         const QString& tabela = tabelas().at(it);
         const ColunasTabela& cols = colunas.at(it);
-        QStringList citadas;
-        for (const Dialecto::ColunaTabela& c : cols.lista)
-            citadas << Dialecto::citaIdentificador(db, c.nome);
+        const QStringList& citadas = cols.citadas;
         // In the order the rows were stored (the headers' and movements' creation order, a
         // document's lines by its header's, then their own number), never by the key, which with
         // GUID keys says nothing of it: a file read into a company of number keys gives them
@@ -440,7 +454,7 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
 namespace {
 
 // One INSERT statement per set of columns, run on one query (prepared once where statements
-// are prepared); the lines go a batch at a time on the servers.
+// are prepared); the rows go a batch at a time on the servers.
 class Insercao {
 public:
     Insercao(QSqlDatabase db, QString tabela) : m_db(db), m_q(db), m_tabela(std::move(tabela))
@@ -448,22 +462,17 @@ public:
         m_porLote = Dialecto::linhasPorInsercao(Dialecto::tipoDe(db), kLinhasPorLote);
     }
 
-    // One row now.
-    Resultado insere(const QStringList& colunas, const QVariantList& valores)
+    // One row in the batch, its values those of the table's columns given (ids); the batch goes
+    // when it is full or its columns change.
+    Resultado acrescenta(const ColunasTabela& tabela, const std::vector<int>& ids, const QVariantList& valores)
     {
-        const QString sql = Dialecto::insercaoMultipla(m_tabela, colunas, 1);
-        if (!ModBD::correRepetida(m_q, sql, valores, m_preparada))
-            return ModBD::falhaDe(m_q, m_db);
-        return {};
-    }
-
-    // One row in the batch; the batch goes when it is full or its columns change.
-    Resultado acrescenta(const QStringList& colunas, const QVariantList& valores)
-    {
-        if (colunas != m_colunasLote) {
+        if (ids != m_ids) {
             if (Resultado r = despeja(); !r)
                 return r;
-            m_colunasLote = colunas;
+            m_ids = ids;
+            m_colunasLote.clear();
+            for (const int i : ids)
+                m_colunasLote << tabela.citadas.at(i);
         }
         m_valoresLote << valores;
         if (++m_linhasLote >= m_porLote)
@@ -490,6 +499,7 @@ private:
     QString m_tabela;
     QString m_preparada;
     int m_porLote = 1;
+    std::vector<int> m_ids;
     QStringList m_colunasLote;
     QVariantList m_valoresLote;
     int m_linhasLote = 0;
@@ -548,57 +558,97 @@ qint64 maximoCorrida()
     return maior * 6;
 }
 
-// A row of the file: its columns, quoted, and their values.
+// A row of the file: the columns it gives (each a column of the company's table, by its id),
+// in the file's order, and their values; and where each column of the table is in the row.
 struct LinhaFicheiro {
-    QStringList colunas;     // quoted
-    QStringList nomes;       // the company's names
+    const ColunasTabela* tabela = nullptr;
+    std::vector<int> ids;
     QVariantList valores;
-    int indice(const QString& nome) const
-    {
-        for (int i = 0; i < nomes.size(); ++i)
-            if (nomes.at(i).compare(nome, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    std::vector<int> posicao;   // by the table's column: its value's place, -1 when the row lacks it
+
+    int indice(int id) const { return id >= 0 && std::size_t(id) < posicao.size() ? posicao[std::size_t(id)] : -1; }
+    int indice(const char* nome) const { return tabela ? indice(tabela->id(nome)) : -1; }
+    int indice(const QString& nome) const { return tabela ? indice(tabela->id(nome)) : -1; }
     // The column's value; Null when the row does not have the column.
     QVariant valor(const char* nome) const
     {
-        const int i = indice(QString::fromLatin1(nome));
+        const int i = indice(nome);
         return i >= 0 ? valores.at(i) : QVariant();
     }
+    // The name of the value's column (i: its place in the row), as the company's table has it.
+    const QString& nome(qsizetype i) const { return tabela->lista.at(ids[std::size_t(i)]).nome; }
 };
 
+// A row as the company stores it: a value for each of the table's columns (Null where the row
+// has none), told by the column's id.
+struct Registo {
+    const ColunasTabela* tabela = nullptr;
+    QVariantList valores;
+
+    QVariant valor(int id) const { return id >= 0 && id < valores.size() ? valores.at(id) : QVariant(); }
+    QVariant valor(const char* nome) const { return valor(tabela->id(nome)); }
+};
+
+// The row a statement of every column of the table, in their order, is on.
+Registo registoLido(const QSqlQuery& q, const ColunasTabela& cols)
+{
+    Registo r;
+    r.tabela = &cols;
+    r.valores.reserve(cols.tamanho());
+    for (int i = 0; i < cols.tamanho(); ++i)
+        r.valores << q.value(i);
+    return r;
+}
+
+// The row of the file as the company stores it.
+Registo registoDe(const LinhaFicheiro& l)
+{
+    Registo r;
+    r.tabela = l.tabela;
+    r.valores.resize(l.tabela->tamanho());
+    for (std::size_t i = 0; i < l.ids.size(); ++i)
+        r.valores[l.ids[i]] = l.valores.at(qsizetype(i));
+    return r;
+}
 
 // The save that writes a document of a type, which the import replays it through.
 enum class Genero {
-    VendaCompra,   // a sale or a purchase: the document editor's save, with its posting
+    Movimento,     // the document editor's save (sales, purchases, stock, orders, delivery notes, ...), with
+                   // the routines that write as it does, and the production follow-up's launch
     Recibo,        // a receipt or a payment: the receipt's save, a settling movement a line
     Liquidacao,    // a settlement document: its save, a settling movement a settling line
-    Outro          // stock, orders, delivery notes, closings, production: written by several routines
+    Fecho          // a stock closing: the closing's run
 };
 
 // A document type as the import judges what the program's saves make of its documents.
 struct TipoTroca {
+    int iCodigo = 0;             // DOC_COD
     QString docTipo;             // DOC_TIPO, upper-cased
     QString docTipo2;            // DOC_TIPO2, upper-cased
     int iMovCco = 0;             // DOC_MOVCCO
     bool bPrecoComIva = false;   // doc_iva
     int iTipoMov = 0;            // the editor's kind (Movimentos::TipoMovimento; 0: none)
+    bool bProducao = false;      // a type some type names as its production follow-up's (Doc_Prod)
     Genero genero() const
     {
+        if (iCodigo == EncerramentoStock::kTipo)
+            return Genero::Fecho;
         if (docTipo == QLatin1String("B"))
             return Genero::Liquidacao;
         if (docTipo2 == QLatin1String("R"))
             return Genero::Recibo;
-        if (docTipo == QLatin1String("V") || docTipo == QLatin1String("C"))
-            return Genero::VendaCompra;
-        return Genero::Outro;
+        return Genero::Movimento;
     }
     // A settlement document, or a receipt of a type that posts: each of its lines that names an
     // item posts one settling movement of the document's own.
     bool liquidaPorLinhas() const
     {
         return docTipo == QLatin1String("B") || (docTipo2 == QLatin1String("R") && iMovCco != 0);
+    }
+    // The editor's save posts its documents: sales and purchases of a type that posts.
+    bool lanca() const
+    {
+        return (iTipoMov == Movimentos::MovVendas || iTipoMov == Movimentos::MovCompras) && iMovCco > 0;
     }
 };
 
@@ -768,6 +818,7 @@ QString nomeColuna(const QString& coluna)
         {QStringLiteral("NRDOC_LS"), QString::fromUtf8("número")},
         {QStringLiteral("TIPTER_LS"), QStringLiteral("tipo de terceiro")},
         {QStringLiteral("NRCLI_LS"), QString::fromUtf8("código do terceiro")},
+        {QStringLiteral("ISENCAO_LS"), QString::fromUtf8("motivo de isenção de IVA")},
     };
     const QString c = coluna.toUpper();
     if (const auto it = nomes.constFind(c); it != nomes.cend())
@@ -811,6 +862,22 @@ bool colunaDaEmpresa(const QString& nome)
         if (nome.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// What tells a movement of an exchange file from the others it is written with, by which the
+// import finds each row it wrote among the file's (its place): NULL read as empty.
+const QStringList& colunasIdentidadeMovimento()
+{
+    static const QStringList c{QStringLiteral("MV_TIPO"), QStringLiteral("MV_COD"), QStringLiteral("MV_CDL"), QStringLiteral("MV_DO"),
+                               QStringLiteral("MV_NDOC_AB")};
+    return c;
+}
+QString identidadeMovimento(const QVariantList& valores)
+{
+    QStringList t;
+    for (const QVariant& v : valores)
+        t << (v.isNull() ? QString() : v.toString().trimmed());
+    return t.join(QChar(0x1f));
 }
 
 // A settled item as the refusals name it: its document's type and number, or its number.
@@ -878,36 +945,59 @@ const QStringList& colunasVaziasRecibo()
 QStringList linhaVaziaRecibo(bool liquidacao)
 {
     QStringList c{QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"), QStringLiteral("Cor"),
-                  QStringLiteral("Tamanho"), QStringLiteral("Custo")};
+                  QStringLiteral("Tamanho"), QStringLiteral("Custo"), QLatin1String(Esquema::kMotivoIsencaoLinha)};
     if (liquidacao)
         c << QStringLiteral("Ret");
     return c;
 }
 
+// Documents judged together: their headers are read back from the company in one statement.
+constexpr int kDocumentosPorLote = 100;
+// Article codes of the lines looked up in the company in one statement.
+constexpr int kArtigosPorConsulta = 200;
+// How far a posting in a third currency may be from the document's total converted at a rate
+// of that currency which the file or the rate table gives (a percentage either way, as a factor,
+// and a unit of the currency's last decimal): the moves of a rate between the day a document was
+// made and the rates the import knows of. Beyond it the file's amount is no conversion the save
+// made.
+constexpr int kMargemPercentagem = 30;
+constexpr double kMargemConversao = 1 + kMargemPercentagem / 100.0;
+// The rates of one currency that the file's documents give, kept at most.
+constexpr int kCambiosPorMoeda = 64;
+
 class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas), m_verificaNumero(db), m_leDocumento(db),
-          m_leMovimento(db), m_copiaProprias(db), m_leCabecalho(db), m_leLinhasGuardadas(db)
+          m_leMovimento(db), m_copiaProprias(db), m_leCabecalhos(db), m_leLinhasGuardadas(db), m_consultaLinha(db)
     {
-        m_verificaNumero.setForwardOnly(true);
-        m_leDocumento.setForwardOnly(true);
-        m_leMovimento.setForwardOnly(true);
-        m_leCabecalho.setForwardOnly(true);
-        m_leLinhasGuardadas.setForwardOnly(true);
+        for (QSqlQuery* q : {&m_verificaNumero, &m_leDocumento, &m_leMovimento, &m_leCabecalhos, &m_leLinhasGuardadas,
+                             &m_consultaLinha})
+            q->setForwardOnly(true);
     }
 
     ResultadoDe<Contagem> corre(QFile& ficheiro, const Progresso& progresso);
 
 private:
-    // A header of the file, stored and not judged yet.
+    // A header of the file: the document it stands for, as the file names it.
     struct DocumentoFicheiro {
-        QString chaveFicheiro;        // its key in the file
         QString nome;                 // "type/number"
-        QVariant chave;               // the key it was stored under
+        QVariant chave;               // the key it was stored under; Null when nothing is written
         int iTipoDoc = 0;
         QString numero;
         const TipoTroca* tipo = nullptr;
+        // Its lines not met yet; being met (the file's current document); all met (the file went on
+        // to another document's); judged.
+        enum class Estado : quint8 { SemLinhas, ComLinhas, Pronto, Julgado } estado = Estado::SemLinhas;
+        // Judged again once every line of the file is in, from what the company holds: its lines do
+        // not come together in the file, or it was refused before a line of it might still come.
+        bool rever = false;
+        qint64 maiorLinha = 0;        // the highest line number of it met
+    };
+    // A document whose lines the file has given, with them, waiting for the next batch.
+    struct Pronto {
+        int documento = 0;
+        std::vector<Registo> linhas;
     };
     // A document of the file with what its posting takes (the posting is made by the save's own
     // routine when the file's posting of it is read), the posting made, and what of the file it
@@ -920,6 +1010,10 @@ private:
         QDate dDataDocumento;         // the document's date
         bool integrada = false;       // its lines name the delivery notes they came from
         int iMoeda = 0;               // the document's currency
+        // The header, its type and its party as the posting takes them, read when it was judged.
+        std::optional<ContasCorrentes::CabecalhoLancamento> cabecalho;
+        std::optional<ContasCorrentes::TerceiroLancamento> terceiro;
+        std::optional<ContasCorrentes::TipoLancamento> tipo;
         QVariant chave;               // the posting's MV_NR once made; Null: none
         QString sTipoTer;             // its party
         qint32 lCodTer = 0;
@@ -942,44 +1036,70 @@ private:
         QList<LinhaPorLiquidar> linhas;
         QString nome;                 // a document of the file: its name; empty: one of the company
     };
-    // A header key of the file: the key it was stored under (Null once nothing more is written),
-    // and whether its document has been judged (its lines are all read then).
-    struct CabecalhoLido {
-        QVariant chave;
-        QString nome;
-        bool julgado = false;
+    // The codes the window's lists offer (the company's warehouses, salespeople, payment terms,
+    // shipping means and types of third party), read once.
+    struct Listas {
+        QSet<qint64> armazens, vendedores, condicoes, expedicoes;
+        QSet<QString> tiposTerceiro;
     };
 
-    Resultado leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha);
+    Resultado leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, std::vector<int>& sequencia,
+                      LinhaFicheiro& linha);
     // A row dated on or before the closing date (column data of the row): listed, and nothing
     // more is written.
-    void verificaFecho(const LinhaFicheiro& l, const QString& data, const QString& nome);
+    void verificaFecho(const LinhaFicheiro& l, const char* data, const QString& nome);
     Resultado numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado);
     // The type's row as the import judges its documents, read once; nothing when there is none.
     ResultadoDe<const TipoTroca*> tipoTroca(int tipoDoc);
-    // The headers stored and not judged yet, each through the save that writes it (their lines
-    // are all read by then: the file holds every header's lines before the movements).
+    ResultadoDe<const Listas*> listas();
+
+    // ---- The documents, each judged by the save that writes it, once its lines are read.
+    // The file's current document has all its lines: it waits for the next batch, judged when
+    // the batch is full.
+    Resultado fechaCorrente();
+    // The documents waiting, judged with the lines the file gave, their headers read back in one
+    // statement. Before every line of the file is in (final false), a document refused is judged
+    // again at the end, when a line of it may still have come.
+    Resultado julgaProntos(bool final);
+    // Every document written and not judged yet (or to judge again), with the lines the company
+    // holds, then the stock closings' counts: their lines are all read by then (the file holds
+    // every header's lines before the movements).
     Resultado julgaDocumentos();
-    Resultado julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
-    Resultado verificaTerceiroCabecalho(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
-    Resultado julgaCabecalhoLiquidante(const DocumentoFicheiro& d, const QSqlRecord& cabecalho, const char* genero,
+    Resultado julga(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas);
+    Resultado julgaMovimento(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas);
+    // The production follow-up's document (of a type some type names as its production's): the
+    // differences from what its launch writes.
+    QStringList diferencasProducao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
+                                   int& linhaDiferente);
+    // The VAT exemption reasons of the lines, where the save keeps one.
+    Resultado verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas);
+    // The codes the document's header and lines name, against the window's lists of the company.
+    Resultado verificaReferencias(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
+                                  int iTipoMov);
+    Resultado verificaTerceiroCabecalho(const DocumentoFicheiro& d, const Registo& cabecalho);
+    Resultado julgaCabecalhoLiquidante(const DocumentoFicheiro& d, const Registo& cabecalho, const char* genero,
                                        const Recibos::CabecalhoAGravar& doc);
-    Resultado julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
-    Resultado julgaLiquidacao(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
-    // The lines of a document of another kind: each of its header's date, type, number and party,
-    // numbered in order.
-    Resultado julgaOutro(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
-    // The stored header of the key, and its lines in order.
-    ResultadoDe<QSqlRecord> cabecalhoGuardado(const QVariant& chave);
-    ResultadoDe<std::vector<QSqlRecord>> linhasGuardadas(const QVariant& chave);
+    Resultado julgaRecibo(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas);
+    Resultado julgaLiquidacao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas);
+    // A stock closing's header and lines as its run writes them; its counts are held against
+    // what the closing computes once every document of the file is in (contaFechos).
+    Resultado julgaFecho(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas);
+    Resultado contaFechos();
+    // The stored headers of the keys, by key (as text).
+    ResultadoDe<QHash<QString, Registo>> cabecalhosGuardados(const QVariantList& chaves);
+    // The stored lines of the key, in their order.
+    ResultadoDe<std::vector<Registo>> linhasGuardadas(const QVariant& chave);
+    // The article codes of lines waiting to be looked up in the company, each with the first line
+    // that names it: refused naming that line when the company lacks one.
+    Resultado verificaArtigos();
     // The stored row against the columns and values a save writes, but those ignored: each as the
     // program reads it (folga: the margin of the amounts a save computes); and the columns named
     // vazias, which the save does not write, read as nothing. tipo names the kind of row (its
     // columns the same every time). The differences, worded.
-    QStringList diferencasRegisto(const char* tipo, const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+    QStringList diferencasRegisto(const char* tipo, const QString& tabela, const Registo& guardado, const QStringList& colunas,
                                   const QVariantList& valores, double folga, const QStringList& ignoradas = {},
                                   const QStringList& vazias = {});
-    // How a stored row is held against a save's columns: each column's place in the row, the value
+    // How a stored row is held against a save's columns: each column's id in the row, the value
     // it is held against (-1: nothing), how it reads, whether the save computes it.
     struct CampoComparado {
         QString nome;
@@ -993,13 +1113,15 @@ private:
         std::vector<CampoComparado> campos;
     };
     // tipo: the kind of row, whose columns are the same every time.
-    const PlanoComparacao& plano(const char* tipo, const QString& tabela, const QSqlRecord& guardado, const QStringList& colunas,
+    const PlanoComparacao& plano(const char* tipo, const QString& tabela, const QStringList& colunas,
                                  const QStringList& ignoradas, const QStringList& vazias);
     // A document's header or line that is not what its save writes: refused naming it.
     Resultado recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas);
     Resultado recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas);
+    // The company's own currency (vrelmda's EURO_ACT), read once; nothing when it has none.
+    ResultadoDe<std::optional<qint64>> moedaEmpresa();
     // A document of the company's own currency at another rate than 1.
-    Resultado verificaCambio(const DocumentoFicheiro& d, const QSqlRecord& cabecalho);
+    Resultado verificaCambio(const DocumentoFicheiro& d, const Registo& cabecalho);
     // The currency of a party in the company; nothing when the party does not exist.
     ResultadoDe<std::optional<qint64>> moedaTerceiro(const QString& tipoTer, qint32 codTer);
     // The payment terms of a party (CONDTER); nothing when the party does not exist.
@@ -1009,9 +1131,17 @@ private:
     Resultado verificaMoedaTerceiro(const QString& tipoTer, qint32 codTer, const QVariant& moeda, const QString& onde);
     // The right of the user to make current-account entries, which manual entries and bills need.
     Resultado verificaDireitoContas(const QString& movimento);
+
+    // ---- The movements.
     // The posting of a document of the file, made by the save's own routine with the file's
     // posting in hand, and checked against it.
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
+    // The amount the file's posting holds, in a third currency (neither the document's nor the
+    // company's) that the party keeps its account in: taken when it is the document's total at a
+    // rate of that currency the file or the rate table gives, or within kMargemConversao of one;
+    // else nothing, and why, worded.
+    std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
+                                           QString& porque);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
     // for the end of the file, adiada set) and written, or refused.
     Resultado liquidacao(LinhaFicheiro& l, bool adia, bool& adiada);
@@ -1039,17 +1169,20 @@ private:
     // A current-account type of the company (vreldoccco) with its abbreviation; nothing when the
     // company has no such type.
     ResultadoDe<std::optional<QString>> tipoContaCorrente(qint64 codigo);
-    // How the row of the file differs from the program's row of the key (the columns the posting
-    // routines write), worded; empty when it does not. antigas: a Null of the file in the month
-    // or the currency reads as the program's (an older program's manual entry).
-    ResultadoDe<QStringList> diferencas(const LinhaFicheiro& l, const QVariant& chave, bool antigas = false);
+    // How the row of the file differs from the program's row (its values of the columns the
+    // posting routines write, in kColunasLancamento's order), worded; empty when it does not.
+    // antigas: a Null of the file in the month or the currency reads as the program's (an older
+    // program's manual entry).
+    QStringList diferencas(const LinhaFicheiro& l, const QVariantList& programa, bool antigas = false);
+    // The same against the program's row of the key, read back.
+    ResultadoDe<QStringList> diferencasGuardadas(const LinhaFicheiro& l, const QVariant& chave, bool antigas = false);
     // The file's own columns of the row (kColunasLancamento aside) written onto the program's.
     Resultado copiaProprias(const LinhaFicheiro& l, const QVariant& chave);
     // The row of the file against the program's row of the key, of the document named: refused
     // with the text given (%1 the document, %2 the differences) when they differ, else the file's
-    // own columns copied.
+    // own columns copied. programa: the program's row as it was written (nothing: read back).
     Resultado confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa,
-                      bool antigas = false);
+                      bool antigas = false, const std::optional<QVariantList>& programa = std::nullopt);
     // A new movement's number key went to chave: the next one to try.
     void seguinteMovimento(const QVariant& chave);
     Resultado cabecalho(LinhaFicheiro& l);
@@ -1075,13 +1208,28 @@ private:
     // after row, so the statement is prepared once.
     QSqlQuery m_copiaProprias;
     QString m_preparadaCopia;
-    // A stored header and its lines, read back to be judged.
-    QSqlQuery m_leCabecalho;
-    QString m_preparadaCabecalho;
+    // Stored headers and lines, read back to be judged; a line of a document looked for.
+    QSqlQuery m_leCabecalhos;
+    QString m_preparadaCabecalhos;
     QSqlQuery m_leLinhasGuardadas;
     QString m_preparadaLinhas;
-    // The header keys of the file.
-    QHash<QString, CabecalhoLido> m_novasChaves;
+    QSqlQuery m_consultaLinha;
+    QString m_preparadaConsultaLinha;
+    // The documents of the file, in its order, and the document each header key of the file names.
+    std::vector<DocumentoFicheiro> m_documentos;
+    QHash<QString, int> m_porChave;
+    qint64 m_porJulgar = 0;                 // documents written and not judged yet (or to judge again)
+    int m_corrente = -1;                    // the document whose lines the file is giving
+    std::vector<Registo> m_linhasCorrentes; // and its lines so far
+    std::vector<Pronto> m_prontos;
+    bool m_emMovimentos = false;            // the file has gone on to the movements
+    // The stock closings of the file judged, by date, their counts not held yet against what the
+    // closing computes.
+    std::map<QDate, std::set<int>> m_fechos;
+    // The article codes of the lines: found in the company, and waiting to be looked up (each with
+    // the line that first names it).
+    QSet<QString> m_artigos;
+    QHash<QString, QString> m_artigosPorVer;
     QVariant m_proximaCabecalho;
     QVariant m_proximoMovimento;
     // Once a document is refused, the rest of the file is only checked.
@@ -1089,8 +1237,6 @@ private:
     QStringList m_repetidos;
     qint64 m_repetidosAlem = 0;
     std::optional<QDate> m_fecho;   // read inside the import's transaction
-    // The headers stored and not judged yet.
-    std::vector<DocumentoFicheiro> m_porJulgar;
     // Settling rows read before the item they settle (a file of GUID keys lists the movements
     // in the keys' order): checked and written at the end.
     std::vector<LinhaFicheiro> m_liquidacoesAdiadas;
@@ -1100,12 +1246,16 @@ private:
     // The lines of receipts and settlement documents with a line not yet met, by their header's key.
     std::map<QString, DocumentoPorLiquidar> m_porLiquidar;
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
+    std::optional<QSet<int>> m_tiposProducao;                    // the types named as production's, once read
+    std::optional<Listas> m_listas;
     std::optional<QHash<qint64, QString>> m_tiposContaCorrente;   // vreldoccco's abbreviations by code, once read
     QHash<QString, std::optional<qint64>> m_moedasTerceiros;       // by "type code"
     QHash<QString, std::optional<qint64>> m_condicoesTerceiros;    // the parties' payment terms, by "type code"
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
     QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
+    QHash<qint64, QList<double>> m_cambiosFicheiro;               // the rates the file's documents give a currency
+    Movimentos::LeiturasVerificacao m_leiturasVerificacao;        // the save's checks' reads, once per file
     QHash<QString, PlanoComparacao> m_planos;                     // by kind of row
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
     std::map<ChaveLetra, std::vector<LinhaFicheiro>> m_letras;
@@ -1120,22 +1270,43 @@ private:
     bool m_ordemNoFicheiro = false;
     bool m_chavesGuidFicheiro = false;
     QHash<QString, qint64> m_ordemAntes;
+    // Such a file's creation times of its headers by their new key, to the millisecond the file
+    // holds, which a server's column keeps only to the second.
+    QHash<QString, QDateTime> m_criacaoFicheiro;
+    // A file with its rows' order: the places of its movements by their identity, in the file's order.
+    QHash<QString, QList<qint64>> m_lugaresMovimento;
 };
 
-Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, LinhaFicheiro& linha)
+Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const ColunasTabela& cols, std::vector<int>& sequencia,
+                              LinhaFicheiro& linha)
 {
-    linha = {};
-    QSet<QString> vistas;
+    const int chave = cols.id(colunaChave(tabela));
+    linha.tabela = &cols;
+    linha.ids.clear();
+    linha.valores.clear();
+    // -1: not in the row; -2: a column the company keeps for itself, met.
+    linha.posicao.assign(std::size_t(cols.tamanho()), -1);
+    std::size_t n = 0;
     while (r.readNextStartElement()) {
-        const QString nome = r.name().toString();
-        const Dialecto::ColunaTabela* c = cols.coluna(nome);
-        if (!c || !Dialecto::identificadorValido(c->nome))
+        // The columns come in the same order row after row: the previous row's column at this
+        // place is tried first.
+        const QStringView nome = r.name();
+        int id = n < sequencia.size() ? sequencia[n] : -1;
+        if (id < 0 || cols.lista.at(id).nome != nome) {
+            id = cols.id(nome.toString());
+            if (n < sequencia.size())
+                sequencia[n] = id;
+            else
+                sequencia.push_back(id);
+        }
+        ++n;
+        if (id < 0 || !cols.valida[std::size_t(id)])
             return recusaTroca(QString::fromUtf8("A tabela %1 da empresa não tem a coluna %2. Nada foi importado.")
-                                   .arg(tabela, nome));
-        if (vistas.contains(c->nome.toUpper()))
+                                   .arg(tabela, nome.toString()));
+        const Dialecto::ColunaTabela& c = cols.lista.at(id);
+        if (linha.posicao[std::size_t(id)] != -1)
             return recusaTroca(QString::fromUtf8("Uma linha da tabela %1 tem a coluna %2 duas vezes. Nada foi importado.")
-                                   .arg(tabela, nome));
-        vistas.insert(c->nome.toUpper());
+                                   .arg(tabela, nome.toString()));
         const bool nulo = r.attributes().value(kAtributoNulo) == QLatin1String("1");
         QString texto = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (r.hasError())
@@ -1144,31 +1315,35 @@ Resultado Importacao::leLinha(QXmlStreamReader& r, const QString& tabela, const 
         if (texto.isNull())
             texto = QStringLiteral("");
         QVariant valor;
-        if (!nulo && c->nome.compare(colunaChave(tabela), Qt::CaseInsensitive) == 0) {
+        if (!nulo && id == chave) {
             // A key of the other company (a number or a GUID): it only ties lines to headers.
             valor = texto;
             bool numero = false;
             texto.toLongLong(&numero);
             m_chavesGuidFicheiro = m_chavesGuidFicheiro || !numero;
         } else if (!nulo) {
-            const std::optional<QVariant> v = valorDoTexto(texto, tabela, *c);
+            const std::optional<QVariant> v = valorDoTexto(texto, tabela, c);
             if (!v) {
                 const QString mostrado = texto.size() > 60 ? texto.left(60) + QStringLiteral("...") : texto;
                 return recusaTroca(QString::fromUtf8("O valor \"%1\" não cabe na coluna %2 da tabela %3. Nada foi importado.")
-                                       .arg(mostrado, c->nome, tabela));
+                                       .arg(mostrado, c.nome, tabela));
             }
             valor = *v;
         }
         // The company's own columns are not the file's.
-        if (colunaDaEmpresa(c->nome)) {
-            m_ordemNoFicheiro = m_ordemNoFicheiro || c->nome.compare(QLatin1String(Esquema::kOrdemCabecalho), Qt::CaseInsensitive) == 0
-                                || c->nome.compare(QLatin1String(Esquema::kOrdemMovimento), Qt::CaseInsensitive) == 0;
+        if (cols.daEmpresa[std::size_t(id)]) {
+            m_ordemNoFicheiro = m_ordemNoFicheiro || c.nome.compare(QLatin1String(Esquema::kOrdemCabecalho), Qt::CaseInsensitive) == 0
+                                || c.nome.compare(QLatin1String(Esquema::kOrdemMovimento), Qt::CaseInsensitive) == 0;
+            linha.posicao[std::size_t(id)] = -2;
             continue;
         }
-        linha.colunas << Dialecto::citaIdentificador(m_db, c->nome);
-        linha.nomes << c->nome;
+        linha.posicao[std::size_t(id)] = int(linha.valores.size());
+        linha.ids.push_back(id);
         linha.valores << valor;
     }
+    for (int& p : linha.posicao)
+        if (p == -2)
+            p = -1;
     return {};
 }
 
@@ -1176,6 +1351,16 @@ ResultadoDe<const TipoTroca*> Importacao::tipoTroca(int tipoDoc)
 {
     auto it = m_tiposLidos.find(tipoDoc);
     if (it == m_tiposLidos.end()) {
+        if (!m_tiposProducao) {
+            // The types of the production follow-ups: their documents may be a launch's.
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (!ModBD::corre(q, QStringLiteral("SELECT DISTINCT Doc_Prod FROM vreldocstk WHERE Doc_Prod > ?"), {0}))
+                return ModBD::falhaDe(q, m_db);
+            m_tiposProducao.emplace();
+            while (q.next())
+                m_tiposProducao->insert(int(Campos::codigoDeCampo(q.value(0))));
+        }
         std::optional<TipoTroca> t;
         const ResultadoDe<std::optional<Movimentos::TipoAbertura>> aberto = Movimentos::leTipoAbertura(m_db, tipoDoc);
         if (!aberto)
@@ -1184,12 +1369,40 @@ ResultadoDe<const TipoTroca*> Importacao::tipoTroca(int tipoDoc)
             ModBD::TipoDocumentoGravacao gravacao;
             if (Resultado r = ModBD::LeTipoGravacao(m_db, tipoDoc, false, gravacao); !r)
                 return r;
-            t = TipoTroca{(*aberto)->docTipo, gravacao.sDocTipo2.trimmed().toUpper(), gravacao.iMovCco,
-                          (*aberto)->bPrecoComIva, (*aberto)->tipoMov.value_or(0)};
+            t = TipoTroca{tipoDoc,
+                          (*aberto)->docTipo,
+                          gravacao.sDocTipo2.trimmed().toUpper(),
+                          gravacao.iMovCco,
+                          (*aberto)->bPrecoComIva,
+                          (*aberto)->tipoMov.value_or(0),
+                          m_tiposProducao->contains(tipoDoc)};
         }
         it = m_tiposLidos.emplace(tipoDoc, t).first;
     }
     return it->second ? &*it->second : static_cast<const TipoTroca*>(nullptr);
+}
+
+ResultadoDe<const Importacao::Listas*> Importacao::listas()
+{
+    if (!m_listas) {
+        Listas l;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        for (const auto& [sql, conjunto] :
+             {std::pair{"SELECT ARZ_COD FROM vrelarm", &l.armazens}, std::pair{"SELECT VENDE_COD FROM vrelvend", &l.vendedores},
+              std::pair{"SELECT CONDE_COD FROM vrelcond", &l.condicoes}, std::pair{"SELECT EXPEDS_COD FROM vrelexp", &l.expedicoes}}) {
+            if (!ModBD::corre(q, QString::fromLatin1(sql), {}))
+                return ModBD::falhaDe(q, m_db);
+            while (q.next())
+                conjunto->insert(Campos::codigoDeCampo(q.value(0)));
+        }
+        if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_ABRV FROM vreltip"), {}))
+            return ModBD::falhaDe(q, m_db);
+        while (q.next())
+            l.tiposTerceiro.insert(Campos::textoDeCampo(q.value(0)));
+        m_listas = std::move(l);
+    }
+    return &*m_listas;
 }
 
 Resultado Importacao::cabecalho(LinhaFicheiro& l)
@@ -1197,17 +1410,17 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     ++m_contagem.cabecalhos;
     const int iChave = l.indice(kChaveCabecalho);
     const QString antiga = iChave >= 0 ? l.valores.at(iChave).toString() : QString();
-    if (iChave >= 0 && m_novasChaves.contains(antiga))
+    if (iChave >= 0 && m_porChave.contains(antiga))
         return recusaTroca(QString::fromUtf8("O ficheiro tem o cabeçalho de chave %1 duas vezes. Nada foi importado.").arg(antiga));
 
     // The closing date.
-    const int iData = l.indice(QStringLiteral("DATA_DOC_S"));
-    const int iTipo = l.indice(QStringLiteral("TIPO_DOC_S"));
-    const int iNumero = l.indice(QStringLiteral("NRDOC_S"));
+    const int iData = l.indice("DATA_DOC_S");
+    const int iTipo = l.indice("TIPO_DOC_S");
+    const int iNumero = l.indice("NRDOC_S");
     const QString tipoDoc = iTipo >= 0 ? l.valores.at(iTipo).toString() : QString();
     const QString numero = iNumero >= 0 ? l.valores.at(iNumero).toString() : QString();
     const QString nomeDoc = tipoDoc + QLatin1Char('/') + numero;
-    verificaFecho(l, QStringLiteral("DATA_DOC_S"), nomeDoc);
+    verificaFecho(l, "DATA_DOC_S", nomeDoc);
 
     // A document of a type the company has: no save writes one of another.
     bool ok = false;
@@ -1235,13 +1448,28 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         }
     }
 
+    // The rates the file's documents give their currencies: what a posting in a third currency
+    // may have been converted at.
+    if (const QVariant cambio = l.valor("CAMBIO_S"); Dinheiro::cambio(cambio)) {
+        QList<double>& cambios = m_cambiosFicheiro[Campos::codigoDeCampo(l.valor("MOEDA_S"))];
+        const double c = Dinheiro::cambioEfectivo(cambio);
+        if (cambios.size() < kCambiosPorMoeda && !cambios.contains(c))
+            cambios << c;
+    }
+
+    const int indice = int(m_documentos.size());
     if (!m_escreve) {
+        m_documentos.push_back(DocumentoFicheiro{nomeDoc, QVariant(), codigoTipo, numero, *tipo,
+                                                 DocumentoFicheiro::Estado::Julgado, false, 0});
         if (iChave >= 0)
-            m_novasChaves.insert(antiga, CabecalhoLido{QVariant(), nomeDoc, false});
+            m_porChave.insert(antiga, indice);
         return {};
     }
 
-    QStringList colunas = l.nomes;
+    QStringList colunas;
+    colunas.reserve(qsizetype(l.ids.size()) + 1);
+    for (qsizetype i = 0; i < qsizetype(l.ids.size()); ++i)
+        colunas << l.nome(i);
     QVariantList valores = l.valores;
     int posChave = iChave;
     if (posChave < 0) {
@@ -1261,18 +1489,21 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         return r;
     if (!m_ctx.bChavesGuid)
         m_proximaCabecalho = nova.toLongLong() + 1;
+    m_documentos.push_back(DocumentoFicheiro{nomeDoc, nova, codigoTipo, numero, *tipo});
     if (iChave >= 0)
-        m_novasChaves.insert(antiga, CabecalhoLido{nova, nomeDoc, false});
+        m_porChave.insert(antiga, indice);
+    ++m_porJulgar;
+    if (const QDateTime criacao = l.valor("datcria").toDateTime(); !m_ordemNoFicheiro && m_chavesGuidFicheiro && criacao.isValid())
+        m_criacaoFicheiro.insert(nova.toString(), criacao);
 
-    // Judged once its lines are read; a posting of its type and number is its own.
-    m_porJulgar.push_back(DocumentoFicheiro{antiga, nomeDoc, nova, codigoTipo, numero, *tipo});
+    // A posting of its type and number is its own.
     LancamentoFeito& feito = m_lancamentos[{codigoTipo + 1000, numero}];
     feito.nomeDoc = nomeDoc;
     feito.chaveCabecalho = nova;
     return {};
 }
 
-void Importacao::verificaFecho(const LinhaFicheiro& l, const QString& data, const QString& nome)
+void Importacao::verificaFecho(const LinhaFicheiro& l, const char* data, const QString& nome)
 {
     const int i = l.indice(data);
     if (i < 0 || l.valores.at(i).isNull())
@@ -1320,38 +1551,221 @@ Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int
 
 // ---- The documents, each through its save ---------------------------------------------------
 
-ResultadoDe<QSqlRecord> Importacao::cabecalhoGuardado(const QVariant& chave)
+Resultado Importacao::fechaCorrente()
 {
-    QSqlQuery& q = m_leCabecalho;
-    if (!ModBD::correRepetida(q, QStringLiteral("SELECT * FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave},
-                              m_preparadaCabecalho))
-        return ModBD::falhaDe(q, m_db);
-    if (!q.next())
-        return q.lastError().isValid() ? Resultado(ModBD::falhaDe(q, m_db))
-                                       : Resultado::falha(QString::fromUtf8("O cabeçalho importado não foi encontrado."));
-    QSqlRecord r = q.record();
-    q.finish();
-    return r;
+    if (m_corrente < 0)
+        return {};
+    m_documentos[std::size_t(m_corrente)].estado = DocumentoFicheiro::Estado::Pronto;
+    m_prontos.push_back(Pronto{m_corrente, std::move(m_linhasCorrentes)});
+    m_linhasCorrentes = {};
+    m_corrente = -1;
+    if (m_prontos.size() >= std::size_t(kDocumentosPorLote))
+        return julgaProntos(false);
+    return {};
 }
 
-ResultadoDe<std::vector<QSqlRecord>> Importacao::linhasGuardadas(const QVariant& chave)
+Resultado Importacao::julgaProntos(bool final)
 {
-    QSqlQuery& q = m_leLinhasGuardadas;
-    if (!ModBD::correRepetida(q, QStringLiteral("SELECT * FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA"), {chave},
-                              m_preparadaLinhas))
+    if (m_prontos.empty())
+        return {};
+    std::vector<Pronto> prontos;
+    prontos.swap(m_prontos);
+    // The loaders of receipts and settlement documents read their lines from the company.
+    QVariantList chaves;
+    bool lidasDaEmpresa = false;
+    for (const Pronto& p : prontos) {
+        const DocumentoFicheiro& d = m_documentos[std::size_t(p.documento)];
+        if (d.rever)
+            continue;
+        chaves << d.chave;
+        lidasDaEmpresa = lidasDaEmpresa || d.tipo->genero() == Genero::Recibo || d.tipo->genero() == Genero::Liquidacao;
+    }
+    if (lidasDaEmpresa)
+        if (Resultado r = m_linhas.despeja(); !r)
+            return r;
+    const ResultadoDe<QHash<QString, Registo>> cabecalhos = cabecalhosGuardados(chaves);
+    if (!cabecalhos)
+        return cabecalhos;
+    for (Pronto& p : prontos) {
+        DocumentoFicheiro& d = m_documentos[std::size_t(p.documento)];
+        if (d.rever)
+            continue;
+        const auto c = cabecalhos->constFind(d.chave.toString());
+        if (c == cabecalhos->cend())
+            return Resultado::falha(QString::fromUtf8("O cabeçalho importado %1 não foi encontrado.").arg(d.nome));
+        // In the order of their numbers, as the company reads them.
+        const int n = m_colunas[kLinhas].id("CAB_LINHA");
+        std::stable_sort(p.linhas.begin(), p.linhas.end(), [n](const Registo& a, const Registo& b) {
+            return Campos::codigoDeCampo(a.valores.at(n)) < Campos::codigoDeCampo(b.valores.at(n));
+        });
+        const Resultado r = julga(d, *c, p.linhas);
+        if (!r && (final || !r.recusado()))
+            return r;
+        if (!r) {
+            // Judged again at the end: a line of it may still come.
+            d.rever = true;
+            continue;
+        }
+        d.estado = DocumentoFicheiro::Estado::Julgado;
+        --m_porJulgar;
+    }
+    return {};
+}
+
+Resultado Importacao::julgaDocumentos()
+{
+    if (Resultado r = fechaCorrente(); !r)
+        return r;
+    if (Resultado r = verificaArtigos(); !r)
+        return r;
+    // Every line read so far is in the company.
+    if (Resultado r = m_linhas.despeja(); !r)
+        return r;
+    if (Resultado r = julgaProntos(true); !r)
+        return r;
+    if (m_porJulgar > 0) {
+        // Headers without lines, and documents to judge again: their lines as the company holds
+        // them now.
+        std::vector<int> pendentes;
+        for (std::size_t i = 0; i < m_documentos.size(); ++i) {
+            const DocumentoFicheiro& d = m_documentos[i];
+            if (!d.chave.isNull() && (d.estado != DocumentoFicheiro::Estado::Julgado || d.rever))
+                pendentes.push_back(int(i));
+        }
+        for (std::size_t inicio = 0; inicio < pendentes.size(); inicio += std::size_t(kDocumentosPorLote)) {
+            const std::size_t fim = std::min(pendentes.size(), inicio + std::size_t(kDocumentosPorLote));
+            QVariantList chaves;
+            for (std::size_t k = inicio; k < fim; ++k)
+                chaves << m_documentos[std::size_t(pendentes[k])].chave;
+            const ResultadoDe<QHash<QString, Registo>> cabecalhos = cabecalhosGuardados(chaves);
+            if (!cabecalhos)
+                return cabecalhos;
+            for (std::size_t k = inicio; k < fim; ++k) {
+                DocumentoFicheiro& d = m_documentos[std::size_t(pendentes[k])];
+                const auto c = cabecalhos->constFind(d.chave.toString());
+                if (c == cabecalhos->cend())
+                    return Resultado::falha(QString::fromUtf8("O cabeçalho importado %1 não foi encontrado.").arg(d.nome));
+                const ResultadoDe<std::vector<Registo>> linhas = d.estado == DocumentoFicheiro::Estado::SemLinhas
+                                                                     ? ResultadoDe<std::vector<Registo>>(std::vector<Registo>())
+                                                                     : linhasGuardadas(d.chave);
+                if (!linhas)
+                    return linhas;
+                if (Resultado r = julga(d, *c, *linhas); !r)
+                    return r;
+                d.estado = DocumentoFicheiro::Estado::Julgado;
+                d.rever = false;
+            }
+        }
+        m_porJulgar = 0;
+    }
+    return contaFechos();
+}
+
+ResultadoDe<QHash<QString, Registo>> Importacao::cabecalhosGuardados(const QVariantList& chaves)
+{
+    QHash<QString, Registo> r;
+    if (chaves.isEmpty())
+        return r;
+    const ColunasTabela& cols = m_colunas[kCabecalhos];
+    const int chave = cols.id(kChaveCabecalho);
+    QStringList marcas;
+    for (qsizetype i = 0; i < chaves.size(); ++i)
+        marcas << QStringLiteral("?");
+    QSqlQuery& q = m_leCabecalhos;
+    const QString sql = QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO IN (%2)")
+                            .arg(cols.citadas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    if (!ModBD::correRepetida(q, sql, chaves, m_preparadaCabecalhos))
         return ModBD::falhaDe(q, m_db);
-    std::vector<QSqlRecord> r;
-    while (q.next())
-        r.push_back(q.record());
+    r.reserve(chaves.size());
+    while (q.next()) {
+        Registo g = registoLido(q, cols);
+        const QString k = g.valores.at(chave).toString();
+        r.insert(k, std::move(g));
+    }
     if (q.lastError().isValid())
         return ModBD::falhaDe(q, m_db);
     q.finish();
     return r;
 }
 
-const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QString& tabela, const QSqlRecord& guardado,
-                                                     const QStringList& colunas, const QStringList& ignoradas,
-                                                     const QStringList& vazias)
+ResultadoDe<std::vector<Registo>> Importacao::linhasGuardadas(const QVariant& chave)
+{
+    const ColunasTabela& cols = m_colunas[kLinhas];
+    QSqlQuery& q = m_leLinhasGuardadas;
+    if (!ModBD::correRepetida(q,
+                              QStringLiteral("SELECT %1 FROM vrellinstk WHERE CAB_NUMERO = ? ORDER BY CAB_LINHA")
+                                  .arg(cols.citadas.join(QStringLiteral(", "))),
+                              {chave}, m_preparadaLinhas))
+        return ModBD::falhaDe(q, m_db);
+    std::vector<Registo> r;
+    while (q.next())
+        r.push_back(registoLido(q, cols));
+    if (q.lastError().isValid())
+        return ModBD::falhaDe(q, m_db);
+    q.finish();
+    return r;
+}
+
+Resultado Importacao::verificaArtigos()
+{
+    if (m_artigosPorVer.isEmpty())
+        return {};
+    // The codes the company lacks, as the database compares codes (as the window looks them up).
+    const QStringList codigos = m_artigosPorVer.keys();
+    for (qsizetype inicio = 0; inicio < codigos.size(); inicio += kArtigosPorConsulta) {
+        const QStringList parte = codigos.mid(inicio, kArtigosPorConsulta);
+        QStringList selects;
+        QVariantList valores;
+        for (const QString& c : parte) {
+            selects << QStringLiteral("SELECT ? AS cod");
+            valores << c;
+        }
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT p.cod FROM (%1) p WHERE NOT EXISTS (SELECT 1 FROM vrelart a WHERE a.ART_COD = p.cod)")
+                              .arg(selects.join(QStringLiteral(" UNION ALL "))),
+                          valores))
+            return ModBD::falhaDe(q, m_db);
+        QStringList faltam;
+        while (q.next())
+            faltam << q.value(0).toString();
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, m_db);
+        if (!faltam.isEmpty()) {
+            faltam.sort();
+            return recusaTroca(QString::fromUtf8("%1 do ficheiro é do artigo %2, que a empresa não tem. Nada foi importado.")
+                                   .arg(m_artigosPorVer.value(faltam.first()), faltam.first()));
+        }
+        for (const QString& c : parte)
+            m_artigos.insert(c);
+    }
+    m_artigosPorVer.clear();
+    return {};
+}
+
+Resultado Importacao::julga(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
+{
+    // Every writer of a header leaves this mark 0.
+    if (Campos::codigoDeCampo(cabecalho.valor("MARCA_DESPEJOS_S")) != 0)
+        return recusaCabecalho(d, {diferenca(QStringLiteral("MARCA_DESPEJOS_S"),
+                                             textoLido(cabecalho.valor("MARCA_DESPEJOS_S"), Leitura::Inteiro, false),
+                                             QStringLiteral("0"))});
+    switch (d.tipo->genero()) {
+    case Genero::Movimento:
+        return julgaMovimento(d, cabecalho, linhas);
+    case Genero::Recibo:
+        return julgaRecibo(d, cabecalho, linhas);
+    case Genero::Liquidacao:
+        return julgaLiquidacao(d, cabecalho, linhas);
+    case Genero::Fecho:
+        return julgaFecho(d, cabecalho, linhas);
+    }
+    return {};
+}
+
+const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QString& tabela, const QStringList& colunas,
+                                                     const QStringList& ignoradas, const QStringList& vazias)
 {
     // The same lists come again for every row of a kind: worked out once.
     const QString chave = QLatin1String(tipo);
@@ -1360,11 +1774,10 @@ const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QSt
     const ColunasTabela& cols = m_colunas[tabela];
     PlanoComparacao p;
     const auto campo = [&](const QString& nome, bool vazia, int valor) {
-        const Dialecto::ColunaTabela* c = cols.coluna(nome);
-        const int indice = c ? guardado.indexOf(c->nome) : -1;
+        const int indice = cols.id(nome);
         if (indice < 0 || (!vazia && ignoradas.contains(nome, Qt::CaseInsensitive)))
             return;
-        p.campos.push_back(CampoComparado{nome, indice, valor, leituraDe(c), !vazia && valorCalculado(nome),
+        p.campos.push_back(CampoComparado{nome, indice, valor, leituraDe(&cols.lista.at(indice)), !vazia && valorCalculado(nome),
                                           nome.compare(QLatin1String("CAMBIO_S"), Qt::CaseInsensitive) == 0});
     };
     for (int i = 0; i < colunas.size(); ++i)
@@ -1374,14 +1787,13 @@ const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QSt
     return *m_planos.insert(chave, p);
 }
 
-QStringList Importacao::diferencasRegisto(const char* tipo, const QString& tabela, const QSqlRecord& guardado,
-                                          const QStringList& colunas,
-                                          const QVariantList& valores, double folga, const QStringList& ignoradas,
-                                          const QStringList& vazias)
+QStringList Importacao::diferencasRegisto(const char* tipo, const QString& tabela, const Registo& guardado,
+                                          const QStringList& colunas, const QVariantList& valores, double folga,
+                                          const QStringList& ignoradas, const QStringList& vazias)
 {
     QStringList r;
-    for (const CampoComparado& c : plano(tipo, tabela, guardado, colunas, ignoradas, vazias).campos) {
-        const QVariant ficheiro = guardado.value(c.indice);
+    for (const CampoComparado& c : plano(tipo, tabela, colunas, ignoradas, vazias).campos) {
+        const QVariant& ficheiro = guardado.valores.at(c.indice);
         // A column the save does not write reads as nothing.
         const QVariant programa = c.valor >= 0 ? valores.at(c.valor) : QVariant();
         // A rate reads as its effective rate (Null, 0 or negative: 1).
@@ -1458,7 +1870,7 @@ Resultado Importacao::verificaMoedaTerceiro(const QString& tipoTer, qint32 codTe
                            .arg(Campos::codigoDeCampo(moeda)));
 }
 
-Resultado Importacao::verificaCambio(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+ResultadoDe<std::optional<qint64>> Importacao::moedaEmpresa()
 {
     if (!m_moedaEmpresa) {
         QSqlQuery q(m_db);
@@ -1469,68 +1881,59 @@ Resultado Importacao::verificaCambio(const DocumentoFicheiro& d, const QSqlRecor
         if (q.next() && !q.value(0).isNull())
             *m_moedaEmpresa = Campos::codigoDeCampo(q.value(0));
     }
-    if (!*m_moedaEmpresa || Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S"))) != **m_moedaEmpresa)
+    return *m_moedaEmpresa;
+}
+
+Resultado Importacao::verificaCambio(const DocumentoFicheiro& d, const Registo& cabecalho)
+{
+    const ResultadoDe<std::optional<qint64>> empresa = moedaEmpresa();
+    if (!empresa)
+        return empresa;
+    if (!*empresa || Campos::codigoDeCampo(cabecalho.valor("MOEDA_S")) != **empresa)
         return {};
-    const double cambio = Dinheiro::cambioEfectivo(cabecalho.value(QStringLiteral("CAMBIO_S")));
+    const double cambio = Dinheiro::cambioEfectivo(cabecalho.valor("CAMBIO_S"));
     if (std::fabs(cambio - 1.0) <= 5e-8)
         return {};
     return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (%2) ao câmbio %3: um "
                                          "documento na moeda da empresa tem câmbio 1. Nada foi importado.")
                            .arg(d.nome)
-                           .arg(**m_moedaEmpresa)
+                           .arg(**empresa)
                            .arg(Dinheiro::textoGeral(cambio)));
 }
 
-Resultado Importacao::julgaDocumentos()
+Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
 {
-    // The lines read so far are all in the company.
-    if (Resultado r = m_linhas.despeja(); !r)
-        return r;
-    if (m_porJulgar.empty())
-        return {};
-    std::vector<DocumentoFicheiro> porJulgar;
-    porJulgar.swap(m_porJulgar);
-    for (const DocumentoFicheiro& d : porJulgar) {
-        const ResultadoDe<QSqlRecord> cabecalho = cabecalhoGuardado(d.chave);
-        if (!cabecalho)
-            return cabecalho;
-        // Every writer of a header leaves this mark 0.
-        if (Campos::codigoDeCampo(cabecalho->value(QStringLiteral("MARCA_DESPEJOS_S"))) != 0)
-            return recusaCabecalho(d, {diferenca(QStringLiteral("MARCA_DESPEJOS_S"),
-                                                 textoLido(cabecalho->value(QStringLiteral("MARCA_DESPEJOS_S")), Leitura::Inteiro, false),
-                                                 QStringLiteral("0"))});
-        Resultado r;
-        switch (d.tipo->genero()) {
-        case Genero::VendaCompra:
-            r = julgaVendaCompra(d, *cabecalho);
-            break;
-        case Genero::Recibo:
-            r = julgaRecibo(d, *cabecalho);
-            break;
-        case Genero::Liquidacao:
-            r = julgaLiquidacao(d, *cabecalho);
-            break;
-        case Genero::Outro:
-            r = julgaOutro(d, *cabecalho);
-            break;
-        }
-        if (!r)
-            return r;
-    }
-    for (const DocumentoFicheiro& d : porJulgar)
-        if (const auto it = m_novasChaves.find(d.chaveFicheiro); it != m_novasChaves.end())
-            it->julgado = true;
-    return {};
-}
+    const auto valor = [&](const char* coluna) { return cabecalho.valor(coluna); };
+    const QDate data = Campos::dataDeCampo(valor("DATA_DOC_S"));
+    const QString tipoTer = Campos::textoDeCampo(valor("TIPTER_S"));
+    const qint64 codTer = Campos::codigoDeCampo(valor("NRCLI_S"));
+    // Judged as it was saved: a cancelling came after.
+    const bool anulado = Regras::anulado(valor("MARCA_S"));
+    const auto marca = [&]() -> QStringList {
+        if (marcaEscrita(valor("MARCA_S"),
+                         {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado, Regras::EstadoDocumento::Fechado}))
+            return {};
+        return {diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(valor("MARCA_S"), Leitura::Inteiro, false),
+                          QString::fromUtf8("0, 1 ou 2"))};
+    };
 
-Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
-{
+    if (Resultado m = verificaMotivosIsencao(d, linhas); !m)
+        return m;
+
+    // A document of a type the production follow-up writes, as its launch writes it, is judged
+    // by the launch: its checks are the closing date, the user's right and a warehouse chosen.
+    if (d.tipo->bProducao) {
+        int linha = 0;
+        if (diferencasProducao(d, cabecalho, linhas, linha).isEmpty()) {
+            if (const QStringList m = marca(); !m.isEmpty())
+                return recusaCabecalho(d, m);
+            return verificaReferencias(d, cabecalho, linhas, d.tipo->iTipoMov);
+        }
+    }
+
     // The document as the editor holds it once loaded (Movimentos::leMovimento): its header's
     // values and its lines in its type's price mode, at its currency's decimals.
-    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
-    if (!linhas)
-        return linhas;
-    const qint64 codigoMoeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
+    const qint64 codigoMoeda = Campos::codigoDeCampo(valor("MOEDA_S"));
     auto moeda = m_moedas.constFind(codigoMoeda);
     if (moeda == m_moedas.cend()) {
         const ResultadoDe<std::optional<Movimentos::Moeda>> m = Movimentos::leMoeda(m_db, codigoMoeda);
@@ -1538,15 +1941,14 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
             return m;
         moeda = m_moedas.insert(codigoMoeda, *m);
     }
-    const auto valor = [&](const char* coluna) { return cabecalho.value(QString::fromLatin1(coluna)); };
     Movimentos::DocumentoMovimento doc;
     doc.iTipoDoc = d.iTipoDoc;
     doc.iTipoMov = d.tipo->iTipoMov;
     Movimentos::CabecalhoMovimento& h = doc.cabecalho;
     h.sNumero = Campos::textoDeCampo(valor("NRDOC_S"));
-    h.dData = Campos::dataDeCampo(valor("DATA_DOC_S"));
-    h.sTipoTer = Campos::textoDeCampo(valor("TIPTER_S")).trimmed();
-    h.lCodTer = qint32(Campos::codigoDeCampo(valor("NRCLI_S")));
+    h.dData = data;
+    h.sTipoTer = tipoTer.trimmed();
+    h.lCodTer = qint32(codTer);
     h.sNome = Campos::textoDeCampo(valor("NOME_CLIENTE_S"));
     h.sMorada = Campos::textoDeCampo(valor("MORADA_CLIENTE_S"));
     h.sEndereco1 = Campos::textoDeCampo(valor("ENDERECO1_CLIENTE_S"));
@@ -1574,26 +1976,30 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     h.sMatricula = Campos::textoDeCampo(valor("matricula"));
     h.sObs = Campos::textoDeCampo(valor("Obs"));
     const int decimais = *moeda ? (*moeda)->decimais : 2;
+    const ColunasTabela& colunasLinhas = m_colunas[kLinhas];
+    const int cCodigo = colunasLinhas.id("CODART_LS"), cDesignacao = colunasLinhas.id("DESIGNACAO_LS"),
+              cQuantidade = colunasLinhas.id("QUANTIDADE_LS"), cPreco = colunasLinhas.id("PRECO_LS"),
+              cIva = colunasLinhas.id("IVA_LS"), cDesc1 = colunasLinhas.id("DESC1_LS"), cDesc2 = colunasLinhas.id("DESC2_LS"),
+              cComissao = colunasLinhas.id("COMV_LS"), cEncomenda = colunasLinhas.id("Encom_LS"),
+              cSerie = colunasLinhas.id("nserie"), cRet = colunasLinhas.id("Ret"), cEncTipo = colunasLinhas.id("Encomt_ls"),
+              cCor = colunasLinhas.id("Cor"), cTamanho = colunasLinhas.id("Tamanho"), cCusto = colunasLinhas.id("Custo"),
+              cDocPago = colunasLinhas.id("DOCPAGO_LS");
     std::vector<Movimentos::LinhaMovimento> lidas;
-    lidas.reserve(linhas->size());
-    for (const QSqlRecord& g : *linhas) {
-        const auto lv = [&](const char* coluna) { return g.value(QString::fromLatin1(coluna)); };
+    lidas.reserve(linhas.size());
+    for (const Registo& g : linhas)
         lidas.push_back(Movimentos::linhaDeGuardada(
-            Movimentos::LinhaGuardada{lv("CODART_LS"), lv("DESIGNACAO_LS"), lv("QUANTIDADE_LS"), lv("PRECO_LS"), lv("IVA_LS"),
-                                      lv("DESC1_LS"), lv("DESC2_LS"), lv("COMV_LS"), lv("Encom_LS"), lv("nserie"), lv("Ret"),
-                                      lv("Encomt_ls"), lv("Cor"), lv("Tamanho"), lv("Custo")},
+            Movimentos::LinhaGuardada{g.valor(cCodigo), g.valor(cDesignacao), g.valor(cQuantidade), g.valor(cPreco), g.valor(cIva),
+                                      g.valor(cDesc1), g.valor(cDesc2), g.valor(cComissao), g.valor(cEncomenda), g.valor(cSerie),
+                                      g.valor(cRet), g.valor(cEncTipo), g.valor(cCor), g.valor(cTamanho), g.valor(cCusto)},
             d.tipo->bPrecoComIva, decimais));
-    }
     doc.definePrecoComIva(d.tipo->bPrecoComIva);
     doc.defineDecimais(decimais);
     doc.linhas().defineLinhas(std::move(lidas));
     doc.bMoedaEmFalta = !*moeda;
-    // Judged as it was saved: a cancelling came after.
-    const bool anulado = Regras::anulado(valor("MARCA_S"));
     Movimentos::ContextoGravacao ctx;
     ctx.iCodUtil = m_ctx.iCodUtil;
     ctx.bChavesGuid = m_ctx.bChavesGuid;
-    const Movimentos::ResultadoGravacaoMovimento v = Movimentos::verificaDocumento(m_db, doc, ctx);
+    const Movimentos::ResultadoGravacaoMovimento v = Movimentos::verificaDocumento(m_db, doc, ctx, &m_leiturasVerificacao);
     if (v.recusado())
         return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro é recusado pela sua gravação: %2 Nada foi importado.")
                                .arg(d.nome, v.recusa->texto));
@@ -1605,55 +2011,331 @@ Resultado Importacao::julgaVendaCompra(const DocumentoFicheiro& d, const QSqlRec
     // Its header as the save writes it from its lines (the user who made it kept).
     QStringList colunas;
     QVariantList valores;
-    Movimentos::escritaCabecalho(doc, qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S")))),
-                                 d.numero, colunas, valores);
+    Movimentos::escritaCabecalho(doc, qint16(Campos::codigoDeCampo(valor("UTILIZADOR_S"))), d.numero, colunas, valores);
     // What the lines' rounding may move (a cent a line at most), and no more.
-    const double folga = 0.01 * double(linhas->size() + 1);
-    QStringList dif = diferencasRegisto("venda", kCabecalhos, cabecalho, colunas, valores, folga);
-    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")),
-                      {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado, Regras::EstadoDocumento::Fechado}))
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
-                         QString::fromUtf8("0, 1 ou 2"));
+    const double folga = 0.01 * double(linhas.size() + 1);
+    QStringList dif = diferencasRegisto("movimento", kCabecalhos, cabecalho, colunas, valores, folga);
+    dif << marca();
     if (!dif.isEmpty())
         return recusaCabecalho(d, dif);
 
     // Its lines: each of its header's date, type, number and party, numbered in order (the
     // delivery note a line came from, which an integration records on it, is the line's own).
-    const QDate data = Campos::dataDeCampo(cabecalho.value(QStringLiteral("DATA_DOC_S")));
-    const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
-    const qint64 codTer = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S")));
     static const QStringList colunasLinha{QStringLiteral("CAB_LINHA"), QStringLiteral("LINHA_DOC_LS"),
                                           QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
                                           QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
                                           QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"),
                                           QStringLiteral("MEDIDA2_LS")};
-    for (std::size_t i = 0; i < linhas->size(); ++i) {
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
         const int n = int(i) + 1;
         const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0};
-        if (const QStringList dl = diferencasRegisto("linha de venda", kLinhas, (*linhas)[i], colunasLinha, vs, 0); !dl.isEmpty())
+        if (const QStringList dl = diferencasRegisto("linha de movimento", kLinhas, linhas[i], colunasLinha, vs, 0); !dl.isEmpty())
             return recusaLinha(d, n, dl);
     }
+    // What it names, among the company's choices.
+    if (Resultado r = verificaReferencias(d, cabecalho, linhas, doc.iTipoMov); !r)
+        return r;
 
-    // Its posting, made when the file's posting of it is read.
+    // Its posting, made when the file's posting of it is read, from its header as it stands.
     LancamentoFeito& f = m_lancamentos[{d.iTipoDoc + 1000, d.numero}];
-    f.lanca = d.tipo->iMovCco > 0 && !anulado;
+    f.lanca = d.tipo->lanca() && !anulado;
     f.dVencimento = v.dVencimento.value_or(data);
     f.dDataDocumento = data;
-    f.integrada = std::any_of(linhas->cbegin(), linhas->cend(), [](const QSqlRecord& r) {
-        return Campos::codigoDeCampo(r.value(QStringLiteral("DOCPAGO_LS"))) != 0;
-    });
-    f.iMoeda = int(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S"))));
+    f.integrada = std::any_of(linhas.cbegin(), linhas.cend(),
+                              [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
+    f.iMoeda = int(codigoMoeda);
     f.sTipoTer = tipoTer;
     f.lCodTer = qint32(codTer);
+    f.cabecalho = ContasCorrentes::CabecalhoLancamento{tipoTer,
+                                                       qint32(codTer),
+                                                       Campos::textoDeCampo(valor("NRDOC_S")),
+                                                       data,
+                                                       Campos::valorNumerico(valor("LIQU_TD")),
+                                                       int(codigoMoeda),
+                                                       Campos::valorNumerico(valor("CAMBIO_S"))};
+    f.terceiro = v.terceiro;
+    f.tipo = ContasCorrentes::TipoLancamento{d.iTipoDoc, d.tipo->iMovCco, d.tipo->docTipo, d.tipo->docTipo2};
     return {};
 }
 
+QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Registo& cabecalho,
+                                           const std::vector<Registo>& linhas, int& linhaDiferente)
+{
+    linhaDiferente = 0;
+    Producao::Pedido p;
+    p.dData = Campos::dataDeCampo(cabecalho.valor("DATA_DOC_S"));
+    p.iArmazem = int(Campos::codigoDeCampo(cabecalho.valor("ARMAZEM_S")));
+    p.sGuia = Campos::textoDeCampo(cabecalho.valor("GREM_S"));
+    Producao::Origem o;
+    o.sTipoTer = Campos::textoDeCampo(cabecalho.valor("TIPTER_S"));
+    o.lCodTer = qint32(Campos::codigoDeCampo(cabecalho.valor("NRCLI_S")));
+    o.sNome = Campos::textoDeCampo(cabecalho.valor("NOME_CLIENTE_S"));
+    o.sMorada = Campos::textoDeCampo(cabecalho.valor("MORADA_CLIENTE_S"));
+    o.sEndereco1 = Campos::textoDeCampo(cabecalho.valor("ENDERECO1_CLIENTE_S"));
+    o.sEndereco2 = Campos::textoDeCampo(cabecalho.valor("ENDERECO2_CLIENTE_S"));
+    o.sContribuinte = Campos::textoDeCampo(cabecalho.valor("CONTRIBUINTE_S"));
+    o.vMoeda = cabecalho.valor("MOEDA_S");
+    o.vCambio = cabecalho.valor("CAMBIO_S");
+    o.vUtilizador = cabecalho.valor("UTILIZADOR_S");
+    QStringList colunas;
+    QVariantList valores;
+    Producao::escritaCabecalho(p, o, d.chave, d.iTipoDoc, d.numero, Campos::dataHoraDeCampo(cabecalho.valor("datcria")), colunas,
+                               valores);
+    // Its state as a cancelling leaves it, and its creation time, are its own.
+    static const QStringList livres{kChaveCabecalho, QStringLiteral("MARCA_S"), QStringLiteral("datcria")};
+    static const QStringList vazias{QStringLiteral("dataent"), QStringLiteral("matricula")};
+    QStringList dif = diferencasRegisto("producao", kCabecalhos, cabecalho, colunas, valores, 0, livres, vazias);
+    // The launch refuses a document without the warehouse its components leave.
+    if (p.iArmazem == 0)
+        dif << diferenca(QString::fromUtf8("armazém"), QStringLiteral("0"), QString::fromUtf8("o de onde saem os componentes"));
+    if (!dif.isEmpty())
+        return dif;
+    const ColunasTabela& cols = m_colunas[kLinhas];
+    const int cCodigo = cols.id("CODART_LS"), cDesignacao = cols.id("DESIGNACAO_LS"), cQuantidade = cols.id("QUANTIDADE_LS"),
+              cPreco = cols.id("PRECO_LS"), cIva = cols.id("IVA_LS"), cCor = cols.id("Cor"), cTamanho = cols.id("Tamanho");
+    static const QStringList livresLinha{kCabecalhoDaLinha};
+    static const QStringList vaziasLinha{QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
+                                         QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),
+                                         QStringLiteral("Encomt_ls"), QStringLiteral("Custo"),
+                                         QLatin1String(Esquema::kMotivoIsencaoLinha)};
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const Registo& g = linhas[i];
+        Producao::Linha l;
+        l.sCodigo = Campos::textoDeCampo(g.valor(cCodigo));
+        l.sDescricao = Campos::textoDeCampo(g.valor(cDesignacao));
+        l.dQuantidade = Campos::valorNumerico(g.valor(cQuantidade));
+        l.dCusto = Campos::valorNumerico(g.valor(cPreco));
+        l.dIva = Campos::valorNumerico(g.valor(cIva));
+        l.sCor = Campos::textoDeCampo(g.valor(cCor));
+        l.sTamanho = Campos::textoDeCampo(g.valor(cTamanho));
+        const QStringList dl = diferencasRegisto("linha de producao", kLinhas, g, Producao::colunasLinha(),
+                                                 Producao::valoresLinha(p, o, d.chave, d.iTipoDoc, d.numero, int(i) + 1, l), 0,
+                                                 livresLinha, vaziasLinha);
+        if (!dl.isEmpty()) {
+            linhaDiferente = int(i) + 1;
+            return dl;
+        }
+    }
+    return {};
+}
+
+// A line keeps the VAT exemption reason it was issued with only where the document save keeps
+// one (Regras::levaMotivo). A line of a file without the column keeps none, and the tax audit
+// file takes its cards' reason.
+Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas)
+{
+    const ColunasTabela& cols = m_colunas[kLinhas];
+    const int cMotivo = cols.id(Esquema::kMotivoIsencaoLinha), cIva = cols.id("IVA_LS"), cCodigo = cols.id("CODART_LS"),
+              cQuantidade = cols.id("QUANTIDADE_LS"), cPreco = cols.id("PRECO_LS");
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const Registo& g = linhas[i];
+        if (g.valor(cMotivo).isNull())
+            continue;
+        Regras::LinhaMotivo l;
+        l.artigo = Campos::textoDeCampo(g.valor(cCodigo));
+        l.iva = Campos::valorNumerico(g.valor(cIva));
+        l.comValor = Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) != 0;
+        if (Regras::levaMotivo(l))
+            continue;
+        const QString programa = l.iva != 0
+                                   ? QString::fromUtf8("nenhum (IVA a %1 %)").arg(textoLido(l.iva, Leitura::Numero, false))
+                                   : QString::fromUtf8("nenhum (linha sem artigo nem valor)");
+        return recusaLinha(d, int(i) + 1,
+                           {diferenca(nomeColuna(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                                      textoLido(g.valor(cMotivo), Leitura::Texto, false), programa)});
+    }
+    return {};
+}
+
+Resultado Importacao::verificaReferencias(const DocumentoFicheiro& d, const Registo& cabecalho,
+                                          const std::vector<Registo>& linhas, int iTipoMov)
+{
+    const ResultadoDe<const Listas*> l = listas();
+    if (!l)
+        return Resultado(l);
+    const Listas& listas = **l;
+    QStringList faltas;
+    const auto codigo = [&](const char* coluna, const QSet<qint64>& lista, const char* nome) {
+        const qint64 c = Campos::codigoDeCampo(cabecalho.valor(coluna));
+        // The lists' blank entry, code 0, stands for no value.
+        if (c != 0 && !lista.contains(c))
+            faltas << QString::fromUtf8(nome).arg(c);
+    };
+    codigo("ARMAZEM_S", listas.armazens, "o armazém %1");
+    if (iTipoMov == Movimentos::MovTransferencias)
+        codigo("ARMAZEM_2", listas.armazens, "o armazém de destino %1");
+    codigo("NRVEND_S", listas.vendedores, "o vendedor %1");
+    codigo("CONDPAG_S", listas.condicoes, "a condição de pagamento %1");
+    codigo("MEIOEXP_S", listas.expedicoes, "o meio de expedição %1");
+    if (const QString t = Campos::textoDeCampo(cabecalho.valor("TIPTER_S")); !t.isEmpty() && !listas.tiposTerceiro.contains(t))
+        faltas << QString::fromUtf8("o tipo de terceiro %1").arg(t);
+    const int cArmazem = m_colunas[kLinhas].id("ARMAZEM_LS");
+    for (std::size_t i = 0; i < linhas.size() && faltas.size() < kMaximoListados; ++i) {
+        const qint64 a = Campos::codigoDeCampo(linhas[i].valor(cArmazem));
+        if (a != 0 && !listas.armazens.contains(a))
+            faltas << QString::fromUtf8("na linha %1 o armazém %2").arg(i + 1).arg(a);
+    }
+    if (faltas.isEmpty())
+        return {};
+    return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro tem %2, que a empresa não tem. Nada foi importado.")
+                           .arg(d.nome, faltas.join(QStringLiteral("; "))));
+}
+
+Resultado Importacao::julgaFecho(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
+{
+    const QDate data = Campos::dataDeCampo(cabecalho.valor("DATA_DOC_S"));
+    const qint32 armazem = qint32(Campos::codigoDeCampo(cabecalho.valor("ARMAZEM_S")));
+    // Its header as the run writes it: of its date, its warehouse, its number, the active currency
+    // and the user of the day it ran.
+    QStringList colunas;
+    QVariantList valores;
+    EncerramentoStock::escritaCabecalho(d.chave, data, armazem, d.numero, int(Campos::codigoDeCampo(cabecalho.valor("MOEDA_S"))),
+                                        qint16(Campos::codigoDeCampo(cabecalho.valor("UTILIZADOR_S"))), colunas, valores);
+    static const QStringList livres{kChaveCabecalho};
+    static const QStringList vazias{QStringLiteral("Obs"),     QStringLiteral("PerRet"),  QStringLiteral("ValRet"),
+                                    QStringLiteral("dorsacab"), QStringLiteral("dataent"), QStringLiteral("matricula"),
+                                    QStringLiteral("datcria")};
+    QStringList dif = diferencasRegisto("fecho", kCabecalhos, cabecalho, colunas, valores, 0, livres, vazias);
+    // Numbered by the day it ran (its date or after) and the run's sequence that day.
+    const QDate dia = QDate::fromString(d.numero.left(8), QStringLiteral("yyyyMMdd"));
+    bool sequenciaLida = false;
+    const int sequencia = d.numero.mid(8).toInt(&sequenciaLida);
+    if (!dia.isValid() || dia < data || !sequenciaLida || sequencia < 1 || EncerramentoStock::numero(dia, sequencia) != d.numero)
+        dif << diferenca(QString::fromUtf8("número"), textoLido(d.numero, Leitura::Texto, false),
+                         QString::fromUtf8("o dia em que o encerramento correu (aaaammdd, a partir de %1) seguido da sua sequência")
+                             .arg(ModMain::TextoData(data)));
+    // Of a warehouse the company has, not 0.
+    const ResultadoDe<const Listas*> l = listas();
+    if (!l)
+        return Resultado(l);
+    if (armazem == 0 || !(*l)->armazens.contains(armazem))
+        dif << diferenca(QString::fromUtf8("armazém"), QString::number(armazem), QString::fromUtf8("um armazém da empresa"));
+    if (!dif.isEmpty())
+        return recusaCabecalho(d, dif);
+
+    // Its lines as the run writes them: their quantities are held against the closing's counts
+    // once every document of the file is in; their unit values are the valuation chosen then.
+    const ColunasTabela& cols = m_colunas[kLinhas];
+    const int cCodigo = cols.id("CODART_LS"), cDesignacao = cols.id("DESIGNACAO_LS"), cQuantidade = cols.id("QUANTIDADE_LS"),
+              cPreco = cols.id("PRECO_LS");
+    static const QStringList livresLinha{kCabecalhoDaLinha};
+    static const QStringList vaziasLinha{QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
+                                         QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),
+                                         QStringLiteral("Encomt_ls"),     QStringLiteral("nserie"),
+                                         QStringLiteral("Ret"),           QStringLiteral("Cor"),
+                                         QStringLiteral("Tamanho"),       QStringLiteral("Custo"),
+                                         QLatin1String(Esquema::kMotivoIsencaoLinha)};
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const Registo& g = linhas[i];
+        const QVariantList v = EncerramentoStock::valoresLinha(
+            d.chave, int(i) + 1, data, armazem, d.numero, Campos::textoDeCampo(g.valor(cCodigo)),
+            Campos::textoDeCampo(g.valor(cDesignacao)), Campos::valorNumerico(g.valor(cQuantidade)),
+            Campos::valorNumerico(g.valor(cPreco)));
+        if (const QStringList dl = diferencasRegisto("linha de fecho", kLinhas, g, EncerramentoStock::colunasLinha(), v, 0,
+                                                     livresLinha, vaziasLinha);
+            !dl.isEmpty())
+            return recusaLinha(d, int(i) + 1, dl);
+    }
+    m_fechos[data].insert(int(&d - m_documentos.data()));
+    return {};
+}
+
+Resultado Importacao::contaFechos()
+{
+    std::map<QDate, std::set<int>> fechos;
+    fechos.swap(m_fechos);
+    for (const auto& [data, documentos] : fechos) {
+        const QString nomeData = ModMain::TextoData(data);
+        const auto recusa = [&](const QString& porque) {
+            return recusaTroca(QString::fromUtf8("O encerramento de stock a %1 do ficheiro não é o que o encerramento calcula a "
+                                                 "essa data: %2. Nada foi importado.")
+                                   .arg(nomeData, porque));
+        };
+        // The run replaces a closing stored at its date: the file's may not stand beside one.
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S >= ? AND "
+                                         "DATA_DOC_S < ?"),
+                          {EncerramentoStock::kTipo, data, data.addDays(1)})
+            || !q.next())
+            return ModBD::falhaDe(q, m_db);
+        if (Campos::codigoDeCampo(q.value(0)) > qint64(documentos.size()))
+            return recusaTroca(QString::fromUtf8("O ficheiro traz um encerramento de stock a %1, e a empresa já tem um "
+                                                 "encerramento a essa data: um encerramento substitui o da sua data, o que a "
+                                                 "importação não faz. Nada foi importado.")
+                                   .arg(nomeData));
+        // What the closing counts at the date, with every document of the file in.
+        const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias = EncerramentoStock::existencias(m_db, data);
+        if (!existencias)
+            return Resultado(existencias);
+        QHash<QPair<qint32, QString>, double> calculadas;
+        for (const EncerramentoStock::Existencia& e : *existencias)
+            calculadas.insert({e.armazem, e.artigo}, e.quantidade);
+        struct LinhaFecho {
+            qint32 armazem;
+            QString artigo;
+            double quantidade;
+            QString documento;
+        };
+        std::vector<LinhaFecho> doFicheiro;
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT h.ARMAZEM_S, h.NRDOC_S, l.CODART_LS, l.QUANTIDADE_LS FROM vrellinstk l JOIN "
+                                         "vrelcabstk h ON h.CHAVE_CABECALHO = l.CAB_NUMERO WHERE h.TIPO_DOC_S = ? AND "
+                                         "h.DATA_DOC_S >= ? AND h.DATA_DOC_S < ? ORDER BY h.NRDOC_S, l.CAB_LINHA"),
+                          {EncerramentoStock::kTipo, data, data.addDays(1)}))
+            return ModBD::falhaDe(q, m_db);
+        bool zeros = true;
+        while (q.next()) {
+            doFicheiro.push_back(LinhaFecho{qint32(Campos::codigoDeCampo(q.value(0))), Campos::textoDeCampo(q.value(2)),
+                                            Campos::valorNumerico(q.value(3)),
+                                            QStringLiteral("%1/%2").arg(EncerramentoStock::kTipo).arg(Campos::textoDeCampo(q.value(1)))});
+            zeros = zeros && doFicheiro.back().quantidade == 0;
+        }
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, m_db);
+        // A run writes the counts, or zeros ("Calcula Quantidade" unticked) on every line.
+        const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
+        const auto quantidade = [&](double v) { return pt.toString(v, 'g', 12); };
+        QStringList dif;
+        qint64 alem = 0;
+        const auto acrescenta = [&](const QString& t) {
+            if (dif.size() < kMaximoListados)
+                dif << t;
+            else
+                ++alem;
+        };
+        QSet<QPair<qint32, QString>> vistas;
+        for (const LinhaFecho& l : doFicheiro) {
+            const QPair<qint32, QString> k{l.armazem, l.artigo};
+            const QString onde = QString::fromUtf8("artigo %1 no armazém %2 (documento %3)").arg(l.artigo).arg(l.armazem).arg(l.documento);
+            if (vistas.contains(k)) {
+                acrescenta(onde + QString::fromUtf8(": duas linhas no ficheiro, uma pelo programa"));
+                continue;
+            }
+            vistas.insert(k);
+            const auto c = calculadas.constFind(k);
+            if (c == calculadas.cend())
+                acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade),
+                                                                   QString::fromUtf8("nenhuma linha (sem existência)")));
+            else if (!(std::fabs(l.quantidade - *c) < 5e-7 || (zeros && l.quantidade == 0)))
+                acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade), quantidade(*c)));
+        }
+        for (const EncerramentoStock::Existencia& e : *existencias)
+            if (!vistas.contains({e.armazem, e.artigo}))
+                acrescenta(QString::fromUtf8("artigo %1 no armazém %2: ").arg(e.artigo).arg(e.armazem)
+                           + diferenca(QStringLiteral("quantidade"), QString::fromUtf8("nenhuma linha"), quantidade(e.quantidade)));
+        if (!dif.isEmpty())
+            return recusa(dif.join(QStringLiteral("; ")) + (alem > 0 ? QString::fromUtf8(" e mais %1").arg(alem) : QString()));
+    }
+    return {};
+}
 // The third party a receipt's or a settlement's header names, with its currency and its rate:
 // the company's own party, in its currency, at the rate of the document.
-Resultado Importacao::verificaTerceiroCabecalho(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+Resultado Importacao::verificaTerceiroCabecalho(const DocumentoFicheiro& d, const Registo& cabecalho)
 {
-    const QString tipoTer = Campos::textoDeCampo(cabecalho.value(QStringLiteral("TIPTER_S")));
-    const qint32 codTer = qint32(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRCLI_S"))));
+    const QString tipoTer = Campos::textoDeCampo(cabecalho.valor("TIPTER_S"));
+    const qint32 codTer = qint32(Campos::codigoDeCampo(cabecalho.valor("NRCLI_S")));
     const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(tipoTer, codTer);
     if (!moeda)
         return moeda;
@@ -1662,7 +2344,7 @@ Resultado Importacao::verificaTerceiroCabecalho(const DocumentoFicheiro& d, cons
                                              "Nada foi importado.")
                                .arg(d.nome, tipoTer)
                                .arg(codTer));
-    if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, cabecalho.value(QStringLiteral("MOEDA_S")),
+    if (Resultado m = verificaMoedaTerceiro(tipoTer, codTer, cabecalho.valor("MOEDA_S"),
                                             QStringLiteral("o documento ") + d.nome);
         !m)
         return m;
@@ -1672,36 +2354,36 @@ Resultado Importacao::verificaTerceiroCabecalho(const DocumentoFicheiro& d, cons
 // The header a receipt's or a settlement document's save writes for the document the file's
 // header names (its party's details those the header stores), held against that header, and its
 // state mark one a save writes: any difference refuses the document.
-Resultado Importacao::julgaCabecalhoLiquidante(const DocumentoFicheiro& d, const QSqlRecord& cabecalho, const char* genero,
+Resultado Importacao::julgaCabecalhoLiquidante(const DocumentoFicheiro& d, const Registo& cabecalho, const char* genero,
                                                const Recibos::CabecalhoAGravar& doc)
 {
     Recibos::TerceiroCabecalho t;
-    t.vendedor = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("NRVEND_S")));
-    t.moeda = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MOEDA_S")));
-    t.desc1 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC1_S")));
-    t.desc2 = Campos::valorNumerico(cabecalho.value(QStringLiteral("DESC2_S")));
-    t.condicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("CONDPAG_S")));
-    t.expedicao = Campos::codigoDeCampo(cabecalho.value(QStringLiteral("MEIOEXP_S")));
-    t.morada1 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("MORADA_CLIENTE_S")));
-    t.morada2 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO1_CLIENTE_S")));
-    t.morada3 = Campos::textoDeCampo(cabecalho.value(QStringLiteral("ENDERECO2_CLIENTE_S")));
-    t.contribuinte = Campos::textoDeCampo(cabecalho.value(QStringLiteral("CONTRIBUINTE_S")));
-    t.cambio = Campos::valorNumerico(cabecalho.value(QStringLiteral("CAMBIO_S")));
-    t.percRet = Campos::valorNumerico(cabecalho.value(QStringLiteral("PerRet")));
+    t.vendedor = Campos::codigoDeCampo(cabecalho.valor("NRVEND_S"));
+    t.moeda = Campos::codigoDeCampo(cabecalho.valor("MOEDA_S"));
+    t.desc1 = Campos::valorNumerico(cabecalho.valor("DESC1_S"));
+    t.desc2 = Campos::valorNumerico(cabecalho.valor("DESC2_S"));
+    t.condicao = Campos::codigoDeCampo(cabecalho.valor("CONDPAG_S"));
+    t.expedicao = Campos::codigoDeCampo(cabecalho.valor("MEIOEXP_S"));
+    t.morada1 = Campos::textoDeCampo(cabecalho.valor("MORADA_CLIENTE_S"));
+    t.morada2 = Campos::textoDeCampo(cabecalho.valor("ENDERECO1_CLIENTE_S"));
+    t.morada3 = Campos::textoDeCampo(cabecalho.valor("ENDERECO2_CLIENTE_S"));
+    t.contribuinte = Campos::textoDeCampo(cabecalho.valor("CONTRIBUINTE_S"));
+    t.cambio = Campos::valorNumerico(cabecalho.valor("CAMBIO_S"));
+    t.percRet = Campos::valorNumerico(cabecalho.valor("PerRet"));
     QStringList colunas;
     QVariantList valores;
     Recibos::insercaoCabecalho(doc, t, d.chave, d.numero, colunas, valores);
     QStringList dif = diferencasRegisto(genero, kCabecalhos, cabecalho, colunas, valores, 0.005, colunasLivresRecibo(),
                                         colunasVaziasRecibo());
-    if (!marcaEscrita(cabecalho.value(QStringLiteral("MARCA_S")), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
-        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.value(QStringLiteral("MARCA_S")), Leitura::Inteiro, false),
+    if (!marcaEscrita(cabecalho.valor("MARCA_S"), {Regras::EstadoDocumento::Normal, Regras::EstadoDocumento::Anulado}))
+        dif << diferenca(nomeColuna(QStringLiteral("MARCA_S")), textoLido(cabecalho.valor("MARCA_S"), Leitura::Inteiro, false),
                          QString::fromUtf8("0 ou 1"));
     if (!dif.isEmpty())
         return recusaCabecalho(d, dif);
     return {};
 }
 
-Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
 {
     ResultadoDe<std::optional<Recibos::ReciboGuardado>> lido = Recibos::leRecibo(m_db, d.chave);
     if (!lido)
@@ -1722,16 +2404,13 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
     a.sNome = g.cabecalho.sNome;
     a.sObs = g.cabecalho.sObs;
     a.linhas = g.linhas;
-    a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S"))));
+    a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.valor("UTILIZADOR_S")));
     if (Resultado c = julgaCabecalhoLiquidante(d, cabecalho, "recibo", Recibos::cabecalhoDoRecibo(a)); !c)
         return c;
 
     // Its lines as its save writes them.
-    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
-    if (!linhas)
-        return linhas;
-    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas->size(); ++i)
-        if (const QStringList dl = diferencasRegisto("linha de recibo", kLinhas, (*linhas)[std::size_t(i)],
+    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas.size(); ++i)
+        if (const QStringList dl = diferencasRegisto("linha de recibo", kLinhas, linhas[std::size_t(i)],
                                                      Recibos::colunasLinhaRecibo(),
                                                      Recibos::valoresLinhaRecibo(a, d.chave, d.numero, i), 0, {},
                                                      linhaVaziaRecibo(false));
@@ -1751,7 +2430,7 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const QSqlRecord& 
     return {};
 }
 
-Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
+Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
 {
     ResultadoDe<std::optional<Liquidacoes::LiquidacaoGuardada>> lido = Liquidacoes::leLiquidacao(m_db, d.chave);
     if (!lido)
@@ -1772,7 +2451,7 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
     a.sNome = g.cabecalho.sNome;
     a.sObs = g.cabecalho.sObs;
     a.linhas = g.linhas;
-    a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.value(QStringLiteral("UTILIZADOR_S"))));
+    a.iCodUtil = qint16(Campos::codigoDeCampo(cabecalho.valor("UTILIZADOR_S")));
     for (int i = 0; i < a.linhas.size(); ++i) {
         const Liquidacoes::LinhaLiquidacao& l = a.linhas.at(i);
         if (l.dblDebito < 0 || l.dblCredito < 0)
@@ -1789,10 +2468,7 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
     if (Resultado c = julgaCabecalhoLiquidante(d, cabecalho, "liquidacao", Liquidacoes::cabecalhoDaLiquidacao(a)); !c)
         return c;
 
-    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
-    if (!linhas)
-        return linhas;
-    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas->size(); ++i) {
+    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas.size(); ++i) {
         QStringList c;
         QVariantList v;
         Liquidacoes::linhaGravada(a, d.chave, d.numero, i, c, v);
@@ -1801,7 +2477,7 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
             vazias << QStringLiteral("DOCPAGO_LS") << QStringLiteral("DOCPAGONUM_LS") << QStringLiteral("DOCPAGODAT_LS")
                    << QStringLiteral("DOCPAGOVP_LS");
         if (const QStringList dl = diferencasRegisto(a.linhas.at(i).liquida() ? "linha de liquidacao" : "linha livre", kLinhas,
-                                                     (*linhas)[std::size_t(i)], c, v, 0, {}, vazias);
+                                                     linhas[std::size_t(i)], c, v, 0, {}, vazias);
             !dl.isEmpty())
             return recusaLinha(d, i + 1, dl);
     }
@@ -1819,26 +2495,6 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const QSqlReco
     return {};
 }
 
-Resultado Importacao::julgaOutro(const DocumentoFicheiro& d, const QSqlRecord& cabecalho)
-{
-    const ResultadoDe<std::vector<QSqlRecord>> linhas = linhasGuardadas(d.chave);
-    if (!linhas)
-        return linhas;
-    const QStringList c{QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"), QStringLiteral("TIPO_DOC_LS"),
-                        QStringLiteral("NRDOC_LS"),  QStringLiteral("TIPTER_LS"),   QStringLiteral("NRCLI_LS")};
-    const QVariant data = Campos::dataDeCampo(cabecalho.value(QStringLiteral("DATA_DOC_S")));
-    for (std::size_t i = 0; i < linhas->size(); ++i) {
-        const QVariantList v{int(i) + 1,
-                             data,
-                             d.iTipoDoc,
-                             d.numero,
-                             cabecalho.value(QStringLiteral("TIPTER_S")),
-                             cabecalho.value(QStringLiteral("NRCLI_S"))};
-        if (const QStringList dl = diferencasRegisto("linha", kLinhas, (*linhas)[i], c, v, 0); !dl.isEmpty())
-            return recusaLinha(d, int(i) + 1, dl);
-    }
-    return {};
-}
 
 // ---- The movements ---------------------------------------------------------------------------
 
@@ -2373,15 +3029,19 @@ Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
         return recusaTroca(QString::fromUtf8("O ficheiro tem dois lançamentos do documento %1. Nada foi importado.").arg(nomeDoc));
     feito.noFicheiro = true;
 
-    // The posting its save makes, due by the header's payment condition. A document whose party
-    // keeps its account in another currency keeps the rate it was made at: its total in that
-    // currency is the one its posting was made with.
+    // The posting its save makes, due by the header's payment condition, from the header as it
+    // was judged.
     const ResultadoDe<std::optional<qint64>> moeda = moedaTerceiro(feito.sTipoTer, feito.lCodTer);
     if (!moeda)
         return moeda;
     ContasCorrentes::OpcoesLancamento op;
     op.bNovo = true;
     op.dVencimento = feito.dVencimento;
+    if (feito.cabecalho && feito.terceiro && feito.tipo) {
+        op.cabecalho = feito.cabecalho;
+        op.terceiro = feito.terceiro;
+        op.tipo = feito.tipo;
+    }
     // An invoice of integrated delivery notes (its lines name the notes they came from) is due by
     // its party's terms, as the integration makes it.
     if (const QDate vencimento = Campos::dataDeCampo(l.valor("MV_DTV")); feito.integrada && vencimento != feito.dVencimento) {
@@ -2398,9 +3058,18 @@ Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
     }
     op.bChavesGuid = m_ctx.bChavesGuid;
     op.primeiraChave = m_proximoMovimento;
+    // A party that keeps its account in another currency than the document's: in the company's
+    // currency, the save converts the total at the document's own rate; in a third currency, at
+    // the rate that currency had when the document was made, which the file's amount gives when
+    // it is one the file or the rate table knows of (or near one).
+    const ResultadoDe<std::optional<qint64>> empresa = moedaEmpresa();
+    if (!empresa)
+        return empresa;
     const bool convertido = *moeda && **moeda != 0 && **moeda != feito.iMoeda;
-    if (convertido)
-        op.valorNaMoedaTerceiro = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    const bool naMoedaDaEmpresa = convertido && *empresa && **moeda == **empresa;
+    QString porque;
+    if (convertido && !naMoedaDaEmpresa)
+        op.valorNaMoedaTerceiro = valorNoutraMoeda(l, feito, **moeda, porque);
     ContasCorrentes::Lancamento lancado;
     if (Resultado r = ContasCorrentes::LancaCcoDocumento(m_db, feito.chaveCabecalho, &lancado, op); !r)
         return r;
@@ -2419,23 +3088,83 @@ Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
     }
     // The program's posting is the document's total in its party's currency here: say so when the
     // file's differs.
-    QString porque;
-    if (!convertido && lancado.escrito
-        && Dinheiro::emCentimos(lancado.escrito->dblValor) != Dinheiro::emCentimos(Dinheiro::valorGuardado(l.valor("MV_VAL"))))
-        porque = QString::fromUtf8(" A gravação lança o total do documento, na moeda do documento, que é a do terceiro "
-                                   "%1 %2 nesta empresa.")
-                     .arg(feito.sTipoTer)
-                     .arg(feito.lCodTer);
+    if (lancado.escrito
+        && Dinheiro::emCentimos(lancado.escrito->dblValor) != Dinheiro::emCentimos(Dinheiro::valorGuardado(l.valor("MV_VAL")))) {
+        if (!convertido)
+            porque = QString::fromUtf8(" A gravação lança o total do documento, na moeda do documento, que é a do terceiro "
+                                       "%1 %2 nesta empresa.")
+                         .arg(feito.sTipoTer)
+                         .arg(feito.lCodTer);
+        else if (naMoedaDaEmpresa)
+            porque = QString::fromUtf8(" O terceiro %1 %2 tem a conta corrente na moeda da empresa: a gravação lança o total "
+                                       "do documento ao câmbio do documento.")
+                         .arg(feito.sTipoTer)
+                         .arg(feito.lCodTer);
+    }
+    // A new posting is held against what was written; any other is read back.
+    std::optional<QVariantList> programa;
+    if (lancado.estado == ContasCorrentes::EstadoLancamento::Inserido && lancado.escrito) {
+        const ContasCorrentes::IdentidadeLancamento& id = lancado.identidade;
+        const ContasCorrentes::MovimentoEscrito& e = *lancado.escrito;
+        programa = QVariantList{id.sTipoTer, id.lCodTer, int(id.iCdl), id.sNumero, e.vData, e.iMes, e.iLado, e.dblValor,
+                                e.iMoeda, e.vVencimento, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    }
     return confere(l, feito.chave, nomeDoc,
                    QString::fromUtf8("O lançamento do documento %1 no ficheiro não é o que a gravação do documento faz: "
                                      "%2.")
-                       + porque + QString::fromUtf8(" Nada foi importado."));
+                       + porque + QString::fromUtf8(" Nada foi importado."),
+                   false, programa);
+}
+
+std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
+                                                   QString& porque)
+{
+    if (!feito.cabecalho || !feito.terceiro)
+        return std::nullopt;
+    const double valor = Dinheiro::valorGuardado(l.valor("MV_VAL"));
+    const ContasCorrentes::CabecalhoLancamento& c = *feito.cabecalho;
+    const int casas = feito.terceiro->vCasas.isNull() ? 0 : feito.terceiro->vCasas.toInt();
+    const double unidade = std::pow(10.0, -casas);
+    // The rates of the party's currency that the import knows of: the rate table's, and those of
+    // the file's documents in that currency.
+    QList<double> cambios{Dinheiro::cambio(feito.terceiro->vCambio).value_or(1)};
+    for (const double x : m_cambiosFicheiro.value(moedaTer))
+        if (!cambios.contains(x))
+            cambios << x;
+    const auto convertido = [&](double cambio) {
+        return ContasCorrentes::valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, c.dblCambio, int(moedaTer), cambio, casas);
+    };
+    // Of the total's sign, as the save writes it.
+    const bool sinal = (valor > 0) == (c.dblTotal > 0) && (valor < 0) == (c.dblTotal < 0);
+    for (const double cambio : cambios)
+        if (sinal && Dinheiro::emCentimos(convertido(cambio)) == Dinheiro::emCentimos(valor))
+            return valor;
+    for (const double cambio : cambios) {
+        const double esperado = std::fabs(convertido(cambio));
+        if (sinal && std::fabs(valor) <= esperado * kMargemConversao + unidade + 5e-8
+            && std::fabs(valor) * kMargemConversao + unidade + 5e-8 >= esperado)
+            return valor;
+    }
+    const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
+    QStringList conhecidos;
+    for (const double cambio : cambios)
+        conhecidos << pt.toString(cambio, 'g', 12);
+    porque = QString::fromUtf8(" O terceiro %1 %2 tem a conta corrente na moeda %3: o valor do ficheiro não é o total do "
+                               "documento (%4) ao câmbio dessa moeda que o ficheiro ou a tabela de moedas dão (%5), nem "
+                               "está a menos de %6 % desse valor.")
+                  .arg(feito.sTipoTer)
+                  .arg(feito.lCodTer)
+                  .arg(moedaTer)
+                  .arg(Dinheiro::texto(c.dblTotal), conhecidos.join(QStringLiteral("; ")))
+                  .arg(kMargemPercentagem);
+    return std::nullopt;
 }
 
 Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, const QString& nomeDoc, const QString& recusa,
-                              bool antigas)
+                              bool antigas, const std::optional<QVariantList>& programa)
 {
-    const ResultadoDe<QStringList> d = diferencas(l, chave, antigas);
+    ResultadoDe<QStringList> d = programa ? ResultadoDe<QStringList>(diferencas(l, *programa, antigas))
+                                          : diferencasGuardadas(l, chave, antigas);
     if (!d)
         return Resultado(d);
     if (!d->isEmpty())
@@ -2443,7 +3172,7 @@ Resultado Importacao::confere(const LinhaFicheiro& l, const QVariant& chave, con
     return copiaProprias(l, chave);
 }
 
-ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QVariant& chave, bool antigas)
+ResultadoDe<QStringList> Importacao::diferencasGuardadas(const LinhaFicheiro& l, const QVariant& chave, bool antigas)
 {
     static const QString sql = [] {
         QStringList colunas;
@@ -2452,43 +3181,52 @@ ResultadoDe<QStringList> Importacao::diferencas(const LinhaFicheiro& l, const QV
         return QStringLiteral("SELECT %1 FROM vrelmov WHERE MV_NR = ?").arg(colunas.join(QStringLiteral(", ")));
     }();
     QSqlQuery& q = m_leMovimento;
-    if (!ModBD::correRepetida(q, sql, {chave}, m_preparadaMovimento)
-        || !q.next())
+    if (!ModBD::correRepetida(q, sql, {chave}, m_preparadaMovimento) || !q.next())
         return ModBD::falhaDe(q, m_db);
+    QVariantList programa;
+    for (int i = 0; i < int(std::size(kColunasLancamento)); ++i)
+        programa << q.value(i);
+    q.finish();
+    return diferencas(l, programa, antigas);
+}
+
+QStringList Importacao::diferencas(const LinhaFicheiro& l, const QVariantList& programa, bool antigas)
+{
     QStringList r;
     // The party first, as one.
     const QString terceiroFicheiro = QStringLiteral("%1 %2").arg(Campos::textoDeCampo(l.valor("MV_TIPO")))
                                          .arg(Campos::codigoDeCampo(l.valor("MV_COD")));
-    const QString terceiroPrograma = QStringLiteral("%1 %2").arg(Campos::textoDeCampo(q.value(0))).arg(Campos::codigoDeCampo(q.value(1)));
+    const QString terceiroPrograma =
+        QStringLiteral("%1 %2").arg(Campos::textoDeCampo(programa.at(0))).arg(Campos::codigoDeCampo(programa.at(1)));
     if (terceiroFicheiro != terceiroPrograma)
         r << diferenca(QStringLiteral("terceiro"), terceiroFicheiro, terceiroPrograma);
     for (int i = 2; i < int(std::size(kColunasLancamento)); ++i) {
         const ColunaLancamento& c = kColunasLancamento[i];
         const QVariant ficheiro = l.valor(c.coluna);
-        const QVariant programa = q.value(i);
+        const QVariant& valorPrograma = programa.at(i);
         if (antigas && ficheiro.isNull()
             && (qstrcmp(c.coluna, "MV_MES") == 0 || qstrcmp(c.coluna, "MV_MOEDA") == 0))
             continue;
         bool igual = false;
         switch (c.forma) {
         case FormaColuna::Texto:
-            igual = Campos::textoDeCampo(ficheiro) == Campos::textoDeCampo(programa);
+            igual = Campos::textoDeCampo(ficheiro) == Campos::textoDeCampo(valorPrograma);
             break;
         case FormaColuna::Inteiro:
         case FormaColuna::Lado:
-            igual = Campos::codigoDeCampo(ficheiro) == Campos::codigoDeCampo(programa);
+            igual = Campos::codigoDeCampo(ficheiro) == Campos::codigoDeCampo(valorPrograma);
             break;
         case FormaColuna::Valor:
-            igual = Dinheiro::emCentimos(Dinheiro::valorGuardado(ficheiro)) == Dinheiro::emCentimos(Dinheiro::valorGuardado(programa));
+            igual = Dinheiro::emCentimos(Dinheiro::valorGuardado(ficheiro))
+                 == Dinheiro::emCentimos(Dinheiro::valorGuardado(valorPrograma));
             break;
         case FormaColuna::Data:
-            igual = Campos::dataDeCampo(ficheiro) == Campos::dataDeCampo(programa);
+            igual = Campos::dataDeCampo(ficheiro) == Campos::dataDeCampo(valorPrograma);
             break;
         }
         if (!igual)
-            r << diferenca(QString::fromUtf8(c.nome), textoColuna(ficheiro, c.forma), textoColuna(programa, c.forma));
+            r << diferenca(QString::fromUtf8(c.nome), textoColuna(ficheiro, c.forma), textoColuna(valorPrograma, c.forma));
     }
-    q.finish();
     return r;
 }
 
@@ -2496,14 +3234,14 @@ Resultado Importacao::copiaProprias(const LinhaFicheiro& l, const QVariant& chav
 {
     QStringList sets;
     QVariantList valores;
-    for (int i = 0; i < l.nomes.size(); ++i) {
-        const QString& nome = l.nomes.at(i);
+    for (qsizetype i = 0; i < l.valores.size(); ++i) {
+        const QString& nome = l.nome(i);
         const QVariant& v = l.valores.at(i);
         // The routines write MV_DI empty and leave the rest Null.
         if (v.isNull() || colunaDeLancamento(nome) || nome.compare(kChaveMovimento, Qt::CaseInsensitive) == 0
             || colunaDaEmpresa(nome) || (nome.compare(QLatin1String("MV_DI"), Qt::CaseInsensitive) == 0 && v.toString().isEmpty()))
             continue;
-        sets << l.colunas.at(i) + QStringLiteral(" = ?");
+        sets << l.tabela->citadas.at(l.ids[std::size_t(i)]) + QStringLiteral(" = ?");
         valores << v;
     }
     if (sets.isEmpty())
@@ -2520,12 +3258,12 @@ Resultado Importacao::linhaDocumento(LinhaFicheiro& l)
 {
     ++m_contagem.linhas;
     const int i = l.indice(kCabecalhoDaLinha);
-    const int iTipo = l.indice(QStringLiteral("TIPO_DOC_LS"));
-    const int iNumero = l.indice(QStringLiteral("NRDOC_LS"));
+    const int iTipo = l.indice("TIPO_DOC_LS");
+    const int iNumero = l.indice("NRDOC_LS");
     const QString nomeDoc = (iTipo >= 0 ? l.valores.at(iTipo).toString() : QString()) + QLatin1Char('/')
                           + (iNumero >= 0 ? l.valores.at(iNumero).toString() : QString());
-    const auto it = i >= 0 ? m_novasChaves.constFind(l.valores.at(i).toString()) : m_novasChaves.cend();
-    if (it == m_novasChaves.cend()) {
+    const auto it = i >= 0 ? m_porChave.constFind(l.valores.at(i).toString()) : m_porChave.cend();
+    if (it == m_porChave.cend()) {
         if (Campos::textoDeCampo(l.valor("NRDOC_LS")).isEmpty())
             return recusaTroca(QString::fromUtf8("Uma linha de documento do ficheiro não vem depois do seu cabeçalho. "
                                                  "Nada foi importado."));
@@ -2534,29 +3272,94 @@ Resultado Importacao::linhaDocumento(LinhaFicheiro& l)
                                .arg(Campos::codigoDeCampo(l.valor("CAB_LINHA")))
                                .arg(nomeDoc));
     }
-    if (it->julgado)
+    const int indice = *it;
+    DocumentoFicheiro& d = m_documentos[std::size_t(indice)];
+    if (m_emMovimentos && d.estado == DocumentoFicheiro::Estado::Julgado)
         return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 vem no ficheiro depois dos movimentos das contas "
                                              "correntes, e não com as outras linhas dos documentos. Nada foi importado.")
                                .arg(Campos::codigoDeCampo(l.valor("CAB_LINHA")))
-                               .arg(it->nome));
-    verificaFecho(l, QStringLiteral("DATA_DOC_LS"), nomeDoc);
-    if (!m_escreve)
+                               .arg(d.nome));
+    verificaFecho(l, "DATA_DOC_LS", nomeDoc);
+    if (!m_escreve || d.chave.isNull())
         return {};
-    l.valores[i] = it->chave;
-    return m_linhas.acrescenta(l.colunas, l.valores);
+
+    // Its number, once in the document.
+    const QVariant vLinha = l.valor("CAB_LINHA");
+    if (vLinha.isNull())
+        return recusaTroca(QString::fromUtf8("Uma linha do documento %1 do ficheiro não tem número. Nada foi importado.").arg(d.nome));
+    const qint64 numeroLinha = Campos::codigoDeCampo(vLinha);
+    if (numeroLinha <= d.maiorLinha) {
+        // Out of the order of the numbers: the same number met already?
+        bool repetida = false;
+        if (m_corrente == indice) {
+            const int n = l.tabela->id("CAB_LINHA");
+            repetida = std::any_of(m_linhasCorrentes.cbegin(), m_linhasCorrentes.cend(),
+                                   [&](const Registo& r) { return Campos::codigoDeCampo(r.valor(n)) == numeroLinha; });
+        } else {
+            if (Resultado r = m_linhas.despeja(); !r)
+                return r;
+            if (!ModBD::correRepetida(m_consultaLinha,
+                                      QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ? AND CAB_LINHA = ?"),
+                                      {d.chave, numeroLinha}, m_preparadaConsultaLinha)
+                || !m_consultaLinha.next())
+                return ModBD::falhaDe(m_consultaLinha, m_db);
+            repetida = Campos::codigoDeCampo(m_consultaLinha.value(0)) > 0;
+            m_consultaLinha.finish();
+        }
+        if (repetida)
+            return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 vem duas vezes no ficheiro. Nada foi importado.")
+                                   .arg(numeroLinha)
+                                   .arg(d.nome));
+    }
+    d.maiorLinha = std::max(d.maiorLinha, numeroLinha);
+
+    // Its article, looked up in the company with others.
+    if (const QString artigo = Campos::textoDeCampo(l.valor("CODART_LS")); !artigo.isEmpty() && !m_artigos.contains(artigo)
+                                                                             && !m_artigosPorVer.contains(artigo)) {
+        m_artigosPorVer.insert(artigo, QString::fromUtf8("A linha %1 do documento %2").arg(numeroLinha).arg(d.nome));
+        if (m_artigosPorVer.size() >= kArtigosPorConsulta)
+            if (Resultado r = verificaArtigos(); !r)
+                return r;
+    }
+
+    l.valores[i] = d.chave;
+    // The lines of a document come together, as the export writes them: judged with those the
+    // file gave. One whose lines come apart is judged again once they are all in the company.
+    if (m_corrente != indice) {
+        if (Resultado r = fechaCorrente(); !r)
+            return r;
+        if (d.estado == DocumentoFicheiro::Estado::SemLinhas) {
+            d.estado = DocumentoFicheiro::Estado::ComLinhas;
+            m_corrente = indice;
+        } else if (!d.rever) {
+            if (d.estado == DocumentoFicheiro::Estado::Julgado)
+                ++m_porJulgar;
+            d.rever = true;
+        }
+    }
+    if (m_corrente == indice)
+        m_linhasCorrentes.push_back(registoDe(l));
+    return m_linhas.acrescenta(*l.tabela, l.ids, l.valores);
 }
 
 Resultado Importacao::movimento(LinhaFicheiro& l)
 {
     ++m_contagem.movimentos;
-    const int iDo = l.indice(QStringLiteral("MV_DO"));
-    verificaFecho(l, QStringLiteral("MV_DATA"),
-                  QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
+    if (m_ordemNoFicheiro) {
+        QVariantList identidade;
+        for (const QString& c : colunasIdentidadeMovimento())
+            identidade << (l.indice(c) >= 0 ? l.valores.at(l.indice(c)) : QVariant());
+        m_lugaresMovimento[identidadeMovimento(identidade)] << m_contagem.movimentos;
+    }
+    const int iDo = l.indice("MV_DO");
+    verificaFecho(l, "MV_DATA", QString::fromUtf8("movimento %1").arg(iDo >= 0 ? l.valores.at(iDo).toString() : QString()));
     if (!m_escreve)
         return {};
     // The documents of the file are judged before any movement: their lines are all read.
-    if (Resultado r = julgaDocumentos(); !r)
-        return r;
+    m_emMovimentos = true;
+    if (m_porJulgar > 0 || m_corrente >= 0 || !m_prontos.empty() || !m_fechos.empty())
+        if (Resultado r = julgaDocumentos(); !r)
+            return r;
     // A bill's rows are held: the bill is written whole at the end of the file.
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     if (Letras::codigoTipoLetra(int(std::min<qint64>(cdl, std::numeric_limits<int>::max())))) {
@@ -2641,6 +3444,10 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
         ResultadoDe<ColunasTabela> c = leColunas(m_db, t);
         if (!c)
             return Resultado(c);
+        for (const Dialecto::ColunaTabela& col : c->lista) {
+            c->valida.push_back(Dialecto::identificadorValido(col.nome));
+            c->daEmpresa.push_back(colunaDaEmpresa(col.nome));
+        }
         m_colunas.insert(t, *c);
     }
     for (const QString& t : {kCabecalhos, kMovimentos}) {
@@ -2649,6 +3456,8 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
             return Resultado(u);
         m_ordemAntes.insert(t, *u);
     }
+    // The columns of each table as the previous row gave them.
+    QHash<QString, std::vector<int>> sequencias;
     const qint64 tamanho = original.size();
     FicheiroLimitado ficheiro(original, maximoCorrida());
     ficheiro.open(QIODevice::ReadOnly);
@@ -2689,7 +3498,7 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
                 return recusaTroca(QString::fromUtf8("O ficheiro tem linhas da tabela %1, que não se importa. "
                                                      "Nada foi importado.")
                                        .arg(nome));
-            if (Resultado res = leLinha(r, tabela, m_colunas.value(tabela), linha); !res)
+            if (Resultado res = leLinha(r, tabela, m_colunas[tabela], sequencias[tabela], linha); !res)
                 return res;
             if (r.hasError())
                 break;
@@ -2736,8 +3545,23 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
     // gives an older company's.
     if (!m_ordemNoFicheiro && m_chavesGuidFicheiro)
         for (const QString& t : {kCabecalhos, kMovimentos})
-            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t)); !res)
+            if (Resultado res = ModBD::ordenaGuardadas(m_db, t, m_ordemAntes.value(t), m_criacaoFicheiro); !res)
                 return res;
+    // A file of this version lists its movements in the order they were entered, which the
+    // import writes out of (a bill's rows held to the end): each row written takes its line's
+    // place, one the file does not place keeps its own after the row written before it.
+    if (m_ordemNoFicheiro) {
+        qint64 anterior = 0;
+        const auto lugar = [&](const QVariantList& valores) {
+            const auto it = m_lugaresMovimento.find(identidadeMovimento(valores));
+            if (it != m_lugaresMovimento.end() && !it->isEmpty())
+                anterior = it->takeFirst();
+            return anterior;
+        };
+        if (Resultado res = ModBD::ordenaGuardadas(m_db, kMovimentos, m_ordemAntes.value(kMovimentos), colunasIdentidadeMovimento(), lugar);
+            !res)
+            return res;
+    }
     if (progresso)
         progresso(tamanho, tamanho);
     return m_contagem;

@@ -21,11 +21,16 @@
 // movements; the import takes a line only after its header.
 //
 // Both directions stream: the export reads the rows as they come from the database and writes
-// them as it goes; the import reads an element at a time and writes as it reads, and judges the
-// documents, read back, once their lines are read. Only the map from a header's key in the file to
-// its new key, and each document's type and number with what its posting takes, are held (one
-// entry per header, none per line); and, until their movements are read, the lines of the
-// receipts and settlement documents; and the rows of the bills, written whole at the end.
+// them as it goes; the import reads an element at a time and writes as it reads. A document is
+// judged once the file has gone on from its lines to another document's, a hundred documents at
+// a time, with the lines the file gave and its header read back (one statement for the hundred);
+// one whose lines come apart in the file, or without lines, once every line is in, as the company
+// holds it; the stock closings' counts last. Only the map from a header's key in the file to its
+// new key, and each document's type and number with what its posting takes, are held (one entry
+// per header, none per line); and the lines of the documents waiting for their batch; and, until
+// their movements are read, the lines of the receipts and settlement documents; and the rows of
+// the bills, written whole at the end. What the saves' checks read of the company (a party, a
+// currency, a type, the lists a document names) is read once per file.
 #pragma once
 
 #include "base/Resultado.h"
@@ -96,15 +101,31 @@ struct ContextoImportacao {
 // what that save derives must be the file's, a missing row included; anything else is refused
 // naming the document (or the movement), each difference worded with the file's side first and
 // the program's after it.
-//  - A document of a type the company lacks is refused.
-//  - A sale or purchase (a type of movement "V" or "C" that is no receipt) is judged by the
-//    document save's own checks of what it is (Movimentos::verificaDocumento: its values, the
-//    VAT rates of its lines in the company's table, its party existing and active, its currency,
-//    its number, the user's right; not those of a desk's moment of saving), and its header must
-//    be the one the save writes from its lines (Movimentos::escritaCabecalho: its totals and VAT
-//    by rate within a cent a line, its constant columns); its lines carry its header's date,
-//    type, number and party, numbered in order, and settle nothing. A document in the company's
-//    own currency (vrelmda's EURO_ACT) is at rate 1.
+//  - A document of a type the company lacks is refused; a line given twice is refused naming its
+//    document and its number.
+//  - A document of any type but a receipt, a settlement document or a stock closing (sales and
+//    purchases, stock entries and exits, opening stock, transfers, delivery notes, orders and any
+//    other type the company defines) is judged by the document save's own checks of what it is
+//    (Movimentos::verificaDocumento: its values, the VAT rates of its lines in the company's
+//    table, its party existing (when its type posts) and active, its currency, its number, the
+//    user's right; not those of a desk's moment of saving), and its header must be the one the
+//    save writes from its lines (Movimentos::escritaCabecalho: its totals and VAT by rate within a
+//    cent a line, its constant columns); its lines carry its header's date, type, number and
+//    party, numbered in order, and settle nothing. A document in the company's own currency
+//    (vrelmda's EURO_ACT) is at rate 1. A document of a type the production follow-up writes
+//    (some type's Doc_Prod) may be the one its launch writes (Producao::escritaCabecalho), judged
+//    by the launch's own checks then.
+//  - The codes a document names are the company's, as the window offers them: its warehouse (and
+//    a transfer's destination), salesperson, payment terms, shipping means and type of third
+//    party (0 or empty: none), each line's warehouse and article.
+//  - A stock closing (type 1002) has the header and lines its run writes
+//    (EncerramentoStock::escritaCabecalho, numbered by the day it ran, of a warehouse the company
+//    has), and once every document of the file is in, its lines are what a run at its date counts
+//    (EncerramentoStock::existencias: an article of each warehouse with stock has its line, of that
+//    quantity, or of 0 on every line of the date when the run wrote no quantities, and no other
+//    article has one), or the closing is refused naming what differs; beside a closing the company
+//    holds at its date it is refused (a run replaces the date's closing). Its unit values are the
+//    valuation chosen when it ran, the file's.
 //  - A receipt or payment, and a settlement document, has the header and lines its save writes
 //    (Recibos::insercaoCabecalho with the party's details of the day it was saved, which the
 //    file keeps; Recibos::valoresLinhaRecibo, Liquidacoes::linhaGravada), of a party the company
@@ -112,14 +133,16 @@ struct ContextoImportacao {
 //    settle each item once.
 //  - The posting of each sale or purchase that its save posts (not cancelled, of a type that
 //    posts) is made by the save's own routine (ContasCorrentes::LancaCcoDocumento, its due date
-//    by the header's payment condition) when the file's posting of it is read, and must be the
-//    same in party, value, currency, side, dates and due date (the file's own texts of the
-//    posting, MV_DI and ObsCCO, are kept). A document keeps the rate it was made at: one whose
-//    party keeps its account in another currency takes the total the file's posting has in it
-//    (OpcoesLancamento::valorNaMoedaTerceiro), so that an untouched export imports after the
-//    currency table's rate changed. A posting of a document of the file whose save posts nothing
-//    (a cancelled one, a type that does not post) is refused naming the movement; a document
-//    whose posting the file lacks is refused.
+//    by the header's payment condition, from the header as it was judged) when the file's posting
+//    of it is read, and must be the same in party, value, currency, side, dates and due date (the
+//    file's own texts of the posting, MV_DI and ObsCCO, are kept). A document keeps the rate it was
+//    made at: a party in the document's currency is posted the total; a party in the company's
+//    currency, the total at the document's own rate; a party in a third currency, the file's
+//    amount when it is the total at a rate of that currency that the file's documents or the rate
+//    table give, within the save's rounding, or within a factor of 1.3 of one (the moves of a rate
+//    since the document was made), else the file is refused naming the posting. A posting of a
+//    document of the file whose save posts nothing (a cancelled one, a type that does not post) is
+//    refused naming the movement; a document whose posting the file lacks is refused.
 //  - A settling movement (one that names the item it settles) belongs to a receipt or a
 //    settlement document (its type plus 1000 and its number, for the same third party) in the
 //    file or in the company, not cancelled, and is the movement of one of its lines: the line

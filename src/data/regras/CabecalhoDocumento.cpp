@@ -4,6 +4,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Preparadas.h"
 #include "data/Esquema.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/regras/OrdemCriacao.h"
 
@@ -40,13 +41,26 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
     // The order the header is stored in is the insert's own.
     if (vistas.contains(QString::fromLatin1(Esquema::kOrdemCabecalho).toUpper()))
         return invalido(QString::fromUtf8("a ordem de criação é dada pela gravação."));
+    // A header of a run of ModBD::emTransacao carries the run's mark, unless its writer gives a
+    // save mark of its own: a run whose COMMIT is lost is looked up by it.
+    QStringList todas = colunas;
+    QVariantList todos = valores;
+    const QString marca = ModBD::marcaExecucao(db);
+    const QString colunaMarca = QString::fromLatin1(Esquema::kMarcaGravacao);
+    const bool comMarca = !marca.isEmpty() && !vistas.contains(colunaMarca.toUpper());
+    if (comMarca) {
+        todas << colunaMarca;
+        todos << marca;
+    }
     ModBD::Preparada p(db,
-                       sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"), colunas.join(QLatin1Char(',')),
-                                         QStringList(colunas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                       valores);
+                       sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"), todas.join(QLatin1Char(',')),
+                                         QStringList(todas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       todos);
     if (!p.ok())
         return ModBD::falhaDe(p.q(), db);
-    return {};
+    if (comMarca)
+        ModBD::marcaExecucaoEscrita(db);
+    return confereOrdemCriacao(db, QStringLiteral("vrelcabstk"));
 }
 
 Resultado insereCabecalhoComNovaChave(QSqlDatabase db, bool guid, const std::function<Resultado(const QVariant& chave)>& insere,

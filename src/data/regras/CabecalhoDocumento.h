@@ -16,9 +16,12 @@ namespace Regras {
 // inside the caller's transaction. The columns must be as many as the values, each a plain
 // column name given once, the key column CHAVE_CABECALHO among them and the creation order
 // (Esquema::kOrdemCabecalho) not, which the insert takes itself (sqlInsereOrdenado); otherwise
-// nothing is run and the answer is a failure saying so. A failed insert is reported as
+// nothing is run and the answer is a failure saying so; so is a row whose creation order would
+// pass its bound (Regras::confereOrdemCriacao). A failed insert is reported as
 // ModBD::falhaDe makes it (a key clash, a lock conflict or a lost connection told apart, for the
-// caller's save unit to run again or word for the user).
+// caller's save unit to run again or word for the user). Inside a run of ModBD::emTransacao the
+// row takes the run's mark (Esquema::kMarcaGravacao, ModBD::marcaExecucao) when the columns give
+// no save mark, so that a run whose COMMIT is lost is looked up by it.
 Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores);
 
 // A new header row under a key the program takes (a new GUID, or the highest key plus one, from

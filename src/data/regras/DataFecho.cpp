@@ -2,6 +2,7 @@
 
 #include "data/Dialecto.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/DialectoLeituraCausal.h"
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
@@ -66,6 +67,14 @@ Resultado marcaPeriodo(QSqlDatabase db)
     return {};
 }
 
+Resultado adicionaLinhaFecho(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, %2) VALUES (?, 0)").arg(kRegisto, kContador), {kLinhaUnica}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
 ResultadoDe<std::optional<QDate>> leDataFecho(QSqlDatabase db, bool periodo)
 {
     const bool marca = periodo && escrevePeriodo(db);
@@ -119,22 +128,19 @@ Resultado gravaDataFecho(QSqlDatabase db, const std::optional<QDate>& data, bool
     // On a Galera cluster a row lock holds on its own node only: the change is replicated at
     // once, as a fragment of the caller's transaction, so that every node holds the row until
     // that transaction ends.
-    const bool cluster = emCluster(db);
-    if (cluster && !ModBD::corre(q, QStringLiteral("SET SESSION wsrep_trx_fragment_size = 1"), {}))
-        return ModBD::falhaDe(q, db);
+    std::optional<Dialecto::DefinicaoSessao> fragmentos;
+    if (emCluster(db)) {
+        fragmentos.emplace(db, QStringLiteral("wsrep_trx_fragment_size"), QStringLiteral("1"));
+        if (!fragmentos->falha())
+            return fragmentos->falha();
+    }
     // The table holds one row: the update has no condition.
     const bool feito =
         temLinha ? ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ?, %1 = %1 + 1").arg(kContador),
                                 {data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())})
                  : ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, fecho, %2) VALUES (?, ?, 1)").arg(kRegisto, kContador),
                                 {kLinhaUnica, data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())});
-    Resultado r = feito ? Resultado() : ModBD::falhaDe(q, db);
-    if (cluster) {
-        QSqlQuery s(db);
-        if (!ModBD::corre(s, QStringLiteral("SET SESSION wsrep_trx_fragment_size = 0"), {}) && r)
-            r = ModBD::falhaDe(s, db);
-    }
-    return r;
+    return feito ? Resultado() : ModBD::falhaDe(q, db);
 }
 
 Resultado fechaAte(QSqlDatabase db, const QDate& data)

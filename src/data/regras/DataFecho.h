@@ -42,6 +42,12 @@ QString bloqueioLeituraFecho(const QSqlDatabase& db);
 // added, under the one row number every writer uses, when the company has none).
 Resultado marcaPeriodo(QSqlDatabase db);
 
+// Adds the closing date's row (of the stock parameters, vrelprmstk), empty, under the one row
+// number every writer of it uses, inside the caller's transaction, for a writer that found the
+// company without one: two desks adding it at once meet on its key, so the company never holds
+// two.
+Resultado adicionaLinhaFecho(QSqlDatabase db);
+
 // The closing date read with the row locked for a change (FOR UPDATE on the servers; SQLite's
 // write transaction already holds the file): every write that reads the date as leDataFecho
 // reads it waits until the caller's transaction ends, and one that read it before ends first.

@@ -42,6 +42,11 @@ QString motivoDasFichas(const QString& doTerceiro, const QString& doArtigo)
     return !doTerceiro.isEmpty() ? doTerceiro : doArtigo;
 }
 
+bool levaMotivo(const LinhaMotivo& l)
+{
+    return l.iva == 0 && (!l.artigo.isEmpty() || l.comValor);
+}
+
 ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoTer, qint64 codTer,
                                            const std::vector<LinhaMotivo>& linhas)
 {
@@ -49,11 +54,9 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
     r.reserve(qsizetype(linhas.size()));
     QStringList artigos;   // of the lines at 0 % that bring no reason
     bool procura = false;
-    const auto dasFichas = [](const LinhaMotivo& l, const QString& trazido) {
-        return l.iva == 0 && trazido.isEmpty() && (!l.artigo.isEmpty() || l.comValor);
-    };
+    const auto dasFichas = [](const LinhaMotivo& l, const QString& trazido) { return levaMotivo(l) && trazido.isEmpty(); };
     for (const LinhaMotivo& l : linhas) {
-        const QString trazido = l.iva == 0 ? motivoDe(l.trazido) : QString();
+        const QString trazido = levaMotivo(l) ? motivoDe(l.trazido) : QString();
         r << (trazido.isEmpty() ? QVariant() : QVariant(trazido));
         if (dasFichas(l, trazido)) {
             procura = true;

@@ -46,9 +46,13 @@ struct LinhaMotivo {
     bool comValor = false;  // its quantity times its price is not 0
 };
 
-// The reason each line is stored with, in the order of the lines: for a line at 0 % the one it
-// brings, else (unless it is a text line) its third party's, else its article's, Null when none;
-// Null for a line at another rate. The cards are read only when such a line brings no reason.
+// Whether a line keeps a reason at all: at 0 %, of an article or of a value (a text line exempts
+// nothing).
+bool levaMotivo(const LinhaMotivo& l);
+
+// The reason each line is stored with, in the order of the lines: for a line that keeps one
+// (levaMotivo) the one it brings, else its third party's, else its article's, Null when none;
+// Null for any other line. The cards are read only when such a line brings no reason.
 ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoTer, qint64 codTer,
                                            const std::vector<LinhaMotivo>& linhas);
 

@@ -2,6 +2,8 @@
 
 #include "data/DialectoDdl.h"
 #include "data/Esquema.h"
+#include "data/Preparadas.h"
+#include "data/ResultadoBD.h"
 
 namespace Regras {
 
@@ -14,6 +16,26 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
         v += QStringLiteral(", ") + valor;
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, c, v);
+}
+
+Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela)
+{
+    // Asked of the column's index end by a statement the connection keeps prepared: a save
+    // runs it once per row it numbers.
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    ModBD::Preparada p(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 > ?").arg(tabela, coluna),
+                       {QVariant(kMaximoOrdemCriacao)});
+    if (!p.ok())
+        return ModBD::falhaDe(p.q(), db);
+    if (!p.q().next())
+        return {};
+    return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a ordem de criação dos %1 chegou ao maior número que o "
+                                              "programa dá (%2), e nenhum registo novo pode ficar depois dos que já existem. "
+                                              "Nada foi gravado.")
+                                .arg(tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0
+                                         ? QString::fromUtf8("documentos")
+                                         : QString::fromUtf8("movimentos de conta corrente"))
+                                .arg(kMaximoOrdemCriacao));
 }
 
 } // namespace Regras

@@ -4,11 +4,18 @@
 // that stores the row. Every writer of such a row runs the insert made here.
 #pragma once
 
+#include "base/Resultado.h"
 #include "data/Dialecto.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace Regras {
+
+// The highest creation order a row may hold: a save that would number a row past it is refused,
+// and a backup and a restore take every row up to it (and, on the servers, the counter of the
+// next number after a row at it).
+inline constexpr qint64 kMaximoOrdemCriacao = 999999999999999999;
 
 // The INSERT of one new row of the table with the columns and values given (each a
 // comma-separated list without parentheses: names, and placeholders or the caller's own
@@ -17,5 +24,9 @@ namespace Regras {
 // gets the plain insert. The table's name and the columns come from the program, never from
 // users.
 QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QString& colunas, const QString& valores);
+
+// After that insert, inside the caller's transaction: a failure saying so when the row took a
+// creation order past kMaximoOrdemCriacao (the caller's transaction then stores nothing).
+Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela);
 
 } // namespace Regras

@@ -1,0 +1,230 @@
+#include "data/ConfirmacaoPerdida.h"
+
+#include "data/DialectoExecucao.h"
+#include "data/DialectoLeituraCausal.h"
+#include "data/ModBD.h"
+#include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QSqlQuery>
+#include <QThread>
+#include <optional>
+
+namespace ModBD {
+
+namespace {
+
+// Between two looks.
+constexpr unsigned long kPausaMs = 250;
+// A node of the cluster other than the desk's own server answers at once or not at all.
+constexpr int kLigacaoNoSegundos = 3;
+
+// The sessions commits were lost with, by the write's mark, until the write's outcome is known.
+QMutex& mutexPerdidas()
+{
+    static QMutex m;
+    return m;
+}
+QHash<QString, SessaoServidor>& perdidas()
+{
+    static QHash<QString, SessaoServidor> p;
+    return p;
+}
+
+// What a cluster node says of itself: which process it is, the nodes of its view, and whether it
+// takes statements (synced, in the primary component).
+struct EstadoNo {
+    QString no;
+    QStringList nos;
+    bool pronto = false;
+};
+
+ResultadoDe<EstadoNo> leNo(QSqlDatabase c)
+{
+    QSqlQuery q(c);
+    if (!corre(q,
+               QStringLiteral("SHOW STATUS WHERE Variable_name IN ('wsrep_gcomm_uuid', 'wsrep_incoming_addresses', "
+                              "'wsrep_ready', 'wsrep_cluster_status', 'wsrep_local_state')"),
+               {}))
+        return falhaDe(q, c);
+    EstadoNo e;
+    bool pronto = false, primario = false, sincronizado = false;
+    while (q.next()) {
+        const QString nome = q.value(0).toString().toLower();
+        const QString valor = q.value(1).toString();
+        if (nome == QLatin1String("wsrep_gcomm_uuid"))
+            e.no = valor;
+        else if (nome == QLatin1String("wsrep_incoming_addresses"))
+            e.nos = valor.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (nome == QLatin1String("wsrep_ready"))
+            pronto = valor.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        else if (nome == QLatin1String("wsrep_cluster_status"))
+            primario = valor.compare(QLatin1String("Primary"), Qt::CaseInsensitive) == 0;
+        else
+            sincronizado = valor.toInt() == 4;
+    }
+    e.pronto = pronto && primario && sincronizado;
+    return e;
+}
+
+// Whether the lost session has ended on the server of the connection given (a session of its id
+// and client there no more); one that still runs is told to end (KILL), which lets a COMMIT the
+// server got finish first, and is looked at again later.
+ResultadoDe<bool> sessaoTerminada(QSqlDatabase c, const SessaoServidor& s)
+{
+    if (s.id == 0)
+        return true;
+    QSqlQuery q(c);
+    if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND HOST = ?"), {s.id, s.cliente})
+        || !q.next())
+        return falhaDe(q, c);
+    if (q.value(0).toLongLong() == 0)
+        return true;
+    q.finish();
+    if (!corre(q, QStringLiteral("KILL CONNECTION ?"), {s.id}))
+        qWarning("confirmação: %s", qPrintable(falhaDe(q, c).mensagem));
+    return false;
+}
+
+// The write looked up as the database committed it.
+ResultadoDe<bool> le(QSqlDatabase c, const ProcuraEscrita& procura)
+{
+    const Dialecto::LeituraCausal causal(c);
+    if (!causal.falha())
+        return causal.falha();
+    return procura(c);
+}
+
+// A look that must be made again a moment later: nothing; a failure of the connection or of a
+// node not ready is one.
+std::optional<ResultadoDe<bool>> certo(const ResultadoDe<bool>& r)
+{
+    if (!r && (r.ligacaoPerdida() || r.conflito()))
+        return std::nullopt;
+    return r;
+}
+
+// The write looked up on the server of c once the session has ended there.
+std::optional<ResultadoDe<bool>> naSessao(QSqlDatabase c, const SessaoServidor& s, const ProcuraEscrita& procura)
+{
+    const ResultadoDe<bool> terminada = sessaoTerminada(c, s);
+    if (!terminada || !*terminada)
+        return std::nullopt;
+    return certo(le(c, procura));
+}
+
+// A connection of its own to a cluster node at "host:port", as the model connection's.
+class LigacaoNo {
+public:
+    LigacaoNo(const QSqlDatabase& modelo, const QString& endereco)
+        : m_temporaria(QStringLiteral("no_cluster"))
+    {
+        const qsizetype dois = endereco.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int porta = dois > 0 ? endereco.mid(dois + 1).toInt(&ok) : 0;
+        if (!ok || porta <= 0)
+            return;
+        m_db = QSqlDatabase::cloneDatabase(modelo, m_temporaria.nome());
+        m_db.setHostName(endereco.left(dois));
+        m_db.setPort(porta);
+        m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kLigacaoNoSegundos));
+        if (m_db.open())
+            Dialecto::preparaSessao(m_db);
+    }
+    bool aberta() const { return m_db.isOpen(); }
+    QSqlDatabase& bd() { return m_db; }
+
+private:
+    LigacaoTemporaria m_temporaria;
+    QSqlDatabase m_db;
+};
+
+// The write looked up through c, a connection to a node of the cluster the session was on.
+std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor& s, const ProcuraEscrita& procura)
+{
+    const ResultadoDe<EstadoNo> n = leNo(c);
+    if (!n || !n->pronto)
+        return std::nullopt;
+    if (n->no == s.no)
+        return naSessao(c, s, procura);
+    if (s.endereco.isEmpty() || s.no.isEmpty())
+        return std::nullopt;
+    if (!n->nos.contains(s.endereco))
+        return certo(le(c, procura));
+    // The session's node is still in this node's view: alive, and then looked at there, or dead
+    // and not dropped yet.
+    LigacaoNo o(c, s.endereco);
+    if (!o.aberta())
+        return std::nullopt;
+    const ResultadoDe<EstadoNo> on = leNo(o.bd());
+    if (!on)
+        return std::nullopt;
+    // Started again since: the session's process is gone, and out of the view before this one.
+    if (on->no != s.no)
+        return certo(le(c, procura));
+    if (!on->pronto)
+        return std::nullopt;
+    return naSessao(o.bd(), s, procura);
+}
+
+// One look, through the desk's own server, else another node of the cluster: the answer when it
+// is certain (or cannot come: a single server out of reach), nothing when it may come later.
+std::optional<ResultadoDe<bool>> olha(QSqlDatabase& db, const std::optional<SessaoServidor>& s, const ProcuraEscrita& procura)
+{
+    const Resultado ligada = ligacaoMarcadaPerdida(db.driver()) || !db.isOpen() ? reabreLigacao(db) : Resultado();
+    if (ligada) {
+        if (!s)
+            return certo(le(db, procura));
+        return s->cluster ? noCluster(db, *s, procura) : naSessao(db, *s, procura);
+    }
+    if (!s || !s->cluster)
+        return ResultadoDe<bool>(ligada);
+    for (const QString& e : s->nos) {
+        if (e == s->endereco)
+            continue;
+        LigacaoNo n(db, e);
+        if (n.aberta())
+            return noCluster(n.bd(), *s, procura);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const ProcuraEscrita& procura, bool perdidaAgora,
+                                   std::chrono::milliseconds espera)
+{
+    std::optional<SessaoServidor> sessao;
+    {
+        QMutexLocker l(&mutexPerdidas());
+        if (perdidaAgora) {
+            sessao = sessaoDe(db.driver());
+            if (sessao)
+                perdidas().insert(marca, *sessao);
+        } else if (const auto i = perdidas().constFind(marca); i != perdidas().cend()) {
+            sessao = *i;
+        }
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        if (const std::optional<ResultadoDe<bool>> r = olha(db, sessao, procura)) {
+            if (*r) {
+                QMutexLocker l(&mutexPerdidas());
+                perdidas().remove(marca);
+                return *r;
+            }
+            Resultado f = *r;
+            f.tipo = Resultado::Tipo::LigacaoPerdida;
+            return f;
+        }
+        if (relogio.elapsed() + qint64(kPausaMs) > espera.count())
+            return Resultado::falha(textoServidorInacessivel(db), db.driverName(), {}, Resultado::Tipo::LigacaoPerdida);
+        QThread::msleep(kPausaMs);
+    }
+}
+
+} // namespace ModBD

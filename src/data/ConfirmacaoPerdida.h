@@ -1,0 +1,44 @@
+// A write whose COMMIT went with its connection (the connection lost while the commit was under
+// way, its answer never heard): whether it was stored, told only once it is certain. Every write
+// that can tell it (a document's save, a receipt's, a settlement's, a stock closing, a move of
+// the closing date, an import) asks here, with its own look-up of what it wrote.
+//
+// What the look-up reads is certain only once the lost session can commit no more:
+//  - on a single server, once that session has ended there (it is ended when it still runs: a
+//    COMMIT the server had got finishes first);
+//  - on a node of a Galera cluster, the same on the session's own node, and then a read that
+//    waits for what the cluster committed (wsrep_sync_wait); on another node, once that node's
+//    view of the cluster no longer holds the session's node (whatever that node sent before it
+//    died is delivered before the view that drops it, or never), then the same read there.
+// The desk's own server is tried first (its connection opened again); where it cannot be reached,
+// on a cluster, the other nodes the session's node listed are tried in turn. Until then, and
+// for at most the wait given, it looks again; after that, or at once for a single server that
+// cannot be reached, the outcome is not known yet.
+#pragma once
+
+#include "base/Resultado.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace ModBD {
+
+// Whether the write is stored, read on the connection given (its run's mark, or what it wrote,
+// looked up); a failure when it cannot be read.
+using ProcuraEscrita = std::function<ResultadoDe<bool>(QSqlDatabase)>;
+
+// How long a look-up after a lost commit goes on looking, at most: a cluster drops a node that
+// died after some seconds, and a proxy in front of it sends the desks to another node by then.
+inline constexpr std::chrono::milliseconds kEsperaDesfecho{30000};
+
+// Whether the write named by marca (its run's mark), whose COMMIT was lost, is stored: true or
+// false when it is certain, else a failure of kind LigacaoPerdida. perdidaAgora: db is still the
+// connection the commit was lost with, whose session is taken as the lost one and kept under the
+// mark; otherwise the session kept under it by an earlier look-up is judged. db is opened again
+// when it was lost.
+ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const ProcuraEscrita& procura, bool perdidaAgora,
+                                   std::chrono::milliseconds espera = kEsperaDesfecho);
+
+} // namespace ModBD

@@ -1,0 +1,404 @@
+// The writes of a desk with an answer after their commit, each on a company of its own, whose
+// connection goes through the test relay: a document's save, a receipt, a settlement document, a
+// stock closing, a move of the closing date, an import and a restore, for number and GUID keys,
+// on the MariaDB server the company is on (tst_confirmacaoperdida) or on a node of the test
+// cluster (tst_galeraconfirmacao).
+//  - corta: the relay passes the write's COMMIT and its answer, then cuts the connection and
+//    refuses new ones (a node that dies right after answering, a network cut): the program goes
+//    on, the write is told stored, and the desk's next statement says that the server cannot be
+//    reached.
+//  - incerta: the COMMIT lost with its connection (its answer lost, it lost before the server got
+//    it, or held back by the network and let through later, or the server out of reach after it):
+//    the answer is what the database holds, "not stored" only once the lost session can commit
+//    no more.
+#pragma once
+
+#include "CopiasTeste.h"
+#include "GravacaoMovimentoTeste.h"
+#include "LiquidacoesTeste.h"
+#include "RecibosTeste.h"
+#include "StockTeste.h"
+#include "TrocaTeste.h"
+
+#include "data/GravacaoDocumento.h"
+#include "data/ModBD.h"
+#include "data/RepeticaoConflitos.h"
+#include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
+#include "data/administracao/Copias.h"
+#include "data/administracao/Fecho.h"
+#include "data/documentos/EncerramentoStock.h"
+#include "data/exportacao/ExportacaoDados.h"
+#include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Liquidacoes.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
+#include "support/ProxyTcp.h"
+#include "support/Resultados.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace testecorte {
+
+enum class Escrita { Documento, Recibo, Liquidacao, Encerramento, Fecho, Importacao, Restauro };
+
+inline const char* nome(Escrita e)
+{
+    switch (e) {
+    case Escrita::Documento: return "documento";
+    case Escrita::Recibo: return "recibo";
+    case Escrita::Liquidacao: return "liquidação";
+    case Escrita::Encerramento: return "encerramento";
+    case Escrita::Fecho: return "data de fecho";
+    case Escrita::Importacao: return "importação";
+    case Escrita::Restauro: return "restauro";
+    }
+    return "";
+}
+
+inline QString chaves(bool guid)
+{
+    return guid ? QStringLiteral("guid") : QStringLiteral("números");
+}
+
+inline const QString kSenha = QStringLiteral("Chave do corte");
+
+// What a write answered.
+struct Resposta {
+    bool ok = false;
+    QString texto;   // the failure's, or what a success says besides
+};
+
+// A company of its own for the write, the administrator's password kSenha, customer 1 and article
+// A1, what the write needs
+// stored before it, the desk's connection (the company's shared one), and another desk's to read
+// what the company holds.
+class Cena {
+public:
+    Cena(Escrita escrita, bool guid)
+        : m_escrita(escrita)
+        , m_guid(guid)
+        , m_empresa(QStringLiteral("mariadb"), guid, escrita == Escrita::Restauro ? 7 : 1)
+    {
+        if (!m_empresa.aberta() || !m_dir.isValid())
+            return;
+        QSqlDatabase db = m_empresa.bd();
+        if (!testsupport::defineAdministrador(m_empresa.principal(), kSenha))
+            return;
+        testegravacao::defineCliente(db);
+        if (!testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), QStringLiteral("Artigo"))))
+            return;
+        switch (escrita) {
+        case Escrita::Recibo:
+        case Escrita::Liquidacao: {
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> p = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            if (!p || p->size() != 1)
+                return;
+            m_pendente = p->first();
+            if (escrita == Escrita::Liquidacao)
+                testeliq::defineTipo(db);
+            break;
+        }
+        case Escrita::Encerramento:
+            testestock::defineTipos(db);
+            testestock::insere(db, testestock::doc(testestock::Compra, QStringLiteral("1"), QDate(2024, 1, 10), 10, 2), guid);
+            break;
+        case Escrita::Importacao: {
+            testsupport::DocumentoTeste d = documento();
+            if (!testsupport::gravaDocumento(db, d))
+                return;
+            m_arquivo = m_dir.filePath(QStringLiteral("troca.xml"));
+            if (!ExportacaoDados::exporta(db, m_arquivo, ModMain::ctx().iCodUtil))
+                return;
+            testetroca::esvazia(db);
+            break;
+        }
+        case Escrita::Restauro: {
+            const auto copia = copiasteste::copiaEmpresaViva(m_empresa, m_dir.filePath(QStringLiteral("copia")));
+            if (!copia || !testsupport::executa(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001")))
+                return;
+            m_arquivo = copia->arquivo;
+            break;
+        }
+        case Escrita::Documento:
+        case Escrita::Fecho:
+            break;
+        }
+        m_outra.emplace(QStringLiteral("verifica_corte"));
+        m_pronta = m_outra->aberta();
+    }
+
+    bool pronta() const { return m_pronta; }
+    QSqlDatabase bd() const { return m_empresa.bd(); }
+
+    // The write, on the desk's connection (or, for a restore, through the relay given).
+    Resposta escreve(const testsupport::ProxyTcp& proxy)
+    {
+        QSqlDatabase db = m_empresa.bd();
+        switch (m_escrita) {
+        case Escrita::Documento: {
+            Movimentos::DocumentoMovimento d;
+            testegravacao::preparaFactura(d);
+            Movimentos::ContextoGravacao c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = m_guid;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
+            m_numero = d.cabecalho.sNumero;
+            return {r.ok, r ? r.gravacao.texto() : r.texto()};
+        }
+        case Escrita::Recibo: {
+            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(m_pendente)});
+            r.bChavesGuid = m_guid;
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), r);
+            m_numero = r.sNumero;
+            return {g.ok, g ? g.sNumeroMudado : g.texto()};
+        }
+        case Escrita::Liquidacao: {
+            Liquidacoes::LinhaLiquidacao l = Liquidacoes::linhaDeItem(m_pendente);
+            l.dblCredito = 100;
+            Liquidacoes::LiquidacaoAGravar d = testeliq::documento({l});
+            d.bChavesGuid = m_guid;
+            const Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(db, d);
+            return {g.ok, g.texto()};
+        }
+        case Escrita::Encerramento: {
+            EncerramentoStock::Contexto c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = m_guid;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            c.principal = m_empresa.principal();
+            c.senhaAdministrador = [](const Prompt::Mensagem&) { return std::optional<QString>(kSenha); };
+            const ResultadoDe<EncerramentoStock::Resumo> r = EncerramentoStock::encerra(db, escolhas(), c);
+            return {r.ok, r ? r->aviso : r.texto()};
+        }
+        case Escrita::Fecho: {
+            const Resultado r = Administracao::gravaDataFecho(m_empresa.principal(), db, kSenha, kFecho);
+            return {r.ok, r.texto()};
+        }
+        case Escrita::Importacao: {
+            const ResultadoDe<ExportacaoDados::Contagem> r = ExportacaoDados::importa(db, m_arquivo, testetroca::contexto(m_empresa));
+            return {r.ok && r->cabecalhos == 1, r.texto()};
+        }
+        case Escrita::Restauro: {
+            Copias::Ambiente a = copiasteste::ambiente();
+            a.conta.servidor = QStringLiteral("127.0.0.1");
+            a.conta.porta = proxy.porta();
+            db = QSqlDatabase();
+            testsupport::fechaLigacoesPartilhadas();
+            const Resultado r = Copias::restaura(a, {m_arquivo, 7, false, copiasteste::kAdmin});
+            return {r.ok, r.texto()};
+        }
+        }
+        return {};
+    }
+
+    // Whether the write is stored, as another desk reads the company.
+    bool gravada()
+    {
+        if (m_escrita == Escrita::Restauro)
+            return copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")) > 0;
+        QSqlDatabase adm = m_outra->bd();
+        const auto cabecalhos = [&](int tipo) {
+            return testsupport::conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipo});
+        };
+        switch (m_escrita) {
+        case Escrita::Documento:
+        case Escrita::Importacao: return cabecalhos(1) > 0;
+        case Escrita::Recibo: return cabecalhos(testerec::kRecibo) > 0;
+        case Escrita::Liquidacao: return cabecalhos(testeliq::kLiquidacao) > 0;
+        case Escrita::Encerramento: {
+            // The closing and its date, both or neither.
+            const bool data = testsupport::valor(adm, QStringLiteral("SELECT fecho FROM vrelprmstk")).toDate() == escolhas().data;
+            const bool documentos = cabecalhos(EncerramentoStock::kTipo) > 0;
+            if (data != documentos)
+                QTest::qFail("the closing and its date apart", __FILE__, __LINE__);
+            return documentos;
+        }
+        case Escrita::Fecho: return testsupport::valor(adm, QStringLiteral("SELECT fecho FROM vrelprmstk")).toDate() == kFecho;
+        case Escrita::Restauro: break;
+        }
+        return false;
+    }
+
+    // What the write says after its COMMIT was lost: stored (a success, with this text), not
+    // stored, not known yet.
+    QString textoGravada() const
+    {
+        switch (m_escrita) {
+        case Escrita::Documento:
+        case Escrita::Recibo: return ModBD::textoGravadoAposPerda(m_numero);
+        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoGravadoAposPerda(escolhas().data);
+        default: return QString();
+        }
+    }
+    QString textoNaoGravada() const
+    {
+        switch (m_escrita) {
+        case Escrita::Documento:
+        case Escrita::Recibo:
+        case Escrita::Liquidacao: return ModBD::kTextoNaoGravadoAposPerda;
+        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(escolhas().data);
+        default: return ModBD::textoOperacaoNaoGravada(m_empresa.bd());
+        }
+    }
+    QString textoPorConfirmar() const
+    {
+        switch (m_escrita) {
+        case Escrita::Documento:
+        case Escrita::Recibo:
+        case Escrita::Liquidacao: return ModBD::textoConfirmacaoDesconhecida(m_empresa.bd());
+        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoPorConfirmar(escolhas().data);
+        default: return ModBD::textoOperacaoPorConfirmar(m_empresa.bd());
+        }
+    }
+
+private:
+    // A document of type 1 to customer 1, one line of A1.
+    testsupport::DocumentoTeste documento() const
+    {
+        testsupport::DocumentoTeste d{1, QDate(2024, 3, 10), QStringLiteral("CLI"), 1};
+        d.chavesGuid = m_guid;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Artigo"), 2, 5}};
+        return d;
+    }
+    static EncerramentoStock::Escolhas escolhas()
+    {
+        EncerramentoStock::Escolhas e;
+        e.data = QDate(2024, 6, 30);
+        e.quantidade = e.custo = true;
+        return e;
+    }
+    inline static const QDate kFecho{2024, 1, 31};
+
+    Escrita m_escrita;
+    bool m_guid;
+    testsupport::EmpresaTeste m_empresa;
+    QTemporaryDir m_dir;
+    std::optional<testsupport::OutraSecretaria> m_outra;
+    Recibos::ItemPendente m_pendente;
+    QString m_arquivo;
+    QString m_numero;
+    bool m_pronta = false;
+};
+
+inline int porta(const QSqlDatabase& db)
+{
+    return db.port() > 0 ? db.port() : 3306;
+}
+
+// One row per write and key form.
+inline void linhasCorte()
+{
+    QTest::addColumn<int>("escrita");
+    QTest::addColumn<bool>("guid");
+    for (const Escrita e : {Escrita::Documento, Escrita::Recibo, Escrita::Liquidacao, Escrita::Encerramento, Escrita::Fecho,
+                            Escrita::Importacao, Escrita::Restauro})
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable(QString::fromUtf8(nome(e)) + QLatin1Char('/') + chaves(guid))) << int(e) << guid;
+}
+
+// The write through the relay, which passes its COMMIT and the answer, then cuts the connection
+// and refuses new ones.
+inline void corta(Escrita escrita, bool guid)
+{
+    Cena cena(escrita, guid);
+    QVERIFY(cena.pronta());
+    QSqlDatabase db = cena.bd();
+    testsupport::ProxyTcp proxy(db.hostName(), porta(db));
+    QVERIFY(testsupport::passaPeloProxy(db, proxy));
+    proxy.defineModo(testsupport::ProxyTcp::Modo::CortaAposResposta, testsupport::ProxyTcp::Modo::Recusa);
+    const Resposta r = cena.escreve(proxy);
+    QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
+    if (escrita == Escrita::Restauro) {
+        // The guard's COMMIT went through, and then the server could not be reached: the company
+        // was not touched, and the restore says so.
+        QVERIFY(!r.ok);
+        QVERIFY2(r.texto.endsWith(QString::fromUtf8("A empresa não foi alterada.")), qPrintable(r.texto));
+        QVERIFY(!cena.gravada());
+        return;
+    }
+    QVERIFY2(r.ok, qPrintable(r.texto));
+    QVERIFY(cena.gravada());
+    // The desk's next statement: the server cannot be reached, in the program's words.
+    QSqlQuery q(db);
+    QVERIFY(!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk"), {}));
+    const Resultado f = ModBD::falhaDe(q, db);
+    QVERIFY(f.ligacaoPerdida());
+    QCOMPARE(f.texto(), ModBD::textoServidorInacessivel(db));
+}
+
+// The ways a COMMIT is lost with its connection, and the answer each must give.
+enum class Perda {
+    Resposta,     // the server got it, its answer was lost: stored
+    Confirmacao,  // it never reached the server: not stored
+    Atrasada,     // the network held it and let it through later, the session still open: not
+                  // stored (the session is ended before the look-up reads)
+    SemServidor   // its answer lost and the server out of reach afterwards: not known yet
+};
+
+// One row per write with a run mark, way of losing the COMMIT and key form.
+inline void linhasIncerta()
+{
+    QTest::addColumn<int>("escrita");
+    QTest::addColumn<int>("perda");
+    QTest::addColumn<bool>("guid");
+    const std::pair<Perda, const char*> perdas[] = {{Perda::Resposta, "resposta perdida"},
+                                                    {Perda::Confirmacao, "confirmação perdida"},
+                                                    {Perda::Atrasada, "confirmação atrasada"},
+                                                    {Perda::SemServidor, "sem servidor"}};
+    for (const Escrita e : {Escrita::Documento, Escrita::Recibo, Escrita::Encerramento, Escrita::Fecho, Escrita::Importacao})
+        for (const auto& [p, n] : perdas)
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(nome(e)) + QLatin1Char('/') + QString::fromUtf8(n) + QLatin1Char('/')
+                                         + chaves(guid)))
+                    << int(e) << int(p) << guid;
+}
+
+inline void incerta(Escrita escrita, Perda perda, bool guid)
+{
+    Cena cena(escrita, guid);
+    QVERIFY(cena.pronta());
+    QSqlDatabase db = cena.bd();
+    testsupport::ProxyTcp proxy(db.hostName(), porta(db));
+    QVERIFY(testsupport::passaPeloProxy(db, proxy));
+    constexpr int kAtrasoMs = 1500;
+    proxy.defineAtraso(kAtrasoMs);
+    using Modo = testsupport::ProxyTcp::Modo;
+    const Modo modo = perda == Perda::Confirmacao ? Modo::PerdeConfirmacao
+                    : perda == Perda::Atrasada    ? Modo::AtrasaConfirmacao
+                                                  : Modo::PerdeResposta;
+    proxy.defineModo(modo, perda == Perda::SemServidor ? Modo::Recusa : Modo::Passa);
+    QElapsedTimer relogio;
+    relogio.start();
+    const Resposta r = cena.escreve(proxy);
+    QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
+    switch (perda) {
+    case Perda::Resposta:
+        QVERIFY2(r.ok, qPrintable(r.texto));
+        QCOMPARE(r.texto, cena.textoGravada());
+        QVERIFY(cena.gravada());
+        break;
+    case Perda::Confirmacao:
+    case Perda::Atrasada:
+        QVERIFY(!r.ok);
+        QCOMPARE(r.texto, cena.textoNaoGravada());
+        // Whatever the network still held has reached the server by now.
+        if (perda == Perda::Atrasada)
+            QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, kAtrasoMs + 1000 - relogio.elapsed())));
+        QVERIFY(!cena.gravada());
+        break;
+    case Perda::SemServidor:
+        QVERIFY(!r.ok);
+        QCOMPARE(r.texto, cena.textoPorConfirmar());
+        QVERIFY(cena.gravada());
+        break;
+    }
+}
+
+} // namespace testecorte

@@ -1,0 +1,39 @@
+// A write whose connection goes at its commit, on a node of the test cluster: each write with
+// an answer after its commit, whose COMMIT passes with its answer before the connection to the
+// node is cut for good, is told stored, the program going on, and the desk's next statement says
+// that the server cannot be reached (testecorte).
+// OVINTRA_USES_GALERA
+#include "CorteConfirmacaoTeste.h"
+
+#include "support/NosGalera.h"
+#include "support/Suites.h"
+
+namespace tst_galeraconfirmacao {
+
+class TstGaleraConfirmacao : public QObject {
+    Q_OBJECT
+
+    QList<testsupport::galera::No> m_nos;
+
+private slots:
+    void initTestCase()
+    {
+        OVINTRA_NOS_GALERA(m_nos, 3);
+        // The program's own connections go to the first node.
+        testsupport::galera::programaNo(m_nos.first());
+    }
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    void corteAposConfirmacao_data() { testecorte::linhasCorte(); }
+    void corteAposConfirmacao()
+    {
+        QFETCH(int, escrita);
+        QFETCH(bool, guid);
+        testecorte::corta(testecorte::Escrita(escrita), guid);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstGaleraConfirmacao)
+
+} // namespace tst_galeraconfirmacao
+#include "tst_galeraconfirmacao.moc"

@@ -1,0 +1,971 @@
+// The data exchange judges every document type by the save that writes it. A company with a
+// document of every type of its own table (the model's sales, purchases, receipts, payments,
+// delivery notes, orders, stock entries and exits and opening stock, and a transfer type and a
+// settlement type of its own), each saved by its save, a production follow-up's document of the
+// stock exit type, and the stock closed, is exported: imported into the company emptied, every
+// row comes back and so do the stock of each warehouse, the parties' balances and open items and
+// the journals' VAT by rate. For every type of the company's table (and the production launch's
+// document of its type), every column of its document's header and of a line, changed in turn,
+// is refused naming the document or stored as the file gives it, in a file of that document and
+// what it settles. The issue's forged files (a closing's count changed, a line for an article
+// without stock or a line missing; a stock entry's total, VAT rate or rate; a posting in the
+// company's currency or in a third one; a warehouse the company lacks; a line twice) are refused
+// naming the document, the file's side told from the program's; a document whose lines come
+// apart in the file, a posting in a third currency at a rate the file gives or near the table's,
+// and a blank warehouse are taken. Both kinds of database and both key forms.
+// OVINTRA_USES_MARIADB
+#include "LiquidacoesTeste.h"
+#include "RecibosTeste.h"
+#include "TrocaTeste.h"
+#include "base/Dinheiro.h"
+#include "base/ModMain.h"
+#include "data/artigos/PosicaoStock.h"
+#include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/EncerramentoStock.h"
+#include "data/documentos/Producao.h"
+#include "data/exportacao/ExportacaoDados.h"
+#include "data/listagens/DiarioDocumentos.h"
+#include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Liquidacoes.h"
+#include "platform/relatorios/Documento.h"
+#include "support/BaseDados.h"
+#include "support/DadosTeste.h"
+#include "support/EmpresaTeste.h"
+#include "support/ListagensTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+namespace tst_importacaotipos {
+
+using namespace ExportacaoDados;
+using testetroca::canonicas;
+using testetroca::coluna;
+using testetroca::comColuna;
+using testetroca::Elemento;
+using testetroca::elementos;
+using testetroca::exportado;
+using testetroca::expressaoColuna;
+using testetroca::ficheiroDe;
+using testetroca::le;
+using testetroca::mudado;
+
+constexpr int kTransferencia = 24;
+constexpr int kSaida = 22;
+const QDate kFecho(2024, 6, 30);
+const QDate kHoje(2024, 7, 1);
+const QString kSenhaAdministrador = QStringLiteral("Chave do Fecho");
+
+// Beside the model company's: warehouse 2, a transfer type and the settlement type, the stock exit
+// as the invoices' production type, customer and supplier 1, and articles A1, A2 and A3 (A3 never
+// moves).
+void preparaEmpresa(QSqlDatabase db)
+{
+    testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
+                         {QString::fromUtf8("Armazém dois")});
+    testsupport::executa(db,
+                         QStringLiteral("INSERT INTO vreldocstk (DOC_COD, DOC_TIPO, DOC_NOME, DOC_ABRV, DOC_NUM, DOC_AUTONUM, "
+                                        "DOC_VALSTK, DOC_QTDSTK, DOC_PRMSTK, DOC_MOVCCO, DOC_DRIVER, DOC_TIPO2, DOC_VIAS, DOC_EXT, "
+                                        "doc_iva, doc_stkqtd, doc_stkval, doc_preco, Doc_Prod) VALUES (?, 'T', ?, 'TR', 0, 'A', "
+                                        "'A', 'A', 'N', 0, '', 'O', 1, '', 0, 0, 0, 0, 0)"),
+                         {kTransferencia, QString::fromUtf8("Transferência")});
+    testeliq::defineTipo(db);
+    testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET Doc_Prod = ? WHERE DOC_COD = ?"), {kSaida, testerec::kFactura});
+    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+    testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+    for (const char* codigo : {"A1", "A2", "A3"}) {
+        Artigos::Artigo a = testsupport::artigo(QString::fromLatin1(codigo), QStringLiteral("Artigo %1").arg(QLatin1String(codigo)));
+        a.iva = 23;
+        testsupport::gravaArtigo(db, a);
+    }
+}
+
+// A type of the company's table.
+struct Tipo {
+    int codigo = 0;
+    QString docTipo, docTipo2;
+};
+
+QList<Tipo> tiposDaEmpresa(QSqlDatabase db)
+{
+    QList<Tipo> r;
+    ResultadoDe<QSqlQuery> q =
+        testsupport::consulta(db, QStringLiteral("SELECT DOC_COD, DOC_TIPO, DOC_TIPO2 FROM vreldocstk ORDER BY DOC_COD"));
+    if (!q) {
+        QTest::qFail(qPrintable(q.texto()), __FILE__, __LINE__);
+        return r;
+    }
+    while (q->next())
+        r << Tipo{q->value(0).toInt(), q->value(1).toString().trimmed().toUpper(), q->value(2).toString().trimmed().toUpper()};
+    return r;
+}
+
+// Which save writes a type's documents.
+enum class Escritor { Editor, Recibo, Liquidacao, Fecho, Producao };
+
+Escritor escritorDe(const Tipo& t)
+{
+    if (t.codigo == EncerramentoStock::kTipo)
+        return Escritor::Fecho;
+    if (t.docTipo == QLatin1String("B"))
+        return Escritor::Liquidacao;
+    if (t.docTipo2 == QLatin1String("R"))
+        return Escritor::Recibo;
+    return Escritor::Editor;
+}
+
+// A document the company made: its type, number and the save that wrote it.
+struct Documento {
+    int tipo = 0;
+    QString numero;
+    Escritor escritor = Escritor::Editor;
+};
+
+// A receipt (or payment) of party 1 of the kind settling 10,00 of the document numero.
+bool guardaRecibo(QSqlDatabase db, int tipo, const QString& tipoTer, const QString& numero, bool guid, QString& guardado)
+{
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, tipoTer, 1);
+    if (!itens) {
+        QTest::qFail(qPrintable(itens.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    for (const Recibos::ItemPendente& i : *itens) {
+        if (i.id.sNumero != numero)
+            continue;
+        Recibos::LinhaRecibo linha = Recibos::linhaDeItem(i);
+        linha.dblRecebido = 10;
+        Recibos::ReciboAGravar r = testerec::recibo(1, {linha}, tipoTer);
+        r.iTipoDoc = tipo;
+        r.sTextoTipo = tipoTer == QLatin1String("FOR") ? QStringLiteral("(PG ) Pagamento") : QStringLiteral("(RC ) Recibo");
+        r.bChavesGuid = guid;
+        const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), r);
+        if (!g) {
+            QTest::qFail(qPrintable(QStringLiteral("receipt: ") + g.mensagem), __FILE__, __LINE__);
+            return false;
+        }
+        guardado = r.sNumero;
+        return true;
+    }
+    QTest::qFail("the document is not open", __FILE__, __LINE__);
+    return false;
+}
+
+// The stock closed at kFecho (its quantities and costs) by the administrator, on the day given.
+bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& hoje)
+{
+    if (!testsupport::defineAdministrador(principal, kSenhaAdministrador))
+        return false;
+    EncerramentoStock::Escolhas e;
+    e.data = kFecho;
+    e.cambio = 1;
+    e.casas = 2;
+    e.quantidade = true;
+    e.custo = true;
+    EncerramentoStock::Contexto c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.iMoeda = 1;
+    c.hoje = hoje;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    c.principal = principal;
+    c.senhaAdministrador = [](const Prompt::Mensagem&) { return std::optional<QString>(kSenhaAdministrador); };
+    const ResultadoDe<EncerramentoStock::Resumo> fecho = EncerramentoStock::encerra(db, e, c);
+    if (!fecho)
+        QTest::qFail(qPrintable(QStringLiteral("closing: ") + fecho.texto()), __FILE__, __LINE__);
+    return fecho.ok;
+}
+
+// A document of every type of the company's table, each by the save that writes it (a type's
+// editor document of two lines of A1 and A2 with cents; a transfer from warehouse 1 to 2; a
+// receipt, a payment and a settlement document of the invoice and the purchase), the production
+// follow-up's document of the invoice, and the stock closed at kFecho (its quantities and costs).
+bool montaEmpresa(QSqlDatabase db, QSqlDatabase principal, bool guid, QList<Documento>& feitos)
+{
+    const QList<Tipo> tipos = tiposDaEmpresa(db);
+    QHash<int, QString> numeros;
+    QVariant chaveFactura;
+    int dia = 0;
+    for (const Tipo& t : tipos) {
+        if (escritorDe(t) != Escritor::Editor)
+            continue;
+        const int kind = Movimentos::tipoMovimentoDe(t.docTipo).value_or(0);
+        testsupport::DocumentoTeste d{t.codigo, QDate(2024, 3, 1).addDays(dia++),
+                                      Movimentos::letraTipoTerceiro(kind) == QLatin1String("F") ? QStringLiteral("FOR")
+                                                                                                : QStringLiteral("CLI"),
+                                      1};
+        d.chavesGuid = guid;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 3, 12.34, 23}, {QStringLiteral("A2"), QStringLiteral("Porca"), 2, 5.67, 23}};
+        if (kind == Movimentos::MovTransferencias)
+            d.armazemDestino = 2;
+        if (!testsupport::gravaDocumento(db, d))
+            return false;
+        numeros.insert(t.codigo, d.numeroGuardado);
+        feitos << Documento{t.codigo, d.numeroGuardado, Escritor::Editor};
+        if (t.codigo == testerec::kFactura)
+            chaveFactura = d.chave;
+    }
+    for (const Tipo& t : tipos) {
+        QString numero;
+        if (escritorDe(t) == Escritor::Recibo) {
+            const bool pagamento = t.docTipo == QLatin1String("C");
+            if (!guardaRecibo(db, t.codigo, pagamento ? QStringLiteral("FOR") : QStringLiteral("CLI"), numeros.value(pagamento ? 11 : 1),
+                              guid, numero))
+                return false;
+        } else if (escritorDe(t) == Escritor::Liquidacao) {
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            if (!itens)
+                return false;
+            QList<Liquidacoes::LinhaLiquidacao> linhas;
+            for (const Recibos::ItemPendente& i : *itens)
+                if (i.id.sNumero == numeros.value(testerec::kFactura) && i.id.iCdl == testerec::kFactura + 1000) {
+                    linhas << Liquidacoes::linhaDeItem(i);
+                    linhas.last().dblCredito = 5;
+                }
+            Liquidacoes::LiquidacaoAGravar l = testeliq::documento(linhas);
+            l.iTipoDoc = t.codigo;
+            l.bChavesGuid = guid;
+            if (const Liquidacoes::ResultadoLiquidacao r = Liquidacoes::gravaLiquidacao(db, l); !r) {
+                QTest::qFail(qPrintable(QStringLiteral("settlement: ") + r.mensagem), __FILE__, __LINE__);
+                return false;
+            }
+            numero = l.sNumero;
+        } else {
+            continue;
+        }
+        feitos << Documento{t.codigo, numero, escritorDe(t)};
+    }
+    // The invoice's production follow-up: one component of its own.
+    Producao::Pedido p;
+    p.vChaveOrigem = chaveFactura;
+    p.iTipoDoc = kSaida;
+    p.sNumero = QStringLiteral("0");
+    p.dData = QDate(2024, 4, 10);
+    p.iArmazem = 1;
+    p.sGuia = numeros.value(testerec::kFactura);
+    Producao::Linha componente;
+    componente.sCodigo = QStringLiteral("A1");
+    componente.sDescricao = QStringLiteral("Componente");
+    componente.dQuantidade = 2;
+    componente.dCusto = 1.5;
+    componente.dIva = 23;
+    p.linhas = {componente};
+    p.bChavesGuid = guid;
+    p.iCodUtil = 1;
+    p.dtAgora = QDateTime(QDate(2024, 4, 10), QTime(10, 0));
+    const Producao::ResultadoProducao producao = Producao::geraDoc(db, p);
+    if (!producao) {
+        QTest::qFail(qPrintable(QStringLiteral("production: ") + producao.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    feitos << Documento{kSaida, producao.sNumero, Escritor::Producao};
+    // The stock closed, by the administrator.
+    if (!encerra(db, principal, guid, kHoje))
+        return false;
+    const ResultadoDe<QList<EncerramentoStock::Historico>> h = EncerramentoStock::historico(db);
+    if (!h || h->isEmpty())
+        return false;
+    feitos << Documento{EncerramentoStock::kTipo, h->first().numero, Escritor::Fecho};
+    return true;
+}
+
+// The company emptied of what the file brings, its closing date none.
+void esvazia(QSqlDatabase db)
+{
+    testetroca::esvazia(db);
+    testsupport::defineDataFecho(db, std::nullopt);
+}
+
+// The company of every type exported, once per kind and key form in a run (each test's company
+// is made afresh with preparaEmpresa and emptied); the documents made.
+struct Exportacao {
+    QByteArray ficheiro;
+    QList<Documento> documentos;
+};
+
+const Exportacao* exportacao(testsupport::EmpresaTeste& e, const QString& tipo, bool guid)
+{
+    static QHash<QString, Exportacao> feitas;
+    const QString k = tipo + (guid ? QStringLiteral(" guid") : QString());
+    if (const auto it = feitas.constFind(k); it != feitas.cend())
+        return &*it;
+    Exportacao x;
+    if (!montaEmpresa(e.bd(), e.principal(), guid, x.documentos))
+        return nullptr;
+    QTemporaryDir dir;
+    const QString caminho = dir.filePath(QStringLiteral("todos.xml"));
+    if (const ResultadoDe<Contagem> r = exporta(e.bd(), caminho, ModMain::ctx().iCodUtil); !r) {
+        QTest::qFail(qPrintable(r.texto()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    x.ficheiro = le(caminho);
+    esvazia(e.bd());
+    return &*feitas.insert(k, x);
+}
+
+// The rows of the file's document of the type and number: its header, its lines and its own
+// movements.
+struct Linhas {
+    qsizetype cabecalho = -1;
+    QList<qsizetype> linhas;
+    QList<qsizetype> movimentos;
+};
+
+Linhas linhasDe(const QList<Elemento>& els, int tipo, const QString& numero)
+{
+    Linhas r;
+    QString chave;
+    for (qsizetype i = 0; i < els.size(); ++i)
+        if (els.at(i).tabela == QLatin1String("vrelcabstk") && coluna(els.at(i), QStringLiteral("TIPO_DOC_S")) == QString::number(tipo)
+            && coluna(els.at(i), QStringLiteral("NRDOC_S")) == numero) {
+            r.cabecalho = i;
+            chave = coluna(els.at(i), QStringLiteral("CHAVE_CABECALHO"));
+        }
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        const Elemento& e = els.at(i);
+        if (e.tabela == QLatin1String("vrellinstk") && coluna(e, QStringLiteral("CAB_NUMERO")) == chave)
+            r.linhas << i;
+        if (e.tabela == QLatin1String("vrelmov") && coluna(e, QStringLiteral("MV_CDL")) == QString::number(tipo + 1000)
+            && coluna(e, QStringLiteral("MV_DO")) == numero)
+            r.movimentos << i;
+    }
+    return r;
+}
+
+// A file of the document and what it needs: the documents its lines settle (a receipt's or
+// settlement document's), or every document (a stock closing counts them all).
+QList<Elemento> ficheiroDoDocumento(const QList<Elemento>& els, const Documento& d)
+{
+    if (d.escritor == Escritor::Fecho)
+        return els;
+    QSet<qsizetype> escolhidas;
+    const auto junta = [&](int tipo, const QString& numero) {
+        const Linhas l = linhasDe(els, tipo, numero);
+        escolhidas.insert(l.cabecalho);
+        for (qsizetype i : l.linhas)
+            escolhidas.insert(i);
+        for (qsizetype i : l.movimentos)
+            escolhidas.insert(i);
+        return l;
+    };
+    const Linhas proprias = junta(d.tipo, d.numero);
+    if (d.escritor == Escritor::Recibo || d.escritor == Escritor::Liquidacao)
+        for (qsizetype i : proprias.linhas)
+            if (const int pago = coluna(els.at(i), QStringLiteral("DOCPAGO_LS")).toInt(); pago > 1000)
+                junta(pago - 1000, coluna(els.at(i), QStringLiteral("DOCPAGONUM_LS")));
+    QList<Elemento> r;
+    for (qsizetype i = 0; i < els.size(); ++i)
+        if (escolhidas.contains(i))
+            r << els.at(i);
+    return r;
+}
+
+// The columns of a header (papel 0) or a line (1) of a document whose changed value is stored as
+// the file gives it: what its save takes as typed or chosen, a snapshot of the day it was saved,
+// a note, a key of the file or a column the company keeps for itself. A change of any other
+// column is refused.
+QStringList inofensivas(const Documento& d, bool posta, int papel)
+{
+    const QStringList daEmpresa{QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
+    switch (d.escritor) {
+    case Escritor::Editor:
+        if (papel == 0) {
+            QStringList c = daEmpresa
+                          + QStringList{QStringLiteral("GREM_S"), QStringLiteral("NENC_S"), QStringLiteral("COMV_S"),
+                                        QStringLiteral("HORA_SAIDA_S"), QStringLiteral("HORA_CHEGADA_S"),
+                                        QStringLiteral("LOCAL_CARGA_S"), QStringLiteral("LOCAL_DESCARGA_S"),
+                                        QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                                        QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
+                                        QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("UTILIZADOR_S"),
+                                        QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
+                                        QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria")};
+            // Another payment condition of the company's list: only a posting's due date follows it.
+            if (!posta)
+                c << QStringLiteral("CONDPAG_S");
+            return c;
+        }
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"),
+                QStringLiteral("nserie"), QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"),
+                QStringLiteral("Custo"), QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
+                QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS")};
+    case Escritor::Producao:
+        // The launch takes the source's party, currency, rate and user, and the components' rows.
+        if (papel == 0)
+            return daEmpresa + QStringList{QStringLiteral("GREM_S"), QStringLiteral("NOME_CLIENTE_S"),
+                                           QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
+                                           QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
+                                           QStringLiteral("MARCA_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("MOEDA_S"),
+                                           QStringLiteral("CAMBIO_S"), QStringLiteral("dorsacab"), QStringLiteral("datcria")};
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS"),
+                QStringLiteral("IVA_LS"), QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho")};
+    case Escritor::Fecho:
+        // The active currency and the user of the day it ran; an article's name then, and the
+        // valuation chosen.
+        if (papel == 0)
+            return daEmpresa + QStringList{QStringLiteral("MOEDA_S"), QStringLiteral("UTILIZADOR_S")};
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("PRECO_LS"), QStringLiteral("tiva")};
+    case Escritor::Recibo:
+    case Escritor::Liquidacao:
+        if (papel == 0)
+            return daEmpresa + QStringList{QStringLiteral("NRVEND_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"),
+                                           QStringLiteral("CONDPAG_S"), QStringLiteral("MEIOEXP_S"),
+                                           QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
+                                           QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
+                                           QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"),
+                                           QStringLiteral("PerRet"), QStringLiteral("dorsacab")};
+        if (d.escritor == Escritor::Liquidacao)
+            return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
+        return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva")};
+    }
+    return {};
+}
+
+QString nomeEscritor(Escritor e)
+{
+    switch (e) {
+    case Escritor::Editor: return QStringLiteral("documento");
+    case Escritor::Recibo: return QStringLiteral("recibo");
+    case Escritor::Liquidacao: return QString::fromUtf8("liquidação");
+    case Escritor::Fecho: return QStringLiteral("encerramento");
+    case Escritor::Producao: return QString::fromUtf8("produção");
+    }
+    return {};
+}
+
+// What the company shows: the stock of each article in each warehouse with its average cost,
+// each party's statement and open items, and the documents journal of every movement type (its
+// totals and VAT by rate).
+QStringList figuras(QSqlDatabase db)
+{
+    QStringList r;
+    for (const qint32 armazem : {1, 2}) {
+        PosicaoStock::Pedido p;
+        p.data = QDate(2024, 12, 31);
+        p.armazem = armazem;
+        p.series = false;
+        const auto stock = PosicaoStock::calculaVarios(db, {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}, p);
+        if (!stock)
+            return {stock.mensagem};
+        for (const QString& a : {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")})
+            r << QStringLiteral("stock %1 %2: %3 a %4").arg(armazem).arg(a).arg(stock->value(a).existencia).arg(stock->value(a).custoMedio);
+    }
+    for (const QString& tipo : {QStringLiteral("CLI"), QStringLiteral("FOR")}) {
+        const auto ex = ContasCorrentes::extracto(db, tipo, 1, QDate(2024, 1, 1), QDate(2024, 12, 31));
+        if (!ex)
+            return {ex.mensagem};
+        for (const ContasCorrentes::LinhaExtracto& l : *ex)
+            r << QStringLiteral("extracto %1: %2 %3 %4 %5 %6").arg(tipo, l.numero).arg(l.debito).arg(l.credito).arg(l.saldo).arg(l.docPagoNumero);
+        const auto p = ContasCorrentes::pendentes(db, tipo, 1, QDate(2024, 12, 31));
+        if (!p)
+            return {p.mensagem};
+        for (const ContasCorrentes::LinhaPendente& l : *p)
+            r << QStringLiteral("pendente %1: %2 %3 %4").arg(tipo, l.numero).arg(l.valor).arg(l.pendente);
+    }
+    for (int movimento = 0; movimento < Listagens::movimentosDiarioDocumentos().size(); ++movimento) {
+        Listagens::FiltroDiarioDocumentos f;
+        f.de = QDate(2024, 1, 1);
+        f.ate = QDate(2024, 12, 31);
+        f.temTipos = true;
+        f.doTipo = 1;
+        f.aoTipo = EncerramentoStock::kTipo;
+        f.movimento = movimento;
+        f.moedaActiva = 1;
+        f.cambioActivo = 1;
+        f.empresa = QStringLiteral("Empresa Teste");
+        f.hoje = QDate(2024, 12, 31);
+        if (const auto doc = listagensteste::corre(Listagens::relatorioDiarioDocumentos(db, f)))
+            r << listagensteste::textos(*doc);
+    }
+    return r;
+}
+
+// ---- The issue's forged files ---------------------------------------------------------------------
+
+enum Caso {
+    FechoContagem,
+    FechoArtigoSemExistencia,
+    FechoSemLinha,
+    EntradaTotal,
+    EntradaTaxa17,
+    EntradaCambio2,
+    LancamentoMoedaEmpresa,
+    LancamentoOutraMoeda2070,
+    LancamentoOutraMoeda021,
+    LancamentoOutraMoedaIntacto,
+    LancamentoOutraMoedaCambioMudado,
+    LancamentoOutraMoedaCambioLonge,
+    LancamentoOutraMoedaCambioDoFicheiro,
+    FechoAoLadoDeOutro,
+    ArmazemInexistente,
+    ArmazemNegativo,
+    ArmazemEmBranco,
+    LinhaDuasVezes,
+    LinhasSeparadas,
+    MotivoTaxa23,
+    // The cases of the currency company from here on.
+    MotivoTaxa0,
+    MotivoLinhaDeTexto,
+    MotivoFicheiroAntigo,
+};
+
+// The company of the currency cases: the dollar (3, at 1,1) and the escudo of Cabo Verde (4, at
+// 110,265), customer 1 in euros and customer 2 in dollars; an invoice of 76 CVE of customer 1
+// (0,69 € posted) and one of 18,82 € of customer 2 (20,70 USD posted), and with emDolares one of
+// 10,00 USD of customer 2 at 1,1. Their numbers.
+bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QString& eur)
+{
+    testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) VALUES "
+                                            "(3, 'USD', 1.1, 2)"));
+    testsupport::executa(db, QStringLiteral("INSERT INTO vrelmoe (MOEDAS_COD, MOEDAS_TER, MOEDAS_CAMB, MOEDAS_ARRD) VALUES "
+                                            "(4, 'CVE', 110.265, 2)"));
+    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+    Terceiros::Ficha dolar = testsupport::terceiro(QStringLiteral("CLI"), 2, QStringLiteral("Bravo Inc"));
+    dolar.moeda = 3;
+    if (!testsupport::gravaTerceiro(db, dolar))
+        return false;
+    testsupport::DocumentoTeste a{testerec::kFactura, QDate(2024, 3, 1), QStringLiteral("CLI"), 1};
+    a.chavesGuid = guid;
+    a.moeda = 4;
+    a.cambio = 110.265;
+    a.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 76, 0}};
+    testsupport::DocumentoTeste b{testerec::kFactura, QDate(2024, 3, 2), QStringLiteral("CLI"), 2};
+    b.chavesGuid = guid;
+    b.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 18.82, 0}};
+    if (!testsupport::gravaDocumento(db, a) || !testsupport::gravaDocumento(db, b))
+        return false;
+    cve = a.numeroGuardado;
+    eur = b.numeroGuardado;
+    if (!emDolares)
+        return true;
+    testsupport::DocumentoTeste c{testerec::kFactura, QDate(2024, 3, 3), QStringLiteral("CLI"), 2};
+    c.chavesGuid = guid;
+    c.moeda = 3;
+    c.cambio = 1.1;
+    c.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10, 0}};
+    return testsupport::gravaDocumento(db, c);
+}
+
+class TstImportacaoTipos : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
+
+    // The untouched export of a company with a document of every type imports whole into it
+    // emptied: every row, the stock of each warehouse, the balances and open items, the journals.
+    void idaEVolta_data() { testetroca::linhasTiposEChaves(); }
+    void idaEVolta()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        QList<Documento> feitos;
+        QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
+        // Every type of the company's table has its document.
+        for (const Tipo& t : tiposDaEmpresa(db))
+            QVERIFY2(std::any_of(feitos.cbegin(), feitos.cend(), [&](const Documento& d) { return d.tipo == t.codigo; }),
+                     qPrintable(QString::number(t.codigo)));
+        const QStringList antes = figuras(db);
+        QStringList linhas[3];
+        for (int i = 0; i < 3; ++i)
+            linhas[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("todos.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), linhas[i]);
+        QCOMPARE(figuras(db), antes);
+        // The transfer's quantity is in warehouse 2.
+        QVERIFY(std::any_of(antes.cbegin(), antes.cend(), [](const QString& f) { return f.startsWith(QStringLiteral("stock 2 A1: 3 a")); }));
+    }
+
+    // Every column of the header and of a line of the document of each type of the company's
+    // table (and of the production launch's document), changed in turn in a file of that document
+    // and what it settles: refused naming the document, every row of the company as it was, or
+    // stored as the file gives it. The file untouched imports whole first.
+    void colunas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("tipoDoc");
+        QTest::addColumn<int>("escritor");
+        // The types as the company's table has them once the test's are added.
+        QList<QPair<int, Escritor>> tipos;
+        {
+            testsupport::EmpresaTeste e;
+            if (!e.aberta())
+                return;
+            preparaEmpresa(e.bd());
+            for (const Tipo& t : tiposDaEmpresa(e.bd())) {
+                tipos << qMakePair(t.codigo, escritorDe(t));
+                if (t.codigo == kSaida)
+                    tipos << qMakePair(t.codigo, Escritor::Producao);
+            }
+        }
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (const auto& [codigo, escritor] : tipos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: tipo %3 (%4)")
+                                                 .arg(t, guid ? QStringLiteral(" guid") : QString())
+                                                 .arg(codigo)
+                                                 .arg(nomeEscritor(escritor))))
+                        << t << guid << codigo << int(escritor);
+    }
+    void colunas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, tipoDoc);
+        QFETCH(int, escritor);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        const Exportacao* x = exportacao(e, tipo, guid);
+        QVERIFY(x);
+        const auto d = std::find_if(x->documentos.cbegin(), x->documentos.cend(), [&](const Documento& d) {
+            return d.tipo == tipoDoc && int(d.escritor) == escritor;
+        });
+        QVERIFY(d != x->documentos.cend());
+        const QList<Elemento> els = ficheiroDoDocumento(elementos(x->ficheiro), *d);
+        const Linhas proprias = linhasDe(els, d->tipo, d->numero);
+        QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
+        const bool posta = !proprias.movimentos.isEmpty() && d->escritor == Escritor::Editor;
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("documento.xml"));
+        const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        OVINTRA_VERIFICA(importa(db, caminho, testetroca::contexto(e)));
+        QCOMPARE(exportado(db, reexportado), canonicas(els));
+        esvazia(db);
+
+        testetroca::ColunasForjadas forjadas;
+        for (int papel = 0; papel < 2; ++papel) {
+            const qsizetype i = papel == 0 ? proprias.cabecalho : proprias.linhas.first();
+            testetroca::forjaColunas(db, testetroca::contexto(e), els, i, guid, inofensivas(*d, posta, papel),
+                                     QStringLiteral("%1/%2").arg(d->tipo).arg(d->numero),
+                                     QStringLiteral("%1 (%2), ").arg(els.at(i).tabela, nomeEscritor(d->escritor)),
+                                     [&] { esvazia(db); }, forjadas);
+        }
+        QVERIFY2(forjadas.erros.isEmpty(), qPrintable(forjadas.erros.join(QLatin1Char('\n'))));
+        QVERIFY(forjadas.recusadas > 0);
+        QVERIFY(forjadas.guardadas > 0);
+    }
+
+    // The issue's forged files, each refused with its document named and the file's side told from
+    // the program's, every row of the company as it was; a closing beside the company's own at its
+    // date, refused; a VAT exemption reason on a line at 23 % or on a text line, refused; and the
+    // files that are the program's own (a document's lines apart in the file, a posting in a third
+    // currency at a rate the file gives or near the table's, a blank warehouse, a reason on a line
+    // at 0 %, a file of a version without the reasons), taken.
+    void casos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("caso");
+        const QList<QPair<Caso, const char*>> casos{
+            {FechoContagem, "contagem do encerramento mudada"},
+            {FechoArtigoSemExistencia, "encerramento com um artigo sem existência"},
+            {FechoSemLinha, "encerramento sem a linha de um artigo"},
+            {EntradaTotal, "entrada de stock com o total mudado"},
+            {EntradaTaxa17, "entrada de stock com IVA a 17 %"},
+            {EntradaCambio2, "entrada de stock em euros ao câmbio 2"},
+            {LancamentoMoedaEmpresa, "lançamento na moeda da empresa de 999"},
+            {LancamentoOutraMoeda2070, "lançamento em dólares de 2 070"},
+            {LancamentoOutraMoeda021, "lançamento em dólares de 0,21"},
+            {LancamentoOutraMoedaIntacto, "lançamento em dólares intacto"},
+            {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
+            {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
+            {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
+            {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
+            {ArmazemInexistente, "armazém 3"},
+            {ArmazemNegativo, "armazém -1"},
+            {ArmazemEmBranco, "armazém em branco"},
+            {LinhaDuasVezes, "linha duas vezes"},
+            {LinhasSeparadas, "linhas de um documento separadas"},
+            {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
+            {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
+            {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
+            {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}};
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (const auto& [caso, nome] : casos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           QString::fromUtf8(nome))))
+                        << t << guid << int(caso);
+    }
+    void casos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        const QString nada = QString::fromUtf8(" Nada foi importado.");
+        QList<Elemento> els;
+        QString esperado;   // empty: taken
+        const auto muda = [&](qsizetype i, const QString& c, const QString& v) { els[i] = comColuna(els.at(i), c, v); };
+        const auto numeroDe = [&](int t) {
+            const Exportacao* x = exportacao(e, tipo, guid);
+            for (const Documento& d : x->documentos)
+                if (d.tipo == t && d.escritor != Escritor::Producao)
+                    return d.numero;
+            return QString();
+        };
+        const QString motivo = QString::fromUtf8("Isento artigo 9.º do CIVA");
+        if (caso <= EntradaCambio2 || (caso >= FechoAoLadoDeOutro && caso < MotivoTaxa0)) {
+            preparaEmpresa(db);
+            const Exportacao* x = exportacao(e, tipo, guid);
+            QVERIFY(x);
+            els = elementos(x->ficheiro);
+        } else {
+            QString cve, eur;
+            QVERIFY(montaMoedas(db, guid, caso == LancamentoOutraMoedaCambioDoFicheiro, cve, eur));
+            // Its lines at 0 % kept with the reason they were issued with.
+            if (caso == MotivoFicheiroAntigo)
+                testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = ?"), {motivo});
+            QTemporaryDir d;
+            const QString caminho = d.filePath(QStringLiteral("moedas.xml"));
+            OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+            els = elementos(le(caminho));
+            testetroca::esvazia(db);
+            const Linhas a = linhasDe(els, testerec::kFactura, cve);
+            const Linhas b = linhasDe(els, testerec::kFactura, eur);
+            QCOMPARE(coluna(els.at(a.movimentos.value(0)), QStringLiteral("MV_VAL")).toDouble(), 0.69);
+            QCOMPARE(coluna(els.at(b.movimentos.value(0)), QStringLiteral("MV_VAL")).toDouble(), 20.7);
+            const QString diferente = QString::fromUtf8("O lançamento do documento 1/%1 no ficheiro não é o que a gravação do "
+                                                        "documento faz: valor %2 no ficheiro, %3 pelo programa.");
+            const QString outraMoeda =
+                QString::fromUtf8(" O terceiro CLI 2 tem a conta corrente na moeda 3: o valor do ficheiro não é o total do "
+                                  "documento (18,82) ao câmbio dessa moeda que o ficheiro ou a tabela de moedas dão (%1), nem "
+                                  "está a menos de 30 % desse valor.");
+            switch (caso) {
+            case LancamentoMoedaEmpresa:
+                muda(a.movimentos.at(0), QStringLiteral("MV_VAL"), QStringLiteral("999"));
+                esperado = diferente.arg(cve, QStringLiteral("999,00"), QStringLiteral("0,69"))
+                         + QString::fromUtf8(" O terceiro CLI 1 tem a conta corrente na moeda da empresa: a gravação lança o "
+                                             "total do documento ao câmbio do documento.")
+                         + nada;
+                break;
+            case LancamentoOutraMoeda2070:
+            case LancamentoOutraMoeda021: {
+                const bool grande = caso == LancamentoOutraMoeda2070;
+                muda(b.movimentos.at(0), QStringLiteral("MV_VAL"), grande ? QStringLiteral("2070") : QStringLiteral("0.21"));
+                esperado = diferente.arg(eur, Dinheiro::texto(grande ? 2070 : 0.21), QStringLiteral("20,70"))
+                         + outraMoeda.arg(QStringLiteral("1,1")) + nada;
+                break;
+            }
+            case LancamentoOutraMoedaCambioMudado:
+                // Not a rate the file or the table gives, but within 30 % of the table's.
+                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.25 WHERE MOEDAS_COD = 3"));
+                break;
+            case LancamentoOutraMoedaCambioDoFicheiro:
+                // Far from the table's, but the file's dollar document was made at 1,1.
+                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
+                break;
+            case LancamentoOutraMoedaCambioLonge:
+                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
+                esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("37,64")) + outraMoeda.arg(QStringLiteral("2"))
+                         + nada;
+                break;
+            case MotivoTaxa0:
+                muda(a.linhas.at(0), QStringLiteral("ISENCAO_LS"), motivo);
+                break;
+            case MotivoLinhaDeTexto: {
+                // A second line of no article and no value, at 0 %.
+                Elemento texto = els.at(a.linhas.at(0));
+                for (const auto& [c, v] : {std::pair{"CAB_LINHA", "2"}, std::pair{"LINHA_DOC_LS", "2"},
+                                          std::pair{"DESIGNACAO_LS", "Nota"}, std::pair{"QUANTIDADE_LS", "0"},
+                                          std::pair{"PRECO_LS", "0"}})
+                    texto = comColuna(texto, QLatin1String(c), QLatin1String(v));
+                els.insert(a.linhas.at(0) + 1, comColuna(texto, QStringLiteral("ISENCAO_LS"), motivo));
+                esperado = QString::fromUtf8("A linha 2 do documento 1/%1 no ficheiro não é a que a gravação do documento "
+                                             "escreve: motivo de isenção de IVA \"%2\" no ficheiro, nenhum (linha sem artigo "
+                                             "nem valor) pelo programa.")
+                               .arg(cve, motivo)
+                         + nada;
+                break;
+            }
+            case MotivoFicheiroAntigo:
+                QCOMPARE(coluna(els.at(a.linhas.at(0)), QStringLiteral("ISENCAO_LS")), motivo);
+                for (Elemento& x : els)
+                    x.texto.remove(expressaoColuna(QStringLiteral("ISENCAO_LS")));
+                break;
+            default:
+                break;
+            }
+        }
+        const QString cabecalhoDe = QString::fromUtf8("O cabeçalho do documento %1 no ficheiro não é o que a gravação do "
+                                                      "documento escreve: %2.");
+        switch (caso) {
+        case FechoContagem:
+        case FechoArtigoSemExistencia:
+        case FechoSemLinha: {
+            // The closing of warehouse 1, its first line's article and count.
+            const QString numero = numeroDe(EncerramentoStock::kTipo);
+            const Linhas f = linhasDe(els, EncerramentoStock::kTipo, numero);
+            QVERIFY(!f.linhas.isEmpty());
+            const QString documento = QStringLiteral("1002/%1").arg(numero);
+            const QString inicio = QString::fromUtf8("O encerramento de stock a 30-06-2024 do ficheiro não é o que o "
+                                                     "encerramento calcula a essa data: ");
+            const Elemento primeira = els.at(f.linhas.first());
+            const QString artigo = coluna(primeira, QStringLiteral("CODART_LS"));
+            const QString contagem = QLocale(QLocale::Portuguese, QLocale::Portugal)
+                                         .toString(coluna(primeira, QStringLiteral("QUANTIDADE_LS")).toDouble(), 'g', 12);
+            QVERIFY(contagem != QStringLiteral("0"));
+            if (caso == FechoContagem) {
+                muda(f.linhas.first(), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000"));
+                esperado = inicio
+                         + QString::fromUtf8("artigo %1 no armazém 1 (documento %2): quantidade %3 no ficheiro, %4 pelo "
+                                             "programa.")
+                               .arg(artigo, documento, QLocale(QLocale::Portuguese, QLocale::Portugal).toString(1000.0, 'g', 12),
+                                    contagem)
+                         + nada;
+            } else if (caso == FechoArtigoSemExistencia) {
+                // A line of article A3, which never moved.
+                const Elemento a3 = comColuna(comColuna(comColuna(comColuna(primeira, QStringLiteral("CODART_LS"), QStringLiteral("A3")),
+                                                                  QStringLiteral("QUANTIDADE_LS"), QStringLiteral("500")),
+                                                        QStringLiteral("CAB_LINHA"), QString::number(f.linhas.size() + 1)),
+                                              QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Artigo A3"));
+                els.insert(f.linhas.last() + 1, a3);
+                esperado = inicio
+                         + QString::fromUtf8("artigo A3 no armazém 1 (documento %1): quantidade 500 no ficheiro, nenhuma linha "
+                                             "(sem existência) pelo programa.")
+                               .arg(documento)
+                         + nada;
+            } else {
+                els.removeAt(f.linhas.first());
+                // The document's lines numbered again from 1, as a run numbers them.
+                for (qsizetype i = f.linhas.first(); i < f.linhas.last(); ++i)
+                    els[i] = comColuna(els.at(i), QStringLiteral("CAB_LINHA"), QString::number(i - f.linhas.first() + 1));
+                esperado = inicio
+                         + QString::fromUtf8("artigo %1 no armazém 1: quantidade nenhuma linha no ficheiro, %2 pelo programa.")
+                               .arg(artigo, contagem)
+                         + nada;
+            }
+            break;
+        }
+        case EntradaTotal:
+        case EntradaTaxa17:
+        case EntradaCambio2: {
+            const QString numero = numeroDe(21);
+            const Linhas entrada = linhasDe(els, 21, numero);
+            const QString nome = QStringLiteral("21/%1").arg(numero);
+            if (caso == EntradaTotal) {
+                muda(entrada.cabecalho, QStringLiteral("LIQU_TD"), QStringLiteral("999999"));
+                esperado = cabecalhoDe.arg(nome, QString::fromUtf8("total 999\u00a0999,00 no ficheiro, 59,48 pelo programa")) + nada;
+            } else if (caso == EntradaTaxa17) {
+                muda(entrada.linhas.at(0), QStringLiteral("IVA_LS"), QStringLiteral("17"));
+                esperado = QString::fromUtf8("O documento %1 do ficheiro é recusado pela sua gravação: IVA (linha 1): a taxa de "
+                                             "IVA 17 não existe na tabela de IVA.")
+                               .arg(nome)
+                         + nada;
+            } else {
+                muda(entrada.cabecalho, QStringLiteral("CAMBIO_S"), QStringLiteral("2"));
+                esperado = QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (1) ao câmbio 2: um documento na "
+                                             "moeda da empresa tem câmbio 1.")
+                               .arg(nome)
+                         + nada;
+            }
+            break;
+        }
+        case FechoAoLadoDeOutro:
+            // The company closed its stock at the same date (a run on another day), its closing
+            // date put back.
+            QVERIFY(encerra(db, e.principal(), guid, kHoje.addDays(1)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            esperado = QString::fromUtf8("O ficheiro traz um encerramento de stock a 30-06-2024, e a empresa já tem um "
+                                         "encerramento a essa data: um encerramento substitui o da sua data, o que a "
+                                         "importação não faz.")
+                     + nada;
+            break;
+        case ArmazemInexistente:
+        case ArmazemNegativo:
+        case ArmazemEmBranco: {
+            const QString numero = numeroDe(testerec::kFactura);
+            const Linhas venda = linhasDe(els, testerec::kFactura, numero);
+            if (caso == ArmazemEmBranco) {
+                // The window's blank entry: no warehouse.
+                els[venda.cabecalho].texto.replace(expressaoColuna(QStringLiteral("ARMAZEM_S")),
+                                                   QStringLiteral("<ARMAZEM_S nulo=\"1\"/>"));
+                break;
+            }
+            const QString armazem = caso == ArmazemInexistente ? QStringLiteral("3") : QStringLiteral("-1");
+            muda(venda.cabecalho, QStringLiteral("ARMAZEM_S"), armazem);
+            esperado = QString::fromUtf8("O documento 1/%1 do ficheiro tem o armazém %2, que a empresa não tem.").arg(numero, armazem)
+                     + nada;
+            break;
+        }
+        case LinhaDuasVezes: {
+            const QString numero = numeroDe(kSaida);
+            const Linhas saida = linhasDe(els, kSaida, numero);
+            els.insert(saida.linhas.last() + 1, els.at(saida.linhas.first()));
+            esperado = QString::fromUtf8("A linha 1 do documento %1/%2 vem duas vezes no ficheiro.").arg(kSaida).arg(numero) + nada;
+            break;
+        }
+        case MotivoTaxa23: {
+            const QString numero = numeroDe(testerec::kFactura);
+            muda(linhasDe(els, testerec::kFactura, numero).linhas.at(0), QStringLiteral("ISENCAO_LS"), motivo);
+            esperado = QString::fromUtf8("A linha 1 do documento 1/%1 no ficheiro não é a que a gravação do documento escreve: "
+                                         "motivo de isenção de IVA \"%2\" no ficheiro, nenhum (IVA a 23 %) pelo programa.")
+                           .arg(numero, motivo)
+                     + nada;
+            break;
+        }
+        case LinhasSeparadas: {
+            // A line of the invoice after the lines of the stock exit.
+            const Linhas venda = linhasDe(els, testerec::kFactura, numeroDe(testerec::kFactura));
+            const Linhas saida = linhasDe(els, kSaida, numeroDe(kSaida));
+            const Elemento segunda = els.at(venda.linhas.at(1));
+            els.insert(saida.linhas.last() + 1, segunda);
+            els.removeAt(venda.linhas.at(1));
+            break;
+        }
+        default:
+            break;
+        }
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        if (!esperado.isEmpty()) {
+            OVINTRA_RECUSA(r, esperado);
+            QCOMPARE(testetroca::instantaneo(db), antes);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->total(), qint64(els.size()));
+        if (caso == MotivoFicheiroAntigo) {
+            // Every line without a reason: the tax audit file takes its cards'.
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE ISENCAO_LS IS NULL")).toInt(),
+                     testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt());
+            QVERIFY(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt() > 0);
+            return;
+        }
+        const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
+        QCOMPARE(exportado(db, reexportado), canonicas(els));
+    }
+};
+
+OVINTRA_PRAZOS(300, 1500)
+OVINTRA_SUITE_SEM_JANELAS(TstImportacaoTipos)
+
+} // namespace tst_importacaotipos
+#include "tst_importacaotipos.moc"
