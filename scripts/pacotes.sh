@@ -8,6 +8,7 @@
 #     rest through its own dependencies);
 #   - Qt Charts' CMake package requires Qt OpenGL's, which only libqt6opengl6-dev holds (a
 #     recommended package of qt6-base-dev, so never brought along);
+#   - the placement suite speaks to the window manager through libxcb (libxcb1-dev);
 #   - qt6-datavisualization-dev draws the three-dimensional charts; its CMake package requires
 #     Qt Qml's and Qt Quick's, which only qt6-declarative-dev holds (not among its dependencies);
 #     at run time it draws through OpenGL, which Mesa's libgl1-mesa-dri gives in software where
@@ -32,7 +33,7 @@ programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev li
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev zlib1g-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)
-testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime openbox)
+testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime openbox libxcb1-dev)
 cluster=(haproxy socat)
 
 case "${1:-programa}" in
