@@ -99,26 +99,29 @@ private slots:
     // The writes that save documents in a run of their own (a transformation, an integration of
     // delivery notes, a billing of recurring fees), each document through the save unit, whose
     // COMMIT is lost with its connection: its answer lost with the server still there (the
-    // document stored, told so, counted), or its answer lost and the server out of reach
+    // document stored, told so, counted); its answer lost and the server out of reach
     // afterwards (stored, and the run may only say that it is not known yet: never that nothing
-    // was stored).
+    // was stored); or its answer heard and the connection cut for good after it (stored and
+    // counted, the program going on).
     void loteConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
-        QTest::addColumn<bool>("semServidor");
+        QTest::addColumn<int>("perda");   // 0 its answer lost, 1 and the server out of reach, 2 cut after its answer
         QTest::addColumn<bool>("guid");
+        const char* const perdas[] = {"resposta perdida", "sem servidor", "corte após a resposta"};
         for (const char* e : {"transformação", "integração", "avenças"})
-            for (const bool sem : {false, true})
+            for (int perda = 0; perda < 3; ++perda)
                 for (const bool guid : {false, true})
-                    QTest::newRow(qPrintable(QString::fromUtf8(e) + (sem ? QStringLiteral("/sem servidor") : QStringLiteral("/resposta perdida"))
+                    QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + QString::fromUtf8(perdas[perda])
                                              + QLatin1Char('/') + testecorte::chaves(guid)))
-                        << QString::fromUtf8(e) << sem << guid;
+                        << QString::fromUtf8(e) << perda << guid;
     }
     void loteConfirmacaoIncerta()
     {
         QFETCH(QString, escrita);
-        QFETCH(bool, semServidor);
+        QFETCH(int, perda);
         QFETCH(bool, guid);
+        const bool semServidor = perda == 1;
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
@@ -193,10 +196,10 @@ private slots:
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
         QVERIFY(testsupport::passaPeloProxy(db, proxy));
         using Modo = testsupport::ProxyTcp::Modo;
-        proxy.defineModo(Modo::PerdeResposta, semServidor ? Modo::Recusa : Modo::Passa);
+        proxy.defineModo(perda == 2 ? Modo::CortaAposResposta : Modo::PerdeResposta, perda == 0 ? Modo::Passa : Modo::Recusa);
         const auto [feitos, texto] = corre();
         QVERIFY2(proxy.perdidas() == 1, qPrintable(texto.join(QLatin1Char('\n'))));
-        // The COMMIT reached the server: the document is stored.
+        // The COMMIT reached the server: the document is stored (and, its answer heard, told so).
         QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipoFeito}), 1);
         const QString dito = texto.join(QLatin1Char('\n'));
         if (!semServidor) {
