@@ -11,6 +11,7 @@
 #include "GuiasTeste.h"
 
 #include "data/DialectoLeituraCausal.h"
+#include "data/administracao/Utilizadores.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/Transformacao.h"
 #include "support/Suites.h"
@@ -277,6 +278,45 @@ private slots:
         const Resposta segunda = grava();
         QVERIFY2(segunda.ok, qPrintable(segunda.texto));
         QCOMPARE(cabecalhos(), 1);
+    }
+
+    // A write of the companion's (the users' list, on the main database) whose COMMIT is lost
+    // with its connection, its answer lost with the server still there: stored, and told stored
+    // or not known yet, in the program's words; never a failure in the driver's English.
+    void companheiroConfirmacaoIncerta_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::newRow("números") << false;
+        QTest::newRow("guid") << true;
+    }
+    void companheiroConfirmacaoIncerta()
+    {
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase principal = empresa.principal();
+        QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
+        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(principal);
+        OVINTRA_VERIFICA(lidos);
+        QList<Tivorn::Utilizador> lista = *lidos;
+        Tivorn::Utilizador novo;
+        novo.codigo = 77;
+        novo.nome = QStringLiteral("Corte");
+        novo.perfil = QStringLiteral("OPERA1");
+        lista << novo;
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_companheiro"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(principal.hostName(), testecorte::porta(principal));
+        QVERIFY(testsupport::passaPeloProxy(principal, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const Resultado r = Tivorn::gravaUtilizadores(principal, lista);
+        QVERIFY(proxy.perdidas() == 1);
+        QCOMPARE(testsupport::conta(outra.bd(),
+                                    QStringLiteral("SELECT COUNT(*) FROM %1.mainutilizadores WHERE UTILCOD = 77")
+                                        .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, principal.databaseName()))),
+                 1);
+        QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(principal), qPrintable(r.mensagem));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
