@@ -12,6 +12,7 @@
 
 #include "data/DialectoLeituraCausal.h"
 #include "data/administracao/Utilizadores.h"
+#include "data/artigos/Artigos.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/Transformacao.h"
 #include "support/Suites.h"
@@ -280,24 +281,31 @@ private slots:
         QCOMPARE(cabecalhos(), 1);
     }
 
-    // A write of the companion's (the users' list, on the main database) whose COMMIT is lost
-    // with its connection, its answer lost with the server still there: stored, and told stored
-    // or not known yet, in the program's words; never a failure in the driver's English.
-    void companheiroConfirmacaoIncerta_data()
+    // The writes with their own transaction and no run mark, on a desk of the program and of the
+    // companion (an article's record on the company; the users' list on the main database),
+    // whose COMMIT is lost with its connection, its answer lost with the server still there:
+    // stored, and told stored or not known yet, in the program's words; never a failure in the
+    // driver's English.
+    void semMarcaConfirmacaoIncerta_data()
     {
+        QTest::addColumn<QString>("escrita");
         QTest::addColumn<bool>("guid");
-        QTest::newRow("números") << false;
-        QTest::newRow("guid") << true;
+        for (const char* e : {"artigo", "utilizadores"})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
+                    << QString::fromUtf8(e) << guid;
     }
-    void companheiroConfirmacaoIncerta()
+    void semMarcaConfirmacaoIncerta()
     {
+        QFETCH(QString, escrita);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
-        QSqlDatabase principal = empresa.principal();
-        QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
-        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(principal);
+        const bool artigo = escrita == QLatin1String("artigo");
+        QSqlDatabase db = artigo ? empresa.bd() : empresa.principal();
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), testecorte::kSenha));
+        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(empresa.principal());
         OVINTRA_VERIFICA(lidos);
         QList<Tivorn::Utilizador> lista = *lidos;
         Tivorn::Utilizador novo;
@@ -305,18 +313,26 @@ private slots:
         novo.nome = QStringLiteral("Corte");
         novo.perfil = QStringLiteral("OPERA1");
         lista << novo;
-        testsupport::OutraSecretaria outra(QStringLiteral("verifica_companheiro"));
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_sem_marca"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        testsupport::ProxyTcp proxy(principal.hostName(), testecorte::porta(principal));
-        QVERIFY(testsupport::passaPeloProxy(principal, proxy));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
         proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        const Resultado r = Tivorn::gravaUtilizadores(principal, lista);
+        Resultado r;
+        if (artigo) {
+            Artigos::Gravacao g;
+            g.artigo = testsupport::artigo(QStringLiteral("Z9"), QStringLiteral("Cortado"));
+            g.hoje = QDate(2024, 3, 1);
+            r = Artigos::grava(db, g);
+        } else {
+            r = Tivorn::gravaUtilizadores(db, lista);
+        }
         QVERIFY(proxy.perdidas() == 1);
-        QCOMPARE(testsupport::conta(outra.bd(),
-                                    QStringLiteral("SELECT COUNT(*) FROM %1.mainutilizadores WHERE UTILCOD = 77")
-                                        .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, principal.databaseName()))),
-                 1);
-        QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(principal), qPrintable(r.mensagem));
+        const QString onde = artigo ? QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = 'Z9'")
+                                    : QStringLiteral("SELECT COUNT(*) FROM %1.mainutilizadores WHERE UTILCOD = 77")
+                                          .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, db.databaseName()));
+        QCOMPARE(testsupport::conta(outra.bd(), onde), 1);
+        QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(db), qPrintable(r.mensagem));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
