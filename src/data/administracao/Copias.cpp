@@ -13,6 +13,7 @@
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 #include "data/administracao/Administrador.h"
 #include "data/administracao/ColunasDocumento.h"
 #include "data/administracao/EscritorCopia.h"
@@ -1612,7 +1613,8 @@ private:
         NomesEmpresa nomes;
         for (const QString& v : *vistas)
             nomes.consultas.insert(v.toCaseFolded());
-        for (const QString& t : db.tables(QSql::Tables))
+        const QStringList tabelas = *ModBD::tabelas(db);
+        for (const QString& t : tabelas)
             nomes.tabelas.insert(t.toCaseFolded());
         const bool sqlite = m_tipo == Dialecto::TipoBD::SQLite;
         std::optional<Dialecto::Transacao> t;
