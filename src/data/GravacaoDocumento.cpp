@@ -205,12 +205,14 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
         g.confirmacao = DesfechoConfirmacao::Desconhecido;
         g.tipo = Resultado::Tipo::LigacaoPerdida;
         g.mensagem = textoConfirmacaoDesconhecida(db);
+        g.desfecho = Resultado::Desfecho::PorConfirmar;
         return g;
     }
     if (!*gravado) {
         doc.sGravacaoPendente.clear();
         g.confirmacao = DesfechoConfirmacao::NaoGravado;
         g.mensagem = kTextoNaoGravadoAposPerda;
+        g.desfecho = Resultado::Desfecho::NaoGravado;
         return g;
     }
     const CabecalhoGravado& c = *achado;

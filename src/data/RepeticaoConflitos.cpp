@@ -67,7 +67,8 @@ namespace {
 
 QString textoFalhaServidor(const Resultado& r, const QSqlDatabase* db)
 {
-    if (r.ok || r.recusado())
+    // A refusal, and the outcome of a commit in doubt, are worded by their writer.
+    if (r.ok || r.recusado() || r.desfecho != Resultado::Desfecho::Nenhum)
         return r.mensagem;
     if (r.tipo == Resultado::Tipo::Geral) {
         // A table the database lacks, told in the program's words (a message that names none
@@ -175,11 +176,13 @@ Resultado desfechoPerdido(QSqlDatabase& db, const QString& marca, bool marcaEscr
     const ResultadoDe<bool> gravada = p ? gravadaAposPerda(db, marca, p, true) : ResultadoDe<bool>(falha);
     if (!gravada) {
         falha.mensagem = textoOperacaoPorConfirmar(db);
+        falha.desfecho = Resultado::Desfecho::PorConfirmar;
         return falha;
     }
     if (*gravada)
         return {};
     falha.mensagem = textoOperacaoNaoGravada(db);
+    falha.desfecho = Resultado::Desfecho::NaoGravado;
     return falha;
 }
 

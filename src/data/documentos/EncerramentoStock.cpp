@@ -524,6 +524,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             if (naConfirmacao) {
                 Resultado f = Resultado::falha(textoEncerramentoPorConfirmar(data), r.origem, r.codigo,
                                                Resultado::Tipo::LigacaoPerdida);
+                f.desfecho = Resultado::Desfecho::PorConfirmar;
                 qWarning().noquote() << QStringLiteral("Encerramento: %1").arg(r.mensagem);
                 return f;
             }
