@@ -23,14 +23,6 @@ namespace {
 constexpr qint64 kPausaInicialConflitoMs = 8;
 constexpr qint64 kPausaMaximaConflitoMs = 200;
 
-Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
-{
-    const QSqlError& e = t.erroBD();
-    if (e.isValid())
-        return falhaDe(e, db, t.erro());
-    return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
-}
-
 } // namespace
 
 const QString kTextoOperacaoOcupada = QString::fromUtf8(

@@ -491,15 +491,13 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
         {
             Dialecto::Transacao t(db);
             if (!t.activa()) {
-                r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                         : ModBD::falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+                r = ModBD::falhaDaTransacao(db, t);
             } else {
                 r = trabalho(db, marca);
                 if (!r) {
                     t.desfaz();
                 } else if (!t.confirma()) {
-                    r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                             : ModBD::falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+                    r = ModBD::falhaDaTransacao(db, t);
                     naConfirmacao = true;
                 }
             }
