@@ -20,11 +20,17 @@ struct Resultado {
         LigacaoPerdida    // the connection to the database server was lost
     };
 
+    // A write whose connection was lost at its commit, as its writer found it afterwards: not
+    // stored, or not known yet. The message is then the writer's own answer, which whoever
+    // words failures for the user keeps as it stands.
+    enum class Desfecho { Nenhum, NaoGravado, PorConfirmar };
+
     bool ok = true;
     QString mensagem;     // the text the user sees
     QString origem;       // the component that raised it (a database driver), when known
     QString codigo;       // the native error code, as text, when there is one
     Tipo tipo = Tipo::Geral;
+    Desfecho desfecho = Desfecho::Nenhum;
     // A refusal: one of the service's own rules (a permission, a value, the state of a record,
     // the user's "no" to its question) stopped it, and it wrote nothing. The message is the one
     // the user sees, as the service words it (text, title, icon); an empty text shows nothing
@@ -39,6 +45,8 @@ struct Resultado {
     bool conflito() const { return !ok && tipo == Tipo::Conflito; }
     bool chaveDuplicada() const { return !ok && tipo == Tipo::ChaveDuplicada; }
     bool ligacaoPerdida() const { return !ok && tipo == Tipo::LigacaoPerdida; }
+    // Not known yet whether the write was stored (a commit in doubt whose outcome is not found).
+    bool porConfirmar() const { return !ok && desfecho == Desfecho::PorConfirmar; }
     bool recusado() const { return recusa.has_value(); }
     // The refusal is the user's "no" to the service's question: there is nothing to show.
     bool desistiu() const { return recusa.has_value() && recusa->texto.isEmpty(); }

@@ -276,6 +276,7 @@ bool Transacao::confirma()
             ModBD::marcaLigacaoPerdida(m_db.driver());
     }
     m_erro = m_erroBD.text();
+    m_falhouConfirmacao = true;
     desfaz();
     return false;
 }

@@ -97,12 +97,15 @@ public:
     const QSqlError& erroBD() const { return m_erroBD; }
     bool confirma();     // commit; false (and rolled back) on failure, with erro()
     void desfaz();       // rollback
+    // The failure was the commit's (else the begin's).
+    bool falhouConfirmacao() const { return m_falhouConfirmacao; }
 
 private:
     QSqlDatabase m_db;
     bool m_activa = false;
     QString m_erro;
     QSqlError m_erroBD;
+    bool m_falhouConfirmacao = false;
 };
 
 } // namespace Dialecto

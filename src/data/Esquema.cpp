@@ -646,11 +646,11 @@ Resultado criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<Linha
     if (!tr)
         tr.emplace(db);
     if (!tr->activa())
-        return Resultado::falha(tr->erro(), db.driverName());
+        return ModBD::falhaTransacao(db, *tr);
     if (Resultado r = insereLinhas(db, linhas); !r)
         return r;
     if (!tr->confirma())
-        return Resultado::falha(tr->erro(), db.driverName());
+        return ModBD::falhaTransacao(db, *tr);
     return {};
 }
 

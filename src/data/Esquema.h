@@ -27,6 +27,10 @@ inline constexpr int kVersaoPrincipal = 3;
 // updates and deletes only of tables with a primary key. The database numbers it, so that the
 // statements that insert into these tables name only their own columns.
 inline constexpr const char* kColunaRegisto = "ID_REGISTO";
+// The row number of the one row of a parameter table (vrelprmstk, vrelprmfac) that a writer adds
+// to a company without it: every writer adds it under this number, so that two desks adding it at
+// once meet on its key and the company never holds two.
+inline constexpr int kLinhaParametros = 1;
 
 // The change counters of this program's own: of a document header (vrelcabstk) and of a
 // current-account movement (vrelmov). Older databases get them from the upgrade, after its steps

@@ -96,17 +96,6 @@ std::optional<QString> numeroDigitado(const DocumentoAGravar& doc)
     return n;
 }
 
-// The failure of a transaction that could not begin or commit, classified like a statement's,
-// with the database's native code: a busy SQLite file or a deadlock at commit is a lock
-// conflict, a connection gone is a lost connection.
-Resultado falhaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
-{
-    const QSqlError& e = t.erroBD();
-    if (e.isValid())
-        return falhaDe(e, db, t.erro());
-    return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
-}
-
 // One run of the save, with a save mark of its own written into the header. On a failed commit,
 // tentado gets the key, number and mark the run used.
 ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const EscritorDocumento& escreve,
@@ -117,7 +106,7 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
     // MySQL the transaction begins with it, in one round trip.
     Dialecto::Transacao t(db, doc.vChave.isNull());
     if (!t.activa())
-        return falhaEm(EtapaGravacao::Transacao, falhaTransacao(db, t));
+        return falhaEm(EtapaGravacao::Transacao, falhaDaTransacao(db, t));
     const QString marca = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
     doc.sMarcaNova = marca;
     doc.bMarcaEscrita = false;
@@ -147,7 +136,7 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
         if (tentado)
             *tentado = doc;
         doc = original;
-        ResultadoGravacao f = falhaEm(EtapaGravacao::Confirmacao, falhaTransacao(db, t));
+        ResultadoGravacao f = falhaEm(EtapaGravacao::Confirmacao, falhaDaTransacao(db, t));
         f.lancamento = g.lancamento;
         f.liquidacao = g.liquidacao;
         return f;
@@ -205,12 +194,14 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
         g.confirmacao = DesfechoConfirmacao::Desconhecido;
         g.tipo = Resultado::Tipo::LigacaoPerdida;
         g.mensagem = textoConfirmacaoDesconhecida(db);
+        g.desfecho = Resultado::Desfecho::PorConfirmar;
         return g;
     }
     if (!*gravado) {
         doc.sGravacaoPendente.clear();
         g.confirmacao = DesfechoConfirmacao::NaoGravado;
         g.mensagem = kTextoNaoGravadoAposPerda;
+        g.desfecho = Resultado::Desfecho::NaoGravado;
         return g;
     }
     const CabecalhoGravado& c = *achado;

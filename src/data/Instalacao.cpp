@@ -82,7 +82,7 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
     {
         Dialecto::Transacao tr(p);
         if (!tr.activa())
-            return Resultado::falha(tr.erro(), p.driverName());
+            return ModBD::falhaTransacao(p, tr);
         if (Resultado r = upsert(p, QStringLiteral("mainutilizadores"),
                                  {QStringLiteral("UTILCOD"), QStringLiteral("UTILNOME"), QStringLiteral("UTILPASSW"),
                                   QStringLiteral("UTILPERM")},
@@ -120,7 +120,7 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
         if (Resultado r = upsert(p, QStringLiteral("mainempresa"), colunas, {QStringLiteral("EMPCOD")}, valores); !r)
             return r;
         if (!tr.confirma())
-            return Resultado::falha(tr.erro(), p.driverName());
+            return ModBD::falhaTransacao(p, tr);
     }
 
     // The demo company's database, unless it is there already.

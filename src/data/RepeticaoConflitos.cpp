@@ -23,14 +23,6 @@ namespace {
 constexpr qint64 kPausaInicialConflitoMs = 8;
 constexpr qint64 kPausaMaximaConflitoMs = 200;
 
-Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
-{
-    const QSqlError& e = t.erroBD();
-    if (e.isValid())
-        return falhaDe(e, db, t.erro());
-    return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
-}
-
 } // namespace
 
 const QString kTextoOperacaoOcupada = QString::fromUtf8(
@@ -67,7 +59,8 @@ namespace {
 
 QString textoFalhaServidor(const Resultado& r, const QSqlDatabase* db)
 {
-    if (r.ok || r.recusado())
+    // A refusal, and the outcome of a commit in doubt, are worded by their writer.
+    if (r.ok || r.recusado() || r.desfecho != Resultado::Desfecho::Nenhum)
         return r.mensagem;
     if (r.tipo == Resultado::Tipo::Geral) {
         // A table the database lacks, told in the program's words (a message that names none
@@ -175,11 +168,13 @@ Resultado desfechoPerdido(QSqlDatabase& db, const QString& marca, bool marcaEscr
     const ResultadoDe<bool> gravada = p ? gravadaAposPerda(db, marca, p, true) : ResultadoDe<bool>(falha);
     if (!gravada) {
         falha.mensagem = textoOperacaoPorConfirmar(db);
+        falha.desfecho = Resultado::Desfecho::PorConfirmar;
         return falha;
     }
     if (*gravada)
         return {};
     falha.mensagem = textoOperacaoNaoGravada(db);
+    falha.desfecho = Resultado::Desfecho::NaoGravado;
     return falha;
 }
 

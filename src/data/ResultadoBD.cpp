@@ -97,6 +97,25 @@ Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db)
     return falhaDe(q.lastError(), db, q.lastError().text());
 }
 
+Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
+{
+    const QSqlError& e = t.erroBD();
+    if (e.isValid())
+        return falhaDe(e, db, t.erro());
+    return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+}
+
+Resultado falhaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
+{
+    Resultado r = falhaDaTransacao(db, t);
+    if (!r.ligacaoPerdida() || !t.falhouConfirmacao())
+        return comTextoUtilizador(r, db);
+    qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(r.origem, r.codigo, r.mensagem);
+    r.mensagem = textoOperacaoPorConfirmar(db);
+    r.desfecho = Resultado::Desfecho::PorConfirmar;
+    return r;
+}
+
 QString textoErroBD(const Resultado& r)
 {
     bool ok = false;

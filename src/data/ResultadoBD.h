@@ -11,6 +11,10 @@ class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
 
+namespace Dialecto {
+class Transacao;
+}
+
 namespace ModBD {
 
 // The failure of a statement run on a connection: the database's own message when it gave one
@@ -24,6 +28,17 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db, const QString& men
 // These three, whose message is the engine's own, tell a table the database lacks in the
 // program's words (textoTabelaEmFalta), the engine's to the log.
 Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db);
+
+// The failure of a transaction that could not begin or commit, classified like a statement's,
+// with the database's native code: a busy SQLite file or a deadlock at commit is a lock
+// conflict, a connection gone is a lost connection. Its message is the engine's: for a writer
+// that words the outcome itself.
+Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t);
+// The same in the program's words, for a write with a transaction of its own that does not look
+// its outcome up: a connection lost at its COMMIT is told not known yet whether it was stored
+// (textoOperacaoPorConfirmar, Desfecho::PorConfirmar; the engine's text to the log); any other
+// failure as textoFalhaBD words it.
+Resultado falhaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t);
 
 // A table the database lacks, as the user is told: one of a company's own tables says that the
 // company is incomplete and what to do (Empresas::textoTabelasEmFalta); any other is named.

@@ -8,10 +8,18 @@
 // OVINTRA_USES_MARIADB
 #include "CorteConfirmacaoTeste.h"
 
+#include "GuiasTeste.h"
+
 #include "data/DialectoLeituraCausal.h"
+#include "data/administracao/Utilizadores.h"
+#include "data/artigos/Artigos.h"
+#include "data/documentos/Avencas.h"
+#include "data/documentos/Transformacao.h"
 #include "support/Suites.h"
 
 namespace tst_confirmacaoperdida {
+
+using testecorte::Resposta;
 
 class TstConfirmacaoPerdida : public QObject {
     Q_OBJECT
@@ -88,6 +96,243 @@ private slots:
             QCOMPARE(valor(), 1);
         }
         QCOMPARE(valor(), 0);
+    }
+
+    // The writes that save documents in a run of their own (a transformation, an integration of
+    // delivery notes, a billing of recurring fees), each document through the save unit, whose
+    // COMMIT is lost with its connection: its answer lost with the server still there (the
+    // document stored, told so, counted); its answer lost and the server out of reach
+    // afterwards (stored, and the run may only say that it is not known yet: never that nothing
+    // was stored); or its answer heard and the connection cut for good after it (stored and
+    // counted, the program going on).
+    void loteConfirmacaoIncerta_data()
+    {
+        QTest::addColumn<QString>("escrita");
+        QTest::addColumn<int>("perda");   // 0 its answer lost, 1 and the server out of reach, 2 cut after its answer
+        QTest::addColumn<bool>("guid");
+        const char* const perdas[] = {"resposta perdida", "sem servidor", "corte após a resposta"};
+        for (const char* e : {"transformação", "integração", "avenças"})
+            for (int perda = 0; perda < 3; ++perda)
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + QString::fromUtf8(perdas[perda])
+                                             + QLatin1Char('/') + testecorte::chaves(guid)))
+                        << QString::fromUtf8(e) << perda << guid;
+    }
+    void loteConfirmacaoIncerta()
+    {
+        QFETCH(QString, escrita);
+        QFETCH(int, perda);
+        QFETCH(bool, guid);
+        const bool semServidor = perda == 1;
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(testeguias::preparaTerceirosArtigos(db));
+        int tipoFeito = testeguias::kFactura;
+        std::function<std::pair<int, QStringList>()> corre;
+        QVariant origem;
+        if (escrita == QString::fromUtf8("avenças")) {
+            Terceiros::Ficha f = testsupport::terceiro(QStringLiteral("CLI"), 4, QStringLiteral("Delta"));
+            f.contribuinte = QStringLiteral("500000000");
+            f.avenca.periodo = Avencas::Mensal;
+            f.avenca.valor = 10;
+            f.avenca.artigo = QStringLiteral("A1");
+            QVERIFY(testsupport::gravaTerceiro(db, f));
+            corre = [&] {
+                Avencas::Escolhas e;
+                e.dData = QDate(2024, 3, 15);
+                e.iTipoAvenca = Avencas::Mensal;
+                e.iTipoDoc = testeguias::kFactura;
+                e.sTipoTer = QStringLiteral("CLI");
+                e.lDoCliente = 4;
+                e.lAoCliente = 4;
+                Avencas::Contexto c;
+                c.iCodUtil = 1;
+                c.bChavesGuid = guid;
+                c.dtAgora = QDateTime(e.dData, QTime(9, 30));
+                const Avencas::ResultadoGeracao r = Avencas::gera(db, e, c);
+                QStringList t = r.registo;
+                if (!r)
+                    t << r.mensagem;
+                return std::pair<int, QStringList>(int(r.documentos.size()), t);
+            };
+        } else {
+            testsupport::DocumentoTeste n = testeguias::nota(
+                3, QDate(2024, 3, 7), {testsupport::LinhaDocumentoTeste{QStringLiteral("B2"), QStringLiteral("Anilha"), 5, 4, 6}}, guid);
+            QVERIFY(testsupport::gravaDocumento(db, n));
+            origem = n.chave;
+            if (escrita == QString::fromUtf8("transformação")) {
+                corre = [&] {
+                    Transformacao::Escolhas e;
+                    e.iTipoOrigem = testeguias::kGuia;
+                    e.iTipoDestino = testeguias::kFactura;
+                    e.dDe = QDate(2024, 3, 1);
+                    e.dAte = QDate(2024, 3, 31);
+                    Transformacao::Contexto c;
+                    c.dDataTrabalho = QDate(2024, 4, 15);
+                    c.iCodUtil = 1;
+                    c.bChavesGuid = guid;
+                    c.dtAgora = QDateTime(c.dDataTrabalho, QTime(18, 0));
+                    const Transformacao::ResultadoTransformacao r = Transformacao::transforma(db, {origem}, e, c);
+                    QStringList t = r.registo;
+                    if (!r)
+                        t << r.mensagem;
+                    return std::pair<int, QStringList>(r.iDocumentos, t);
+                };
+            } else {
+                corre = [&] {
+                    IntegracaoGuias::Escolhas e = testeguias::escolhas(IntegracaoGuias::Modo::Global);
+                    e.lDoTerceiro = 3;
+                    e.lAoTerceiro = 3;
+                    const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(db, e, testeguias::contexto(guid));
+                    QStringList t = r.registo;
+                    if (!r)
+                        t << r.mensagem;
+                    return std::pair<int, QStringList>(r.iDocumentos, t);
+                };
+            }
+        }
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_lote"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        using Modo = testsupport::ProxyTcp::Modo;
+        proxy.defineModo(perda == 2 ? Modo::CortaAposResposta : Modo::PerdeResposta, perda == 0 ? Modo::Passa : Modo::Recusa);
+        const auto [feitos, texto] = corre();
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(texto.join(QLatin1Char('\n'))));
+        // The COMMIT reached the server: the document is stored (and, its answer heard, told so).
+        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipoFeito}), 1);
+        const QString dito = texto.join(QLatin1Char('\n'));
+        if (!semServidor) {
+            QVERIFY2(feitos == 1, qPrintable(dito));
+            return;
+        }
+        // Stored, with the server out of reach: not known yet, never "nothing was stored".
+        QVERIFY2(!dito.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive), qPrintable(dito));
+        QVERIFY2(dito.contains(ModBD::textoConfirmacaoDesconhecida(db).simplified().left(60)), qPrintable(dito));
+    }
+
+    // A save told "not known yet" says that saving again looks first whether it was stored and
+    // never stores it twice: the write as the desk keeps it (its window's values, and what the
+    // save gave back), saved again once the server is back, is stored once and told stored. A
+    // receipt and a settlement document, each of part of an invoice's open amount.
+    void gravaDeNovoAposIncerta_data()
+    {
+        QTest::addColumn<int>("escrita");
+        QTest::addColumn<bool>("guid");
+        for (const testecorte::Escrita e : {testecorte::Escrita::Recibo, testecorte::Escrita::Liquidacao})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(testecorte::nome(e)) + QLatin1Char('/') + testecorte::chaves(guid)))
+                    << int(e) << guid;
+    }
+    void gravaDeNovoAposIncerta()
+    {
+        QFETCH(int, escrita);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        const testecorte::Escrita e = testecorte::Escrita(escrita);
+        testecorte::Cena cena(e, guid);
+        QVERIFY(cena.pronta());
+        QSqlDatabase db = cena.bd();
+        const ResultadoDe<QList<Recibos::ItemPendente>> p = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+        QVERIFY(p && p->size() == 1);
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_repete"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta, testsupport::ProxyTcp::Modo::Recusa);
+        int tipo = 0;
+        std::function<Resposta()> grava;
+        Recibos::ReciboAGravar recibo;
+        Liquidacoes::LiquidacaoAGravar liquidacao;
+        if (e == testecorte::Escrita::Recibo) {
+            tipo = testerec::kRecibo;
+            Recibos::LinhaRecibo l = Recibos::linhaDeItem(p->first());
+            recibo = testerec::recibo(1, {l});
+            recibo.bChavesGuid = guid;
+            grava = [&] {
+                const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, QSqlDatabase(), recibo);
+                return Resposta{g.ok, g.texto()};
+            };
+        } else {
+            tipo = testeliq::kLiquidacao;
+            Liquidacoes::LinhaLiquidacao l = Liquidacoes::linhaDeItem(p->first());
+            l.dblCredito = 40;
+            liquidacao = testeliq::documento({l});
+            liquidacao.bChavesGuid = guid;
+            grava = [&] {
+                const Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(db, liquidacao);
+                return Resposta{g.ok, g.texto()};
+            };
+        }
+        const auto cabecalhos = [&] {
+            return testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipo});
+        };
+        const Resposta primeira = grava();
+        QVERIFY(proxy.perdidas() == 1);
+        QVERIFY(!primeira.ok);
+        QCOMPARE(primeira.texto, ModBD::textoConfirmacaoDesconhecida(db));
+        QCOMPARE(cabecalhos(), 1);
+        // The server back: saved again, as the message advises.
+        proxy.defineModo(testsupport::ProxyTcp::Modo::Passa);
+        const Resposta segunda = grava();
+        QVERIFY2(segunda.ok, qPrintable(segunda.texto));
+        QCOMPARE(cabecalhos(), 1);
+    }
+
+    // The writes with their own transaction and no run mark, on a desk of the program and of the
+    // companion (an article's record on the company; the users' list on the main database),
+    // whose COMMIT is lost with its connection, its answer lost with the server still there:
+    // stored, and told stored or not known yet, in the program's words; never a failure in the
+    // driver's English.
+    void semMarcaConfirmacaoIncerta_data()
+    {
+        QTest::addColumn<QString>("escrita");
+        QTest::addColumn<bool>("guid");
+        for (const char* e : {"artigo", "utilizadores"})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
+                    << QString::fromUtf8(e) << guid;
+    }
+    void semMarcaConfirmacaoIncerta()
+    {
+        QFETCH(QString, escrita);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        const bool artigo = escrita == QLatin1String("artigo");
+        QSqlDatabase db = artigo ? empresa.bd() : empresa.principal();
+        QVERIFY(testsupport::defineAdministrador(empresa.principal(), testecorte::kSenha));
+        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(empresa.principal());
+        OVINTRA_VERIFICA(lidos);
+        QList<Tivorn::Utilizador> lista = *lidos;
+        Tivorn::Utilizador novo;
+        novo.codigo = 77;
+        novo.nome = QStringLiteral("Corte");
+        novo.perfil = QStringLiteral("OPERA1");
+        lista << novo;
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_sem_marca"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        Resultado r;
+        if (artigo) {
+            Artigos::Gravacao g;
+            g.artigo = testsupport::artigo(QStringLiteral("Z9"), QStringLiteral("Cortado"));
+            g.hoje = QDate(2024, 3, 1);
+            r = Artigos::grava(db, g);
+        } else {
+            r = Tivorn::gravaUtilizadores(db, lista);
+        }
+        QVERIFY(proxy.perdidas() == 1);
+        const QString onde = artigo ? QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = 'Z9'")
+                                    : QStringLiteral("SELECT COUNT(*) FROM %1.mainutilizadores WHERE UTILCOD = 77")
+                                          .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, db.databaseName()));
+        QCOMPARE(testsupport::conta(outra.bd(), onde), 1);
+        QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(db), qPrintable(r.mensagem));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }

@@ -119,7 +119,8 @@ private slots:
     // A company without the stock parameters' row, whose row counter went on (a row added and
     // deleted): the first save adds the row under the one row number the closing-date rule adds
     // it under, so that a desk moving the closing date at once meets it on its key; whichever
-    // writes first, the company holds one row, with the parameters and the date.
+    // writes first, the company holds one row, with the parameters and the date. The billing
+    // parameters' row, missing too with its counter gone on, is added under that number alike.
     void linhaDoFecho_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -137,15 +138,18 @@ private slots:
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelprmstk"));
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelprmstk (ID_REGISTO) VALUES (7)"));
-        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelprmstk"));
+        for (const QString& tabela : {QStringLiteral("vrelprmstk"), QStringLiteral("vrelprmfac")}) {
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM ") + tabela);
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO %1 (ID_REGISTO) VALUES (7)").arg(tabela));
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM ") + tabela);
+        }
         const QDate fecho(2024, 3, 31);
         const auto moveFecho = [&] {
             return ModBD::emTransacao(db, [&](QSqlDatabase bd) { return Regras::gravaDataFecho(bd, fecho, false); });
         };
         ParametrosGerais::Valores v;
         v.codFor = QStringLiteral("FOR");
+        v.vias[0] = QStringLiteral("Original");
         if (fechoPrimeiro)
             OVINTRA_VERIFICA(moveFecho());
         OVINTRA_VERIFICA(ParametrosGerais::grava(db, v, QDate(2024, 5, 6)));
@@ -157,6 +161,12 @@ private slots:
         QCOMPARE(q->value(0).toInt(), 1);
         QCOMPARE(q->value(1).toString(), QStringLiteral("FOR"));
         QCOMPARE(q->value(2).toDate(), fecho);
+        QVERIFY(!q->next());
+        q = testsupport::consulta(db, QStringLiteral("SELECT ID_REGISTO, DESCRICAO_VIAS_1 FROM vrelprmfac"));
+        OVINTRA_VERIFICA(q);
+        QVERIFY(q->next());
+        QCOMPARE(q->value(0).toInt(), 1);
+        QCOMPARE(q->value(1).toString(), QStringLiteral("Original"));
         QVERIFY(!q->next());
     }
 

@@ -101,7 +101,7 @@ Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bo
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return Resultado::falha(t.erro(), db.driverName());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     if (nova) {
         if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = ?"), {codigo}) || !q.next())
@@ -127,7 +127,7 @@ Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bo
         return ModBD::falhaCompletaDe(q, db);
 
     if (!t.confirma())
-        return Resultado::falha(t.erro(), db.driverName());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 
@@ -137,14 +137,14 @@ Resultado apaga(QSqlDatabase db, int codigo, const QStringList& tabelas)
 {
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return Resultado::falha(t.erro(), db.driverName());
+        return ModBD::falhaTransacao(db, t);
     for (const QString& tabela : tabelas) {
         QSqlQuery q(db);
         if (!ModBD::corre(q, QStringLiteral("DELETE FROM %1 WHERE EMPCOD = ?").arg(tabela), {codigo}))
             return ModBD::falhaCompletaDe(q, db);
     }
     if (!t.confirma())
-        return Resultado::falha(t.erro(), db.driverName());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
+#include "data/Esquema.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/regras/DataFecho.h"
@@ -132,11 +133,16 @@ Resultado grava(QSqlDatabase empresa, const Valores& v, const QDate& hoje)
         for (const QString& via : v.vias)
             valoresFac << via;
         valoresFac << v.existencia << v.vencimento << v.a2;
+        // Added under the one row number every writer of a parameter row uses: two desks adding
+        // it at once meet on its key.
+        if (!*fac)
+            valoresFac.prepend(Esquema::kLinhaParametros);
         const QString sqlFac = !*fac
-            ? QStringLiteral("INSERT INTO vrelprmfac (OBSERVACOES_OCASIONAIS_1, OBSERVACOES_OCASIONAIS_2, "
+            ? QStringLiteral("INSERT INTO vrelprmfac (%1, OBSERVACOES_OCASIONAIS_1, OBSERVACOES_OCASIONAIS_2, "
                              "OBSERVACOES_OCASIONAIS_3, DESCRICAO_VIAS_1, DESCRICAO_VIAS_2, DESCRICAO_VIAS_3, "
                              "DESCRICAO_VIAS_4, DESCRICAO_VIAS_5, EXISTENCIA_DO, vencimento, a2) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                  .arg(QString::fromLatin1(Esquema::kColunaRegisto))
             : QStringLiteral("UPDATE vrelprmfac SET OBSERVACOES_OCASIONAIS_1 = ?, OBSERVACOES_OCASIONAIS_2 = ?, "
                              "OBSERVACOES_OCASIONAIS_3 = ?, DESCRICAO_VIAS_1 = ?, DESCRICAO_VIAS_2 = ?, "
                              "DESCRICAO_VIAS_3 = ?, DESCRICAO_VIAS_4 = ?, DESCRICAO_VIAS_5 = ?, EXISTENCIA_DO = ?, "

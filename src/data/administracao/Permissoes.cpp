@@ -129,7 +129,7 @@ Resultado gravaPermissoes(QSqlDatabase principal, QSqlDatabase empresa, const QS
     {
         Dialecto::Transacao t(empresa);
         if (!t.activa())
-            return Resultado::falha(t.erro(), empresa.driverName());
+            return ModBD::falhaTransacao(empresa, t);
         QSqlQuery q(empresa);
         auto falha = [&] { return ModBD::falhaCompletaDe(q, empresa); };
         if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelperm WHERE CodUtil = ? AND Doc <> 0"), {codUtil}))
@@ -149,7 +149,7 @@ Resultado gravaPermissoes(QSqlDatabase principal, QSqlDatabase empresa, const QS
                 return falha();
         }
         if (!t.confirma())
-            return Resultado::falha(t.erro(), empresa.driverName());
+            return ModBD::falhaTransacao(empresa, t);
     }
 
     Empresas::garantePermiemp(principal);
@@ -161,7 +161,7 @@ Resultado gravaPermissoes(QSqlDatabase principal, QSqlDatabase empresa, const QS
         return r;
     };
     if (!t.activa())
-        return falhaPrincipal(Resultado::falha(t.erro(), principal.driverName()));
+        return falhaPrincipal(ModBD::falhaTransacao(principal, t));
     QSqlQuery q(principal);
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM permiemp WHERE aplica = 1 AND util = ?"), {codUtil}))
         return falhaPrincipal(ModBD::falhaCompletaDe(q, principal));
@@ -169,7 +169,7 @@ Resultado gravaPermissoes(QSqlDatabase principal, QSqlDatabase empresa, const QS
         if (!ModBD::corre(q, QStringLiteral("INSERT INTO permiemp (aplica, util, emp, permi) VALUES (1, ?, ?, 1)"), {codUtil, emp}))
             return falhaPrincipal(ModBD::falhaCompletaDe(q, principal));
     if (!t.confirma())
-        return falhaPrincipal(Resultado::falha(t.erro(), principal.driverName()));
+        return falhaPrincipal(ModBD::falhaTransacao(principal, t));
     return {};
 }
 

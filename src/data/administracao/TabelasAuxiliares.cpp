@@ -386,14 +386,14 @@ Resultado elimina(QSqlDatabase db, int indice, const QList<QVariantList>& chaves
     const Tabela& t = tabela(indice);
     Dialecto::Transacao tr(db);
     if (!tr.activa())
-        return ModBD::falhaDe(tr.erroBD(), db, tr.erro());
+        return ModBD::falhaTransacao(db, tr);
     QSqlQuery q(db);
     QString preparada;
     for (const QVariantList& k : chaves)
         if (!ModBD::correRepetida(q, QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.nome, condicaoChave(t)), k, preparada))
             return ModBD::falhaDe(q, db);
     if (!tr.confirma())
-        return ModBD::falhaDe(tr.erroBD(), db, tr.erro());
+        return ModBD::falhaTransacao(db, tr);
     return {};
 }
 

@@ -133,7 +133,7 @@ Resultado gravaCatalogo(QSqlDatabase db, const std::vector<QStringList>& linhas)
     }
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM dynatoc"), {}))
         return ModBD::falhaDe(q, db);
@@ -143,7 +143,7 @@ Resultado gravaCatalogo(QSqlDatabase db, const std::vector<QStringList>& linhas)
                                   preparada))
             return ModBD::falhaDe(q, db);
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 
@@ -177,7 +177,7 @@ Resultado gravaEntradas(QSqlDatabase db, qint64 tabela, const std::vector<QStrin
     }
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM dynatab WHERE codtab = ?"), {tabela}))
         return ModBD::falhaDe(q, db);
@@ -187,7 +187,7 @@ Resultado gravaEntradas(QSqlDatabase db, qint64 tabela, const std::vector<QStrin
                                   preparada))
             return ModBD::falhaDe(q, db);
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 

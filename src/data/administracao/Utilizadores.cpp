@@ -129,7 +129,7 @@ Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizador
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return Resultado::falha(t.erro(), db.driverName());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     auto falha = [&](const QSqlQuery& qq) { return ModBD::falhaCompletaDe(qq, db); };
 
@@ -166,7 +166,7 @@ Resultado gravaUtilizadores(QSqlDatabase db, const QList<Utilizador>& utilizador
             return falha(q);
     }
     if (!t.confirma())
-        return Resultado::falha(t.erro(), db.driverName());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 

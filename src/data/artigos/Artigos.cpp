@@ -307,7 +307,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!corre(q, QStringLiteral("SELECT ART_DESA FROM vrelart") + Dialecto::dicaBloqueio(Dialecto::tipoDe(db))
@@ -371,7 +371,7 @@ ResultadoDe<Gravado> grava(QSqlDatabase db, const Gravacao& g)
         return r;
 
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return existe ? Gravado::Alterado : Gravado::Criado;
 }
 
@@ -392,7 +392,7 @@ Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Co
     }
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!corre(q, QStringLiteral("SELECT ART_COD FROM vrelart") + Dialecto::dicaBloqueio(Dialecto::tipoDe(db))
@@ -406,7 +406,7 @@ Resultado gravaComposicao(QSqlDatabase db, const QString& codigo, const QList<Co
     if (Resultado r = escreveComposicao(q, db, cod, linhas); !r)
         return r;
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 
@@ -431,7 +431,7 @@ Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const 
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // Any line, also of a cancelled document, keeps the article.
@@ -447,7 +447,7 @@ Resultado elimina(QSqlDatabase db, const QString& codigo, qint16 codUtil, const 
         if (!corre(q, sql, {codigo}))
             return falhaDe(q, db);
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 

@@ -69,7 +69,7 @@ Resultado grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil)
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelfpc"), {}))
         return ModBD::falhaDe(q, db);
@@ -81,7 +81,7 @@ Resultado grava(QSqlDatabase db, const QList<Linha>& linhas, qint16 codUtil)
                            textoNaoNulo(l.centroCusto)}))
             return ModBD::falhaDe(q, db);
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 

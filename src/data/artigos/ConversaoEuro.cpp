@@ -238,7 +238,7 @@ Desfecho converteUmaVez(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos:
     const TipoBD tipo = Dialecto::tipoDe(db);
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
+        return de(OperacoesPrecos::falhaTransacao(t, db));
     QSqlQuery q(db);
     q.setForwardOnly(true);
 
@@ -553,7 +553,7 @@ Desfecho converteUmaVez(QSqlDatabase db, const Opcoes& o, const OperacoesPrecos:
     q.finish();
     u.finish();
     if (!t.confirma())
-        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
+        return de(OperacoesPrecos::falhaTransacao(t, db));
     return r;
 }
 

@@ -92,7 +92,7 @@ Resultado grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& gr
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     const TipoBD tipo = Dialecto::tipoDe(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -123,7 +123,7 @@ Resultado grava(QSqlDatabase db, std::optional<qint64> anterior, const Grupo& gr
                              {grupo.codigo, textoNaoNulo(grupo.nome), textoNaoNulo(pic)}))
         return ModBD::falhaDe(q, db);
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return {};
 }
 

@@ -131,7 +131,7 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
 
     Dialecto::Transacao t(empresa);
     if (!t.activa())
-        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), empresa));
+        return de(OperacoesPrecos::falhaTransacao(t, empresa));
     QSqlQuery q(empresa);
     std::vector<std::pair<QString, QString>> artigos;
     if (!ModBD::corre(q, QStringLiteral("SELECT ART_COD, ART_NOME FROM vrelart WHERE ART_FAM = ? ORDER BY ART_COD"), {familia}))
@@ -196,7 +196,7 @@ Desfecho importa(QSqlDatabase empresa, QSqlDatabase externa, int familia, double
             progresso(++feitas, total);
     }
     if (!t.confirma())
-        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), empresa));
+        return de(OperacoesPrecos::falhaTransacao(t, empresa));
     return r;
 }
 

@@ -25,9 +25,9 @@ Desfecho falha(const QSqlQuery& q, const QSqlDatabase& db)
     return falha(ModBD::falhaDe(q, db));
 }
 
-Desfecho falhaTransacao(const QSqlError& erroBD, const QString& erro, const QSqlDatabase& db)
+Desfecho falhaTransacao(const Dialecto::Transacao& t, const QSqlDatabase& db)
 {
-    return falha(erroBD.isValid() ? ModBD::falhaDe(erroBD, db, erro) : Resultado::falha(erro));
+    return falha(ModBD::falhaTransacao(db, t));
 }
 
 Desfecho verificaPermissao(QSqlDatabase db, const Utilizador& u)

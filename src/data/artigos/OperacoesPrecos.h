@@ -12,6 +12,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace Dialecto {
+class Transacao;
+}
+
 namespace OperacoesPrecos {
 
 // The user who runs an operation; the service checks the permission itself.
@@ -42,7 +46,7 @@ Desfecho recusa(const QString& texto, const QString& titulo);
 // transaction that could not begin or commit.
 Desfecho falha(const Resultado& r);
 Desfecho falha(const QSqlQuery& q, const QSqlDatabase& db);
-Desfecho falhaTransacao(const QSqlError& erroBD, const QString& erro, const QSqlDatabase& db);
+Desfecho falhaTransacao(const Dialecto::Transacao& t, const QSqlDatabase& db);
 
 // An operation's own outcome (derived from Desfecho) made from the shared one.
 template <class D>

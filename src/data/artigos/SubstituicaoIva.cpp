@@ -43,7 +43,7 @@ Desfecho substitui(QSqlDatabase db, int taxaAntiga, int taxaNova, const Operacoe
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
+        return de(OperacoesPrecos::falhaTransacao(t, db));
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vreliva WHERE TAX_IVA = ?"), {taxaNova}))
         return de(OperacoesPrecos::falha(q, db));
@@ -80,7 +80,7 @@ Desfecho substitui(QSqlDatabase db, int taxaAntiga, int taxaNova, const Operacoe
     if (!ModBD::corre(q, QStringLiteral("UPDATE vrelart SET ART_IVA = ? WHERE ") + alvo, {taxaNova, taxaAntiga}))
         return de(OperacoesPrecos::falha(q, db));
     if (!t.confirma())
-        return de(OperacoesPrecos::falhaTransacao(t.erroBD(), t.erro(), db));
+        return de(OperacoesPrecos::falhaTransacao(t, db));
     r.alterados = n;
     if (progresso)
         progresso(1, 1);

@@ -265,7 +265,7 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
     if (Dialecto::vistasEmTransaccao(tipo)) {
         Dialecto::Transacao t(db);
         if (!t.activa())
-            return ModBD::falhaDe(t.erroBD(), db, t.erro());
+            return ModBD::falhaTransacao(db, t);
         if (novo)
             if (Resultado r = cabeNova(db, perfil, QString()); !r)
                 return r;
@@ -277,7 +277,7 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
         if (Resultado r = confereGuardada(db, nome); !r)
             return r;
         if (!t.confirma())
-            return ModBD::falhaDe(t.erroBD(), db, t.erro());
+            return ModBD::falhaTransacao(db, t);
         return Resultado::sucesso();
     }
     // MySQL: the same name is replaced in one statement, the old statement put back when the

@@ -111,7 +111,7 @@ Resultado preencheEmpresaDemo(QSqlDatabase db, bool chavesGuid, const QDate& hoj
     {
         Dialecto::Transacao t(db);
         if (!t.activa())
-            return Resultado::falha(t.erro());
+            return ModBD::falhaTransacao(db, t);
         for (const TerceiroDemo& p : kTerceiros)
             if (!ModBD::corre(q,
                               QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, MORADA1TER, MORADA2TER, CONTRTER, "
@@ -129,7 +129,7 @@ Resultado preencheEmpresaDemo(QSqlDatabase db, bool chavesGuid, const QDate& hoj
                                a.preco * 0.9, a.custo}))
                 return ModBD::falhaDe(q, db);
         if (!t.confirma())
-            return Resultado::falha(t.erro());
+            return ModBD::falhaTransacao(db, t);
     }
 
     // The opening stock (type 23), a purchase, and three sales.

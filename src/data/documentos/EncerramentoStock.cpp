@@ -491,15 +491,13 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
         {
             Dialecto::Transacao t(db);
             if (!t.activa()) {
-                r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                         : ModBD::falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+                r = ModBD::falhaDaTransacao(db, t);
             } else {
                 r = trabalho(db, marca);
                 if (!r) {
                     t.desfaz();
                 } else if (!t.confirma()) {
-                    r = t.erroBD().isValid() ? ModBD::falhaDe(t.erroBD(), db, t.erro())
-                                             : ModBD::falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);
+                    r = ModBD::falhaDaTransacao(db, t);
                     naConfirmacao = true;
                 }
             }
@@ -524,6 +522,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             if (naConfirmacao) {
                 Resultado f = Resultado::falha(textoEncerramentoPorConfirmar(data), r.origem, r.codigo,
                                                Resultado::Tipo::LigacaoPerdida);
+                f.desfecho = Resultado::Desfecho::PorConfirmar;
                 qWarning().noquote() << QStringLiteral("Encerramento: %1").arg(r.mensagem);
                 return f;
             }

@@ -1203,12 +1203,16 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         d.primeira = &primeira;
         for (std::size_t k = i; k < fim; ++k)
             d.guias << &guias[k];
-        const QString qual = QString::fromUtf8("Terceiro %1 não integrado (guias %2): ")
-                                 .arg(textoTerceiro(tipoTer, primeira.lCodTer), numerosGuias(d.guias));
+        // A save whose commit is in doubt is never said not done.
+        const auto qual = [&](bool porConfirmar) {
+            return (porConfirmar ? QString::fromUtf8("Terceiro %1 por confirmar (guias %2): ")
+                                 : QString::fromUtf8("Terceiro %1 não integrado (guias %2): "))
+                .arg(textoTerceiro(tipoTer, primeira.lCodTer), numerosGuias(d.guias));
+        };
 
         Resultado estado = preparaDocumento(c, d);
         if (estado && d.totais.excedeEscaloes()) {
-            regista(qual + Movimentos::textoEscaloesExcedidos(d.totais).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            regista(qual(false) + Movimentos::textoEscaloesExcedidos(d.totais).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             avanca();
             i = fim;
             continue;
@@ -1253,7 +1257,7 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         }
         if (!estado) {
             estado.mensagem = ModBD::textoFalhaBD(estado, db);
-            regista(qual + estado.mensagem.simplified());
+            regista(qual(estado.porConfirmar()) + estado.mensagem.simplified());
             if (chamadas.continua) {
                 const Prompt::Mensagem pergunta =
                     mensagem(QString::fromUtf8("Ocorreu um erro durante a transformação!\n") + estado.mensagem

@@ -114,7 +114,7 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
 {
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
+        return ModBD::falhaTransacao(tesouraria, t);
     if (numMov > 0)
         if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numMov}); !f)
             return f;
@@ -136,7 +136,7 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
             return f;
     }
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
+        return ModBD::falhaTransacao(tesouraria, t);
     return numero;
 }
 
@@ -148,7 +148,7 @@ Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
         return {};
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
+        return ModBD::falhaTransacao(tesouraria, t);
     QStringList sqls = {QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), QStringLiteral("DELETE FROM movs WHERE NumMov = ?")};
     if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
         sqls << QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem);
@@ -157,7 +157,7 @@ Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
             return f;
     }
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), tesouraria, t.erro());
+        return ModBD::falhaTransacao(tesouraria, t);
     return {};
 }
 
@@ -345,7 +345,7 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     // revision) stays pending, now knowing its movement.
     Dialecto::Transacao t(empresa);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+        return ModBD::falhaTransacao(empresa, t);
     for (const auto& [sql, valores] :
          {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
                                            {numero, chave}},
@@ -357,7 +357,7 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
             return f;
     }
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+        return ModBD::falhaTransacao(empresa, t);
     return std::optional<qint64>(numero);
 }
 
@@ -403,11 +403,11 @@ ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase 
     {
         Dialecto::Transacao t(empresa);
         if (!t.activa())
-            return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+            return ModBD::falhaTransacao(empresa, t);
         if (Resultado f = registaTesourariaPendente(empresa, chave, numMov, {movimento, abates}); !f)
             return f;
         if (!t.confirma())
-            return ModBD::falhaDe(t.erroBD(), empresa, t.erro());
+            return ModBD::falhaTransacao(empresa, t);
     }
     const ResultadoDe<std::optional<qint64>> n = completaTesourariaPendente(empresa, tesouraria, chave);
     if (!n)

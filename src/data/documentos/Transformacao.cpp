@@ -550,8 +550,10 @@ ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves
             if (ModBD::corre(q, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})
                 && q.next())
                 qual = textoDe(q.value(0));
-            // A database failure in the words of the program, never the engine's.
-            const QString linha = QString::fromUtf8("Documento %1 não transformado: %2")
+            // A database failure in the words of the program, never the engine's; a save whose
+            // commit is in doubt is never said not done.
+            const QString linha = (d.porConfirmar() ? QString::fromUtf8("Documento %1 por confirmar: %2")
+                                                    : QString::fromUtf8("Documento %1 não transformado: %2"))
                                       .arg(qual, ModBD::textoFalhaBD(d, db).simplified());
             r.registo << linha;
             if (chamadas.registo)

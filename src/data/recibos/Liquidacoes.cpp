@@ -532,6 +532,7 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     doc.sNumeroProposto = novo ? d.sNumeroProposto : QString();
     doc.bLancaCco = false;   // only its lines post, one settling movement each
     doc.bChavesGuid = d.bChavesGuid;
+    doc.sGravacaoPendente = d.sGravacaoPendente;
 
     Recusa recusa;
     const auto escreve = [&](QSqlDatabase tx, const QVariant& chave, const QString& sNumero) -> Resultado {
@@ -604,6 +605,8 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     };
 
     const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, doc, escreve);
+    // A commit in doubt whose outcome is not known yet: the document keeps its mark.
+    d.sGravacaoPendente = doc.sGravacaoPendente;
     if (!g) {
         if (!recusa.texto.isEmpty()) {
             ResultadoLiquidacao r = recusado(recusa.texto, recusa.titulo);
@@ -625,6 +628,8 @@ ResultadoLiquidacao gravaLiquidacao(QSqlDatabase db, LiquidacaoAGravar& liquidac
     r.bNovo = novo;
     if (g.bNumeroMudado)
         r.sNumeroMudado = ModBD::textoNumeroMudado(d.sNumeroProposto.trimmed(), d.sNumero);
+    if (g.confirmacao == ModBD::DesfechoConfirmacao::Gravado)
+        r.sNumeroMudado = g.texto();
     return r;
 }
 

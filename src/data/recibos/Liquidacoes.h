@@ -127,6 +127,9 @@ struct LiquidacaoAGravar {
     QString sNumeroProposto;
     qint16 iCodUtil = 0;
     bool bChavesGuid = false;
+    // In and out: the save mark of an earlier save of this document whose commit was in doubt
+    // and whose outcome is not known yet (ModBD::DocumentoAGravar::sGravacaoPendente).
+    QString sGravacaoPendente;
 };
 
 // The header of the document as its save writes it: the document's values and its lines' total.

@@ -37,10 +37,6 @@ bool emCluster(const QSqlDatabase& db)
 const QString kContador = QString::fromLatin1(Esquema::kContadorPeriodo);
 const QString kRegisto = QString::fromLatin1(Esquema::kColunaRegisto);
 
-// The row a company without one gets: every writer adds it under the same row number, so that
-// two desks adding it at once meet on its key.
-constexpr int kLinhaUnica = 1;
-
 } // namespace
 
 bool escrevePeriodo(const QSqlDatabase& db)
@@ -62,7 +58,7 @@ Resultado marcaPeriodo(QSqlDatabase db)
     if (q.numRowsAffected() > 0)
         return {};
     if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, %2) VALUES (?, 1)").arg(kRegisto, kContador),
-                      {kLinhaUnica}))
+                      {Esquema::kLinhaParametros}))
         return ModBD::falhaDe(q, db);
     return {};
 }
@@ -70,7 +66,8 @@ Resultado marcaPeriodo(QSqlDatabase db)
 Resultado adicionaLinhaFecho(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, %2) VALUES (?, 0)").arg(kRegisto, kContador), {kLinhaUnica}))
+    if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, %2) VALUES (?, 0)").arg(kRegisto, kContador),
+                      {Esquema::kLinhaParametros}))
         return ModBD::falhaDe(q, db);
     return {};
 }
@@ -139,7 +136,7 @@ Resultado gravaDataFecho(QSqlDatabase db, const std::optional<QDate>& data, bool
         temLinha ? ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET fecho = ?, %1 = %1 + 1").arg(kContador),
                                 {data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())})
                  : ModBD::corre(q, QStringLiteral("INSERT INTO vrelprmstk (%1, fecho, %2) VALUES (?, ?, 1)").arg(kRegisto, kContador),
-                                {kLinhaUnica, data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())});
+                                {Esquema::kLinhaParametros, data ? QVariant(*data) : QVariant(QMetaType::fromType<QDate>())});
     return feito ? Resultado() : ModBD::falhaDe(q, db);
 }
 

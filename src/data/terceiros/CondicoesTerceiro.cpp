@@ -253,11 +253,11 @@ ResultadoCondicoes escritaUnica(QSqlDatabase db, qint16 utilizador,
         return r;
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return falhaDe(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falhaDe(ModBD::falhaTransacao(db, t));
     if (!corpo(r))
         return r;
     if (!t.confirma())
-        return falhaDe(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falhaDe(ModBD::falhaTransacao(db, t));
     return r;
 }
 
@@ -515,7 +515,7 @@ ResultadoAgrupado aplicaAgrupada(QSqlDatabase db, const PedidoAgrupado& p, const
     const double preco = ModMain::ArredondaValor(p.dblPreco, 4);
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falha(ModBD::falhaTransacao(db, t));
     int feitos = 0;
     for (const QString& codigo : p.sArtigos) {
         const QString artigo = codigo.trimmed();
@@ -535,7 +535,7 @@ ResultadoAgrupado aplicaAgrupada(QSqlDatabase db, const PedidoAgrupado& p, const
     }
     r.sArtigoFalhado.clear();
     if (!t.confirma())
-        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falha(ModBD::falhaTransacao(db, t));
     return r;
 }
 

@@ -316,7 +316,7 @@ Resultado elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::fu
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falha(ModBD::falhaTransacao(db, t));
     const ResultadoDe<bool> ha = existe(db, pedido.tipo, codigo, true);
     if (!ha)
         return falha(ha);
@@ -335,7 +335,7 @@ Resultado elimina(QSqlDatabase db, const PedidoEliminacao& pedido, const std::fu
         if (Resultado e = corre(db, sql, {pedido.tipo, codigo}); !e)
             return falha(e);
     if (!t.confirma())
-        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falha(ModBD::falhaTransacao(db, t));
     return {};
 }
 
@@ -424,7 +424,7 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
 
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falha(ModBD::falhaTransacao(db, t));
     QVariantList v = valores(comPais, desactivado);
     if (novo) {
         QStringList marcas;
@@ -473,7 +473,7 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
     if (Resultado e = gravaAvenca(db, f.tipo, codigo, f.avenca); !e)
         return falha(e);
     if (!t.confirma())
-        return falha(ModBD::falhaDe(t.erroBD(), db, t.erro()));
+        return falha(ModBD::falhaTransacao(db, t));
     r.gravado = novo ? Gravado::Inserido : Gravado::Alterado;
     r.desactivado = desactivado;
     // The file reflects what was committed; its failure does not undo the save.

@@ -59,7 +59,7 @@ ResultadoDe<bool> acrescentaPostal(QSqlDatabase db, int codigo, const QString& l
 {
     Dialecto::Transacao t(db);
     if (!t.activa())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     const ResultadoDe<std::optional<QString>> ha = localidadePostal(db, codigo);
     if (!ha)
         return Resultado(ha);
@@ -69,7 +69,7 @@ ResultadoDe<bool> acrescentaPostal(QSqlDatabase db, int codigo, const QString& l
     if (!ModBD::corre(q, QStringLiteral("INSERT INTO vrelcpl (CPL_COD, CPL_LOCAL) VALUES (?, ?)"), {codigo, localidade}))
         return ModBD::falhaDe(q, db);
     if (!t.confirma())
-        return ModBD::falhaDe(t.erroBD(), db, t.erro());
+        return ModBD::falhaTransacao(db, t);
     return true;
 }
 

@@ -312,6 +312,7 @@ void FrmManContab::mostra()
 void FrmManContab::Limpar()
 {
     m_carregando = true;
+    m_sGravacaoPendente.clear();
     TxtCod->setText(QStringLiteral("0"));
     TxtData->setDate(dataTrabalho());
     TxtCli->setText(QStringLiteral("0"));
@@ -623,11 +624,13 @@ void FrmManContab::Gravar()
         d.sNumeroProposto = m_sNrDocOriginal;
     d.iCodUtil = ctx.iCodUtil;
     d.bChavesGuid = ctx.bUseGUID;
+    d.sGravacaoPendente = m_sGravacaoPendente;
     const bool novo = d.vChave.isNull();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Liquidacoes::ResultadoLiquidacao g = Liquidacoes::gravaLiquidacao(m_empresa, d);
     QApplication::restoreOverrideCursor();
+    m_sGravacaoPendente = d.sGravacaoPendente;
 
     if (!g) {
         Prompt::mostraFalha(g, {QString(), QStringLiteral("Erros"), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, 0});
@@ -711,6 +714,7 @@ void FrmManContab::BuscaCab()
         m_sNrDocOriginal = QStringLiteral("0");
         m_iCodEmpresaOriginal.reset();
         m_iAlteracoes.reset();
+        m_sGravacaoPendente.clear();
         TxtObs->clear();
         LMda->clear();
         LMda2->clear();
@@ -736,6 +740,7 @@ void FrmManContab::BuscaCab()
     m_sNrDocOriginal = TxtCod->text();
     m_iCodEmpresaOriginal = Regras::empresaDaLigacao(m_empresa);
     m_iAlteracoes = c.iAlteracoes;
+    m_sGravacaoPendente.clear();
     TxtObs->setPlainText(c.sObs);
     LMda->setText(c.sMoeda);
     LMda2->setText(Liquidacoes::legendaSegundaMoeda(c.sMoeda));

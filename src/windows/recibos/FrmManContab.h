@@ -155,6 +155,9 @@ private:
     QString m_sNrDocOriginal = QStringLiteral("0");
     // The change counter the stored document was loaded with (nothing for a new one).
     std::optional<qint64> m_iAlteracoes;
+    // The save mark of a save whose commit was in doubt and whose outcome is not known yet: the
+    // next save looks it up first (Liquidacoes::LiquidacaoAGravar::sGravacaoPendente).
+    QString m_sGravacaoPendente;
     double m_dblTotal = 0;
     bool m_carregando = false;
     bool m_mostrandoLinhas = false;
