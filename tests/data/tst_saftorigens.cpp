@@ -865,10 +865,12 @@ private slots:
         QVERIFY(e.aberta());
         QVERIFY(preparaEmpresa(e));
         QSqlDatabase db = e.bd();
-        QDate dia(2040, 1, 2);
+        // A month for each way (a monthly fee is billed once a month), a day for each currency.
+        QDate dia;
         for (int o = int(Origem::Digitado); o <= int(Origem::EscolhidasSemCodigo); ++o) {
             if (Origem(o) == Origem::Importado)
                 continue;
+            dia = QDate(2040, 1, 2).addMonths(o);
             for (const Moeda& m : kMoedas) {
                 criaDocumentos(e, Origem(o), m, dia);
                 if (QTest::currentTestFailed())
@@ -893,6 +895,7 @@ private slots:
         const QString caminho = pasta.filePath(QStringLiteral("troca.xml"));
         const ResultadoDe<ExportacaoDados::Contagem> ex = ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil);
         OVINTRA_VERIFICA(ex);
+        QVERIFY2(ex->total() > 150, qPrintable(QString::number(ex->total())));
         testetroca::esvazia(db);
         const ResultadoDe<ExportacaoDados::Contagem> im = ExportacaoDados::importa(db, caminho, testetroca::contexto(e));
         OVINTRA_VERIFICA(im);
