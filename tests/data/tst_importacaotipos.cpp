@@ -1141,6 +1141,43 @@ private slots:
         QVERIFY2(r.texto().contains(nome), qPrintable(r.texto()));
         QVERIFY2(!r.texto().startsWith(QString::fromUtf8("A empresa já tem")), qPrintable(r.texto()));
     }
+
+    // Outside test: the rates a file's documents give a third currency bound nothing when any of
+    // them may be forged. The dollar invoice of the file (10,00 USD of the dollar customer, which
+    // posts 10,00 whatever its rate) at the rate 100, and the euro sale's posting in the dollar
+    // account at 1 882,00 (its 18,82 EUR at that rate, 91 times the 20,70 its save posted at the
+    // table's 1,1): refused naming the sale, every row as it was. Stored today, an open item of
+    // 1 882,00 USD.
+    void forjadoCambioDoFicheiro_data() { testetroca::linhasTiposEChaves(); }
+    void forjadoCambioDoFicheiro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QString cve, eur;
+        QVERIFY(montaMoedas(db, guid, true, cve, eur));
+        const QString dolares =
+            testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE MOEDA_S = 3")).toString();
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("moedas.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        testetroca::esvazia(db);
+        const Linhas d = linhasDe(els, testerec::kFactura, dolares);
+        const Linhas b = linhasDe(els, testerec::kFactura, eur);
+        QVERIFY(d.cabecalho >= 0 && !b.movimentos.isEmpty());
+        els[d.cabecalho] = comColuna(els.at(d.cabecalho), QStringLiteral("CAMBIO_S"), QStringLiteral("100"));
+        els[b.movimentos.at(0)] = comColuna(els.at(b.movimentos.at(0)), QStringLiteral("MV_VAL"), QStringLiteral("1882"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+        QVERIFY2(r.texto().contains(QStringLiteral("1/") + eur), qPrintable(r.texto()));
+        QCOMPARE(testetroca::instantaneo(db), antes);
+    }
 };
 
 OVINTRA_PRAZOS(300, 1500)
