@@ -1178,6 +1178,38 @@ private slots:
         QVERIFY2(r.texto().contains(QStringLiteral("1/") + eur), qPrintable(r.texto()));
         QCOMPARE(testetroca::instantaneo(db), antes);
     }
+
+    // Outside test: a closing the company's later saves made stale. The stock closed at kFecho,
+    // the administrator puts the closing date back and an invoice of 1 A1 is saved at kFecho
+    // after the closing ran, as the program lets him; the untouched export imports whole into the
+    // company emptied (the closing's counts are those of the documents stored before it ran,
+    // which the file's creation order tells).
+    void genuinoFechoReaberto_data() { testetroca::linhasTiposEChaves(); }
+    void genuinoFechoReaberto()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        QList<Documento> feitos;
+        QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
+        QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+        testsupport::DocumentoTeste d{testerec::kFactura, kFecho, QStringLiteral("CLI"), 1};
+        d.chavesGuid = guid;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 12.34, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
+    }
 };
 
 OVINTRA_PRAZOS(300, 1500)
