@@ -956,12 +956,11 @@ constexpr int kDocumentosPorLote = 100;
 // Article codes of the lines looked up in the company in one statement.
 constexpr int kArtigosPorConsulta = 200;
 // How far a posting in a third currency may be from the document's total converted at a rate
-// of that currency which the file or the rate table gives (a percentage either way, as a factor,
-// and a unit of the currency's last decimal): the moves of a rate between the day a document was
-// made and the rates the import knows of. Beyond it the file's amount is no conversion the save
-// made.
+// of that currency which the file or the rate table gives (a percentage of that value either
+// way, and a unit of the currency's last decimal): the moves of a rate between the day a
+// document was made and the rates the import knows of. Beyond it the file's amount is no
+// conversion the save made.
 constexpr int kMargemPercentagem = 30;
-constexpr double kMargemConversao = 1 + kMargemPercentagem / 100.0;
 // The rates of one currency that the file's documents give, kept at most.
 constexpr int kCambiosPorMoeda = 64;
 
@@ -1138,7 +1137,7 @@ private:
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // The amount the file's posting holds, in a third currency (neither the document's nor the
     // company's) that the party keeps its account in: taken when it is the document's total at a
-    // rate of that currency the file or the rate table gives, or within kMargemConversao of one;
+    // rate of that currency the file or the rate table gives, or within kMargemPercentagem of one;
     // else nothing, and why, worded.
     std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
                                            QString& porque);
@@ -3139,10 +3138,13 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
     for (const double cambio : cambios)
         if (sinal && Dinheiro::emCentimos(convertido(cambio)) == Dinheiro::emCentimos(valor))
             return valor;
+    // Within kMargemPercentagem of the converted total and a unit, either way, in the currency's
+    // own decimals.
     for (const double cambio : cambios) {
         const double esperado = std::fabs(convertido(cambio));
-        if (sinal && std::fabs(valor) <= esperado * kMargemConversao + unidade + 5e-8
-            && std::fabs(valor) * kMargemConversao + unidade + 5e-8 >= esperado)
+        const double desvio = std::fabs(Dinheiro::diferenca(std::fabs(valor), esperado, casas));
+        const double margem = Dinheiro::soma({esperado * kMargemPercentagem / 100.0, unidade}, casas);
+        if (sinal && std::llround(desvio / unidade) <= std::llround(margem / unidade))
             return valor;
     }
     const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
