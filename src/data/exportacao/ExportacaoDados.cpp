@@ -1217,6 +1217,7 @@ private:
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
+    QSet<QString> m_nomesFicheiro;           // the documents of the file by name
     qint64 m_porJulgar = 0;                 // documents written and not judged yet (or to judge again)
     int m_corrente = -1;                    // the document whose lines the file is giving
     std::vector<Registo> m_linhasCorrentes; // and its lines so far
@@ -1409,16 +1410,32 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     ++m_contagem.cabecalhos;
     const int iChave = l.indice(kChaveCabecalho);
     const QString antiga = iChave >= 0 ? l.valores.at(iChave).toString() : QString();
-    if (iChave >= 0 && m_porChave.contains(antiga))
-        return recusaTroca(QString::fromUtf8("O ficheiro tem o cabeçalho de chave %1 duas vezes. Nada foi importado.").arg(antiga));
-
-    // The closing date.
     const int iData = l.indice("DATA_DOC_S");
     const int iTipo = l.indice("TIPO_DOC_S");
     const int iNumero = l.indice("NRDOC_S");
     const QString tipoDoc = iTipo >= 0 ? l.valores.at(iTipo).toString() : QString();
     const QString numero = iNumero >= 0 ? l.valores.at(iNumero).toString() : QString();
     const QString nomeDoc = tipoDoc + QLatin1Char('/') + numero;
+
+    // A document the file brings twice, under one header key or two.
+    const auto duasVezes = [&] {
+        return recusaTroca(QString::fromUtf8("O documento %1 vem duas vezes no ficheiro. Nada foi importado.").arg(nomeDoc));
+    };
+    if (iChave >= 0)
+        if (const auto it = m_porChave.constFind(antiga); it != m_porChave.cend()) {
+            const QString& outro = m_documentos[std::size_t(*it)].nome;
+            if (outro == nomeDoc)
+                return duasVezes();
+            return recusaTroca(QString::fromUtf8("Os documentos %1 e %2 vêm no mesmo cabeçalho do ficheiro. Nada foi importado.")
+                                   .arg(outro, nomeDoc));
+        }
+    if (iNumero >= 0 && !l.valores.at(iNumero).isNull()) {
+        if (m_nomesFicheiro.contains(nomeDoc))
+            return duasVezes();
+        m_nomesFicheiro.insert(nomeDoc);
+    }
+
+    // The closing date.
     verificaFecho(l, "DATA_DOC_S", nomeDoc);
 
     // A document of a type the company has: no save writes one of another.
