@@ -1999,7 +1999,7 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
               cComissao = colunasLinhas.id("COMV_LS"), cEncomenda = colunasLinhas.id("Encom_LS"),
               cSerie = colunasLinhas.id("nserie"), cRet = colunasLinhas.id("Ret"), cEncTipo = colunasLinhas.id("Encomt_ls"),
               cCor = colunasLinhas.id("Cor"), cTamanho = colunasLinhas.id("Tamanho"), cCusto = colunasLinhas.id("Custo"),
-              cDocPago = colunasLinhas.id("DOCPAGO_LS");
+              cDocPago = colunasLinhas.id("DOCPAGO_LS"), cArmazem = colunasLinhas.id("ARMAZEM_LS");
     std::vector<Movimentos::LinhaMovimento> lidas;
     lidas.reserve(linhas.size());
     for (const Registo& g : linhas)
@@ -2042,10 +2042,20 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
                                           QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
                                           QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"),
                                           QStringLiteral("MEDIDA2_LS")};
+    // Each at its header's warehouse, as the save writes it; an integration writes each line at the
+    // warehouse of the note it came from and names the notes on its lines, which a transformation
+    // copies with them, or, summing the notes' lines by article, at none (0).
+    const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(),
+                                       [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
+    static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
+    const QVariantList armazem{Campos::codigoDeCampo(valor("ARMAZEM_S"))};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const int n = int(i) + 1;
         const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0};
-        if (const QStringList dl = diferencasRegisto("linha de movimento", kLinhas, linhas[i], colunasLinha, vs, 0); !dl.isEmpty())
+        QStringList dl = diferencasRegisto("linha de movimento", kLinhas, linhas[i], colunasLinha, vs, 0);
+        if (!integrada && Campos::codigoDeCampo(linhas[i].valor(cArmazem)) != 0)
+            dl << diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, armazem, 0);
+        if (!dl.isEmpty())
             return recusaLinha(d, n, dl);
     }
     // What it names, among the company's choices.
@@ -2057,8 +2067,7 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     f.lanca = d.tipo->lanca() && !anulado;
     f.dVencimento = v.dVencimento.value_or(data);
     f.dDataDocumento = data;
-    f.integrada = std::any_of(linhas.cbegin(), linhas.cend(),
-                              [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
+    f.integrada = integrada;
     f.iMoeda = int(codigoMoeda);
     f.sTipoTer = tipoTer;
     f.lCodTer = qint32(codTer);
