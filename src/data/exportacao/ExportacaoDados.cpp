@@ -961,6 +961,10 @@ constexpr int kArtigosPorConsulta = 200;
 // document was made and the rates the import knows of. Beyond it the file's amount is no
 // conversion the save made.
 constexpr int kMargemPercentagem = 30;
+// How far the rate of a currency that a document of the file gives may be from the rate table's,
+// as a factor either way, to count as a rate that currency had: a rate that doubled or halved
+// since. A rate beyond it would take any amount in that currency for a conversion.
+constexpr double kFactorCambioFicheiro = 2;
 // The rates of one currency that the file's documents give, kept at most.
 constexpr int kCambiosPorMoeda = 64;
 
@@ -1137,8 +1141,9 @@ private:
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // The amount the file's posting holds, in a third currency (neither the document's nor the
     // company's) that the party keeps its account in: taken when it is the document's total at a
-    // rate of that currency the file or the rate table gives, or within kMargemPercentagem of one;
-    // else nothing, and why, worded.
+    // rate of that currency the rate table gives, or a document of the file within
+    // kFactorCambioFicheiro of the table's, or within kMargemPercentagem of one; else nothing, and
+    // why, worded.
     std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
                                            QString& porque);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
@@ -3151,10 +3156,12 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
     const int casas = feito.terceiro->vCasas.isNull() ? 0 : feito.terceiro->vCasas.toInt();
     const double unidade = std::pow(10.0, -casas);
     // The rates of the party's currency that the import knows of: the rate table's, and those of
-    // the file's documents in that currency.
-    QList<double> cambios{Dinheiro::cambio(feito.terceiro->vCambio).value_or(1)};
+    // the file's documents in that currency within kFactorCambioFicheiro of it (any document's
+    // rate may be forged).
+    const double tabela = Dinheiro::cambio(feito.terceiro->vCambio).value_or(1);
+    QList<double> cambios{tabela};
     for (const double x : m_cambiosFicheiro.value(moedaTer))
-        if (!cambios.contains(x))
+        if (!cambios.contains(x) && x * kFactorCambioFicheiro >= tabela && x <= tabela * kFactorCambioFicheiro)
             cambios << x;
     const auto convertido = [&](double cambio) {
         return ContasCorrentes::valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, c.dblCambio, int(moedaTer), cambio, casas);
