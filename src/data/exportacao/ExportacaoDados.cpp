@@ -2285,18 +2285,23 @@ Resultado Importacao::contaFechos()
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!ModBD::corre(q,
-                          QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S >= ? AND "
-                                         "DATA_DOC_S < ?"),
+                          QStringLiteral("SELECT COUNT(*), MIN(%1) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S >= ? AND "
+                                         "DATA_DOC_S < ?")
+                              .arg(QLatin1String(Esquema::kOrdemCabecalho)),
                           {EncerramentoStock::kTipo, data, data.addDays(1)})
             || !q.next())
             return ModBD::falhaDe(q, m_db);
+        // A file that carries the order its rows were stored in is written in it: the closing
+        // counted what was stored before it ran, not what was saved at its date after it.
+        const QVariant antesDaOrdem = m_ordemNoFicheiro ? q.value(1) : QVariant();
         if (Campos::codigoDeCampo(q.value(0)) > qint64(documentos.size()))
             return recusaTroca(QString::fromUtf8("O ficheiro traz um encerramento de stock a %1, e a empresa já tem um "
                                                  "encerramento a essa data: um encerramento substitui o da sua data, o que a "
                                                  "importação não faz. Nada foi importado.")
                                    .arg(nomeData));
-        // What the closing counts at the date, with every document of the file in.
-        const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias = EncerramentoStock::existencias(m_db, data);
+        // What the closing counts at the date, with every document of the file stored before it in.
+        const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias =
+            EncerramentoStock::existencias(m_db, data, antesDaOrdem);
         if (!existencias)
             return Resultado(existencias);
         QHash<QPair<qint32, QString>, double> calculadas;
