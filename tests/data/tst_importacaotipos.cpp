@@ -901,9 +901,11 @@ private slots:
             const QString numero = numeroDe(testerec::kFactura);
             const Linhas venda = linhasDe(els, testerec::kFactura, numero);
             if (caso == ArmazemEmBranco) {
-                // The window's blank entry: no warehouse.
+                // The window's blank entry: no warehouse, on the header and so on every line.
                 els[venda.cabecalho].texto.replace(expressaoColuna(QStringLiteral("ARMAZEM_S")),
                                                    QStringLiteral("<ARMAZEM_S nulo=\"1\"/>"));
+                for (qsizetype i : venda.linhas)
+                    els[i].texto.replace(expressaoColuna(QStringLiteral("ARMAZEM_LS")), QStringLiteral("<ARMAZEM_LS nulo=\"1\"/>"));
                 break;
             }
             const QString armazem = caso == ArmazemInexistente ? QStringLiteral("3") : QStringLiteral("-1");

@@ -2047,25 +2047,29 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
                                           QStringLiteral("NRDOC_LS"), QStringLiteral("TIPTER_LS"),
                                           QStringLiteral("NRCLI_LS"), QStringLiteral("MEDIDA1_LS"),
                                           QStringLiteral("MEDIDA2_LS")};
-    // Each at its header's warehouse, as the save writes it; an integration writes each line at the
-    // warehouse of the note it came from and names the notes on its lines, which a transformation
-    // copies with them, or, summing the notes' lines by article, at none (0).
-    const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(),
-                                       [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
-    static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
-    const QVariantList armazem{Campos::codigoDeCampo(valor("ARMAZEM_S"))};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const int n = int(i) + 1;
         const QVariantList vs{n, n, data, d.iTipoDoc, d.numero, tipoTer, codTer, 0, 0};
-        QStringList dl = diferencasRegisto("linha de movimento", kLinhas, linhas[i], colunasLinha, vs, 0);
-        if (!integrada && Campos::codigoDeCampo(linhas[i].valor(cArmazem)) != 0)
-            dl << diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, armazem, 0);
-        if (!dl.isEmpty())
+        if (const QStringList dl = diferencasRegisto("linha de movimento", kLinhas, linhas[i], colunasLinha, vs, 0); !dl.isEmpty())
             return recusaLinha(d, n, dl);
     }
     // What it names, among the company's choices.
     if (Resultado r = verificaReferencias(d, cabecalho, linhas, doc.iTipoMov); !r)
         return r;
+    // Each line at its header's warehouse, as the save writes it; an integration writes each line
+    // at the warehouse of the note it came from and names the notes on its lines, which a
+    // transformation copies with them, or, summing the notes' lines by article, at none (0).
+    const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(),
+                                       [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
+    if (!integrada) {
+        static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
+        const QVariantList armazem{Campos::codigoDeCampo(valor("ARMAZEM_S"))};
+        for (std::size_t i = 0; i < linhas.size(); ++i)
+            if (Campos::codigoDeCampo(linhas[i].valor(cArmazem)) != 0)
+                if (const QStringList dl = diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, armazem, 0);
+                    !dl.isEmpty())
+                    return recusaLinha(d, int(i) + 1, dl);
+    }
 
     // Its posting, made when the file's posting of it is read, from its header as it stands.
     LancamentoFeito& f = m_lancamentos[{d.iTipoDoc + 1000, d.numero}];
