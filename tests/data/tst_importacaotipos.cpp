@@ -1144,6 +1144,40 @@ private slots:
         QVERIFY2(!r.texto().startsWith(QString::fromUtf8("A empresa já tem")), qPrintable(r.texto()));
     }
 
+    // Two documents of the file under one header key: refused naming both, as the file's, every
+    // row as it was.
+    void documentosNumaChave_data() { testetroca::linhasTiposEChaves(); }
+    void documentosNumaChave()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QString cve, eur;
+        QVERIFY(montaMoedas(db, guid, false, cve, eur));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("chave.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        testetroca::esvazia(db);
+        const Linhas a = linhasDe(els, testerec::kFactura, cve);
+        const Linhas b = linhasDe(els, testerec::kFactura, eur);
+        QVERIFY(a.cabecalho >= 0 && b.cabecalho >= 0);
+        els[b.cabecalho] = comColuna(els.at(b.cabecalho), QStringLiteral("CHAVE_CABECALHO"),
+                                     coluna(els.at(a.cabecalho), QStringLiteral("CHAVE_CABECALHO")));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+        const QString primeiro = QStringLiteral("%1/%2").arg(testerec::kFactura).arg(a.cabecalho < b.cabecalho ? cve : eur);
+        const QString segundo = QStringLiteral("%1/%2").arg(testerec::kFactura).arg(a.cabecalho < b.cabecalho ? eur : cve);
+        QCOMPARE(r.texto(), QString::fromUtf8("Os documentos %1 e %2 vêm no mesmo cabeçalho do ficheiro. Nada foi importado.")
+                                .arg(primeiro, segundo));
+        QCOMPARE(testetroca::instantaneo(db), antes);
+    }
+
     // Outside test: the rates a file's documents give a third currency bound nothing when any of
     // them may be forged. The dollar invoice of the file (10,00 USD of the dollar customer, which
     // posts 10,00 whatever its rate) at the rate 100, and the euro sale's posting in the dollar
