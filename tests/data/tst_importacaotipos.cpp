@@ -901,9 +901,11 @@ private slots:
             const QString numero = numeroDe(testerec::kFactura);
             const Linhas venda = linhasDe(els, testerec::kFactura, numero);
             if (caso == ArmazemEmBranco) {
-                // The window's blank entry: no warehouse.
+                // The window's blank entry: no warehouse, on the header and so on every line.
                 els[venda.cabecalho].texto.replace(expressaoColuna(QStringLiteral("ARMAZEM_S")),
                                                    QStringLiteral("<ARMAZEM_S nulo=\"1\"/>"));
+                for (qsizetype i : venda.linhas)
+                    els[i].texto.replace(expressaoColuna(QStringLiteral("ARMAZEM_LS")), QStringLiteral("<ARMAZEM_LS nulo=\"1\"/>"));
                 break;
             }
             const QString armazem = caso == ArmazemInexistente ? QStringLiteral("3") : QStringLiteral("-1");
@@ -961,6 +963,288 @@ private slots:
         }
         const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
         QCOMPARE(exportado(db, reexportado), canonicas(els));
+    }
+
+    // Outside test: a warehouse the company has, forged on a line or on the header of each
+    // document an editor save wrote. The save writes every line at its header's warehouse
+    // (an integration keeps the notes' own, and names them in DOCPAGO_LS), so a line at another
+    // warehouse, or a header moved to another warehouse over its lines, is no document the save
+    // makes: refused naming the document, every row as it was. Stored today: the stock by
+    // warehouse and the article statements read the line's warehouse, other figures the
+    // header's.
+    void forjadoArmazemQueAEmpresaTem_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("naLinha");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (bool naLinha : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           naLinha ? QString::fromUtf8("linha no armazém 2")
+                                                                                   : QString::fromUtf8("cabeçalho no armazém 2"))))
+                        << t << guid << naLinha;
+    }
+    void forjadoArmazemQueAEmpresaTem()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, naLinha);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        const Exportacao* x = exportacao(e, tipo, guid);
+        QVERIFY(x);
+        const QList<Elemento> todos = elementos(x->ficheiro);
+        QStringList erros;
+        int vistos = 0;
+        for (const Documento& d : x->documentos) {
+            if (d.escritor != Escritor::Editor)
+                continue;
+            QList<Elemento> els = ficheiroDoDocumento(todos, d);
+            const Linhas proprias = linhasDe(els, d.tipo, d.numero);
+            QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
+            const qsizetype i = naLinha ? proprias.linhas.first() : proprias.cabecalho;
+            const QString coluna = naLinha ? QStringLiteral("ARMAZEM_LS") : QStringLiteral("ARMAZEM_S");
+            // The documents of the model are all of warehouse 1 (the transfer's destination is 2).
+            if (testetroca::coluna(els.at(i), coluna) != QLatin1String("1"))
+                continue;
+            ++vistos;
+            els[i] = comColuna(els.at(i), coluna, QStringLiteral("2"));
+            QTemporaryDir dir;
+            const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
+            QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+            const QStringList antes = testetroca::instantaneo(db);
+            const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+            const QString nome = QStringLiteral("%1/%2").arg(d.tipo).arg(d.numero);
+            if (r.ok) {
+                erros << nome + QString::fromUtf8(": guardado com %1 = 2").arg(coluna);
+                esvazia(db);
+            } else if (!r.recusado() || !r.texto().contains(nome)) {
+                erros << nome + QStringLiteral(": ") + r.texto();
+            } else if (testetroca::instantaneo(db) != antes) {
+                erros << nome + QString::fromUtf8(": a empresa mudou");
+            }
+        }
+        QVERIFY(vistos > 5);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+    }
+
+    // Outside test: the untouched export of a company whose parties and rates moved on after
+    // their documents were saved, as the program lets them, imports whole into it emptied. A
+    // customer deactivated since (its card's "desactivado"), whose invoices, delivery notes and
+    // orders the file holds; and the dollar's rate in the table raised from 1,1 to 1,45 after a
+    // sale of 18,82 EUR was posted at 20,70 USD in a dollar customer's account: 27,29 at the new
+    // rate, 20,70 within 30 % of it and a unit (6,59 off, 8,20 allowed), the margin the import's
+    // refusal states ("nem está a menos de 30 % desse valor").
+    void genuinoAposMudancas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("desactivado");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (bool desactivado : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           desactivado
+                                                                               ? QString::fromUtf8("cliente desactivado depois")
+                                                                               : QString::fromUtf8("dólar a 1,45 depois"))))
+                        << t << guid << desactivado;
+    }
+    void genuinoAposMudancas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, desactivado);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("genuino.xml"));
+        qint64 linhas = 0;
+        if (desactivado) {
+            preparaEmpresa(db);
+            const Exportacao* x = exportacao(e, tipo, guid);
+            QVERIFY(x);
+            QVERIFY(testetroca::escreve(caminho, x->ficheiro));
+            linhas = elementos(x->ficheiro).size();
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET desactivado = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
+                                 {QDateTime(QDate(2024, 8, 1), QTime(9, 0))});
+        } else {
+            QString cve, eur;
+            QVERIFY(montaMoedas(db, guid, false, cve, eur));
+            const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            OVINTRA_VERIFICA(ex);
+            linhas = ex->total();
+            testetroca::esvazia(db);
+            testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.45 WHERE MOEDAS_COD = 3"));
+        }
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->total(), linhas);
+    }
+
+    // Outside test: a file that brings an invoice twice, under a second header key or the same
+    // one, into the company emptied, is refused naming the document as the file's twice, not as
+    // one the company has ("A empresa já tem documentos com estes tipos e números", untrue: the
+    // company has none) nor by the file's key alone.
+    void documentoDuasVezes_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("outraChave");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (bool outraChave : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           outraChave ? QStringLiteral("outra chave")
+                                                                                      : QStringLiteral("a mesma chave"))))
+                        << t << guid << outraChave;
+    }
+    void documentoDuasVezes()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, outraChave);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        const Exportacao* x = exportacao(e, tipo, guid);
+        QVERIFY(x);
+        const auto d = std::find_if(x->documentos.cbegin(), x->documentos.cend(),
+                                    [](const Documento& d) { return d.tipo == testerec::kFactura && d.escritor == Escritor::Editor; });
+        QVERIFY(d != x->documentos.cend());
+        QList<Elemento> els = ficheiroDoDocumento(elementos(x->ficheiro), *d);
+        const Linhas proprias = linhasDe(els, d->tipo, d->numero);
+        QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
+        const QString chave = outraChave ? (guid ? QStringLiteral("{0A0B0C0D-0000-4000-8000-0000000000AB}") : QStringLiteral("987654"))
+                                         : coluna(els.at(proprias.cabecalho), QStringLiteral("CHAVE_CABECALHO"));
+        // The document's lines again after its own, and its header again after its own.
+        QList<Elemento> copia;
+        for (qsizetype i : proprias.linhas)
+            copia << comColuna(els.at(i), QStringLiteral("CAB_NUMERO"), chave);
+        qsizetype depois = proprias.linhas.last() + 1;
+        for (const Elemento& c : copia)
+            els.insert(depois++, c);
+        els.insert(proprias.cabecalho + 1, comColuna(els.at(proprias.cabecalho), QStringLiteral("CHAVE_CABECALHO"), chave));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("duas.xml"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), qPrintable(r.texto()));
+        QCOMPARE(testetroca::instantaneo(db), antes);
+        const QString nome = QStringLiteral("%1/%2").arg(d->tipo).arg(d->numero);
+        QVERIFY2(r.texto().contains(nome), qPrintable(r.texto()));
+        QVERIFY2(!r.texto().startsWith(QString::fromUtf8("A empresa já tem")), qPrintable(r.texto()));
+    }
+
+    // Two documents of the file under one header key: refused naming both, as the file's, every
+    // row as it was.
+    void documentosNumaChave_data() { testetroca::linhasTiposEChaves(); }
+    void documentosNumaChave()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QString cve, eur;
+        QVERIFY(montaMoedas(db, guid, false, cve, eur));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("chave.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        testetroca::esvazia(db);
+        const Linhas a = linhasDe(els, testerec::kFactura, cve);
+        const Linhas b = linhasDe(els, testerec::kFactura, eur);
+        QVERIFY(a.cabecalho >= 0 && b.cabecalho >= 0);
+        els[b.cabecalho] = comColuna(els.at(b.cabecalho), QStringLiteral("CHAVE_CABECALHO"),
+                                     coluna(els.at(a.cabecalho), QStringLiteral("CHAVE_CABECALHO")));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+        const QString primeiro = QStringLiteral("%1/%2").arg(testerec::kFactura).arg(a.cabecalho < b.cabecalho ? cve : eur);
+        const QString segundo = QStringLiteral("%1/%2").arg(testerec::kFactura).arg(a.cabecalho < b.cabecalho ? eur : cve);
+        QCOMPARE(r.texto(), QString::fromUtf8("Os documentos %1 e %2 vêm no mesmo cabeçalho do ficheiro. Nada foi importado.")
+                                .arg(primeiro, segundo));
+        QCOMPARE(testetroca::instantaneo(db), antes);
+    }
+
+    // Outside test: the rates a file's documents give a third currency bound nothing when any of
+    // them may be forged. The dollar invoice of the file (10,00 USD of the dollar customer, which
+    // posts 10,00 whatever its rate) at the rate 100, and the euro sale's posting in the dollar
+    // account at 1 882,00 (its 18,82 EUR at that rate, 91 times the 20,70 its save posted at the
+    // table's 1,1): refused naming the sale, every row as it was. Stored today, an open item of
+    // 1 882,00 USD.
+    void forjadoCambioDoFicheiro_data() { testetroca::linhasTiposEChaves(); }
+    void forjadoCambioDoFicheiro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QString cve, eur;
+        QVERIFY(montaMoedas(db, guid, true, cve, eur));
+        const QString dolares =
+            testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE MOEDA_S = 3")).toString();
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("moedas.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        testetroca::esvazia(db);
+        const Linhas d = linhasDe(els, testerec::kFactura, dolares);
+        const Linhas b = linhasDe(els, testerec::kFactura, eur);
+        QVERIFY(d.cabecalho >= 0 && !b.movimentos.isEmpty());
+        els[d.cabecalho] = comColuna(els.at(d.cabecalho), QStringLiteral("CAMBIO_S"), QStringLiteral("100"));
+        els[b.movimentos.at(0)] = comColuna(els.at(b.movimentos.at(0)), QStringLiteral("MV_VAL"), QStringLiteral("1882"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+        QVERIFY2(r.texto().contains(QStringLiteral("1/") + eur), qPrintable(r.texto()));
+        QCOMPARE(testetroca::instantaneo(db), antes);
+    }
+
+    // Outside test: a closing the company's later saves made stale. The stock closed at kFecho,
+    // the administrator puts the closing date back and an invoice of 1 A1 is saved at kFecho
+    // after the closing ran, as the program lets him; the untouched export imports whole into the
+    // company emptied (the closing's counts are those of the documents stored before it ran,
+    // which the file's creation order tells).
+    void genuinoFechoReaberto_data() { testetroca::linhasTiposEChaves(); }
+    void genuinoFechoReaberto()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        QList<Documento> feitos;
+        QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
+        QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+        testsupport::DocumentoTeste d{testerec::kFactura, kFecho, QStringLiteral("CLI"), 1};
+        d.chavesGuid = guid;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 12.34, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
     }
 };
 

@@ -18,6 +18,7 @@
 // OVINTRA_USES_MARIADB
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/IntegracaoGuias.h"
@@ -847,6 +848,60 @@ private slots:
         // The database's own match, which the line's reason follows.
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {codigo}).toInt(),
                  esperado.isNull() ? 0 : 1);
+    }
+
+    // Outside test: the data exchange's import meets every producer. A company with a document of
+    // every way of the table (but the import itself) in euros, dollars and escudos, exported to
+    // the exchange file untouched, imported into it emptied: whole, every row the same but for its
+    // key.
+    void trocaDeTodasAsOrigens_data() { testsupport::linhasTiposBDChaves(); }
+    void trocaDeTodasAsOrigens()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        empresas.fecha();
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QVERIFY(preparaEmpresa(e));
+        QSqlDatabase db = e.bd();
+        // A month for each way (a monthly fee is billed once a month), a day for each currency.
+        QDate dia;
+        for (int o = int(Origem::Digitado); o <= int(Origem::EscolhidasSemCodigo); ++o) {
+            if (Origem(o) == Origem::Importado)
+                continue;
+            dia = QDate(2040, 1, 2).addMonths(o);
+            for (const Moeda& m : kMoedas) {
+                criaDocumentos(e, Origem(o), m, dia);
+                if (QTest::currentTestFailed())
+                    return;
+                dia = dia.addDays(1);
+            }
+        }
+        // And an invoice in dollars cancelled after its save.
+        {
+            const QVariant chave = grava(db, guid, 1, dia, cliente(kMoedas[1]), kMoedas[1], linhasFactura());
+            QVERIFY(chave.isValid());
+            Movimentos::PedidoAnulacao p;
+            p.vChave = chave;
+            p.iTipoDoc = 1;
+            p.iCodUtil = ModMain::ctx().iCodUtil;
+            OVINTRA_VERIFICA(Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; }));
+        }
+        QStringList antes[3];
+        for (int i = 0; i < 3; ++i)
+            antes[i] = testetroca::linhasDaTroca(db, ExportacaoDados::tabelas().at(i));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("troca.xml"));
+        const ResultadoDe<ExportacaoDados::Contagem> ex = ExportacaoDados::exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        QVERIFY2(ex->total() > 150, qPrintable(QString::number(ex->total())));
+        testetroca::esvazia(db);
+        const ResultadoDe<ExportacaoDados::Contagem> im = ExportacaoDados::importa(db, caminho, testetroca::contexto(e));
+        OVINTRA_VERIFICA(im);
+        QCOMPARE(im->total(), ex->total());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(testetroca::linhasDaTroca(db, ExportacaoDados::tabelas().at(i)), antes[i]);
     }
 };
 

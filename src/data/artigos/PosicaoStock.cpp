@@ -196,6 +196,7 @@ PedidoLinhas pedidoDe(const QStringList& codigos, const Pedido& p, const QDate& 
     l.armazem = p.armazem;
     l.semFechoDoDia = p.semFechoDoDia;
     l.semCabecalho = p.semCabecalho;
+    l.antesDaOrdem = p.antesDaOrdem;
     l.artigos = codigos;
     return l;
 }
@@ -325,6 +326,10 @@ InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p)
     if (p.semCabecalho.isValid() && !p.semCabecalho.isNull()) {
         w += QStringLiteral(" AND l.CAB_NUMERO <> :stkSemCabecalho");
         v.insert(QStringLiteral("stkSemCabecalho"), p.semCabecalho);
+    }
+    if (!p.antesDaOrdem.isNull()) {
+        w += QStringLiteral(" AND c.%1 < :stkAntesDaOrdem").arg(QLatin1String(Esquema::kOrdemCabecalho));
+        v.insert(QStringLiteral("stkAntesDaOrdem"), p.antesDaOrdem);
     }
     QString colunas = p.colunas;
     if (p.agrupamento.isEmpty()) {

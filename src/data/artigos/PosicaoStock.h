@@ -112,6 +112,9 @@ struct Pedido {
     // A header key whose stored lines are left out (Null: none): the document being edited,
     // whose saved lines its own new figures replace.
     QVariant semCabecalho;
+    // Only the lines of headers stored before this creation order (Null: of every header): the
+    // stock a closing counted when it ran, whatever was stored after it.
+    QVariant antesDaOrdem;
     // Costs in this currency (none: the line values in each document's currency's decimals,
     // the average cost in two).
     std::optional<Moeda> moeda;
@@ -150,6 +153,7 @@ struct PedidoLinhas {
     qint32 armazem = kTodosArmazens;
     bool semFechoDoDia = false;             // leaves out the closings dated on `ate`
     QVariant semCabecalho;                  // a header key whose lines are left out (Null: none)
+    QVariant antesDaOrdem;                  // only headers stored before this creation order (Null: all)
     QStringList artigos;                    // these codes (empty: every article the condition takes)
     QString colunas;                        // the select list
     QString juncoes;                        // further joins over l and c

@@ -590,13 +590,14 @@ QVariantList valoresLinha(const QVariant& chave, int linha, const QDate& data, q
             0,     0,     0,    0,       QStringLiteral("")};
 }
 
-ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data)
+ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem)
 {
     const ResultadoDe<QList<qint32>> armazens = armazensDoFecho(db);
     if (!armazens)
         return Resultado(armazens);
     PosicaoStock::Pedido pedido;
     pedido.data = data;
+    pedido.antesDaOrdem = antesDaOrdem;
     QList<Existencia> r;
     qint32 armazem = 0;
     const Resultado feito = percorre(

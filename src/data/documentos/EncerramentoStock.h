@@ -165,7 +165,9 @@ struct Existencia {
     QString artigo;
     double quantidade = 0;
 };
-ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data);
+// antesDaOrdem: of the headers stored before this creation order only (Null: of every header),
+// the counts of a closing stored with that order when it ran.
+ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem = QVariant());
 
 // The messages.
 QString textoConcluido();    // "Encerramento concluído!"

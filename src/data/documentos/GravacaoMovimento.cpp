@@ -10,6 +10,7 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
+#include "base/Campos.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -385,6 +386,7 @@ struct DadosVerificacao {
     MoedaTerceiro moedaTer;
     double plafond = 0;
     bool desactivado = false;
+    QDate dDesactivado;             // the day the party was deactivated, when it reads as a date
     bool terceiroExiste = false;
     bool moedaExiste = false;
     TipoLido tipo;
@@ -435,6 +437,7 @@ Resultado leVerificacao(QSqlDatabase db, const DocumentoMovimento& doc, const Co
             l.terceiroExiste = true;
             l.plafond = q.value(1).toDouble();
             l.desactivado = !q.value(2).isNull();
+            l.dDesactivado = Campos::dataDeCampo(q.value(2));
             l.moedaTer.existe = true;
             l.moedaTer.iMoeda = q.value(3).toInt();
             l.moedaTer.vCambio = q.value(4);
@@ -547,7 +550,9 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
     const std::optional<qint64>& diasCondicao = l.diasCondicao;
     const MoedaTerceiro& moedaTer = l.moedaTer;
     const double plafond = l.plafond;
-    const bool desactivado = l.desactivado;
+    // A party deactivated is moved by no save from the day it was deactivated: a document alone
+    // dated before that day was saved while it was active.
+    const bool desactivado = l.desactivado && !(l.bSoDocumento && l.dDesactivado.isValid() && c.dData < l.dDesactivado);
     const bool terceiroExiste = l.terceiroExiste;
     const bool moedaExiste = l.moedaExiste;
     const TipoLido& tipo = l.tipo;

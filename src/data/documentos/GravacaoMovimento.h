@@ -81,11 +81,11 @@ private:
 };
 
 // The same checks of what the document is, with its totals computed again (doc.calculo): its
-// dates, values and VAT rates, its party (existing when its type posts, and active), its
-// currency, its number and the user's right; not those that belong to a desk's moment of saving
-// (the party's credit limit against its balance then, the previous number's date question, a
-// number typed twice). The data exchange's import judges each document of a file by them, their
-// reads kept in leituras for the whole file.
+// dates, values and VAT rates, its party (existing when its type posts, and not deactivated on
+// or before the document's date), its currency, its number and the user's right; not those that
+// belong to a desk's moment of saving (the party's credit limit against its balance then, the
+// previous number's date question, a number typed twice). The data exchange's import judges
+// each document of a file by them, their reads kept in leituras for the whole file.
 ResultadoGravacaoMovimento verificaDocumento(QSqlDatabase db, DocumentoMovimento& doc, const ContextoGravacao& ctx,
                                              LeiturasVerificacao* leituras = nullptr);
 

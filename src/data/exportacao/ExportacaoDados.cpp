@@ -956,12 +956,15 @@ constexpr int kDocumentosPorLote = 100;
 // Article codes of the lines looked up in the company in one statement.
 constexpr int kArtigosPorConsulta = 200;
 // How far a posting in a third currency may be from the document's total converted at a rate
-// of that currency which the file or the rate table gives (a percentage either way, as a factor,
-// and a unit of the currency's last decimal): the moves of a rate between the day a document was
-// made and the rates the import knows of. Beyond it the file's amount is no conversion the save
-// made.
+// of that currency which the file or the rate table gives (a percentage of that value either
+// way, and a unit of the currency's last decimal): the moves of a rate between the day a
+// document was made and the rates the import knows of. Beyond it the file's amount is no
+// conversion the save made.
 constexpr int kMargemPercentagem = 30;
-constexpr double kMargemConversao = 1 + kMargemPercentagem / 100.0;
+// How far the rate of a currency that a document of the file gives may be from the rate table's,
+// as a factor either way, to count as a rate that currency had: a rate that doubled or halved
+// since. A rate beyond it would take any amount in that currency for a conversion.
+constexpr double kFactorCambioFicheiro = 2;
 // The rates of one currency that the file's documents give, kept at most.
 constexpr int kCambiosPorMoeda = 64;
 
@@ -1138,8 +1141,9 @@ private:
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // The amount the file's posting holds, in a third currency (neither the document's nor the
     // company's) that the party keeps its account in: taken when it is the document's total at a
-    // rate of that currency the file or the rate table gives, or within kMargemConversao of one;
-    // else nothing, and why, worded.
+    // rate of that currency the rate table gives, or a document of the file within
+    // kFactorCambioFicheiro of the table's, or within kMargemPercentagem of one; else nothing, and
+    // why, worded.
     std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
                                            QString& porque);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
@@ -1218,6 +1222,7 @@ private:
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
+    QSet<QString> m_nomesFicheiro;           // the documents of the file by name
     qint64 m_porJulgar = 0;                 // documents written and not judged yet (or to judge again)
     int m_corrente = -1;                    // the document whose lines the file is giving
     std::vector<Registo> m_linhasCorrentes; // and its lines so far
@@ -1410,16 +1415,32 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     ++m_contagem.cabecalhos;
     const int iChave = l.indice(kChaveCabecalho);
     const QString antiga = iChave >= 0 ? l.valores.at(iChave).toString() : QString();
-    if (iChave >= 0 && m_porChave.contains(antiga))
-        return recusaTroca(QString::fromUtf8("O ficheiro tem o cabeçalho de chave %1 duas vezes. Nada foi importado.").arg(antiga));
-
-    // The closing date.
     const int iData = l.indice("DATA_DOC_S");
     const int iTipo = l.indice("TIPO_DOC_S");
     const int iNumero = l.indice("NRDOC_S");
     const QString tipoDoc = iTipo >= 0 ? l.valores.at(iTipo).toString() : QString();
     const QString numero = iNumero >= 0 ? l.valores.at(iNumero).toString() : QString();
     const QString nomeDoc = tipoDoc + QLatin1Char('/') + numero;
+
+    // A document the file brings twice, under one header key or two.
+    const auto duasVezes = [&] {
+        return recusaTroca(QString::fromUtf8("O documento %1 vem duas vezes no ficheiro. Nada foi importado.").arg(nomeDoc));
+    };
+    if (iChave >= 0)
+        if (const auto it = m_porChave.constFind(antiga); it != m_porChave.cend()) {
+            const QString& outro = m_documentos[std::size_t(*it)].nome;
+            if (outro == nomeDoc)
+                return duasVezes();
+            return recusaTroca(QString::fromUtf8("Os documentos %1 e %2 vêm no mesmo cabeçalho do ficheiro. Nada foi importado.")
+                                   .arg(outro, nomeDoc));
+        }
+    if (iNumero >= 0 && !l.valores.at(iNumero).isNull()) {
+        if (m_nomesFicheiro.contains(nomeDoc))
+            return duasVezes();
+        m_nomesFicheiro.insert(nomeDoc);
+    }
+
+    // The closing date.
     verificaFecho(l, "DATA_DOC_S", nomeDoc);
 
     // A document of a type the company has: no save writes one of another.
@@ -1983,7 +2004,7 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
               cComissao = colunasLinhas.id("COMV_LS"), cEncomenda = colunasLinhas.id("Encom_LS"),
               cSerie = colunasLinhas.id("nserie"), cRet = colunasLinhas.id("Ret"), cEncTipo = colunasLinhas.id("Encomt_ls"),
               cCor = colunasLinhas.id("Cor"), cTamanho = colunasLinhas.id("Tamanho"), cCusto = colunasLinhas.id("Custo"),
-              cDocPago = colunasLinhas.id("DOCPAGO_LS");
+              cDocPago = colunasLinhas.id("DOCPAGO_LS"), cArmazem = colunasLinhas.id("ARMAZEM_LS");
     std::vector<Movimentos::LinhaMovimento> lidas;
     lidas.reserve(linhas.size());
     for (const Registo& g : linhas)
@@ -2035,14 +2056,27 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     // What it names, among the company's choices.
     if (Resultado r = verificaReferencias(d, cabecalho, linhas, doc.iTipoMov); !r)
         return r;
+    // Each line at its header's warehouse, as the save writes it; an integration writes each line
+    // at the warehouse of the note it came from and names the notes on its lines, which a
+    // transformation copies with them, or, summing the notes' lines by article, at none (0).
+    const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(),
+                                       [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
+    if (!integrada) {
+        static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
+        const QVariantList armazem{Campos::codigoDeCampo(valor("ARMAZEM_S"))};
+        for (std::size_t i = 0; i < linhas.size(); ++i)
+            if (Campos::codigoDeCampo(linhas[i].valor(cArmazem)) != 0)
+                if (const QStringList dl = diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, armazem, 0);
+                    !dl.isEmpty())
+                    return recusaLinha(d, int(i) + 1, dl);
+    }
 
     // Its posting, made when the file's posting of it is read, from its header as it stands.
     LancamentoFeito& f = m_lancamentos[{d.iTipoDoc + 1000, d.numero}];
     f.lanca = d.tipo->lanca() && !anulado;
     f.dVencimento = v.dVencimento.value_or(data);
     f.dDataDocumento = data;
-    f.integrada = std::any_of(linhas.cbegin(), linhas.cend(),
-                              [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
+    f.integrada = integrada;
     f.iMoeda = int(codigoMoeda);
     f.sTipoTer = tipoTer;
     f.lCodTer = qint32(codTer);
@@ -2255,18 +2289,23 @@ Resultado Importacao::contaFechos()
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!ModBD::corre(q,
-                          QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S >= ? AND "
-                                         "DATA_DOC_S < ?"),
+                          QStringLiteral("SELECT COUNT(*), MIN(%1) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S >= ? AND "
+                                         "DATA_DOC_S < ?")
+                              .arg(QLatin1String(Esquema::kOrdemCabecalho)),
                           {EncerramentoStock::kTipo, data, data.addDays(1)})
             || !q.next())
             return ModBD::falhaDe(q, m_db);
+        // A file that carries the order its rows were stored in is written in it: the closing
+        // counted what was stored before it ran, not what was saved at its date after it.
+        const QVariant antesDaOrdem = m_ordemNoFicheiro ? q.value(1) : QVariant();
         if (Campos::codigoDeCampo(q.value(0)) > qint64(documentos.size()))
             return recusaTroca(QString::fromUtf8("O ficheiro traz um encerramento de stock a %1, e a empresa já tem um "
                                                  "encerramento a essa data: um encerramento substitui o da sua data, o que a "
                                                  "importação não faz. Nada foi importado.")
                                    .arg(nomeData));
-        // What the closing counts at the date, with every document of the file in.
-        const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias = EncerramentoStock::existencias(m_db, data);
+        // What the closing counts at the date, with every document of the file stored before it in.
+        const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias =
+            EncerramentoStock::existencias(m_db, data, antesDaOrdem);
         if (!existencias)
             return Resultado(existencias);
         QHash<QPair<qint32, QString>, double> calculadas;
@@ -3126,10 +3165,12 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
     const int casas = feito.terceiro->vCasas.isNull() ? 0 : feito.terceiro->vCasas.toInt();
     const double unidade = std::pow(10.0, -casas);
     // The rates of the party's currency that the import knows of: the rate table's, and those of
-    // the file's documents in that currency.
-    QList<double> cambios{Dinheiro::cambio(feito.terceiro->vCambio).value_or(1)};
+    // the file's documents in that currency within kFactorCambioFicheiro of it (any document's
+    // rate may be forged).
+    const double tabela = Dinheiro::cambio(feito.terceiro->vCambio).value_or(1);
+    QList<double> cambios{tabela};
     for (const double x : m_cambiosFicheiro.value(moedaTer))
-        if (!cambios.contains(x))
+        if (!cambios.contains(x) && x * kFactorCambioFicheiro >= tabela && x <= tabela * kFactorCambioFicheiro)
             cambios << x;
     const auto convertido = [&](double cambio) {
         return ContasCorrentes::valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, c.dblCambio, int(moedaTer), cambio, casas);
@@ -3139,10 +3180,13 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
     for (const double cambio : cambios)
         if (sinal && Dinheiro::emCentimos(convertido(cambio)) == Dinheiro::emCentimos(valor))
             return valor;
+    // Within kMargemPercentagem of the converted total and a unit, either way, in the currency's
+    // own decimals.
     for (const double cambio : cambios) {
         const double esperado = std::fabs(convertido(cambio));
-        if (sinal && std::fabs(valor) <= esperado * kMargemConversao + unidade + 5e-8
-            && std::fabs(valor) * kMargemConversao + unidade + 5e-8 >= esperado)
+        const double desvio = std::fabs(Dinheiro::diferenca(std::fabs(valor), esperado, casas));
+        const double margem = Dinheiro::soma({esperado * kMargemPercentagem / 100.0, unidade}, casas);
+        if (sinal && std::llround(desvio / unidade) <= std::llround(margem / unidade))
             return valor;
     }
     const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
