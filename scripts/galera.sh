@@ -28,10 +28,17 @@ pasta=${2:?pasta}
 
 # A free port outside the system's range of ephemeral ports: a node that is killed and started
 # again must find its ports free, and a port of that range can be taken in the meantime by any
-# outgoing connection of the machine.
+# outgoing connection of the machine. A port is free only while nothing listens on it, and the
+# cluster's ports are chosen before any node listens: each choice is kept in the folder, and no
+# later choice takes one of them (two nodes given one port leave one of them unable to start).
 porta_livre() {
-  python3 - <<'PY'
-import random, socket
+  python3 - "$pasta/portas.escolhidas" <<'PY'
+import random, socket, sys
+escolhidas = sys.argv[1]
+try:
+    usadas = {int(l) for l in open(escolhidas) if l.strip()}
+except OSError:
+    usadas = set()
 try:
     lo, hi = map(int, open("/proc/sys/net/ipv4/ip_local_port_range").read().split())
 except OSError:
@@ -39,6 +46,8 @@ except OSError:
 faixa = range(10000, lo) if lo > 12000 else range(hi + 1, 65536)
 for _ in range(500):
     porta = random.choice(faixa)
+    if porta in usadas:
+        continue
     s = socket.socket()
     try:
         s.bind(("127.0.0.1", porta))
@@ -46,6 +55,8 @@ for _ in range(500):
         continue
     finally:
         s.close()
+    with open(escolhidas, "a") as f:
+        f.write("%d\n" % porta)
     print(porta)
     break
 else:
