@@ -6,7 +6,6 @@
 #include "data/Esquema.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
-#include "data/regras/OrdemCriacao.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -63,10 +62,6 @@ Resultado insereComNovaChave(QSqlDatabase db, const QString& tabela, const QStri
         if (r) {
             if (chave)
                 *chave = *k;
-            // A movement's creation order stays within its bound (a header's one writer,
-            // Regras::insereCabecalho, sees to its own).
-            if (tabela.compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
-                return Regras::confereOrdemCriacao(db, tabela);
             return r;
         }
         if (!r.chaveDuplicada() || tentativa >= kTentativas)

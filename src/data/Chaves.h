@@ -44,8 +44,7 @@ inline constexpr int kTentativas = 20;
 // clash is then returned. Any other failure returns at once. chave (when given) gets the key
 // the row was stored with. primeira: the key to try first instead of reading the highest one,
 // when the caller knows it is beyond every key (the next number after a key this transaction
-// has just stored under the lock of nova). A current-account movement stored so is then held to
-// its creation order's bound (Regras::confereOrdemCriacao).
+// has just stored under the lock of nova).
 Resultado insereComNovaChave(QSqlDatabase db, const QString& tabela, const QString& coluna, bool guid,
                              const std::function<Resultado(const QVariant& chave)>& insere, QVariant* chave = nullptr,
                              const QVariant& primeira = {});

@@ -194,11 +194,12 @@ private slots:
         // BEGIN; type row with its period row (yearly) and the header and posting keys
         // (numbered) in one statement; number free; counter; header; header with third party;
         // posting (a new document's posting is a new row, never looked up); settlement looked
-        // up; settlement; save mark; COMMIT; and, after the header and after the posting, the
-        // look at the end of its creation order's index that holds it within its bound.
-        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 13;
-        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 13;
-        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 13;
+        // up; settlement; save mark; COMMIT. The creation order the header and the posting take
+        // comes back with each insert's answer and is held within its bound there, with no
+        // statement of its own.
+        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 11;
+        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 11;
+        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 11;
     }
     void gravacaoSoTexto()
     {

@@ -37,18 +37,15 @@ int ladoDe(const QString& docTipo, const QString& docTipo2)
     return 0;
 }
 
-// Inserts a new movement under a new key of vrelmov (the key is the statement's first bound
-// value), taking another key while the one taken clashes; the key used comes back in chave.
-// primeira: the key to try first, when the caller knows it is beyond the table's highest.
-Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& sql, const QVariantList& resto, QVariant& chave,
-                          const QVariant& primeira = {})
+// Inserts a new movement under a new key of vrelmov (the key is the first of the columns and
+// of the values), taking another key while the one taken clashes; the key used comes back in
+// chave. primeira: the key to try first, when the caller knows it is beyond the table's highest.
+Resultado insereMovimento(QSqlDatabase& db, bool guid, const QString& colunas, const QString& marcas,
+                          const QVariantList& resto, QVariant& chave, const QVariant& primeira = {})
 {
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
-        [&](const QVariant& k) {
-            ModBD::Preparada p(db, sql, QVariantList{k} + resto);
-            return p.ok() ? Resultado::sucesso() : ModBD::falhaDe(p.q(), db);
-        },
+        [&](const QVariant& k) { return Regras::insereOrdenado(db, QStringLiteral("vrelmov"), colunas, marcas, QVariantList{k} + resto); },
         &chave, primeira);
 }
 
@@ -352,9 +349,7 @@ Resultado LancaCcoDocumento(QSqlDatabase db, const QVariant& vChaveCabecalho, La
             marcas += QStringLiteral(", ?");
             valores << dataOuNulo(*opcoes.dVencimento);
         }
-        if (Resultado r = insereMovimento(db, opcoes.bChavesGuid,
-                                          Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"), colunas, marcas),
-                                          valores, chave, opcoes.primeiraChave);
+        if (Resultado r = insereMovimento(db, opcoes.bChavesGuid, colunas, marcas, valores, chave, opcoes.primeiraChave);
             !r)
             return r;
         resultado.estado = EstadoLancamento::Inserido;
@@ -473,11 +468,9 @@ Resultado liquida(QSqlDatabase& db, const QString& sTipoTer, qint32 lCodTer, qin
     } else {
         if (Resultado r = insereMovimento(
                 db, bChavesGuid,
-                Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
-                                          QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
-                                                         "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, "
-                                                         "MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB"),
-                                          QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?")),
+                QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, "
+                               "MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB"),
+                QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"),
                 {sTipoTer, mes, data, lCodTer, sNumero, QStringLiteral(""), int(iCdlLiquidacao), lado, valor,
                  moeda, doPosto, cdlPosto, data, valor, vencimento, p.ladoGuardado},
                 chave, primeiraChave);

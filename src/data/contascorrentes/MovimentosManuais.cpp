@@ -501,15 +501,12 @@ Resultado escreveEntrada(QSqlDatabase db, const EntradaManual& e, const std::opt
         return Chaves::insereComNovaChave(
             db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), bChavesGuid,
             [&](const QVariant& k) {
-                return mmExecuta(db,
-                                 Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
-                                                           QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, "
-                                                                          "MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
-                                                                          "MV_NCDL_AB, MV_VALI_AB, MV_DATA_AB, MV_DTVC_AB, "
-                                                                          "MV_TREG_AB, MV_DTV, ObsCCO"),
-                                                           QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                                                          "?, ?")),
-                                 {k, e.sTipoTer, e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, cdl, lado,
+                return Regras::insereOrdenado(db, QStringLiteral("vrelmov"),
+                                              QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
+                                                             "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_VALI_AB, "
+                                                             "MV_DATA_AB, MV_DTVC_AB, MV_TREG_AB, MV_DTV, ObsCCO"),
+                                              QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"),
+                                              {k, e.sTipoTer, e.dData.month(), e.dData, e.lCodTer, e.sNumero, e.sNumInterno, cdl, lado,
                                   valor, moeda->iMoeda, ndoc, ncdl, vali, dataAb, dtvcAb, tregAb, vencimento, obs});
             },
             chave, primeira);

@@ -164,15 +164,12 @@ Resultado insereLinhaLetra(QSqlDatabase db, bool guid, const QVariantList& resto
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), guid,
         [&](const QVariant& k) {
-            return executaLetra(db,
-                                Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
-                                                          QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, "
-                                                                         "MV_DI, MV_CDL, MV_TRG, MV_DTV, MV_VAL, MV_MOEDA, "
-                                                                         "MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, MV_VALI_AB, "
-                                                                         "MV_DTVC_AB, MV_TREG_AB, ObsCCO"),
-                                                          QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                                                         "?, ?")),
-                                QVariantList{k} + resto);
+            return Regras::insereOrdenado(db, QStringLiteral("vrelmov"),
+                                          QStringLiteral("MV_NR, MV_TIPO, MV_MES, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
+                                                         "MV_TRG, MV_DTV, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, "
+                                                         "MV_DATA_AB, MV_VALI_AB, MV_DTVC_AB, MV_TREG_AB, ObsCCO"),
+                                          QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"),
+                                          QVariantList{k} + resto);
         },
         &chave, primeira);
 }

@@ -221,12 +221,11 @@ Resultado lancaLinha(QSqlDatabase db, const ReciboAGravar& r, const QString& sNu
     return Chaves::insereComNovaChave(
         db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), r.bChavesGuid,
         [&](const QVariant& k) {
-            return executa(db,
-                           Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
-                                                     QStringLiteral("MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, "
-                                                                    "MV_DI, MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
-                                                                    "MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB"),
-                                                     QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?")),
+            return Regras::insereOrdenado(db, QStringLiteral("vrelmov"),
+                                          QStringLiteral("MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, MV_DI, MV_CDL, "
+                                                         "MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, MV_NCDL_AB, MV_DATA_AB, "
+                                                         "MV_TREG_AB"),
+                                          QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?"),
                            {r.sTipoTer, r.dData.month(), k, r.dData, r.lCodTer, sNumero, r.iTipoDoc + 1000, lados.iTrg,
                             valorLiquidado(l), moeda, l.item.sNumero, l.item.iCdl,
                             l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),

@@ -228,14 +228,12 @@ Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString&
     }
     return Chaves::insereComNovaChave(db, QStringLiteral("vrelmov"), QStringLiteral("MV_NR"), d.bChavesGuid,
                                       [&](const QVariant& k) {
-                                          return executa(
-                                              db,
-                                              Regras::sqlInsereOrdenado(
-                                                  Dialecto::tipoDe(db), QStringLiteral("vrelmov"),
-                                                  QStringLiteral("MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, MV_DI, "
-                                                                 "MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
-                                                                 "MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB"),
-                                                  QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?")),
+                                          return Regras::insereOrdenado(
+                                              db, QStringLiteral("vrelmov"),
+                                              QStringLiteral("MV_TIPO, MV_MES, MV_NR, MV_DATA, MV_COD, MV_DO, MV_DI, "
+                                                             "MV_CDL, MV_TRG, MV_VAL, MV_MOEDA, MV_NDOC_AB, "
+                                                             "MV_NCDL_AB, MV_DATA_AB, MV_TREG_AB"),
+                                              QStringLiteral("?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, ?, ?"),
                                               {d.sTipoTer, d.dData.month(), k, d.dData, d.lCodTer, sNumero,
                                                d.iTipoDoc + 1000, trg, valor, moeda, l.item.sNumero, l.item.iCdl,
                                                dataOuNula(l.item.dData), tregAb});

@@ -52,15 +52,11 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
         todas << colunaMarca;
         todos << marca;
     }
-    ModBD::Preparada p(db,
-                       sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"), todas.join(QLatin1Char(',')),
-                                         QStringList(todas.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                       todos);
-    if (!p.ok())
-        return ModBD::falhaDe(p.q(), db);
-    if (comMarca)
+    const Resultado r = insereOrdenado(db, QStringLiteral("vrelcabstk"), todas.join(QLatin1Char(',')),
+                                       QStringList(todas.size(), QStringLiteral("?")).join(QLatin1Char(',')), todos);
+    if (r && comMarca)
         ModBD::marcaExecucaoEscrita(db);
-    return confereOrdemCriacao(db, QStringLiteral("vrelcabstk"));
+    return r;
 }
 
 Resultado insereCabecalhoComNovaChave(QSqlDatabase db, bool guid, const std::function<Resultado(const QVariant& chave)>& insere,

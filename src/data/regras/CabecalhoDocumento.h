@@ -17,7 +17,7 @@ namespace Regras {
 // column name given once, the key column CHAVE_CABECALHO among them and the creation order
 // (Esquema::kOrdemCabecalho) not, which the insert takes itself (sqlInsereOrdenado); otherwise
 // nothing is run and the answer is a failure saying so; so is a row whose creation order would
-// pass its bound (Regras::confereOrdemCriacao). A failed insert is reported as
+// pass its bound (Regras::insereOrdenado). A failed insert is reported as
 // ModBD::falhaDe makes it (a key clash, a lock conflict or a lost connection told apart, for the
 // caller's save unit to run again or word for the user). Inside a run of ModBD::emTransacao the
 // row takes the run's mark (Esquema::kMarcaGravacao, ModBD::marcaExecucao) when the columns give

@@ -18,17 +18,10 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, c, v);
 }
 
-Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela)
+namespace {
+
+Resultado ordemEsgotada(const QString& tabela)
 {
-    // Asked of the column's index end by a statement the connection keeps prepared: a save
-    // runs it once per row it numbers.
-    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
-    ModBD::Preparada p(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 > ?").arg(tabela, coluna),
-                       {QVariant(kMaximoOrdemCriacao)});
-    if (!p.ok())
-        return ModBD::falhaDe(p.q(), db);
-    if (!p.q().next())
-        return {};
     return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a ordem de criação dos %1 chegou ao maior número que o "
                                               "programa dá (%2), e nenhum registo novo pode ficar depois dos que já existem. "
                                               "Nada foi gravado.")
@@ -36,6 +29,30 @@ Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela)
                                          ? QString::fromUtf8("documentos")
                                          : QString::fromUtf8("movimentos de conta corrente"))
                                 .arg(kMaximoOrdemCriacao));
+}
+
+} // namespace
+
+Resultado insereOrdenado(QSqlDatabase db, const QString& tabela, const QString& colunas, const QString& valores,
+                         const QVariantList& v)
+{
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    ModBD::Preparada p(db, sqlInsereOrdenado(tipo, tabela, colunas, valores), v);
+    if (!p.ok())
+        return ModBD::falhaDe(p.q(), db);
+    if (const QVariant dada = tipo == Dialecto::TipoBD::MySQL ? p.q().lastInsertId() : QVariant(); dada.isValid()) {
+        bool ok = false;
+        const qint64 ordem = dada.toLongLong(&ok);
+        return ok && ordem <= kMaximoOrdemCriacao ? Resultado{} : ordemEsgotada(tabela);
+    }
+    // Asked of the column's index end by a statement the connection keeps prepared (on SQLite an
+    // INSERT ... RETURNING would tell it, but SQLite runs that clause as a trigger, with the
+    // statement journal the insert is made to spare).
+    ModBD::Preparada c(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 > ?").arg(tabela, coluna), {QVariant(kMaximoOrdemCriacao)});
+    if (!c.ok())
+        return ModBD::falhaDe(c.q(), db);
+    return c.q().next() ? ordemEsgotada(tabela) : Resultado{};
 }
 
 } // namespace Regras

@@ -25,8 +25,12 @@ inline constexpr qint64 kMaximoOrdemCriacao = 999999999999999999;
 // users.
 QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QString& colunas, const QString& valores);
 
-// After that insert, inside the caller's transaction: a failure saying so when the row took a
-// creation order past kMaximoOrdemCriacao (the caller's transaction then stores nothing).
-Resultado confereOrdemCriacao(QSqlDatabase db, const QString& tabela);
+// Runs that insert with its values (bound) inside the caller's transaction, and holds the
+// creation order the row took within kMaximoOrdemCriacao: past it, a failure saying so (the
+// caller's transaction then stores nothing). A MySQL server's answer to the insert carries the
+// number it gave (the column is the table's AUTO_INCREMENT); elsewhere the column's highest is
+// read back.
+Resultado insereOrdenado(QSqlDatabase db, const QString& tabela, const QString& colunas, const QString& valores,
+                         const QVariantList& v);
 
 } // namespace Regras
