@@ -555,6 +555,23 @@ bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QStri
     return testsupport::gravaDocumento(db, c);
 }
 
+// A row for each kind of database, key form and case (those tem takes): tipo, guid and the
+// case's number in the column named.
+void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const char*>>& casos,
+                            const std::function<bool(bool, int)>& tem = {})
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    QTest::addColumn<int>(coluna);
+    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+        for (bool guid : {false, true})
+            for (const auto& [caso, nome] : casos)
+                if (!tem || tem(guid, caso))
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           QString::fromUtf8(nome))))
+                        << t << guid << caso;
+}
+
 // The warehouses forged on an editor document's rows.
 enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
 // What changed in the company after its documents were saved.
@@ -998,20 +1015,11 @@ private slots:
     // which leaves warehouse 2 in place of reaching it.
     void forjadoArmazemQueAEmpresaTem_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("forja");
-        const QList<QPair<ForjaArmazem, const char*>> forjas{
-            {LinhaNoDois, "linha no armazém 2"},
-            {CabecalhoNoDois, "cabeçalho no armazém 2"},
-            {TransferenciaLinhaNoZero, "linha da transferência no armazém 0"},
-            {TransferenciaComNotaNoutraLinha, "linha da transferência no armazém 2, outra com DOCPAGO_LS"}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [f, nome] : forjas)
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           QString::fromUtf8(nome))))
-                        << t << guid << int(f);
+        linhasTiposChavesCasos("forja", {{LinhaNoDois, "linha no armazém 2"},
+                                         {CabecalhoNoDois, "cabeçalho no armazém 2"},
+                                         {TransferenciaLinhaNoZero, "linha da transferência no armazém 0"},
+                                         {TransferenciaComNotaNoutraLinha,
+                                          "linha da transferência no armazém 2, outra com DOCPAGO_LS"}});
     }
     void forjadoArmazemQueAEmpresaTem()
     {
@@ -1086,21 +1094,11 @@ private slots:
     // suppliers' invoices under one number, or one supplier's on two days.
     void genuinoAposMudancas_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("mudanca");
-        const QList<QPair<MudancaTerceiro, const char*>> mudancas{
-            {DesactivadoDepois, "cliente desactivado depois"},
-            {DesactivadoNoDia, "cliente desactivado no dia do seu último documento"},
-            {DolarSobe, "dólar a 1,45 depois"},
-            {NumeroDeDoisFornecedores, "tipo numerado à mão, o mesmo número de dois fornecedores"},
-            {NumeroDeDoisDias, "tipo numerado à mão, o mesmo número de um fornecedor em dois dias"}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [m, nome] : mudancas)
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           QString::fromUtf8(nome))))
-                        << t << guid << int(m);
+        linhasTiposChavesCasos("mudanca", {{DesactivadoDepois, "cliente desactivado depois"},
+                                           {DesactivadoNoDia, "cliente desactivado no dia do seu último documento"},
+                                           {DolarSobe, "dólar a 1,45 depois"},
+                                           {NumeroDeDoisFornecedores, "tipo numerado à mão, o mesmo número de dois fornecedores"},
+                                           {NumeroDeDoisDias, "tipo numerado à mão, o mesmo número de um fornecedor em dois dias"}});
     }
     void genuinoAposMudancas()
     {
@@ -1309,24 +1307,16 @@ private slots:
     // which the closing does not write).
     void genuinoFechoReaberto_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("mudanca");
-        const QList<QPair<MudancaFecho, const char*>> mudancas{
-            {FacturaNaData, "factura à data do encerramento gravada depois"},
-            {TransferenciaAnulada, "transferência anterior anulada depois"},
-            {TransferenciaAlterada, "transferência anterior alterada depois"},
-            {FacturaNaDataSemOrdem, "factura à data do encerramento, ficheiro sem ordem de criação"},
-            {FacturaAntesDoFecho, "factura à data do encerramento gravada antes de encerrar de novo"},
-            {FacturaAntesDoFechoRestaurada, "factura à data do encerramento gravada antes, restaurada de versão anterior"}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [m, nome] : mudancas)
-                    // A company of number keys restored takes the keys' order, the order it was stored in.
-                    if (guid || m != FacturaAntesDoFechoRestaurada)
-                        QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                               QString::fromUtf8(nome))))
-                            << t << guid << int(m);
+        // A company of number keys restored takes the keys' order, the order it was stored in.
+        linhasTiposChavesCasos(
+            "mudanca",
+            {{FacturaNaData, "factura à data do encerramento gravada depois"},
+             {TransferenciaAnulada, "transferência anterior anulada depois"},
+             {TransferenciaAlterada, "transferência anterior alterada depois"},
+             {FacturaNaDataSemOrdem, "factura à data do encerramento, ficheiro sem ordem de criação"},
+             {FacturaAntesDoFecho, "factura à data do encerramento gravada antes de encerrar de novo"},
+             {FacturaAntesDoFechoRestaurada, "factura à data do encerramento gravada antes, restaurada de versão anterior"}},
+            [](bool guid, int m) { return guid || m != FacturaAntesDoFechoRestaurada; });
     }
     void genuinoFechoReaberto()
     {
