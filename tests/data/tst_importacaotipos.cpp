@@ -161,13 +161,14 @@ bool guardaRecibo(QSqlDatabase db, int tipo, const QString& tipoTer, const QStri
     return false;
 }
 
-// The stock closed at kFecho (its quantities and costs) by the administrator, on the day given.
-bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& hoje)
+// The stock closed at kFecho, or the date given (its quantities and costs) by the administrator,
+// on the day given.
+bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& hoje, const QDate& data = kFecho)
 {
     if (!testsupport::defineAdministrador(principal, kSenhaAdministrador))
         return false;
     EncerramentoStock::Escolhas e;
-    e.data = kFecho;
+    e.data = data;
     e.cambio = 1;
     e.casas = 2;
     e.quantidade = true;
@@ -583,7 +584,8 @@ enum MudancaFecho {
     TransferenciaAlterada,
     FacturaNaDataSemOrdem,
     FacturaAntesDoFecho,
-    FacturaAntesDoFechoRestaurada
+    FacturaAntesDoFechoRestaurada,
+    FechoRefeitoAposOutro
 };
 
 class TstImportacaoTipos : public QObject {
@@ -1304,7 +1306,9 @@ private slots:
     // saved before the stock was closed again at kFecho (the closing of a date replaces the one
     // before), in the company as it stands or restored from an older version (its headers in the
     // order an upgrade gives rows stored without one: with GUID keys by date, then creation time,
-    // which the closing does not write).
+    // which the closing does not write). And the stock closed at the end of the year, then the
+    // closing at kFecho run again over the same stock: the year's closing, counted from the
+    // closing it replaced, counts the same.
     void genuinoFechoReaberto_data()
     {
         // A company of number keys restored takes the keys' order, the order it was stored in.
@@ -1315,7 +1319,8 @@ private slots:
              {TransferenciaAlterada, "transferência anterior alterada depois"},
              {FacturaNaDataSemOrdem, "factura à data do encerramento, ficheiro sem ordem de criação"},
              {FacturaAntesDoFecho, "factura à data do encerramento gravada antes de encerrar de novo"},
-             {FacturaAntesDoFechoRestaurada, "factura à data do encerramento gravada antes, restaurada de versão anterior"}},
+             {FacturaAntesDoFechoRestaurada, "factura à data do encerramento gravada antes, restaurada de versão anterior"},
+             {FechoRefeitoAposOutro, "encerramento refeito depois de um encerramento posterior"}},
             [](bool guid, int m) { return guid || m != FacturaAntesDoFechoRestaurada; });
     }
     void genuinoFechoReaberto()
@@ -1394,6 +1399,14 @@ private slots:
                      4.0);
             break;
         }
+        case FechoRefeitoAposOutro:
+            // The stock closed at the end of the year, then the closing at kFecho run again (the
+            // company's stock as it was): the later closing counted from the one it replaced.
+            QVERIFY(encerra(db, e.principal(), guid, QDate(2025, 1, 2), QDate(2024, 12, 31)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            QVERIFY(encerra(db, e.principal(), guid, QDate(2025, 1, 3)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            break;
         default:
             QFAIL("mudança desconhecida");
         }
