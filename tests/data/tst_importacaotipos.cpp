@@ -577,6 +577,9 @@ void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const cha
 enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
 // What changed in the company after its documents were saved.
 enum MudancaTerceiro { DesactivadoDepois, DesactivadoNoDia, DolarSobe, NumeroDeDoisFornecedores, NumeroDeDoisDias };
+
+// A hand-numbered document of the file beside one of the same number.
+enum NumeroAMao { EmpresaComOutroFornecedor, EmpresaComOutroDia, EmpresaComOMesmo, FicheiroComOMesmo };
 // What the administrator did after the stock was closed.
 enum MudancaFecho {
     FacturaNaData,
@@ -1166,6 +1169,73 @@ private slots:
         const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->total(), linhas);
+    }
+
+    // A type numbered by hand: a supplier's invoice 123 is one the company has already, or one
+    // the file brings twice, only as its save sees one (the same number, supplier and day); the
+    // company's invoice 123 of another supplier or of another day is no obstacle.
+    void numeroAMao_data()
+    {
+        linhasTiposChavesCasos("caso", {{EmpresaComOutroFornecedor, "a empresa tem o número de outro fornecedor"},
+                                        {EmpresaComOutroDia, "a empresa tem o número do fornecedor noutro dia"},
+                                        {EmpresaComOMesmo, "a empresa tem o documento"},
+                                        {FicheiroComOMesmo, "o ficheiro traz o documento duas vezes"}});
+    }
+    void numeroAMao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        constexpr int kCompra = 11;
+        testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"), {kCompra});
+        testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+        testerec::defineTerceiro(db, QStringLiteral("FOR"), 2);
+        const QDate dia(2024, 3, 1);
+        const auto grava = [&](int fornecedor, const QDate& data) {
+            testsupport::DocumentoTeste d{kCompra, data, QStringLiteral("FOR"), fornecedor};
+            d.chavesGuid = guid;
+            d.numero = QStringLiteral("123");
+            d.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10.0, 23}};
+            return testsupport::gravaDocumento(db, d) && d.numeroGuardado == QLatin1String("123");
+        };
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("compra.xml"));
+        QVERIFY(grava(caso == EmpresaComOutroFornecedor ? 2 : 1, caso == EmpresaComOutroDia ? dia.addDays(1) : dia));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        testetroca::esvazia(db);
+        if (caso == FicheiroComOMesmo) {
+            // Its header again under another key, its lines after it.
+            const Linhas proprias = linhasDe(els, kCompra, QStringLiteral("123"));
+            QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
+            const QString chave = guid ? QStringLiteral("{0A0B0C0D-0000-4000-8000-0000000000AC}") : QStringLiteral("987655");
+            qsizetype depois = proprias.linhas.last() + 1;
+            for (qsizetype i : proprias.linhas)
+                els.insert(depois++, comColuna(els.at(i), QStringLiteral("CAB_NUMERO"), chave));
+            els.insert(proprias.cabecalho + 1, comColuna(els.at(proprias.cabecalho), QStringLiteral("CHAVE_CABECALHO"), chave));
+            QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        } else {
+            QVERIFY(grava(1, dia));
+        }
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        if (caso == EmpresaComOMesmo || caso == FicheiroComOMesmo) {
+            OVINTRA_RECUSA(r, caso == EmpresaComOMesmo
+                                  ? QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n11/123\nNada foi importado.")
+                                  : QString::fromUtf8("O documento 11/123 vem duas vezes no ficheiro. Nada foi importado."));
+            QCOMPARE(testetroca::instantaneo(db), antes);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->total(), qint64(els.size()));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                                    {kCompra, QStringLiteral("123")})
+                     .toInt(),
+                 2);
     }
 
     // Outside test: a file that brings an invoice twice, under a second header key or the same
