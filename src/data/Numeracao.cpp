@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <QVariant>
 
 namespace ModBD {
@@ -357,7 +358,33 @@ Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int 
 
 bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo)
 {
-    return tipo.existe && modoDe(tipo.sAutoNum) != Modo::Nenhum;
+    return tipo.existe && numeracaoAutomatica(tipo.sAutoNum);
+}
+
+bool numeracaoAutomatica(const QString& sAutoNum)
+{
+    return modoDe(sAutoNum) != Modo::Nenhum;
+}
+
+bool IdentidadeDocumento::operator<(const IdentidadeDocumento& o) const
+{
+    return std::tie(iTipoDoc, sNumero, bDoTerceiro, sTipoTer, lCodTer, dData)
+         < std::tie(o.iTipoDoc, o.sNumero, o.bDoTerceiro, o.sTipoTer, o.lCodTer, o.dData);
+}
+
+IdentidadeDocumento identidadeDocumento(const QString& sAutoNum, int iTipoDoc, const QString& sNumero,
+                                        const QString& sTipoTer, qint64 lCodTer, const QDate& dData)
+{
+    IdentidadeDocumento id;
+    id.iTipoDoc = iTipoDoc;
+    id.sNumero = sNumero;
+    if (!numeracaoAutomatica(sAutoNum)) {
+        id.bDoTerceiro = true;
+        id.sTipoTer = sTipoTer;
+        id.lCodTer = lCodTer;
+        id.dData = dData;
+    }
+    return id;
 }
 
 Resultado ReservaNumeroDigitado(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,

@@ -91,8 +91,26 @@ Resultado LeTipoGravacao(QSqlDatabase db, int iTipoDoc, bool bloqueia, TipoDocum
 Resultado AtribuiNumero(QSqlDatabase db, const TipoDocumentoGravacao& tipo, int iTipoDoc, const QDate& dData,
                         QString& sNumero, bool* bAutomatico = nullptr);
 
-// Whether the type numbers its documents automatically (modes "S", "A" and "M").
+// Whether the type numbers its documents automatically (modes "S", "A" and "M"), from its
+// row or from its mode alone.
 bool numeracaoAutomatica(const TipoDocumentoGravacao& tipo);
+bool numeracaoAutomatica(const QString& sAutoNum);
+
+// What tells a document of a type from the others of the type, as a new document's save refuses
+// one whose identity a header has already: under automatic numbering its number; numbered by
+// hand (a supplier's invoice keeps the supplier's number, which another supplier gives too, and
+// the same supplier on another day), its number with its party and its date.
+struct IdentidadeDocumento {
+    int iTipoDoc = 0;
+    QString sNumero;
+    bool bDoTerceiro = false; // numbered by hand: the party and date are part of it
+    QString sTipoTer;
+    qint64 lCodTer = 0;
+    QDate dData;
+    bool operator<(const IdentidadeDocumento& o) const;
+};
+IdentidadeDocumento identidadeDocumento(const QString& sAutoNum, int iTipoDoc, const QString& sNumero,
+                                        const QString& sTipoTer, qint64 lCodTer, const QDate& dData);
 
 // A number typed by hand for a new document of a type with automatic numbering, inside the
 // caller's write transaction with the type's row read and locked by LeTipoGravacao: ocupado

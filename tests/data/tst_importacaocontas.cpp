@@ -672,6 +672,7 @@ enum CasoForjado {
     TotalForjadoComLancamento,
     TerceiroInexistente,
     TerceiroDesactivado,
+    TerceiroDesactivadoNaVespera,
     MoedaInexistente,
     TipoInexistente,
     TaxaInexistente,
@@ -837,6 +838,17 @@ Forjado forja(CasoForjado caso, const QList<Elemento>& original, const Livros& n
         };
         f.esperado = recusado(nomeVenda, QStringLiteral("Atenção terceiro desactivado!\r\nNão é possivel movimentar o terceiro."));
         break;
+    case TerceiroDesactivadoNaVespera: {
+        // The card keeps the day only: a sale of the day after was saved with the party deactivated.
+        const QDate vespera =
+            QDate::fromString(coluna(els.at(venda.cabecalho), QStringLiteral("DATA_DOC_S")).left(10), Qt::ISODate).addDays(-1);
+        f.empresa = [vespera](QSqlDatabase db) {
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET desactivado = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
+                                 {vespera});
+        };
+        f.esperado = recusado(nomeVenda, QStringLiteral("Atenção terceiro desactivado!\r\nNão é possivel movimentar o terceiro."));
+        break;
+    }
     // In a currency the company lacks, of a type it lacks, at a VAT rate not in its table.
     case MoedaInexistente:
         muda(venda.cabecalho, QStringLiteral("MOEDA_S"), QStringLiteral("9"));
@@ -1147,6 +1159,7 @@ private slots:
             {TotalForjadoComLancamento, "total forjado e lançamento intacto"},
             {TerceiroInexistente, "terceiro inexistente"},
             {TerceiroDesactivado, "terceiro desactivado"},
+            {TerceiroDesactivadoNaVespera, "terceiro desactivado na véspera da venda"},
             {MoedaInexistente, "moeda inexistente"},
             {TipoInexistente, "tipo inexistente"},
             {TaxaInexistente, "taxa de IVA inexistente"},

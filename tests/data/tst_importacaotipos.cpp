@@ -21,13 +21,19 @@
 #include "base/ModMain.h"
 #include "data/artigos/PosicaoStock.h"
 #include "data/contascorrentes/ContaCorrenteTerceiro.h"
+#include "data/Actualizacao.h"
+#include "data/Esquema.h"
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/EncerramentoStock.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Movimento.h"
 #include "data/documentos/Producao.h"
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/listagens/DiarioDocumentos.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Liquidacoes.h"
+#include "data/regras/DocumentoMostrado.h"
 #include "platform/relatorios/Documento.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -155,13 +161,14 @@ bool guardaRecibo(QSqlDatabase db, int tipo, const QString& tipoTer, const QStri
     return false;
 }
 
-// The stock closed at kFecho (its quantities and costs) by the administrator, on the day given.
-bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& hoje)
+// The stock closed at kFecho, or the date given (its quantities and costs) by the administrator,
+// on the day given.
+bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& hoje, const QDate& data = kFecho)
 {
     if (!testsupport::defineAdministrador(principal, kSenhaAdministrador))
         return false;
     EncerramentoStock::Escolhas e;
-    e.data = kFecho;
+    e.data = data;
     e.cambio = 1;
     e.casas = 2;
     e.quantidade = true;
@@ -548,6 +555,41 @@ bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QStri
     c.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10, 0}};
     return testsupport::gravaDocumento(db, c);
 }
+
+// A row for each kind of database, key form and case (those tem takes): tipo, guid and the
+// case's number in the column named.
+void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const char*>>& casos,
+                            const std::function<bool(bool, int)>& tem = {})
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    QTest::addColumn<int>(coluna);
+    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+        for (bool guid : {false, true})
+            for (const auto& [caso, nome] : casos)
+                if (!tem || tem(guid, caso))
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           QString::fromUtf8(nome))))
+                        << t << guid << caso;
+}
+
+// The warehouses forged on an editor document's rows.
+enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
+// What changed in the company after its documents were saved.
+enum MudancaTerceiro { DesactivadoDepois, DesactivadoNoDia, DolarSobe, NumeroDeDoisFornecedores, NumeroDeDoisDias };
+
+// A hand-numbered document of the file beside one of the same number.
+enum NumeroAMao { EmpresaComOutroFornecedor, EmpresaComOutroDia, EmpresaComOMesmo, FicheiroComOMesmo };
+// What the administrator did after the stock was closed.
+enum MudancaFecho {
+    FacturaNaData,
+    TransferenciaAnulada,
+    TransferenciaAlterada,
+    FacturaNaDataSemOrdem,
+    FacturaAntesDoFecho,
+    FacturaAntesDoFechoRestaurada,
+    FechoRefeitoAposOutro
+};
 
 class TstImportacaoTipos : public QObject {
     Q_OBJECT
@@ -971,25 +1013,24 @@ private slots:
     // warehouse, or a header moved to another warehouse over its lines, is no document the save
     // makes: refused naming the document, every row as it was. Stored today: the stock by
     // warehouse and the article statements read the line's warehouse, other figures the
-    // header's.
+    // header's. A transfer's line is its origin: the same holds for its line at warehouse 0 (the
+    // integration by article's, which no typed transfer writes: warehouse 1 then keeps what left
+    // it), and for its second line at warehouse 2 beside a first line naming a note in
+    // DOCPAGO_LS (a column the file may change alone: no typed document's line is judged by it),
+    // which leaves warehouse 2 in place of reaching it.
     void forjadoArmazemQueAEmpresaTem_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("naLinha");
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (bool naLinha : {true, false})
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           naLinha ? QString::fromUtf8("linha no armazém 2")
-                                                                                   : QString::fromUtf8("cabeçalho no armazém 2"))))
-                        << t << guid << naLinha;
+        linhasTiposChavesCasos("forja", {{LinhaNoDois, "linha no armazém 2"},
+                                         {CabecalhoNoDois, "cabeçalho no armazém 2"},
+                                         {TransferenciaLinhaNoZero, "linha da transferência no armazém 0"},
+                                         {TransferenciaComNotaNoutraLinha,
+                                          "linha da transferência no armazém 2, outra com DOCPAGO_LS"}});
     }
     void forjadoArmazemQueAEmpresaTem()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, naLinha);
+        QFETCH(int, forja);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
@@ -998,21 +1039,33 @@ private slots:
         const Exportacao* x = exportacao(e, tipo, guid);
         QVERIFY(x);
         const QList<Elemento> todos = elementos(x->ficheiro);
+        QSet<int> transferencias;
+        for (const Tipo& t : tiposDaEmpresa(db))
+            if (t.docTipo == QLatin1String("T"))
+                transferencias.insert(t.codigo);
+        const bool soTransferencias = forja == TransferenciaLinhaNoZero || forja == TransferenciaComNotaNoutraLinha;
+        const bool naLinha = forja != CabecalhoNoDois;
         QStringList erros;
         int vistos = 0;
         for (const Documento& d : x->documentos) {
-            if (d.escritor != Escritor::Editor)
+            if (d.escritor != Escritor::Editor || (soTransferencias && !transferencias.contains(d.tipo)))
                 continue;
             QList<Elemento> els = ficheiroDoDocumento(todos, d);
             const Linhas proprias = linhasDe(els, d.tipo, d.numero);
-            QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
-            const qsizetype i = naLinha ? proprias.linhas.first() : proprias.cabecalho;
+            QVERIFY(proprias.cabecalho >= 0 && proprias.linhas.size() >= 2);
+            const qsizetype i = forja == TransferenciaComNotaNoutraLinha ? proprias.linhas.at(1)
+                              : naLinha                                  ? proprias.linhas.first()
+                                                                         : proprias.cabecalho;
             const QString coluna = naLinha ? QStringLiteral("ARMAZEM_LS") : QStringLiteral("ARMAZEM_S");
             // The documents of the model are all of warehouse 1 (the transfer's destination is 2).
             if (testetroca::coluna(els.at(i), coluna) != QLatin1String("1"))
                 continue;
             ++vistos;
-            els[i] = comColuna(els.at(i), coluna, QStringLiteral("2"));
+            const QString armazem = forja == TransferenciaLinhaNoZero ? QStringLiteral("0") : QStringLiteral("2");
+            els[i] = comColuna(els.at(i), coluna, armazem);
+            if (forja == TransferenciaComNotaNoutraLinha)
+                els[proprias.linhas.first()] = comColuna(els.at(proprias.linhas.first()), QStringLiteral("DOCPAGO_LS"),
+                                                         QStringLiteral("1005"));
             QTemporaryDir dir;
             const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
             QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
@@ -1020,7 +1073,7 @@ private slots:
             const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
             const QString nome = QStringLiteral("%1/%2").arg(d.tipo).arg(d.numero);
             if (r.ok) {
-                erros << nome + QString::fromUtf8(": guardado com %1 = 2").arg(coluna);
+                erros << nome + QString::fromUtf8(": guardado com %1 = %2").arg(coluna, armazem);
                 esvazia(db);
             } else if (!r.recusado() || !r.texto().contains(nome)) {
                 erros << nome + QStringLiteral(": ") + r.texto();
@@ -1028,36 +1081,35 @@ private slots:
                 erros << nome + QString::fromUtf8(": a empresa mudou");
             }
         }
-        QVERIFY(vistos > 5);
+        QVERIFY(vistos >= (soTransferencias ? 1 : 6));
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
     }
 
     // Outside test: the untouched export of a company whose parties and rates moved on after
     // their documents were saved, as the program lets them, imports whole into it emptied. A
     // customer deactivated since (its card's "desactivado"), whose invoices, delivery notes and
-    // orders the file holds; and the dollar's rate in the table raised from 1,1 to 1,45 after a
-    // sale of 18,82 EUR was posted at 20,70 USD in a dollar customer's account: 27,29 at the new
-    // rate, 20,70 within 30 % of it and a unit (6,59 off, 8,20 allowed), the margin the import's
-    // refusal states ("nem está a menos de 30 % desse valor").
+    // orders the file holds: on a later day, or on the day of its last document (the card writes
+    // the day it is saved, so a document of that day was saved while the customer was active);
+    // and the dollar's rate in the table raised from 1,1 to 1,45 after a sale of 18,82 EUR was
+    // posted at 20,70 USD in a dollar customer's account: 27,29 at the new rate, 20,70 within
+    // 30 % of it and a unit (6,59 off, 8,20 allowed), the margin the import's refusal states
+    // ("nem está a menos de 30 % desse valor"). And a type of the company numbered by hand
+    // (numbering "N", the type window's "Nenhuma": a supplier's invoice keeps the supplier's
+    // number), whose save refuses a number only given again with the same party and date: two
+    // suppliers' invoices under one number, or one supplier's on two days.
     void genuinoAposMudancas_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("desactivado");
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (bool desactivado : {true, false})
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           desactivado
-                                                                               ? QString::fromUtf8("cliente desactivado depois")
-                                                                               : QString::fromUtf8("dólar a 1,45 depois"))))
-                        << t << guid << desactivado;
+        linhasTiposChavesCasos("mudanca", {{DesactivadoDepois, "cliente desactivado depois"},
+                                           {DesactivadoNoDia, "cliente desactivado no dia do seu último documento"},
+                                           {DolarSobe, "dólar a 1,45 depois"},
+                                           {NumeroDeDoisFornecedores, "tipo numerado à mão, o mesmo número de dois fornecedores"},
+                                           {NumeroDeDoisDias, "tipo numerado à mão, o mesmo número de um fornecedor em dois dias"}});
     }
     void genuinoAposMudancas()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, desactivado);
+        QFETCH(int, mudanca);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
@@ -1065,14 +1117,46 @@ private slots:
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("genuino.xml"));
         qint64 linhas = 0;
-        if (desactivado) {
+        if (mudanca == NumeroDeDoisFornecedores || mudanca == NumeroDeDoisDias) {
+            constexpr int kCompra = 11;
+            testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"), {kCompra});
+            testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+            testerec::defineTerceiro(db, QStringLiteral("FOR"), 2);
+            for (int i = 0; i < 2; ++i) {
+                const bool outro = mudanca == NumeroDeDoisFornecedores && i == 1;
+                testsupport::DocumentoTeste d{kCompra, QDate(2024, 3, 1).addDays(mudanca == NumeroDeDoisDias ? i : 0),
+                                              QStringLiteral("FOR"), outro ? 2 : 1};
+                d.chavesGuid = guid;
+                d.numero = QStringLiteral("123");
+                d.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10.0 + i, 23}};
+                QVERIFY(testsupport::gravaDocumento(db, d));
+                QCOMPARE(d.numeroGuardado, QStringLiteral("123"));
+            }
+            const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            OVINTRA_VERIFICA(ex);
+            linhas = ex->total();
+            testetroca::esvazia(db);
+        } else if (mudanca != DolarSobe) {
             preparaEmpresa(db);
             const Exportacao* x = exportacao(e, tipo, guid);
             QVERIFY(x);
             QVERIFY(testetroca::escreve(caminho, x->ficheiro));
-            linhas = elementos(x->ficheiro).size();
-            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET desactivado = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
-                                 {QDateTime(QDate(2024, 8, 1), QTime(9, 0))});
+            const QList<Elemento> els = elementos(x->ficheiro);
+            linhas = els.size();
+            // The day of the customer's last document an editor saved.
+            QDate ultimo;
+            for (const Documento& d : x->documentos) {
+                if (d.escritor != Escritor::Editor)
+                    continue;
+                const Linhas l = linhasDe(els, d.tipo, d.numero);
+                QVERIFY(l.cabecalho >= 0);
+                const Elemento& c = els.at(l.cabecalho);
+                if (coluna(c, QStringLiteral("TIPTER_S")) == QLatin1String("CLI") && coluna(c, QStringLiteral("NRCLI_S")) == QLatin1String("1"))
+                    ultimo = std::max(ultimo, QDate::fromString(coluna(c, QStringLiteral("DATA_DOC_S")).left(10), Qt::ISODate));
+            }
+            QVERIFY(ultimo.isValid());
+            const QVariant dia = mudanca == DesactivadoNoDia ? QVariant(ultimo) : QVariant(QDateTime(QDate(2024, 8, 1), QTime(9, 0)));
+            testsupport::executa(db, QStringLiteral("UPDATE vrelter SET desactivado = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"), {dia});
         } else {
             QString cve, eur;
             QVERIFY(montaMoedas(db, guid, false, cve, eur));
@@ -1085,6 +1169,73 @@ private slots:
         const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->total(), linhas);
+    }
+
+    // A type numbered by hand: a supplier's invoice 123 is one the company has already, or one
+    // the file brings twice, only as its save sees one (the same number, supplier and day); the
+    // company's invoice 123 of another supplier or of another day is no obstacle.
+    void numeroAMao_data()
+    {
+        linhasTiposChavesCasos("caso", {{EmpresaComOutroFornecedor, "a empresa tem o número de outro fornecedor"},
+                                        {EmpresaComOutroDia, "a empresa tem o número do fornecedor noutro dia"},
+                                        {EmpresaComOMesmo, "a empresa tem o documento"},
+                                        {FicheiroComOMesmo, "o ficheiro traz o documento duas vezes"}});
+    }
+    void numeroAMao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        constexpr int kCompra = 11;
+        testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"), {kCompra});
+        testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+        testerec::defineTerceiro(db, QStringLiteral("FOR"), 2);
+        const QDate dia(2024, 3, 1);
+        const auto grava = [&](int fornecedor, const QDate& data) {
+            testsupport::DocumentoTeste d{kCompra, data, QStringLiteral("FOR"), fornecedor};
+            d.chavesGuid = guid;
+            d.numero = QStringLiteral("123");
+            d.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10.0, 23}};
+            return testsupport::gravaDocumento(db, d) && d.numeroGuardado == QLatin1String("123");
+        };
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("compra.xml"));
+        QVERIFY(grava(caso == EmpresaComOutroFornecedor ? 2 : 1, caso == EmpresaComOutroDia ? dia.addDays(1) : dia));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        testetroca::esvazia(db);
+        if (caso == FicheiroComOMesmo) {
+            // Its header again under another key, its lines after it.
+            const Linhas proprias = linhasDe(els, kCompra, QStringLiteral("123"));
+            QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
+            const QString chave = guid ? QStringLiteral("{0A0B0C0D-0000-4000-8000-0000000000AC}") : QStringLiteral("987655");
+            qsizetype depois = proprias.linhas.last() + 1;
+            for (qsizetype i : proprias.linhas)
+                els.insert(depois++, comColuna(els.at(i), QStringLiteral("CAB_NUMERO"), chave));
+            els.insert(proprias.cabecalho + 1, comColuna(els.at(proprias.cabecalho), QStringLiteral("CHAVE_CABECALHO"), chave));
+            QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        } else {
+            QVERIFY(grava(1, dia));
+        }
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        if (caso == EmpresaComOMesmo || caso == FicheiroComOMesmo) {
+            OVINTRA_RECUSA(r, caso == EmpresaComOMesmo
+                                  ? QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n11/123\nNada foi importado.")
+                                  : QString::fromUtf8("O documento 11/123 vem duas vezes no ficheiro. Nada foi importado."));
+            QCOMPARE(testetroca::instantaneo(db), antes);
+            return;
+        }
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r->total(), qint64(els.size()));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                                    {kCompra, QStringLiteral("123")})
+                     .toInt(),
+                 2);
     }
 
     // Outside test: a file that brings an invoice twice, under a second header key or the same
@@ -1216,15 +1367,37 @@ private slots:
     }
 
     // Outside test: a closing the company's later saves made stale. The stock closed at kFecho,
-    // the administrator puts the closing date back and an invoice of 1 A1 is saved at kFecho
-    // after the closing ran, as the program lets him; the untouched export imports whole into the
-    // company emptied (the closing's counts are those of the documents stored before it ran,
-    // which the file's creation order tells).
-    void genuinoFechoReaberto_data() { testetroca::linhasTiposEChaves(); }
+    // the administrator puts the closing date back and changes the company as the program lets
+    // him: an invoice of 1 A1 saved at kFecho after the closing ran; the transfer (dated before
+    // kFecho, counted by the closing) cancelled, or saved again with 4 A1 in place of 3; or the invoice at kFecho in a file of an older version, which carries no creation
+    // order (ORDEM_S, MV_ORDEM). The untouched export imports whole into the company emptied: the
+    // closing's counts are those the program wrote, so a rule that holds them against the stock
+    // the file's documents give now refuses the program's own file. And an invoice at kFecho
+    // saved before the stock was closed again at kFecho (the closing of a date replaces the one
+    // before), in the company as it stands or restored from an older version (its headers in the
+    // order an upgrade gives rows stored without one: with GUID keys by date, then creation time,
+    // which the closing does not write). And the stock closed at the end of the year, then the
+    // closing at kFecho run again over the same stock: the year's closing, counted from the
+    // closing it replaced, counts the same.
+    void genuinoFechoReaberto_data()
+    {
+        // A company of number keys restored takes the keys' order, the order it was stored in.
+        linhasTiposChavesCasos(
+            "mudanca",
+            {{FacturaNaData, "factura à data do encerramento gravada depois"},
+             {TransferenciaAnulada, "transferência anterior anulada depois"},
+             {TransferenciaAlterada, "transferência anterior alterada depois"},
+             {FacturaNaDataSemOrdem, "factura à data do encerramento, ficheiro sem ordem de criação"},
+             {FacturaAntesDoFecho, "factura à data do encerramento gravada antes de encerrar de novo"},
+             {FacturaAntesDoFechoRestaurada, "factura à data do encerramento gravada antes, restaurada de versão anterior"},
+             {FechoRefeitoAposOutro, "encerramento refeito depois de um encerramento posterior"}},
+            [](bool guid, int m) { return guid || m != FacturaAntesDoFechoRestaurada; });
+    }
     void genuinoFechoReaberto()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
+        QFETCH(int, mudanca);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
@@ -1233,14 +1406,91 @@ private slots:
         QList<Documento> feitos;
         QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
         QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
-        testsupport::DocumentoTeste d{testerec::kFactura, kFecho, QStringLiteral("CLI"), 1};
-        d.chavesGuid = guid;
-        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 12.34, 23}};
-        QVERIFY(testsupport::gravaDocumento(db, d));
+        // The transfer: the last document of the closing's stock (the opening stock, type 23, before
+        // it sets the stock afresh).
+        const QVariant transferencia = testsupport::valor(
+            db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTransferencia});
+        const QString numeroTransferencia =
+            testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTransferencia})
+                .toString();
+        switch (mudanca) {
+        case FacturaNaData:
+        case FacturaNaDataSemOrdem:
+        case FacturaAntesDoFecho:
+        case FacturaAntesDoFechoRestaurada: {
+            testsupport::DocumentoTeste d{testerec::kFactura, kFecho, QStringLiteral("CLI"), 1};
+            d.chavesGuid = guid;
+            d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 12.34, 23}};
+            QVERIFY(testsupport::gravaDocumento(db, d));
+            if (mudanca == FacturaAntesDoFecho || mudanca == FacturaAntesDoFechoRestaurada) {
+                QVERIFY(encerra(db, e.principal(), guid, kHoje.addDays(1)));
+                QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            }
+            if (mudanca == FacturaAntesDoFechoRestaurada)
+                OVINTRA_VERIFICA(ModBD::ordenaGuardadas(db, QStringLiteral("vrelcabstk"), 0));
+            break;
+        }
+        case TransferenciaAnulada: {
+            Movimentos::PedidoAnulacao p;
+            p.vChave = transferencia;
+            p.iTipoDoc = kTransferencia;
+            p.sNumero = numeroTransferencia;
+            p.iCodUtil = 1;
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+            QVERIFY2(a.ok && a.bAnulado, qPrintable(a.mensagem));
+            break;
+        }
+        case TransferenciaAlterada: {
+            // Opened in its editor as stored and saved again with its first line's quantity 4.
+            Movimentos::DocumentoMovimento d;
+            d.iTipoDoc = kTransferencia;
+            const auto abertura = Movimentos::leTipoAbertura(db, kTransferencia);
+            QVERIFY(abertura && *abertura && (*abertura)->tipoMov);
+            d.iTipoMov = *(*abertura)->tipoMov;
+            d.vChave = transferencia;
+            const auto lido = Movimentos::leMovimento(db, QSqlDatabase(), Regras::mostradoDe(db, transferencia, kTransferencia, numeroTransferencia),
+                                                      false, 2);
+            QVERIFY2(lido && *lido, qPrintable(lido.mensagem));
+            d.aplica(**lido);
+            std::vector<Movimentos::LinhaMovimento> linhas = d.linhas().linhas();
+            QVERIFY(!linhas.empty());
+            linhas.front().celulas[Movimentos::ColQuantidade] = 4;
+            d.linhas().defineLinhas(std::move(linhas));
+            Movimentos::ContextoGravacao ctx;
+            ctx.bChavesGuid = guid;
+            ctx.iCodUtil = 1;
+            ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, ctx);
+            QVERIFY2(g.ok, qPrintable(g.mensagem));
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT QUANTIDADE_LS FROM vrellinstk WHERE CAB_NUMERO = ? AND "
+                                                           "CAB_LINHA = 1"),
+                                        {transferencia})
+                         .toDouble(),
+                     4.0);
+            break;
+        }
+        case FechoRefeitoAposOutro:
+            // The stock closed at the end of the year, then the closing at kFecho run again (the
+            // company's stock as it was): the later closing counted from the one it replaced.
+            QVERIFY(encerra(db, e.principal(), guid, QDate(2025, 1, 2), QDate(2024, 12, 31)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            QVERIFY(encerra(db, e.principal(), guid, QDate(2025, 1, 3)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            break;
+        default:
+            QFAIL("mudança desconhecida");
+        }
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
         const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
         OVINTRA_VERIFICA(ex);
+        if (mudanca == FacturaNaDataSemOrdem) {
+            QList<Elemento> els = elementos(le(caminho));
+            for (Elemento& x : els)
+                for (const char* c : {Esquema::kOrdemCabecalho, Esquema::kOrdemMovimento})
+                    x.texto.remove(expressaoColuna(QLatin1String(c)));
+            QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        }
         esvazia(db);
         const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
         OVINTRA_VERIFICA(im);

@@ -47,12 +47,6 @@ ResultadoGravacaoMovimento falha(const Resultado& r)
     return Recusas::falha<ResultadoGravacaoMovimento>(r);
 }
 
-bool modoNumerado(const QString& autoNum)
-{
-    const QString m = autoNum.trimmed().toUpper();
-    return m == QLatin1String("S") || m == QLatin1String("M") || m == QLatin1String("A");
-}
-
 // The type's row as the checks read it.
 struct TipoLido {
     bool existe = false;
@@ -550,9 +544,9 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
     const std::optional<qint64>& diasCondicao = l.diasCondicao;
     const MoedaTerceiro& moedaTer = l.moedaTer;
     const double plafond = l.plafond;
-    // A party deactivated is moved by no save from the day it was deactivated: a document alone
-    // dated before that day was saved while it was active.
-    const bool desactivado = l.desactivado && !(l.bSoDocumento && l.dDesactivado.isValid() && c.dData < l.dDesactivado);
+    // A party deactivated is moved by no save from the day it was deactivated; its card keeps
+    // only that day, so a document alone dated on or before it was saved while it was active.
+    const bool desactivado = l.desactivado && !(l.bSoDocumento && l.dDesactivado.isValid() && c.dData <= l.dDesactivado);
     const bool terceiroExiste = l.terceiroExiste;
     const bool moedaExiste = l.moedaExiste;
     const TipoLido& tipo = l.tipo;
@@ -634,7 +628,7 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
                                Prompt::Icone::Critico));
 
     // The previous number's date, for numbered types.
-    if (modoNumerado(tipo.sAutoNum) && !l.bSoDocumento) {
+    if (ModBD::numeracaoAutomatica(tipo.sAutoNum) && !l.bSoDocumento) {
         const qint64 n = ModBD::valorNumerico(ModBD::partNumero(c.sNumero, tipo.sSerie));
         bool posterior = false;
         if (tipo.sSerie == serieProvavel) {
@@ -668,12 +662,15 @@ ResultadoGravacaoMovimento avaliaVerificacao(QSqlDatabase db, DocumentoMovimento
                                Prompt::Icone::Exclamacao, QStringLiteral("Acesso negado")));
     }
 
-    // A new document of a type numbered by hand: the same number, third party and date twice.
-    if (novo && !modoNumerado(tipo.sAutoNum) && !l.bSoDocumento) {
+    // A new document of a type numbered by hand: its identity (number, third party and date)
+    // twice. A numbered type's number is taken through its counter.
+    const ModBD::IdentidadeDocumento id =
+        ModBD::identidadeDocumento(tipo.sAutoNum, doc.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer, c.dData);
+    if (novo && id.bDoTerceiro && !l.bSoDocumento) {
         ModBD::Preparada p(db,
                            QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ? AND "
                                           "TIPTER_S = ? AND NRCLI_S = ? AND DATA_DOC_S = ?"),
-                           {doc.iTipoDoc, c.sNumero, c.sTipoTer, c.lCodTer, c.dData});
+                           {id.iTipoDoc, id.sNumero, id.sTipoTer, id.lCodTer, id.dData});
         if (!p.ok())
             return falha(ModBD::falhaDe(p.q(), db));
         const bool repetido = p.q().next() && p.q().value(0).toLongLong() > 0;

@@ -629,6 +629,7 @@ struct TipoTroca {
     bool bPrecoComIva = false;   // doc_iva
     int iTipoMov = 0;            // the editor's kind (Movimentos::TipoMovimento; 0: none)
     bool bProducao = false;      // a type some type names as its production follow-up's (Doc_Prod)
+    QString sAutoNum;            // DOC_AUTONUM: what tells its documents apart
     Genero genero() const
     {
         if (iCodigo == EncerramentoStock::kTipo)
@@ -996,6 +997,7 @@ private:
         // not come together in the file, or it was refused before a line of it might still come.
         bool rever = false;
         qint64 maiorLinha = 0;        // the highest line number of it met
+        ModBD::IdentidadeDocumento identidade; // as its save tells it from the type's others
     };
     // A document whose lines the file has given, with them, waiting for the next batch.
     struct Pronto {
@@ -1051,7 +1053,10 @@ private:
     // A row dated on or before the closing date (column data of the row): listed, and nothing
     // more is written.
     void verificaFecho(const LinhaFicheiro& l, const char* data, const QString& nome);
-    Resultado numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado);
+    // Whether the company has a document of the header's identity (ocupado); a number typed by
+    // hand for a type numbered automatically is kept on the type's counter.
+    Resultado numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, const ModBD::IdentidadeDocumento& identidade,
+                     bool& ocupado);
     // The type's row as the import judges its documents, read once; nothing when there is none.
     ResultadoDe<const TipoTroca*> tipoTroca(int tipoDoc);
     ResultadoDe<const Listas*> listas();
@@ -1222,7 +1227,7 @@ private:
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
-    QSet<QString> m_nomesFicheiro;           // the documents of the file by name
+    std::set<ModBD::IdentidadeDocumento> m_identidadesFicheiro; // the documents of the file
     qint64 m_porJulgar = 0;                 // documents written and not judged yet (or to judge again)
     int m_corrente = -1;                    // the document whose lines the file is giving
     std::vector<Registo> m_linhasCorrentes; // and its lines so far
@@ -1245,9 +1250,13 @@ private:
     // Settling rows read before the item they settle (a file of GUID keys lists the movements
     // in the keys' order): checked and written at the end.
     std::vector<LinhaFicheiro> m_liquidacoesAdiadas;
-    // The documents of the file, by the current-account type and number a posting of theirs has
-    // (MV_CDL, MV_DO).
-    std::map<std::pair<int, QString>, LancamentoFeito> m_lancamentos;
+    // The documents of the file, by their identity, which a posting of theirs gives (MV_CDL less
+    // 1000, MV_DO, and for a type numbered by hand MV_TIPO, MV_COD and MV_DATA).
+    std::map<ModBD::IdentidadeDocumento, LancamentoFeito> m_lancamentos;
+    // The identity of the document of type cdl - 1000 and number numero whose posting or
+    // immediate settlement l is; none when the company has no such type.
+    ResultadoDe<std::optional<ModBD::IdentidadeDocumento>> identidadeLancada(qint64 cdl, const QString& numero,
+                                                                             const LinhaFicheiro& l);
     // The lines of receipts and settlement documents with a line not yet met, by their header's key.
     std::map<QString, DocumentoPorLiquidar> m_porLiquidar;
     std::map<int, std::optional<TipoTroca>> m_tiposLidos;
@@ -1380,7 +1389,8 @@ ResultadoDe<const TipoTroca*> Importacao::tipoTroca(int tipoDoc)
                           gravacao.iMovCco,
                           (*aberto)->bPrecoComIva,
                           (*aberto)->tipoMov.value_or(0),
-                          m_tiposProducao->contains(tipoDoc)};
+                          m_tiposProducao->contains(tipoDoc),
+                          gravacao.sAutoNum};
         }
         it = m_tiposLidos.emplace(tipoDoc, t).first;
     }
@@ -1434,11 +1444,6 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
             return recusaTroca(QString::fromUtf8("Os documentos %1 e %2 vêm no mesmo cabeçalho do ficheiro. Nada foi importado.")
                                    .arg(outro, nomeDoc));
         }
-    if (iNumero >= 0 && !l.valores.at(iNumero).isNull()) {
-        if (m_nomesFicheiro.contains(nomeDoc))
-            return duasVezes();
-        m_nomesFicheiro.insert(nomeDoc);
-    }
 
     // The closing date.
     verificaFecho(l, "DATA_DOC_S", nomeDoc);
@@ -1454,11 +1459,20 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
                                              "Nada foi importado.")
                                .arg(nomeDoc));
 
-    // A type and number the company has already: taken through the type's counter, as a save
-    // takes a number typed by hand, so that no desk numbers a document with it meanwhile.
-    if (iNumero >= 0 && !l.valores.at(iNumero).isNull()) {
+    // A document the file brings twice: one its save would refuse after the other.
+    const ModBD::IdentidadeDocumento identidade =
+        ModBD::identidadeDocumento((*tipo)->sAutoNum, codigoTipo, numero, Campos::textoDeCampo(l.valor("TIPTER_S")).trimmed(),
+                                   Campos::codigoDeCampo(l.valor("NRCLI_S")), Campos::dataDeCampo(l.valor("DATA_DOC_S")));
+    const bool numerado = iNumero >= 0 && !l.valores.at(iNumero).isNull();
+    if (numerado && !m_identidadesFicheiro.insert(identidade).second)
+        return duasVezes();
+
+    // A document the company has already: its type and number taken through the type's counter,
+    // as a save takes a number typed by hand, so that no desk numbers a document with it
+    // meanwhile.
+    if (numerado) {
         bool repetido = false;
-        if (Resultado r = numera(l, iTipo, iNumero, iData, repetido); !r)
+        if (Resultado r = numera(l, iTipo, iNumero, iData, identidade, repetido); !r)
             return r;
         if (repetido) {
             m_escreve = false;
@@ -1481,7 +1495,7 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
     const int indice = int(m_documentos.size());
     if (!m_escreve) {
         m_documentos.push_back(DocumentoFicheiro{nomeDoc, QVariant(), codigoTipo, numero, *tipo,
-                                                 DocumentoFicheiro::Estado::Julgado, false, 0});
+                                                 DocumentoFicheiro::Estado::Julgado, false, 0, identidade});
         if (iChave >= 0)
             m_porChave.insert(antiga, indice);
         return {};
@@ -1510,15 +1524,16 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         return r;
     if (!m_ctx.bChavesGuid)
         m_proximaCabecalho = nova.toLongLong() + 1;
-    m_documentos.push_back(DocumentoFicheiro{nomeDoc, nova, codigoTipo, numero, *tipo});
+    m_documentos.push_back(DocumentoFicheiro{nomeDoc, nova, codigoTipo, numero, *tipo, DocumentoFicheiro::Estado::SemLinhas,
+                                             false, 0, identidade});
     if (iChave >= 0)
         m_porChave.insert(antiga, indice);
     ++m_porJulgar;
     if (const QDateTime criacao = l.valor("datcria").toDateTime(); !m_ordemNoFicheiro && m_chavesGuidFicheiro && criacao.isValid())
         m_criacaoFicheiro.insert(nova.toString(), criacao);
 
-    // A posting of its type and number is its own.
-    LancamentoFeito& feito = m_lancamentos[{codigoTipo + 1000, numero}];
+    // A posting of its identity is its own.
+    LancamentoFeito& feito = m_lancamentos[identidade];
     feito.nomeDoc = nomeDoc;
     feito.chaveCabecalho = nova;
     return {};
@@ -1542,7 +1557,8 @@ void Importacao::verificaFecho(const LinhaFicheiro& l, const char* data, const Q
         ++m_antesFechoAlem;
 }
 
-Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData, bool& ocupado)
+Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int iData,
+                             const ModBD::IdentidadeDocumento& identidade, bool& ocupado)
 {
     ocupado = false;
     const QVariant& vTipo = l.valores.at(iTipo);
@@ -1559,11 +1575,16 @@ Resultado Importacao::numera(const LinhaFicheiro& l, int iTipo, int iNumero, int
         const QDate data = iData >= 0 ? l.valores.at(iData).toDate() : QDate();
         return ModBD::ReservaNumeroDigitado(m_db, tipo, tipoDoc, data, numero, ocupado);
     }
-    // A type without automatic numbering (or a number without a number part): the header
-    // itself is what tells the number is taken, read locked.
-    const QString sql = QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?")
-                      + Dialecto::paraPartilhar(m_tipo);
-    if (!ModBD::correRepetida(m_verificaNumero, sql, {vTipo, l.valores.at(iNumero)}, m_preparadaNumero))
+    // A type without automatic numbering (or a number without a number part): a header of its
+    // identity is what tells the document is there, read locked.
+    QString sql = QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?");
+    QVariantList valores{vTipo, l.valores.at(iNumero)};
+    if (identidade.bDoTerceiro) {
+        sql += QStringLiteral(" AND TIPTER_S = ? AND NRCLI_S = ? AND DATA_DOC_S = ?");
+        valores << identidade.sTipoTer << identidade.lCodTer << identidade.dData;
+    }
+    sql += Dialecto::paraPartilhar(m_tipo);
+    if (!ModBD::correRepetida(m_verificaNumero, sql, valores, m_preparadaNumero))
         return ModBD::falhaDe(m_verificaNumero, m_db);
     ocupado = m_verificaNumero.next();
     m_verificaNumero.finish();
@@ -2056,23 +2077,34 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     // What it names, among the company's choices.
     if (Resultado r = verificaReferencias(d, cabecalho, linhas, doc.iTipoMov); !r)
         return r;
-    // Each line at its header's warehouse, as the save writes it; an integration writes each line
-    // at the warehouse of the note it came from and names the notes on its lines, which a
-    // transformation copies with them, or, summing the notes' lines by article, at none (0).
-    const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(),
-                                       [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; });
-    if (!integrada) {
+    // Each line where the program writes it, judged line by line (the stock by warehouse reads
+    // each line's own, a transfer's as its origin): the save writes every line at its header's
+    // warehouse. An integration writes a line naming a note (DOCPAGO_LS) at that note's
+    // warehouse and the note's own lines after it as the note has them, there or, had the note
+    // summed others by article, at none (0); summing the notes' lines by article, every line at
+    // none. A transformation copies the lines as they stand and adds text at the header's.
+    const auto nomeiaNota = [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; };
+    const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(), nomeiaNota);
+    const bool porArtigo = !integrada && std::all_of(linhas.cbegin(), linhas.cend(), [&](const Registo& r) {
+        return Campos::codigoDeCampo(r.valor(cArmazem)) == 0 || Campos::textoDeCampo(r.valor(cCodigo)).trimmed().isEmpty();
+    });
+    const qint64 armazemCabecalho = Campos::codigoDeCampo(valor("ARMAZEM_S"));
+    std::optional<qint64> armazemNota;   // the warehouse of the note whose lines follow
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const qint64 a = Campos::codigoDeCampo(linhas[i].valor(cArmazem));
+        if (nomeiaNota(linhas[i])) {
+            armazemNota = a;
+            continue;
+        }
+        if (a == armazemCabecalho || (a == 0 && (porArtigo || armazemNota)) || (armazemNota && a == *armazemNota))
+            continue;
         static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
-        const QVariantList armazem{Campos::codigoDeCampo(valor("ARMAZEM_S"))};
-        for (std::size_t i = 0; i < linhas.size(); ++i)
-            if (Campos::codigoDeCampo(linhas[i].valor(cArmazem)) != 0)
-                if (const QStringList dl = diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, armazem, 0);
-                    !dl.isEmpty())
-                    return recusaLinha(d, int(i) + 1, dl);
+        const QVariantList esperado{armazemNota ? *armazemNota : armazemCabecalho};
+        return recusaLinha(d, int(i) + 1, diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, esperado, 0));
     }
 
     // Its posting, made when the file's posting of it is read, from its header as it stands.
-    LancamentoFeito& f = m_lancamentos[{d.iTipoDoc + 1000, d.numero}];
+    LancamentoFeito& f = m_lancamentos[d.identidade];
     f.lanca = d.tipo->lanca() && !anulado;
     f.dVencimento = v.dVencimento.value_or(data);
     f.dDataDocumento = data;
@@ -2634,7 +2666,10 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
                 return Resultado(t);
             tipoCco = *t;
         }
-        const auto feito = m_lancamentos.find({int(ncdl), ndoc});
+        const ResultadoDe<std::optional<ModBD::IdentidadeDocumento>> liquidada = identidadeLancada(ncdl, ndoc, l);
+        if (!liquidada)
+            return Resultado(liquidada);
+        const auto feito = *liquidada ? m_lancamentos.find(**liquidada) : m_lancamentos.end();
         if (tipoCco && cdl > 0 && doProprio == ndoc && feito != m_lancamentos.end() && !feito->second.chave.isNull()
             && feito->second.sTipoTer == tipoTer && feito->second.lCodTer == codTer && !feito->second.liquidadoJa
             && feito->second.centimos == Dinheiro::emCentimos(valor)
@@ -3039,8 +3074,10 @@ Resultado Importacao::lancamento(LinhaFicheiro& l)
     // document of the file: refused. Of none: a manual entry.
     const qint64 cdl = Campos::codigoDeCampo(l.valor("MV_CDL"));
     const QString numero = l.valor("MV_DO").toString();
-    const auto feito = cdl > 1000 && cdl - 1000 <= std::numeric_limits<int>::max() ? m_lancamentos.find({int(cdl), numero})
-                                                                                    : m_lancamentos.end();
+    const ResultadoDe<std::optional<ModBD::IdentidadeDocumento>> identidade = identidadeLancada(cdl, numero, l);
+    if (!identidade)
+        return Resultado(identidade);
+    const auto feito = *identidade ? m_lancamentos.find(**identidade) : m_lancamentos.end();
     if (feito == m_lancamentos.end()) {
         // A document's posting is made by that document's save: one whose document the file
         // does not hold is no row the program writes.
@@ -3052,6 +3089,22 @@ Resultado Importacao::lancamento(LinhaFicheiro& l)
         return lancamentoManual(l);
     }
     return lancaDocumento(l, feito->second);
+}
+
+ResultadoDe<std::optional<ModBD::IdentidadeDocumento>> Importacao::identidadeLancada(qint64 cdl, const QString& numero,
+                                                                                     const LinhaFicheiro& l)
+{
+    if (cdl <= 1000 || cdl - 1000 > std::numeric_limits<int>::max())
+        return std::optional<ModBD::IdentidadeDocumento>();
+    const ResultadoDe<const TipoTroca*> tipo = tipoTroca(int(cdl - 1000));
+    if (!tipo)
+        return Resultado(tipo);
+    if (!*tipo)
+        return std::optional<ModBD::IdentidadeDocumento>();
+    return std::optional(ModBD::identidadeDocumento((*tipo)->sAutoNum, int(cdl - 1000), numero,
+                                                    Campos::textoDeCampo(l.valor("MV_TIPO")).trimmed(),
+                                                    Campos::codigoDeCampo(l.valor("MV_COD")),
+                                                    Campos::dataDeCampo(l.valor("MV_DATA"))));
 }
 
 Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
@@ -3448,7 +3501,7 @@ Resultado Importacao::conclui()
         if (!feito.lanca || feito.noFicheiro)
             continue;
         if (semLancamento.size() < kMaximoListados)
-            semLancamento << nomeItem(chave.first, chave.second);
+            semLancamento << nomeItem(chave.iTipoDoc + qint64(1000), chave.sNumero);
         else
             ++semLancamentoAlem;
     }

@@ -26,7 +26,7 @@
 // a time, with the lines the file gave and its header read back (one statement for the hundred);
 // one whose lines come apart in the file, or without lines, once every line is in, as the company
 // holds it; the stock closings' counts last. Only the map from a header's key in the file to its
-// new key, and each document's type and number with what its posting takes, are held (one entry
+// new key, and each document's identity with what its posting takes, are held (one entry
 // per header, none per line); and the lines of the documents waiting for their batch; and, until
 // their movements are read, the lines of the receipts and settlement documents; and the rows of
 // the bills, written whole at the end. What the saves' checks read of the company (a party, a
@@ -89,7 +89,9 @@ struct ContextoImportacao {
 // fit its column (the checks a save makes of amounts, dates and texts, the same on every kind of
 // database; a text longer than any column is refused as it is read, before it is held), a line
 // whose header does not come before it (or that comes after the movements), or a header key
-// twice; when a document's type and number are already in the company (the clashing numbers
+// twice, or a document its save would refuse after another of the file (the same identity,
+// ModBD::identidadeDocumento: its type and number, and for a type numbered by hand its party
+// and date); when a document of that identity is already in the company (the clashing numbers
 // listed), or a header, line or movement is dated on or before the closing date (read inside
 // the import's transaction). A document's number is taken through its type's counter, as a save
 // takes a number typed by hand, so that no desk numbers a document with it meanwhile. Every
@@ -108,13 +110,17 @@ struct ContextoImportacao {
 //    other type the company defines) is judged by the document save's own checks of what it is
 //    (Movimentos::verificaDocumento: its values, the VAT rates of its lines in the company's
 //    table, its party existing (when its type posts) and active, its currency, its number, the
-//    user's right; not those of a desk's moment of saving), and its header must be the one the
-//    save writes from its lines (Movimentos::escritaCabecalho: its totals and VAT by rate within a
-//    cent a line, its constant columns); its lines carry its header's date, type, number and
-//    party, numbered in order, and settle nothing. A document in the company's own currency
+//    user's right; not those of a desk's moment of saving; a party deactivated on the document's
+//    day or later, its card keeping the day only, was active when it was saved), and its header
+//    must be the one the save writes from its lines (Movimentos::escritaCabecalho: its totals
+//    and VAT by rate within a cent a line, its constant columns); its lines carry its header's
+//    date, type, number and party, numbered in order, and settle nothing. A document in the company's own currency
 //    (vrelmda's EURO_ACT) is at rate 1. A document of a type the production follow-up writes
 //    (some type's Doc_Prod) may be the one its launch writes (Producao::escritaCabecalho), judged
-//    by the launch's own checks then.
+//    by the launch's own checks then. Each line stands where the program writes it: at its
+//    header's warehouse; a line naming a note (DOCPAGO_LS: an integration's, or a
+//    transformation's copy of one) at any, and the note's own lines after it at that one or at
+//    none; at none (0) each line with an article of a document integrated by article.
 //  - The codes a document names are the company's, as the window offers them: its warehouse (and
 //    a transfer's destination), salesperson, payment terms, shipping means and type of third
 //    party (0 or empty: none), each line's warehouse and article.
