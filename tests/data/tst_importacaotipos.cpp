@@ -410,10 +410,10 @@ QStringList inofensivas(const Documento& d, bool posta, int papel)
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS"),
                 QStringLiteral("IVA_LS"), QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho")};
     case Escritor::Fecho:
-        // The active currency and the user of the day it ran; an article's name then, and the
+        // The active currency, the user and the time it ran; an article's name then, and the
         // valuation chosen.
         if (papel == 0)
-            return daEmpresa + QStringList{QStringLiteral("MOEDA_S"), QStringLiteral("UTILIZADOR_S")};
+            return daEmpresa + QStringList{QStringLiteral("MOEDA_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("datcria")};
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("PRECO_LS"), QStringLiteral("tiva")};
     case Escritor::Recibo:
     case Escritor::Liquidacao:
@@ -587,6 +587,20 @@ enum MudancaFecho {
     FacturaAntesDoFechoRestaurada,
     FechoRefeitoAposOutro
 };
+
+// The company's transfer cancelled by the user.
+bool anulaTransferencia(QSqlDatabase db)
+{
+    Movimentos::PedidoAnulacao p;
+    p.vChave = testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTransferencia});
+    p.iTipoDoc = kTransferencia;
+    p.sNumero = testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kTransferencia}).toString();
+    p.iCodUtil = 1;
+    const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+    if (!a.ok || !a.bAnulado)
+        QTest::qFail(qPrintable(QStringLiteral("cancellation: ") + a.mensagem), __FILE__, __LINE__);
+    return a.ok && a.bAnulado;
+}
 
 class TstImportacaoTipos : public QObject {
     Q_OBJECT
@@ -1360,16 +1374,9 @@ private slots:
                 OVINTRA_VERIFICA(ModBD::ordenaGuardadas(db, QStringLiteral("vrelcabstk"), 0));
             break;
         }
-        case TransferenciaAnulada: {
-            Movimentos::PedidoAnulacao p;
-            p.vChave = transferencia;
-            p.iTipoDoc = kTransferencia;
-            p.sNumero = numeroTransferencia;
-            p.iCodUtil = 1;
-            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
-            QVERIFY2(a.ok && a.bAnulado, qPrintable(a.mensagem));
+        case TransferenciaAnulada:
+            QVERIFY(anulaTransferencia(db));
             break;
-        }
         case TransferenciaAlterada: {
             // Opened in its editor as stored and saved again with its first line's quantity 4.
             Movimentos::DocumentoMovimento d;
@@ -1425,6 +1432,44 @@ private slots:
         const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());
+    }
+
+    // A transfer before the closing cancelled after it ran lets the closing's count of its
+    // article be what the closing computes with the transfer or without it, and nothing else:
+    // A1's count in warehouse 1 set to 1 000 is refused, every row as it was.
+    void forjadoFechoComAnulado_data() { testetroca::linhasTiposEChaves(); }
+    void forjadoFechoComAnulado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        QList<Documento> feitos;
+        QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
+        QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+        QVERIFY(anulaTransferencia(db));
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("anulada.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        QList<Elemento> els = elementos(le(caminho));
+        const QString numero = feitos.last().numero;
+        const Linhas f = linhasDe(els, EncerramentoStock::kTipo, numero);
+        const auto a1 = std::find_if(f.linhas.cbegin(), f.linhas.cend(),
+                                     [&](qsizetype i) { return coluna(els.at(i), QStringLiteral("CODART_LS")) == QLatin1String("A1"); });
+        QVERIFY(a1 != f.linhas.cend());
+        els[*a1] = comColuna(els.at(*a1), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        esvazia(db);
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+        QVERIFY2(r.texto().contains(QString::fromUtf8("artigo A1 no armazém 1 (documento 1002/%1): quantidade 1000 no ficheiro")
+                                        .arg(numero)),
+                 qPrintable(r.texto()));
+        QCOMPARE(testetroca::instantaneo(db), antes);
     }
 };
 

@@ -2311,16 +2311,26 @@ Resultado Importacao::contaFechos()
                                                  "importação não faz. Nada foi importado.")
                                    .arg(nomeData));
         // What the closing counts at the date, with every document of the file stored before it in.
+        using Contas = QHash<QPair<qint32, QString>, double>;
+        const auto contas = [&](const QVariant& antes, bool comAnulados) -> ResultadoDe<Contas> {
+            const ResultadoDe<QList<EncerramentoStock::Existencia>> r = EncerramentoStock::existencias(m_db, data, antes, comAnulados);
+            if (!r)
+                return Resultado(r);
+            Contas c;
+            for (const EncerramentoStock::Existencia& e : *r)
+                c.insert({e.armazem, e.artigo}, e.quantidade);
+            return c;
+        };
         const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias =
             EncerramentoStock::existencias(m_db, data, antesDaOrdem);
         if (!existencias)
             return Resultado(existencias);
-        QHash<QPair<qint32, QString>, double> calculadas;
+        Contas calculadas;
         for (const EncerramentoStock::Existencia& e : *existencias)
             calculadas.insert({e.armazem, e.artigo}, e.quantidade);
+        // What the file cannot tell apart: an article's count may also be one of these.
         // A document of the date or before, stored before the closing and cancelled, may have
-        // been cancelled after it ran (the period reopened), and the closing counted it: an
-        // article's count is also what the closing computes with those documents counted.
+        // been cancelled after it ran (the period reopened), and the closing counted it.
         if (!ModBD::corre(q,
                           QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S <> ? AND DATA_DOC_S < ? AND %1 < ? AND ")
                                   .arg(QLatin1String(Esquema::kOrdemCabecalho))
@@ -2328,16 +2338,40 @@ Resultado Importacao::contaFechos()
                           {EncerramentoStock::kTipo, data.addDays(1), antesDaOrdem})
             || !q.next())
             return ModBD::falhaDe(q, m_db);
-        std::optional<QHash<QPair<qint32, QString>, double>> comAnulados;
-        if (Campos::codigoDeCampo(q.value(0)) > 0) {
-            const ResultadoDe<QList<EncerramentoStock::Existencia>> outras =
-                EncerramentoStock::existencias(m_db, data, antesDaOrdem, true);
-            if (!outras)
-                return Resultado(outras);
-            comAnulados.emplace();
-            for (const EncerramentoStock::Existencia& e : *outras)
-                comAnulados->insert({e.armazem, e.artigo}, e.quantidade);
+        const bool anulados = Campos::codigoDeCampo(q.value(0)) > 0;
+        // An older file of GUID keys is ordered by creation time, which a server keeps to the
+        // second: the documents of the date created in the closing's second, which the order puts
+        // before it, may have been stored after it ran.
+        QVariant antesDoEmpate;
+        if (!m_ordemNoFicheiro && m_chavesGuidFicheiro) {
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT CHAVE_CABECALHO, %1, datcria FROM vrelcabstk WHERE DATA_DOC_S >= ? AND "
+                                             "DATA_DOC_S < ? AND %1 <= ? ORDER BY %1 DESC")
+                                  .arg(QLatin1String(Esquema::kOrdemCabecalho)),
+                              {data, data.addDays(1), antesDaOrdem}))
+                return ModBD::falhaDe(q, m_db);
+            QDateTime doFecho;
+            while (q.next()) {
+                const QDateTime t = m_criacaoFicheiro.value(q.value(0).toString(), q.value(2).toDateTime());
+                if (!doFecho.isValid() && q.value(1) == antesDaOrdem)
+                    doFecho = t;
+                else if (!doFecho.isValid() || t != doFecho)
+                    break;
+                else
+                    antesDoEmpate = q.value(1);
+            }
+            if (q.lastError().isValid())
+                return ModBD::falhaDe(q, m_db);
         }
+        std::vector<Contas> outras;
+        for (const QVariant& antes : {antesDaOrdem, antesDoEmpate})
+            for (bool comAnulados : {false, true})
+                if (!antes.isNull() && (antes != antesDaOrdem || comAnulados) && (anulados || !comAnulados)) {
+                    ResultadoDe<Contas> c = contas(antes, comAnulados);
+                    if (!c)
+                        return c;
+                    outras.push_back(std::move(*c));
+                }
         struct LinhaFecho {
             qint32 armazem;
             QString artigo;
@@ -2381,11 +2415,11 @@ Resultado Importacao::contaFechos()
             }
             vistas.insert(k);
             const auto c = calculadas.constFind(k);
-            const auto conta = [&](const QHash<QPair<qint32, QString>, double>& contas) {
-                const auto x = contas.constFind(k);
-                return x != contas.cend() && (std::fabs(l.quantidade - *x) < 5e-7 || (zeros && l.quantidade == 0));
+            const auto conta = [&](const Contas& c) {
+                const auto x = c.constFind(k);
+                return x != c.cend() && (std::fabs(l.quantidade - *x) < 5e-7 || (zeros && l.quantidade == 0));
             };
-            if (conta(calculadas) || (comAnulados && conta(*comAnulados)))
+            if (conta(calculadas) || std::any_of(outras.cbegin(), outras.cend(), conta))
                 continue;
             if (c == calculadas.cend())
                 acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade),
@@ -2394,7 +2428,8 @@ Resultado Importacao::contaFechos()
                 acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade), quantidade(*c)));
         }
         for (const EncerramentoStock::Existencia& e : *existencias)
-            if (const QPair<qint32, QString> k{e.armazem, e.artigo}; !vistas.contains(k) && !(comAnulados && !comAnulados->contains(k)))
+            if (const QPair<qint32, QString> k{e.armazem, e.artigo};
+                !vistas.contains(k) && std::all_of(outras.cbegin(), outras.cend(), [&](const Contas& c) { return c.contains(k); }))
                 acrescenta(QString::fromUtf8("artigo %1 no armazém %2: ").arg(e.artigo).arg(e.armazem)
                            + diferenca(QStringLiteral("quantidade"), QString::fromUtf8("nenhuma linha"), quantidade(e.quantidade)));
         if (!dif.isEmpty())
