@@ -2328,9 +2328,10 @@ Resultado Importacao::contaFechos()
         Contas calculadas;
         for (const EncerramentoStock::Existencia& e : *existencias)
             calculadas.insert({e.armazem, e.artigo}, e.quantidade);
-        // What the file cannot tell apart: an article's count may also be one of these.
-        // A document of the date or before, stored before the closing and cancelled, may have
-        // been cancelled after it ran (the period reopened), and the closing counted it.
+        // What the file cannot tell apart, an article's count may also be what the closing
+        // computes with it (outras). A document of the date or before, stored before the closing
+        // and cancelled, may have been cancelled after it ran (the period reopened), and the
+        // closing counted it.
         if (!ModBD::corre(q,
                           QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S <> ? AND DATA_DOC_S < ? AND %1 < ? AND ")
                                   .arg(QLatin1String(Esquema::kOrdemCabecalho))
@@ -2415,9 +2416,9 @@ Resultado Importacao::contaFechos()
             }
             vistas.insert(k);
             const auto c = calculadas.constFind(k);
-            const auto conta = [&](const Contas& c) {
-                const auto x = c.constFind(k);
-                return x != c.cend() && (std::fabs(l.quantidade - *x) < 5e-7 || (zeros && l.quantidade == 0));
+            const auto conta = [&](const Contas& quais) {
+                const auto x = quais.constFind(k);
+                return x != quais.cend() && (std::fabs(l.quantidade - *x) < 5e-7 || (zeros && l.quantidade == 0));
             };
             if (conta(calculadas) || std::any_of(outras.cbegin(), outras.cend(), conta))
                 continue;
