@@ -6,6 +6,7 @@
 #include "data/DialectoErros.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
+#include "data/documentos/EncerramentoStock.h"
 #include "data/SaudeLigacao.h"
 #include "base/ModMain.h"
 
@@ -594,10 +595,25 @@ Instrucao instrucaoColunaPrograma(TipoBD tipo, const ColunaPrograma& c)
     return Instrucao{Dialecto::sqlAdicionaColuna(tipo, c.tabela, c.campo.nome, tipoColuna), {}};
 }
 
+namespace {
+
+// A stock closing without a creation time (an older version's run wrote none) counted what was
+// saved at its date before it ran: it goes after the other rows of its date.
+QString fechoSemCriacaoNoFim()
+{
+    return QStringLiteral("CASE WHEN datcria IS NULL AND TIPO_DOC_S = %1 THEN 1 ELSE 0 END").arg(EncerramentoStock::kTipo);
+}
+bool fechoSemCriacao(const QVariant& tipo, const QDateTime& criacao)
+{
+    return !criacao.isValid() && tipo.toInt() == EncerramentoStock::kTipo;
+}
+
+} // namespace
+
 QString ordemInicial(const QString& tabela, bool guid, const QString& desempate)
 {
     if (tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0)
-        return guid ? QStringLiteral("DATA_DOC_S, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, ")
+        return guid ? QStringLiteral("DATA_DOC_S, %1, datcria, TIPO_DOC_S, LENGTH(NRDOC_S), NRDOC_S, ").arg(fechoSemCriacaoNoFim())
                           + (desempate.isEmpty() ? QStringLiteral("CHAVE_CABECALHO") : desempate)
                     : QStringLiteral("CHAVE_CABECALHO");
     if (tabela.compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
@@ -704,14 +720,14 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, 
     // creation times given stand in for the stored ones.
     const bool porCriacao = !criacao.isEmpty() && tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0;
     QVariantList chaves, datas;
-    QList<QDateTime> tempos;
+    QList<std::pair<bool, QDateTime>> tempos;
     QList<qint64> numeros;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (!corre(q, QStringLiteral("SELECT %1, %2%5 FROM %3 WHERE %2 > ? ORDER BY %4")
                           .arg(chave, coluna, tabela, ordemInicial(tabela, true, coluna),
-                               porCriacao ? QStringLiteral(", DATA_DOC_S, datcria") : QString()),
+                               porCriacao ? QStringLiteral(", DATA_DOC_S, datcria, TIPO_DOC_S") : QString()),
                    {acima}))
             return falhaDe(q, db);
         while (q.next()) {
@@ -719,11 +735,13 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, 
             numeros << q.value(1).toLongLong();
             if (porCriacao) {
                 datas << q.value(2);
-                tempos << criacao.value(q.value(0).toString(), q.value(3).toDateTime());
+                const QDateTime t = criacao.value(q.value(0).toString(), q.value(3).toDateTime());
+                tempos << std::pair{fechoSemCriacao(q.value(4), t), t};
             }
         }
     }
-    // Within a date, by the finer time: rows of one time keep the rule's order of the rest.
+    // Within a date, by the finer time (a closing without one last, as the rule has it): rows of
+    // one time keep the rule's order of the rest.
     if (porCriacao) {
         QList<qsizetype> posicoes(chaves.size());
         std::iota(posicoes.begin(), posicoes.end(), 0);

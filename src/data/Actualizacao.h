@@ -165,11 +165,13 @@ bool faltaColunaPrograma(QSqlDatabase db);
 // numbered as rows are stored from then on (Dialecto::sqlAdicionaOrdemCriacao). With number keys
 // that is the key's order, as each new key was the highest plus one; with GUID keys, whose order
 // says nothing, the date, then the creation time that some writers store (to the finest grain
-// the kind keeps: the millisecond on SQLite, the second on the servers), then (headers) the type
-// and number, (movements) a document's own row before the rows that settle one, then the key
-// for a stable order, or the column desempate when given. This is the one rule by which rows
-// stored without a creation order take theirs: the upgrade's, a restore's of an older archive
-// (which comes back as that company upgraded in place), and an older file's (ordenaGuardadas).
+// the kind keeps: the millisecond on SQLite, the second on the servers; a stock closing without
+// one after the other rows of its date, as it counted what was saved before it ran), then
+// (headers) the type and number, (movements) a document's own row before the rows that settle
+// one, then the key for a stable order, or the column desempate when given. This is the one
+// rule by which rows stored without a creation order take theirs: the upgrade's, a restore's of
+// an older archive (which comes back as that company upgraded in place), and an older file's
+// (ordenaGuardadas).
 QString ordemInicial(const QString& tabela, bool guid, const QString& desempate = {});
 QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid);
 // The company's tables as this version makes them (Esquema::ddlEmpresa), less the columns of

@@ -410,10 +410,10 @@ QStringList inofensivas(const Documento& d, bool posta, int papel)
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS"),
                 QStringLiteral("IVA_LS"), QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho")};
     case Escritor::Fecho:
-        // The active currency and the user of the day it ran; an article's name then, and the
+        // The active currency, the user and the time it ran; an article's name then, and the
         // valuation chosen.
         if (papel == 0)
-            return daEmpresa + QStringList{QStringLiteral("MOEDA_S"), QStringLiteral("UTILIZADOR_S")};
+            return daEmpresa + QStringList{QStringLiteral("MOEDA_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("datcria")};
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("PRECO_LS"), QStringLiteral("tiva")};
     case Escritor::Recibo:
     case Escritor::Liquidacao:
@@ -588,7 +588,10 @@ enum MudancaFecho {
     FacturaNaDataSemOrdem,
     FacturaAntesDoFecho,
     FacturaAntesDoFechoRestaurada,
-    FechoRefeitoAposOutro
+    FechoRefeitoAposOutro,
+    // A closing of an older version, which wrote no creation time.
+    FacturaAntesDoFechoRestauradaSemHora,
+    FacturaAntesDoFechoSemOrdemSemHora
 };
 
 class TstImportacaoTipos : public QObject {
@@ -1376,9 +1379,12 @@ private slots:
     // saved before the stock was closed again at kFecho (the closing of a date replaces the one
     // before), in the company as it stands or restored from an older version (its headers in the
     // order an upgrade gives rows stored without one: with GUID keys by date, then creation time,
-    // which the closing does not write). And the stock closed at the end of the year, then the
-    // closing at kFecho run again over the same stock: the year's closing, counted from the
-    // closing it replaced, counts the same.
+    // which a closing of an older version did not write). And the stock closed at the end of the
+    // year, then the closing at kFecho run again over the same stock: the year's closing, counted
+    // from the closing it replaced, counts the same. And the invoice saved before the closing ran
+    // again, the closing of an older version, which wrote no creation time: restored (GUID keys),
+    // or in a file that carries no creation order. With the transfer cancelled, the same file with
+    // a closing's count forged is refused.
     void genuinoFechoReaberto_data()
     {
         // A company of number keys restored takes the keys' order, the order it was stored in.
@@ -1390,8 +1396,12 @@ private slots:
              {FacturaNaDataSemOrdem, "factura à data do encerramento, ficheiro sem ordem de criação"},
              {FacturaAntesDoFecho, "factura à data do encerramento gravada antes de encerrar de novo"},
              {FacturaAntesDoFechoRestaurada, "factura à data do encerramento gravada antes, restaurada de versão anterior"},
-             {FechoRefeitoAposOutro, "encerramento refeito depois de um encerramento posterior"}},
-            [](bool guid, int m) { return guid || m != FacturaAntesDoFechoRestaurada; });
+             {FechoRefeitoAposOutro, "encerramento refeito depois de um encerramento posterior"},
+             {FacturaAntesDoFechoRestauradaSemHora,
+              "factura à data do encerramento gravada antes, restaurada de versão anterior, encerramento sem hora de criação"},
+             {FacturaAntesDoFechoSemOrdemSemHora,
+              "factura à data do encerramento gravada antes, ficheiro sem ordem de criação nem hora do encerramento"}},
+            [](bool guid, int m) { return guid || (m != FacturaAntesDoFechoRestaurada && m != FacturaAntesDoFechoRestauradaSemHora); });
     }
     void genuinoFechoReaberto()
     {
@@ -1417,16 +1427,21 @@ private slots:
         case FacturaNaData:
         case FacturaNaDataSemOrdem:
         case FacturaAntesDoFecho:
-        case FacturaAntesDoFechoRestaurada: {
+        case FacturaAntesDoFechoRestaurada:
+        case FacturaAntesDoFechoRestauradaSemHora:
+        case FacturaAntesDoFechoSemOrdemSemHora: {
             testsupport::DocumentoTeste d{testerec::kFactura, kFecho, QStringLiteral("CLI"), 1};
             d.chavesGuid = guid;
             d.linhas = {{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 12.34, 23}};
             QVERIFY(testsupport::gravaDocumento(db, d));
-            if (mudanca == FacturaAntesDoFecho || mudanca == FacturaAntesDoFechoRestaurada) {
+            if (mudanca != FacturaNaData && mudanca != FacturaNaDataSemOrdem) {
                 QVERIFY(encerra(db, e.principal(), guid, kHoje.addDays(1)));
                 QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
             }
-            if (mudanca == FacturaAntesDoFechoRestaurada)
+            if (mudanca == FacturaAntesDoFechoRestauradaSemHora)
+                testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET datcria = NULL WHERE TIPO_DOC_S = ?"),
+                                     {EncerramentoStock::kTipo});
+            if (mudanca == FacturaAntesDoFechoRestaurada || mudanca == FacturaAntesDoFechoRestauradaSemHora)
                 OVINTRA_VERIFICA(ModBD::ordenaGuardadas(db, QStringLiteral("vrelcabstk"), 0));
             break;
         }
@@ -1484,14 +1499,40 @@ private slots:
         const QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
         const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
         OVINTRA_VERIFICA(ex);
-        if (mudanca == FacturaNaDataSemOrdem) {
+        if (mudanca == FacturaNaDataSemOrdem || mudanca == FacturaAntesDoFechoSemOrdemSemHora) {
             QList<Elemento> els = elementos(le(caminho));
-            for (Elemento& x : els)
+            for (Elemento& x : els) {
                 for (const char* c : {Esquema::kOrdemCabecalho, Esquema::kOrdemMovimento})
                     x.texto.remove(expressaoColuna(QLatin1String(c)));
+                if (mudanca == FacturaAntesDoFechoSemOrdemSemHora && x.tabela == QLatin1String("vrelcabstk")
+                    && coluna(x, QStringLiteral("TIPO_DOC_S")) == QString::number(EncerramentoStock::kTipo))
+                    x.texto.remove(expressaoColuna(QStringLiteral("datcria")));
+            }
             QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
         }
         esvazia(db);
+        if (mudanca == TransferenciaAnulada) {
+            // The closing's count of the cancelled transfer's article is what the closing computes
+            // with the transfer or without it, and nothing else: A1's in warehouse 1 at 1 000 is
+            // refused, every row as it was.
+            QList<Elemento> els = elementos(le(caminho));
+            const QString numero = feitos.last().numero;
+            const Linhas f = linhasDe(els, EncerramentoStock::kTipo, numero);
+            const auto a1 = std::find_if(f.linhas.cbegin(), f.linhas.cend(), [&](qsizetype i) {
+                return coluna(els.at(i), QStringLiteral("CODART_LS")) == QLatin1String("A1");
+            });
+            QVERIFY(a1 != f.linhas.cend());
+            els[*a1] = comColuna(els.at(*a1), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000"));
+            const QString forjado = dir.filePath(QStringLiteral("forjado.xml"));
+            QVERIFY(testetroca::escreve(forjado, ficheiroDe(els)));
+            const QStringList antes = testetroca::instantaneo(db);
+            const ResultadoDe<Contagem> r = importa(db, forjado, testetroca::contexto(e));
+            QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+            QVERIFY2(r.texto().contains(QString::fromUtf8("artigo A1 no armazém 1 (documento 1002/%1): quantidade 1000 no ficheiro")
+                                            .arg(numero)),
+                     qPrintable(r.texto()));
+            QCOMPARE(testetroca::instantaneo(db), antes);
+        }
         const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());

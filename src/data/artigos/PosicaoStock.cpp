@@ -197,6 +197,7 @@ PedidoLinhas pedidoDe(const QStringList& codigos, const Pedido& p, const QDate& 
     l.semFechoDoDia = p.semFechoDoDia;
     l.semCabecalho = p.semCabecalho;
     l.antesDaOrdem = p.antesDaOrdem;
+    l.comAnulados = p.comAnulados;
     l.artigos = codigos;
     return l;
 }
@@ -293,8 +294,14 @@ InstrucaoLinhas instrucaoLinhas(const PedidoLinhas& p)
     InstrucaoLinhas r;
     QVariantMap& v = r.valores;
     v = p.valores;
-    QString w = QStringLiteral(" WHERE l.DATA_DOC_LS <= :stkAte AND ") + Regras::sqlNaoAnulado(u"c");
+    QString w = QStringLiteral(" WHERE l.DATA_DOC_LS <= :stkAte AND ");
     v.insert(QStringLiteral("stkAte"), p.ate);
+    if (p.comAnulados) {
+        w += QStringLiteral("(") + Regras::sqlNaoAnulado(u"c") + QStringLiteral(" OR c.TIPO_DOC_S <> :stkTipoFecho)");
+        v.insert(QStringLiteral("stkTipoFecho"), kTipoFecho);
+    } else {
+        w += Regras::sqlNaoAnulado(u"c");
+    }
     if (!p.artigos.isEmpty()) {
         QStringList nomes;
         nomes.reserve(p.artigos.size());
@@ -494,13 +501,17 @@ double quantidadeLinha(const QString& tipo, const QString& efeito, double q, qin
     return sinal == 0 ? 0 : sinal * q;
 }
 
-ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
+ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate, const QVariant& antesDaOrdem)
 {
     // A cancelled closing holds no stock: the one before it counts.
-    ModBD::Preparada pr(db,
-                        QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? "
-                                       "AND ") + Regras::sqlNaoAnulado(),
-                        {kTipoFecho, ate});
+    QString sql = QStringLiteral("SELECT MAX(DATA_DOC_S) FROM vrelcabstk WHERE TIPO_DOC_S = ? AND DATA_DOC_S <= ? AND ")
+                  + Regras::sqlNaoAnulado();
+    QVariantList valores{kTipoFecho, ate};
+    if (!antesDaOrdem.isNull()) {
+        sql += QStringLiteral(" AND %1 < ?").arg(QLatin1String(Esquema::kOrdemCabecalho));
+        valores << antesDaOrdem;
+    }
+    ModBD::Preparada pr(db, sql, valores);
     QSqlQuery& q = pr.q();
     if (!pr.ok())
         return ModBD::falhaDe(q, db);
@@ -510,7 +521,8 @@ ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate)
 ResultadoDe<QHash<QString, Posicao>> calculaVarios(QSqlDatabase db, const QStringList& artigos, const Pedido& pedido)
 {
     // Without the closings of the day, the one the position starts from is the one before it.
-    const ResultadoDe<QDate> fecho = ultimoFecho(db, pedido.semFechoDoDia ? pedido.data.addDays(-1) : pedido.data);
+    const ResultadoDe<QDate> fecho =
+        ultimoFecho(db, pedido.semFechoDoDia ? pedido.data.addDays(-1) : pedido.data, pedido.antesDaOrdem);
     if (!fecho)
         return Resultado(fecho);
     QHash<QString, Posicao> posicoes;

@@ -115,6 +115,9 @@ struct Pedido {
     // Only the lines of headers stored before this creation order (Null: of every header): the
     // stock a closing counted when it ran, whatever was stored after it.
     QVariant antesDaOrdem;
+    // The lines of cancelled documents (the closings' aside) counted too: the stock a closing
+    // counted when they were cancelled after it ran.
+    bool comAnulados = false;
     // Costs in this currency (none: the line values in each document's currency's decimals,
     // the average cost in two).
     std::optional<Moeda> moeda;
@@ -124,8 +127,9 @@ struct Pedido {
 };
 
 // The date of the last stock closing that is not cancelled, on or before the date; an invalid
-// date when there is none.
-ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate);
+// date when there is none. With antesDaOrdem, of the closings stored before that creation order
+// (what a closing that ran then started from, whatever ran again since).
+ResultadoDe<QDate> ultimoFecho(QSqlDatabase db, const QDate& ate, const QVariant& antesDaOrdem = {});
 
 // The position of one article (an article without lines answers zeros).
 ResultadoDe<Posicao> calcula(QSqlDatabase db, const QString& artigo, const Pedido& pedido);
@@ -154,6 +158,7 @@ struct PedidoLinhas {
     bool semFechoDoDia = false;             // leaves out the closings dated on `ate`
     QVariant semCabecalho;                  // a header key whose lines are left out (Null: none)
     QVariant antesDaOrdem;                  // only headers stored before this creation order (Null: all)
+    bool comAnulados = false;               // cancelled documents' lines too (never a closing's)
     QStringList artigos;                    // these codes (empty: every article the condition takes)
     QString colunas;                        // the select list
     QString juncoes;                        // further joins over l and c

@@ -21,6 +21,7 @@
 #include "data/regras/DataFecho.h"
 #include "data/regras/Permissao.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -219,8 +220,10 @@ private:
             QStringList c;
             QVariantList v;
             escritaCabecalho(chave, m_e.data, m_armazem, m_numero, m_ctx.iMoeda, m_ctx.iCodUtil, c, v);
-            c << QString::fromLatin1(Esquema::kMarcaGravacao);
-            v << m_marca;
+            // Its creation time, as every document's save writes it: the order the rows of an
+            // older company take puts the closing after what was saved before it ran.
+            c << QString::fromLatin1(Esquema::kMarcaGravacao) << QStringLiteral("datcria");
+            v << m_marca << QDateTime::currentDateTime();
             return Regras::insereCabecalho(m_db, c, v);
         };
         QVariant chave;
@@ -590,7 +593,7 @@ QVariantList valoresLinha(const QVariant& chave, int linha, const QDate& data, q
             0,     0,     0,    0,       QStringLiteral("")};
 }
 
-ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem)
+ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem, bool comAnulados)
 {
     const ResultadoDe<QList<qint32>> armazens = armazensDoFecho(db);
     if (!armazens)
@@ -598,6 +601,7 @@ ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, c
     PosicaoStock::Pedido pedido;
     pedido.data = data;
     pedido.antesDaOrdem = antesDaOrdem;
+    pedido.comAnulados = comAnulados;
     QList<Existencia> r;
     qint32 armazem = 0;
     const Resultado feito = percorre(

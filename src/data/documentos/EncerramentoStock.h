@@ -167,7 +167,10 @@ struct Existencia {
 };
 // antesDaOrdem: of the headers stored before this creation order only (Null: of every header),
 // the counts of a closing stored with that order when it ran.
-ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem = QVariant());
+// comAnulados: the documents cancelled since counted too (the closings' aside), the counts of a
+// closing that ran before they were cancelled.
+ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem = QVariant(),
+                                           bool comAnulados = false);
 
 // The messages.
 QString textoConcluido();    // "Encerramento concluído!"

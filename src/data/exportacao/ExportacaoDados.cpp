@@ -2257,10 +2257,10 @@ Resultado Importacao::julgaFecho(const DocumentoFicheiro& d, const Registo& cabe
     QVariantList valores;
     EncerramentoStock::escritaCabecalho(d.chave, data, armazem, d.numero, int(Campos::codigoDeCampo(cabecalho.valor("MOEDA_S"))),
                                         qint16(Campos::codigoDeCampo(cabecalho.valor("UTILIZADOR_S"))), colunas, valores);
-    static const QStringList livres{kChaveCabecalho};
+    // The time it ran, which a closing of an older version does not write.
+    static const QStringList livres{kChaveCabecalho, QStringLiteral("datcria")};
     static const QStringList vazias{QStringLiteral("Obs"),     QStringLiteral("PerRet"),  QStringLiteral("ValRet"),
-                                    QStringLiteral("dorsacab"), QStringLiteral("dataent"), QStringLiteral("matricula"),
-                                    QStringLiteral("datcria")};
+                                    QStringLiteral("dorsacab"), QStringLiteral("dataent"), QStringLiteral("matricula")};
     QStringList dif = diferencasRegisto("fecho", kCabecalhos, cabecalho, colunas, valores, 0, livres, vazias);
     // Numbered by the day it ran (its date or after) and the run's sequence that day.
     const QDate dia = QDate::fromString(d.numero.left(8), QStringLiteral("yyyyMMdd"));
@@ -2310,6 +2310,12 @@ Resultado Importacao::contaFechos()
 {
     std::map<QDate, std::set<int>> fechos;
     fechos.swap(m_fechos);
+    // A file of an older version of a company of GUID keys carries no creation order: its
+    // headers, every one in by now, take the order they take at the end (the rule the upgrade
+    // gives an older company's) before a closing is held to what was stored before it.
+    if (!fechos.empty() && !m_ordemNoFicheiro && m_chavesGuidFicheiro)
+        if (Resultado r = ModBD::ordenaGuardadas(m_db, kCabecalhos, m_ordemAntes.value(kCabecalhos), m_criacaoFicheiro); !r)
+            return r;
     for (const auto& [data, documentos] : fechos) {
         const QString nomeData = ModMain::TextoData(data);
         const auto recusa = [&](const QString& porque) {
@@ -2327,22 +2333,78 @@ Resultado Importacao::contaFechos()
                           {EncerramentoStock::kTipo, data, data.addDays(1)})
             || !q.next())
             return ModBD::falhaDe(q, m_db);
-        // A file that carries the order its rows were stored in is written in it: the closing
-        // counted what was stored before it ran, not what was saved at its date after it.
-        const QVariant antesDaOrdem = m_ordemNoFicheiro ? q.value(1) : QVariant();
+        // The file's headers are written in the order they were stored in (the file's own, or
+        // an older file's as above): the closing counted what was stored before it ran, not
+        // what was saved at its date after it.
+        const QVariant antesDaOrdem = q.value(1);
         if (Campos::codigoDeCampo(q.value(0)) > qint64(documentos.size()))
             return recusaTroca(QString::fromUtf8("O ficheiro traz um encerramento de stock a %1, e a empresa já tem um "
                                                  "encerramento a essa data: um encerramento substitui o da sua data, o que a "
                                                  "importação não faz. Nada foi importado.")
                                    .arg(nomeData));
         // What the closing counts at the date, with every document of the file stored before it in.
+        using Contas = QHash<QPair<qint32, QString>, double>;
+        const auto contas = [&](const QVariant& antes, bool comAnulados) -> ResultadoDe<Contas> {
+            const ResultadoDe<QList<EncerramentoStock::Existencia>> r = EncerramentoStock::existencias(m_db, data, antes, comAnulados);
+            if (!r)
+                return Resultado(r);
+            Contas c;
+            for (const EncerramentoStock::Existencia& e : *r)
+                c.insert({e.armazem, e.artigo}, e.quantidade);
+            return c;
+        };
         const ResultadoDe<QList<EncerramentoStock::Existencia>> existencias =
             EncerramentoStock::existencias(m_db, data, antesDaOrdem);
         if (!existencias)
             return Resultado(existencias);
-        QHash<QPair<qint32, QString>, double> calculadas;
+        Contas calculadas;
         for (const EncerramentoStock::Existencia& e : *existencias)
             calculadas.insert({e.armazem, e.artigo}, e.quantidade);
+        // What the file cannot tell apart, an article's count may also be what the closing
+        // computes with it (outras). A document of the date or before, stored before the closing
+        // and cancelled, may have been cancelled after it ran (the period reopened), and the
+        // closing counted it.
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S <> ? AND DATA_DOC_S < ? AND %1 < ? AND ")
+                                  .arg(QLatin1String(Esquema::kOrdemCabecalho))
+                              + Regras::sqlAnulado(),
+                          {EncerramentoStock::kTipo, data.addDays(1), antesDaOrdem})
+            || !q.next())
+            return ModBD::falhaDe(q, m_db);
+        const bool anulados = Campos::codigoDeCampo(q.value(0)) > 0;
+        // An older file of GUID keys is ordered by creation time, which a server keeps to the
+        // second: the documents of the date created in the closing's second, which the order puts
+        // before it, may have been stored after it ran.
+        QVariant antesDoEmpate;
+        if (!m_ordemNoFicheiro && m_chavesGuidFicheiro) {
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT CHAVE_CABECALHO, %1, datcria FROM vrelcabstk WHERE DATA_DOC_S >= ? AND "
+                                             "DATA_DOC_S < ? AND %1 <= ? ORDER BY %1 DESC")
+                                  .arg(QLatin1String(Esquema::kOrdemCabecalho)),
+                              {data, data.addDays(1), antesDaOrdem}))
+                return ModBD::falhaDe(q, m_db);
+            QDateTime doFecho;
+            while (q.next()) {
+                const QDateTime t = m_criacaoFicheiro.value(q.value(0).toString(), q.value(2).toDateTime());
+                if (!doFecho.isValid() && q.value(1) == antesDaOrdem)
+                    doFecho = t;
+                else if (!doFecho.isValid() || t != doFecho)
+                    break;
+                else
+                    antesDoEmpate = q.value(1);
+            }
+            if (q.lastError().isValid())
+                return ModBD::falhaDe(q, m_db);
+        }
+        std::vector<Contas> outras;
+        for (const QVariant& antes : {antesDaOrdem, antesDoEmpate})
+            for (bool comAnulados : {false, true})
+                if (!antes.isNull() && (antes != antesDaOrdem || comAnulados) && (anulados || !comAnulados)) {
+                    ResultadoDe<Contas> c = contas(antes, comAnulados);
+                    if (!c)
+                        return c;
+                    outras.push_back(std::move(*c));
+                }
         struct LinhaFecho {
             qint32 armazem;
             QString artigo;
@@ -2386,14 +2448,21 @@ Resultado Importacao::contaFechos()
             }
             vistas.insert(k);
             const auto c = calculadas.constFind(k);
+            const auto conta = [&](const Contas& quais) {
+                const auto x = quais.constFind(k);
+                return x != quais.cend() && (std::fabs(l.quantidade - *x) < 5e-7 || (zeros && l.quantidade == 0));
+            };
+            if (conta(calculadas) || std::any_of(outras.cbegin(), outras.cend(), conta))
+                continue;
             if (c == calculadas.cend())
                 acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade),
                                                                    QString::fromUtf8("nenhuma linha (sem existência)")));
-            else if (!(std::fabs(l.quantidade - *c) < 5e-7 || (zeros && l.quantidade == 0)))
+            else
                 acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade), quantidade(*c)));
         }
         for (const EncerramentoStock::Existencia& e : *existencias)
-            if (!vistas.contains({e.armazem, e.artigo}))
+            if (const QPair<qint32, QString> k{e.armazem, e.artigo};
+                !vistas.contains(k) && std::all_of(outras.cbegin(), outras.cend(), [&](const Contas& c) { return c.contains(k); }))
                 acrescenta(QString::fromUtf8("artigo %1 no armazém %2: ").arg(e.artigo).arg(e.armazem)
                            + diferenca(QStringLiteral("quantidade"), QString::fromUtf8("nenhuma linha"), quantidade(e.quantidade)));
         if (!dif.isEmpty())
