@@ -869,6 +869,9 @@ private slots:
             const QString documento = QStringLiteral("1002/%1").arg(numero);
             const QString inicio = QString::fromUtf8("O encerramento de stock a 30-06-2024 do ficheiro não é o que o "
                                                      "encerramento calcula a essa data: ");
+            const QString refazer = QString::fromUtf8(" Se na empresa de origem foi alterado um documento dessa data ou "
+                                                      "anterior depois de encerrado o stock, refaça lá o encerramento a essa "
+                                                      "data e exporte de novo.");
             const Elemento primeira = els.at(f.linhas.first());
             const QString artigo = coluna(primeira, QStringLiteral("CODART_LS"));
             const QString contagem = QLocale(QLocale::Portuguese, QLocale::Portugal)
@@ -881,7 +884,7 @@ private slots:
                                              "programa.")
                                .arg(artigo, documento, QLocale(QLocale::Portuguese, QLocale::Portugal).toString(1000.0, 'g', 12),
                                     contagem)
-                         + nada;
+                         + refazer + nada;
             } else if (caso == FechoArtigoSemExistencia) {
                 // A line of article A3, which never moved.
                 const Elemento a3 = comColuna(comColuna(comColuna(comColuna(primeira, QStringLiteral("CODART_LS"), QStringLiteral("A3")),
@@ -893,7 +896,7 @@ private slots:
                          + QString::fromUtf8("artigo A3 no armazém 1 (documento %1): quantidade 500 no ficheiro, nenhuma linha "
                                              "(sem existência) pelo programa.")
                                .arg(documento)
-                         + nada;
+                         + refazer + nada;
             } else {
                 els.removeAt(f.linhas.first());
                 // The document's lines numbered again from 1, as a run numbers them.
@@ -902,7 +905,7 @@ private slots:
                 esperado = inicio
                          + QString::fromUtf8("artigo %1 no armazém 1: quantidade nenhuma linha no ficheiro, %2 pelo programa.")
                                .arg(artigo, contagem)
-                         + nada;
+                         + refazer + nada;
             }
             break;
         }
@@ -1372,7 +1375,9 @@ private slots:
     // Outside test: a closing the company's later saves made stale. The stock closed at kFecho,
     // the administrator puts the closing date back and changes the company as the program lets
     // him: an invoice of 1 A1 saved at kFecho after the closing ran; the transfer (dated before
-    // kFecho, counted by the closing) cancelled, or saved again with 4 A1 in place of 3; or the invoice at kFecho in a file of an older version, which carries no creation
+    // kFecho, counted by the closing) cancelled, or saved again with 4 A1 in place of 3 (the
+    // closing then run again at kFecho, as the import's refusal of the export before asks); or the
+    // invoice at kFecho in a file of an older version, which carries no creation
     // order (ORDEM_S, MV_ORDEM). The untouched export imports whole into the company emptied: the
     // closing's counts are those the program wrote, so a rule that holds them against the stock
     // the file's documents give now refuses the program's own file. And an invoice at kFecho
@@ -1496,9 +1501,32 @@ private slots:
             QFAIL("mudança desconhecida");
         }
         QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
-        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
+        ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
         OVINTRA_VERIFICA(ex);
+        if (mudanca == TransferenciaAlterada) {
+            // What the closing counted of the transfer is in no file now: the import refuses the
+            // closing, naming the count and how the company the file came from makes it true
+            // again (running the closing again at its date), and takes the file exported after.
+            const QString desactualizado = caminho;
+            QVERIFY(encerra(db, e.principal(), guid, kHoje.addDays(1)));
+            QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
+            caminho = dir.filePath(QStringLiteral("refeito.xml"));
+            ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            OVINTRA_VERIFICA(ex);
+            esvazia(db);
+            const QStringList antes = testetroca::instantaneo(db);
+            const ResultadoDe<Contagem> r = importa(db, desactualizado, testetroca::contexto(e));
+            QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
+            QVERIFY2(r.texto().startsWith(QString::fromUtf8("O encerramento de stock a 30-06-2024 do ficheiro não é o que o "
+                                                            "encerramento calcula a essa data: artigo "))
+                         && r.texto().endsWith(QString::fromUtf8("Se na empresa de origem foi alterado um documento dessa data "
+                                                                 "ou anterior depois de encerrado o stock, refaça lá o "
+                                                                 "encerramento a essa data e exporte de novo. Nada foi "
+                                                                 "importado.")),
+                     qPrintable(r.texto()));
+            QCOMPARE(testetroca::instantaneo(db), antes);
+        }
         if (mudanca == FacturaNaDataSemOrdem || mudanca == FacturaAntesDoFechoSemOrdemSemHora) {
             QList<Elemento> els = elementos(le(caminho));
             for (Elemento& x : els) {

@@ -2318,9 +2318,15 @@ Resultado Importacao::contaFechos()
             return r;
     for (const auto& [data, documentos] : fechos) {
         const QString nomeData = ModMain::TextoData(data);
+        // A document the closing counted and saved again since (its period reopened) keeps its
+        // key, its order and its date, and the file holds only what it is now: what the closing
+        // counted of it is nowhere, so such a closing cannot be told from a forged one. Running the
+        // closing again at its date in the company the file came from makes it true again.
         const auto recusa = [&](const QString& porque) {
             return recusaTroca(QString::fromUtf8("O encerramento de stock a %1 do ficheiro não é o que o encerramento calcula a "
-                                                 "essa data: %2. Nada foi importado.")
+                                                 "essa data: %2. Se na empresa de origem foi alterado um documento dessa data "
+                                                 "ou anterior depois de encerrado o stock, refaça lá o encerramento a essa data "
+                                                 "e exporte de novo. Nada foi importado.")
                                    .arg(nomeData, porque));
         };
         // The run replaces a closing stored at its date: the file's may not stand beside one.
