@@ -11,6 +11,7 @@
 #include "GuiasTeste.h"
 
 #include "data/DialectoLeituraCausal.h"
+#include "data/administracao/Permissoes.h"
 #include "data/administracao/Utilizadores.h"
 #include "data/artigos/Artigos.h"
 #include "data/documentos/Avencas.h"
@@ -333,6 +334,55 @@ private slots:
                                           .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, db.databaseName()));
         QCOMPARE(testsupport::conta(outra.bd(), onde), 1);
         QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(db), qPrintable(r.mensagem));
+    }
+
+    // A write over two databases, each in a transaction of its own (a user's rights: the
+    // company's part, then the main database's company bars), whose second COMMIT is lost with
+    // its answer, the server still there: both parts are stored, and the answer is stored or not
+    // known yet; never that the main database's part was not stored.
+    void duasBasesConfirmacaoIncerta_data()
+    {
+        QTest::addColumn<bool>("guid");
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("permissões/") + testecorte::chaves(guid))) << guid;
+    }
+    void duasBasesConfirmacaoIncerta()
+    {
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase principal = empresa.principal();
+        QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
+        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(principal);
+        OVINTRA_VERIFICA(lidos);
+        QList<Tivorn::Utilizador> lista = *lidos;
+        Tivorn::Utilizador novo;
+        novo.codigo = 77;
+        novo.nome = QStringLiteral("Barrado");
+        novo.perfil = QStringLiteral("OPERA1");
+        lista << novo;
+        OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(principal, lista));
+        Administracao::Permissoes p;
+        p.tiposOcultos = {1};
+        p.empresasBarradas = {1};
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_permissoes"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(principal.hostName(), testecorte::porta(principal));
+        QVERIFY(testsupport::passaPeloProxy(principal, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const Resultado r = Administracao::gravaPermissoes(principal, empresa.bd(), testecorte::kSenha, 77, p);
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(r.mensagem));
+        // Both parts are stored.
+        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelperm WHERE CodUtil = 77 AND Doc = 1")), 1);
+        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1.permiemp WHERE aplica = 1 AND util = 77")
+                                                    .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL,
+                                                                                     principal.databaseName()))),
+                 1);
+        // Stored, or not known yet: never that the company bars were not stored.
+        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
+        QVERIFY2(r.ok || r.mensagem.contains(ModBD::textoOperacaoPorConfirmar(principal)), qPrintable(r.mensagem));
+        QVERIFY2(!r.mensagem.contains(QString::fromUtf8("as das empresas não")), qPrintable(r.mensagem));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
