@@ -336,53 +336,94 @@ private slots:
         QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(db), qPrintable(r.mensagem));
     }
 
-    // A write over two databases, each in a transaction of its own (a user's rights: the
-    // company's part, then the main database's company bars), whose second COMMIT is lost with
-    // its answer, the server still there: both parts are stored, and the answer is stored or not
-    // known yet; never that the main database's part was not stored.
+    // A write over two databases, each in a transaction of its own, whose second database's
+    // COMMIT is lost with its answer, the server still there: a user's rights (the company's
+    // part, then the main database's company bars) and a receipt with its treasury movement (the
+    // receipt, then the movement on the treasury's database). Both parts are stored, and the
+    // answer is stored or not known yet; never that the second part was not stored.
     void duasBasesConfirmacaoIncerta_data()
     {
+        QTest::addColumn<QString>("escrita");
         QTest::addColumn<bool>("guid");
-        for (const bool guid : {false, true})
-            QTest::newRow(qPrintable(QStringLiteral("permissões/") + testecorte::chaves(guid))) << guid;
+        for (const char* e : {"permissões", "recibo com tesouraria"})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
+                    << QString::fromUtf8(e) << guid;
     }
     void duasBasesConfirmacaoIncerta()
     {
+        QFETCH(QString, escrita);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
         QSqlDatabase principal = empresa.principal();
-        QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
-        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(principal);
-        OVINTRA_VERIFICA(lidos);
-        QList<Tivorn::Utilizador> lista = *lidos;
-        Tivorn::Utilizador novo;
-        novo.codigo = 77;
-        novo.nome = QStringLiteral("Barrado");
-        novo.perfil = QStringLiteral("OPERA1");
-        lista << novo;
-        OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(principal, lista));
-        Administracao::Permissoes p;
-        p.tiposOcultos = {1};
-        p.empresasBarradas = {1};
-        testsupport::OutraSecretaria outra(QStringLiteral("verifica_permissoes"));
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_duas_bases"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        testsupport::ProxyTcp proxy(principal.hostName(), testecorte::porta(principal));
-        QVERIFY(testsupport::passaPeloProxy(principal, proxy));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        const Resultado r = Administracao::gravaPermissoes(principal, empresa.bd(), testecorte::kSenha, 77, p);
-        QVERIFY2(proxy.perdidas() == 1, qPrintable(r.mensagem));
-        // Both parts are stored.
-        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelperm WHERE CodUtil = 77 AND Doc = 1")), 1);
-        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1.permiemp WHERE aplica = 1 AND util = 77")
-                                                    .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL,
-                                                                                     principal.databaseName()))),
-                 1);
-        // Stored, or not known yet: never that the company bars were not stored.
-        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
-        QVERIFY2(r.ok || r.mensagem.contains(ModBD::textoOperacaoPorConfirmar(principal)), qPrintable(r.mensagem));
-        QVERIFY2(!r.mensagem.contains(QString::fromUtf8("as das empresas não")), qPrintable(r.mensagem));
+        const auto naBase = [](const QSqlDatabase& base, const QString& tabela) {
+            return Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, base.databaseName()) + QLatin1Char('.') + tabela;
+        };
+        // What the write answered of its second part (empty: nothing to tell), and the text that
+        // would say that part was not stored.
+        QString dito;
+        QString negacao;
+        std::optional<testsupport::ProxyTcp> proxy;
+        if (escrita == QString::fromUtf8("permissões")) {
+            QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
+            const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(principal);
+            OVINTRA_VERIFICA(lidos);
+            QList<Tivorn::Utilizador> lista = *lidos;
+            Tivorn::Utilizador novo;
+            novo.codigo = 77;
+            novo.nome = QStringLiteral("Barrado");
+            novo.perfil = QStringLiteral("OPERA1");
+            lista << novo;
+            OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(principal, lista));
+            Administracao::Permissoes p;
+            p.tiposOcultos = {1};
+            p.empresasBarradas = {1};
+            proxy.emplace(principal.hostName(), testecorte::porta(principal));
+            QVERIFY(testsupport::passaPeloProxy(principal, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const Resultado r = Administracao::gravaPermissoes(principal, db, testecorte::kSenha, 77, p);
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(r.mensagem));
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelperm WHERE CodUtil = 77 AND Doc = 1")), 1);
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE aplica = 1 AND util = 77")
+                                                        .arg(naBase(principal, QStringLiteral("permiemp")))),
+                     1);
+            // Stored, or not known yet.
+            QVERIFY2(r.ok || (r.porConfirmar() && r.mensagem.contains(ModBD::textoOperacaoPorConfirmar(principal))),
+                     qPrintable(r.mensagem));
+            dito = r.ok ? QString() : r.mensagem;
+            negacao = QString::fromUtf8("as das empresas não");
+        } else {
+            QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+            QVERIFY(tes.isOpen());
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            QVERIFY(itens && itens->size() == 1);
+            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r.bChavesGuid = guid;
+            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            proxy.emplace(tes.hostName(), testecorte::porta(tes));
+            QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(g.texto() + g.sAvisoTesouraria));
+            // The receipt is stored, and told so; its movement is stored on the treasury's database.
+            OVINTRA_VERIFICA(g);
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                        {testerec::kRecibo}),
+                     1);
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
+                     1);
+            dito = g.sAvisoTesouraria;
+            negacao = QString::fromUtf8("não foi possível gravar o seu movimento");
+        }
+        // Never that the second part was not stored.
+        QVERIFY2(!dito.contains(negacao), qPrintable(dito));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
