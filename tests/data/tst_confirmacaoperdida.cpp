@@ -22,6 +22,21 @@ namespace tst_confirmacaoperdida {
 
 using testecorte::Resposta;
 
+// The main database's users with user 77 (an operator named nome) added, as the users' window
+// would save them.
+ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, const QString& nome)
+{
+    ResultadoDe<QList<Tivorn::Utilizador>> lista = Tivorn::listaUtilizadores(principal);
+    if (!lista)
+        return lista;
+    Tivorn::Utilizador novo;
+    novo.codigo = 77;
+    novo.nome = nome;
+    novo.perfil = QStringLiteral("OPERA1");
+    lista->append(novo);
+    return lista;
+}
+
 class TstConfirmacaoPerdida : public QObject {
     Q_OBJECT
 private slots:
@@ -306,14 +321,8 @@ private slots:
         const bool artigo = escrita == QLatin1String("artigo");
         QSqlDatabase db = artigo ? empresa.bd() : empresa.principal();
         QVERIFY(testsupport::defineAdministrador(empresa.principal(), testecorte::kSenha));
-        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(empresa.principal());
-        OVINTRA_VERIFICA(lidos);
-        QList<Tivorn::Utilizador> lista = *lidos;
-        Tivorn::Utilizador novo;
-        novo.codigo = 77;
-        novo.nome = QStringLiteral("Corte");
-        novo.perfil = QStringLiteral("OPERA1");
-        lista << novo;
+        const ResultadoDe<QList<Tivorn::Utilizador>> lista = comUtilizador77(empresa.principal(), QStringLiteral("Corte"));
+        OVINTRA_VERIFICA(lista);
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_sem_marca"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
@@ -326,7 +335,7 @@ private slots:
             g.hoje = QDate(2024, 3, 1);
             r = Artigos::grava(db, g);
         } else {
-            r = Tivorn::gravaUtilizadores(db, lista);
+            r = Tivorn::gravaUtilizadores(db, *lista);
         }
         QVERIFY(proxy.perdidas() == 1);
         const QString onde = artigo ? QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = 'Z9'")
@@ -371,15 +380,9 @@ private slots:
         std::optional<testsupport::ProxyTcp> proxy;
         if (escrita == QString::fromUtf8("permissões")) {
             QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
-            const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(principal);
-            OVINTRA_VERIFICA(lidos);
-            QList<Tivorn::Utilizador> lista = *lidos;
-            Tivorn::Utilizador novo;
-            novo.codigo = 77;
-            novo.nome = QStringLiteral("Barrado");
-            novo.perfil = QStringLiteral("OPERA1");
-            lista << novo;
-            OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(principal, lista));
+            const ResultadoDe<QList<Tivorn::Utilizador>> lista = comUtilizador77(principal, QStringLiteral("Barrado"));
+            OVINTRA_VERIFICA(lista);
+            OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(principal, *lista));
             Administracao::Permissoes p;
             p.tiposOcultos = {1};
             p.empresasBarradas = {1};
