@@ -15,6 +15,7 @@
 #include "data/administracao/Utilizadores.h"
 #include "data/artigos/Artigos.h"
 #include "data/documentos/Avencas.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/Transformacao.h"
 #include "support/Suites.h"
 
@@ -347,14 +348,15 @@ private slots:
 
     // A write over two databases, each in a transaction of its own, whose second database's
     // COMMIT is lost with its answer, the server still there: a user's rights (the company's
-    // part, then the main database's company bars) and a receipt with its treasury movement (the
-    // receipt, then the movement on the treasury's database). Both parts are stored, and the
+    // part, then the main database's company bars), a receipt with its treasury movement (the
+    // receipt, then the movement on the treasury's database) and an invoice saved in the editor
+    // with its movement, as the editor tells it. Both parts are stored, and the
     // answer is stored or not known yet; never that the second part was not stored.
     void duasBasesConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
         QTest::addColumn<bool>("guid");
-        for (const char* e : {"permissões", "recibo com tesouraria"})
+        for (const char* e : {"permissões", "recibo com tesouraria", "documento com tesouraria"})
             for (const bool guid : {false, true})
                 QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
                     << QString::fromUtf8(e) << guid;
@@ -400,6 +402,34 @@ private slots:
                      qPrintable(r.mensagem));
             dito = r.ok ? QString() : r.mensagem;
             negacao = QString::fromUtf8("as das empresas não");
+        } else if (escrita == QString::fromUtf8("documento com tesouraria")) {
+            // An invoice paid into an account, saved in the editor: its movement is written once
+            // the invoice is stored, and the editor words what that write answers.
+            QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+            QVERIFY(tes.isOpen());
+            testegravacao::defineCliente(db);
+            Movimentos::DocumentoMovimento d;
+            testegravacao::preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            Movimentos::ContextoGravacao c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            proxy.emplace(tes.hostName(), testecorte::porta(tes));
+            QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(n.texto()));
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
+                     1);
+            // Stored, or not known yet.
+            QVERIFY2(n || n.porConfirmar(), qPrintable(n.texto()));
+            dito = n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n);
+            negacao = QString::fromUtf8("não foi possível gravar o seu movimento");
         } else {
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
