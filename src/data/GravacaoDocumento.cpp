@@ -76,9 +76,7 @@ QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db)
 
 QString textoDocumentosPorConfirmar(const QStringList& linhas)
 {
-    return QString::fromUtf8("Documentos que ainda não se sabe se ficaram gravados (verifique-os antes de correr a "
-                             "operação de novo):\n")
-        + linhas.join(QLatin1Char('\n'));
+    return QString::fromUtf8("Documentos por confirmar:\n") + linhas.join(QLatin1Char('\n'));
 }
 
 QString textoNumeroOcupado(const QString& sNumero)

@@ -167,7 +167,7 @@ QString textoConfirmacaoDesconhecida(const QSqlDatabase& db);
 // window holds the document to save again.
 QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db);
 // The list, told at a run's end, of its documents whose save had its commit in doubt (one line
-// each, as the run logged it).
+// each, as the run logged it, with textoFalhaDocumentoCorrida's words).
 QString textoDocumentosPorConfirmar(const QStringList& linhas);
 
 // The whole save in a transaction of its own: committed on success, rolled back on failure
