@@ -19,6 +19,8 @@
 #include "data/documentos/Transformacao.h"
 #include "support/Suites.h"
 
+#include <QRegularExpression>
+
 namespace tst_confirmacaoperdida {
 
 using testecorte::Resposta;
@@ -121,7 +123,8 @@ private slots:
     // document stored, told so, counted); its answer lost and the server out of reach
     // afterwards (stored, and the run may only say that it is not known yet: never that nothing
     // was stored); or its answer heard and the connection cut for good after it (stored and
-    // counted, the program going on).
+    // counted, the program going on). After the server is gone, no statement of the run reaches
+    // the driver of a connection that could not be opened again.
     void loteConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
@@ -142,6 +145,7 @@ private slots:
         QFETCH(bool, guid);
         const bool semServidor = perda == 1;
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("database not open")));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
