@@ -2,8 +2,8 @@
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
-#include "data/GravacaoDocumento.h"
 #include "data/ConsultaGrelha.h"
+#include "data/GravacaoDocumento.h"
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
