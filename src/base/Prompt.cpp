@@ -104,7 +104,7 @@ void mostraFalha(const Resultado& r, const Mensagem& formaFalha)
         return;
     }
     Mensagem m = formaFalha;
-    if (m.texto.isEmpty())
+    if (m.texto.isEmpty() || r.porConfirmar())
         m.texto = r.mensagem;
     mensagem(m);
 }

@@ -70,7 +70,9 @@ Mensagem formaErro(const QString& titulo = QStringLiteral("Erro"));
 
 // The one way a window tells the user why a service did not do what it was asked (r not ok):
 // a refusal as the service worded it (nothing when the user declined its question), a failure
-// in the window's form for failures, with the failure's text. Nothing when r is ok.
+// in the window's form for failures, with the failure's text. A write whose outcome is not known
+// yet (Resultado::porConfirmar: it may well be stored) is told in its own words, never under the
+// window's text, which says what was not done. Nothing when r is ok.
 void mostraFalha(const Resultado& r, const Mensagem& formaFalha = formaErro());
 
 // The program's title, used when a message names none.

@@ -46,13 +46,37 @@ const QString kTextoNaoGravadoAposPerda = QString::fromUtf8(
     "A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, e o documento não foi "
     "gravado.\nO documento continua nesta janela: pode gravá-lo de novo.");
 
-QString textoConfirmacaoDesconhecida(const QSqlDatabase& db)
+namespace {
+
+// A save's commit in doubt: what is known, the same for a document in a window and one of a run.
+QString textoGravacaoPorSaber(const QSqlDatabase& db)
 {
     return QString::fromUtf8("A ligação ao servidor da base de dados \"%1\" perdeu-se enquanto a gravação era "
-                             "confirmada, e o servidor não responde: ainda não se sabe se o documento foi gravado.\n"
-                             "O documento continua nesta janela. Quando o servidor voltar, grave-o de novo: o programa "
-                             "verifica primeiro se já tinha ficado gravado, e nunca o grava duas vezes.")
+                             "confirmada, e o servidor não responde: ainda não se sabe se o documento foi gravado.\n")
         .arg(servidorDe(db));
+}
+
+} // namespace
+
+QString textoConfirmacaoDesconhecida(const QSqlDatabase& db)
+{
+    return textoGravacaoPorSaber(db)
+        + QString::fromUtf8("O documento continua nesta janela. Quando o servidor voltar, grave-o de novo: o programa "
+                            "verifica primeiro se já tinha ficado gravado, e nunca o grava duas vezes.");
+}
+
+QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db)
+{
+    if (!r.porConfirmar())
+        return textoFalhaBD(r, db);
+    return textoGravacaoPorSaber(db)
+        + QString::fromUtf8("Quando o servidor voltar, verifique se o documento ficou gravado antes de correr a "
+                            "operação de novo.");
+}
+
+QString textoDocumentosPorConfirmar(const QStringList& linhas)
+{
+    return QString::fromUtf8("Documentos por confirmar:\n") + linhas.join(QLatin1Char('\n'));
 }
 
 QString textoNumeroOcupado(const QString& sNumero)

@@ -447,17 +447,29 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
             // 1049: the server has no database of that name. A cluster node behind the others
             // may not have one another node made a moment ago: missing only when a read that
             // waits for the cluster does not find it either; found, it is opened again.
-            if (db->lastError().nativeErrorCode().trimmed() == QLatin1String("1049")) {
+            const auto semBase = [](const QSqlDatabase& b) {
+                return b.lastError().nativeErrorCode().trimmed() == QLatin1String("1049");
+            };
+            const auto porDisponivel = [&] {
+                return falha(QString::fromUtf8("A base de dados da empresa %1 ainda não está disponível no servidor da base "
+                                               "de dados. Tente de novo dentro de momentos.")
+                                 .arg(cod));
+            };
+            if (semBase(*db)) {
                 qWarning("empresa: %s", qPrintable(db->lastError().text()));
                 switch (baseNoCluster(nomeBDEmpresa(cod))) {
                 case Existencia::Existe:
                     if (db->open())
                         break;
+                    // The cluster has it, but the node this connection reaches (another than
+                    // the main database's, as behind a balancer) has not made it yet.
+                    if (semBase(*db)) {
+                        qWarning("empresa: %s", qPrintable(db->lastError().text()));
+                        return porDisponivel();
+                    }
                     return falha(textoErro(db->lastError()));
                 case Existencia::PorSaber:
-                    return falha(QString::fromUtf8("A base de dados da empresa %1 ainda não está disponível no servidor da base "
-                                                   "de dados. Tente de novo dentro de momentos.")
-                                     .arg(cod));
+                    return porDisponivel();
                 case Existencia::NaoExiste:
                     return falha(QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Restaure a última cópia "
                                                    "de segurança da empresa (Cópias de segurança).")

@@ -326,8 +326,13 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
     if (!deServidor(d))
         return corre(q, sql, valores);
     if (ligacaoMarcadaPerdida(d) && !emTransacao(d))
-        if (std::optional<QSqlDatabase> db = ligacaoDe(d))
-            reabreLigacao(*db);   // a failure: the statement fails below, and its failure says why
+        if (std::optional<QSqlDatabase> db = ligacaoDe(d); db && !reabreLigacao(*db)) {
+            // Nothing reaches the driver on a connection that could not be opened again: the
+            // statement fails at once, its error empty, and on the marked connection its
+            // failure (falhaDe) says that the server is out of reach.
+            q.clear();
+            return false;
+        }
     if (corre(q, sql, valores))
         return true;
     const QSqlError e = q.lastError();

@@ -107,9 +107,11 @@ ResultadoDe<QSqlRecord> registo(QSqlDatabase db, const QString& tabela);
 ResultadoDe<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela);
 
 // The statement runner's part: before the statement, the connection of the query's driver
-// opened again when it is marked lost; after a failure, the loss marked and, where it is safe
-// (outside a transaction, and a read or a statement the server never got), the connection
-// opened again and the statement run once more. corre is the statement as the dialect runs it.
+// opened again when it is marked lost (when it cannot be, the statement fails without reaching
+// the driver, its failure saying that the server is out of reach); after a failure, the loss
+// marked and, where it is safe (outside a transaction, and a read or a statement the server never
+// got), the connection opened again and the statement run once more. corre is the statement as
+// the dialect runs it.
 bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,
                      bool (*corre)(QSqlQuery&, const QString&, const QVariantList&));
 

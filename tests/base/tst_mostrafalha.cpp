@@ -1,5 +1,6 @@
 // How a window tells a service's outcome: a refusal as the service worded it, the user's "no"
-// as nothing, a failure in the window's own form, success as nothing.
+// as nothing, a failure in the window's own form (a write not known yet in its own words),
+// success as nothing.
 #include "base/Prompt.h"
 #include "base/Resultado.h"
 #include "support/PromptRoteiro.h"
@@ -43,6 +44,22 @@ private slots:
         QCOMPARE(prompt.mostrados().at(0).mensagem.titulo, QStringLiteral("Erros"));
         QCOMPARE(prompt.mostrados().at(1).mensagem.titulo, QStringLiteral("Erro"));
         QCOMPARE(prompt.mostrados().at(1).mensagem.icone, Prompt::Icone::Critico);
+
+        // A write whose outcome is not known yet (it may be stored) is told in its own words,
+        // never under the window's text, which says what was not done; a failure known not
+        // stored keeps the window's text.
+        prompt.limpa();
+        const Prompt::Mensagem naoFeito{QStringLiteral("O documento não foi gravado."), QStringLiteral("Erros"),
+                                        Prompt::Botoes::Ok, Prompt::Icone::Critico, 0};
+        Resultado incerta = Resultado::falha(QStringLiteral("ainda não se sabe se foi gravado"));
+        incerta.desfecho = Resultado::Desfecho::PorConfirmar;
+        Resultado naoGravada = Resultado::falha(QStringLiteral("não ficou gravado"));
+        naoGravada.desfecho = Resultado::Desfecho::NaoGravado;
+        Prompt::mostraFalha(incerta, naoFeito);
+        Prompt::mostraFalha(naoGravada, naoFeito);
+        QCOMPARE(prompt.textos(), (QStringList{QStringLiteral("ainda não se sabe se foi gravado"),
+                                               QStringLiteral("O documento não foi gravado.")}));
+        QCOMPARE(prompt.mostrados().at(0).mensagem.titulo, QStringLiteral("Erros"));
 
         // A refusal made into a result of a service of its own keeps that result's values.
         struct Gravacao : Resultado {

@@ -11,15 +11,34 @@
 #include "GuiasTeste.h"
 
 #include "data/DialectoLeituraCausal.h"
+#include "data/administracao/Permissoes.h"
 #include "data/administracao/Utilizadores.h"
 #include "data/artigos/Artigos.h"
 #include "data/documentos/Avencas.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/Transformacao.h"
 #include "support/Suites.h"
+
+#include <QRegularExpression>
 
 namespace tst_confirmacaoperdida {
 
 using testecorte::Resposta;
+
+// The main database's users with user 77 (an operator named nome) added, as the users' window
+// would save them.
+ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, const QString& nome)
+{
+    ResultadoDe<QList<Tivorn::Utilizador>> lista = Tivorn::listaUtilizadores(principal);
+    if (!lista)
+        return lista;
+    Tivorn::Utilizador novo;
+    novo.codigo = 77;
+    novo.nome = nome;
+    novo.perfil = QStringLiteral("OPERA1");
+    lista->append(novo);
+    return lista;
+}
 
 class TstConfirmacaoPerdida : public QObject {
     Q_OBJECT
@@ -104,7 +123,8 @@ private slots:
     // document stored, told so, counted); its answer lost and the server out of reach
     // afterwards (stored, and the run may only say that it is not known yet: never that nothing
     // was stored); or its answer heard and the connection cut for good after it (stored and
-    // counted, the program going on).
+    // counted, the program going on). After the server is gone, no statement of the run reaches
+    // the driver of a connection that could not be opened again.
     void loteConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
@@ -125,6 +145,7 @@ private slots:
         QFETCH(bool, guid);
         const bool semServidor = perda == 1;
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("database not open")));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
@@ -305,14 +326,8 @@ private slots:
         const bool artigo = escrita == QLatin1String("artigo");
         QSqlDatabase db = artigo ? empresa.bd() : empresa.principal();
         QVERIFY(testsupport::defineAdministrador(empresa.principal(), testecorte::kSenha));
-        const ResultadoDe<QList<Tivorn::Utilizador>> lidos = Tivorn::listaUtilizadores(empresa.principal());
-        OVINTRA_VERIFICA(lidos);
-        QList<Tivorn::Utilizador> lista = *lidos;
-        Tivorn::Utilizador novo;
-        novo.codigo = 77;
-        novo.nome = QStringLiteral("Corte");
-        novo.perfil = QStringLiteral("OPERA1");
-        lista << novo;
+        const ResultadoDe<QList<Tivorn::Utilizador>> lista = comUtilizador77(empresa.principal(), QStringLiteral("Corte"));
+        OVINTRA_VERIFICA(lista);
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_sem_marca"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
@@ -325,7 +340,7 @@ private slots:
             g.hoje = QDate(2024, 3, 1);
             r = Artigos::grava(db, g);
         } else {
-            r = Tivorn::gravaUtilizadores(db, lista);
+            r = Tivorn::gravaUtilizadores(db, *lista);
         }
         QVERIFY(proxy.perdidas() == 1);
         const QString onde = artigo ? QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = 'Z9'")
@@ -333,6 +348,119 @@ private slots:
                                           .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, db.databaseName()));
         QCOMPARE(testsupport::conta(outra.bd(), onde), 1);
         QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(db), qPrintable(r.mensagem));
+    }
+
+    // A write over two databases, each in a transaction of its own, whose second database's
+    // COMMIT is lost with its answer, the server still there: a user's rights (the company's
+    // part, then the main database's company bars), a receipt with its treasury movement (the
+    // receipt, then the movement on the treasury's database) and an invoice saved in the editor
+    // with its movement, as the editor tells it. Both parts are stored, and the
+    // answer is stored or not known yet; never that the second part was not stored.
+    void duasBasesConfirmacaoIncerta_data()
+    {
+        QTest::addColumn<QString>("escrita");
+        QTest::addColumn<bool>("guid");
+        for (const char* e : {"permissões", "recibo com tesouraria", "documento com tesouraria"})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
+                    << QString::fromUtf8(e) << guid;
+    }
+    void duasBasesConfirmacaoIncerta()
+    {
+        QFETCH(QString, escrita);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase principal = empresa.principal();
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_duas_bases"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const auto naBase = [](const QSqlDatabase& base, const QString& tabela) {
+            return Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, base.databaseName()) + QLatin1Char('.') + tabela;
+        };
+        // What the write answered of its second part (empty: nothing to tell), and the text that
+        // would say that part was not stored.
+        QString dito;
+        QString negacao;
+        std::optional<testsupport::ProxyTcp> proxy;
+        if (escrita == QString::fromUtf8("permissões")) {
+            QVERIFY(testsupport::defineAdministrador(principal, testecorte::kSenha));
+            const ResultadoDe<QList<Tivorn::Utilizador>> lista = comUtilizador77(principal, QStringLiteral("Barrado"));
+            OVINTRA_VERIFICA(lista);
+            OVINTRA_VERIFICA(Tivorn::gravaUtilizadores(principal, *lista));
+            Administracao::Permissoes p;
+            p.tiposOcultos = {1};
+            p.empresasBarradas = {1};
+            proxy.emplace(principal.hostName(), testecorte::porta(principal));
+            QVERIFY(testsupport::passaPeloProxy(principal, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const Resultado r = Administracao::gravaPermissoes(principal, db, testecorte::kSenha, 77, p);
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(r.mensagem));
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelperm WHERE CodUtil = 77 AND Doc = 1")), 1);
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE aplica = 1 AND util = 77")
+                                                        .arg(naBase(principal, QStringLiteral("permiemp")))),
+                     1);
+            // Stored, or not known yet.
+            QVERIFY2(r.ok || (r.porConfirmar() && r.mensagem.contains(ModBD::textoOperacaoPorConfirmar(principal))),
+                     qPrintable(r.mensagem));
+            dito = r.ok ? QString() : r.mensagem;
+            negacao = QString::fromUtf8("as das empresas não");
+        } else if (escrita == QString::fromUtf8("documento com tesouraria")) {
+            // An invoice paid into an account, saved in the editor: its movement is written once
+            // the invoice is stored, and the editor words what that write answers.
+            QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+            QVERIFY(tes.isOpen());
+            testegravacao::defineCliente(db);
+            Movimentos::DocumentoMovimento d;
+            testegravacao::preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            Movimentos::ContextoGravacao c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            proxy.emplace(tes.hostName(), testecorte::porta(tes));
+            QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(n.texto()));
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
+                     1);
+            // Stored, or not known yet.
+            QVERIFY2(n || n.porConfirmar(), qPrintable(n.texto()));
+            dito = n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n);
+            negacao = QString::fromUtf8("não foi possível gravar o seu movimento");
+        } else {
+            QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+            QVERIFY(tes.isOpen());
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            QVERIFY(itens && itens->size() == 1);
+            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r.bChavesGuid = guid;
+            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            proxy.emplace(tes.hostName(), testecorte::porta(tes));
+            QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(g.texto() + g.sAvisoTesouraria));
+            // The receipt is stored, and told so; its movement is stored on the treasury's database.
+            OVINTRA_VERIFICA(g);
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                        {testerec::kRecibo}),
+                     1);
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
+                     1);
+            dito = g.sAvisoTesouraria;
+            negacao = QString::fromUtf8("não foi possível gravar o seu movimento");
+        }
+        // Never that the second part was not stored.
+        QVERIFY2(!dito.contains(negacao), qPrintable(dito));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }

@@ -10,7 +10,8 @@
 // and the restore said what it knew; a company that lacks a table on one node is refused when
 // it is opened through that node; a company made through one node is read whole through a node
 // that has not applied it yet, its tables or its version row, and opened through a node that has
-// not made its database yet, as the program opens a company.
+// not made its database yet, as the program opens a company, directly or with its main database
+// on another node, as behind a balancer.
 // OVINTRA_USES_GALERA
 #include "CopiasTeste.h"
 #include "DocumentosTeste.h"
@@ -25,6 +26,7 @@
 #include "support/Ficheiros.h"
 #include "support/Resultados.h"
 #include "support/NosGalera.h"
+#include "support/ProxyTcp.h"
 #include "support/Rondas.h"
 #include "support/Suites.h"
 
@@ -740,9 +742,20 @@ private slots:
     // company (the main database there first): the server has no such database yet, and the
     // opening finds through the main database's connection, once the node has caught up, that the
     // cluster has it, and opens it whole. Never told that the company does not exist (and to
-    // restore it), and no version row of its own written.
+    // restore it), and no version row of its own written. The same where the desk's connections
+    // may each reach another node, as behind a balancer that spreads them: the main database's
+    // on the first node, which has the company, the company's on the third, which lags; the
+    // company is opened once its node has it, or the desk is told in Portuguese that it is not
+    // available yet, never in the engine's words.
+    void aberturaNoAtrasado_data()
+    {
+        QTest::addColumn<bool>("balanceador");
+        QTest::newRow("pelo nó atrasado") << false;
+        QTest::newRow("por outro nó") << true;
+    }
     void aberturaNoAtrasado()
     {
+        QFETCH(bool, balanceador);
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
         QVERIFY(empresa.aberta());
         const QString base = ModBD::nomeBDEmpresa(kAtrasada);
@@ -766,17 +779,33 @@ private slots:
         }
         remove(QStringLiteral("sem_base"));
 
-        // The desk on the third node: its main database, then the company.
+        // The desk on the third node: its main database, then the company. Behind the balancer:
+        // its main database on the first node, its next connection, the company's, on the third.
         testsupport::fechaLigacoesPartilhadas();
-        c.sODBCPCS = m_nos.at(2).host;
-        c.iPortaServidor = m_nos.at(2).porta;
+        std::optional<testsupport::ProxyTcp> proxy;
+        if (balanceador) {
+            proxy.emplace(m_nos.at(0).host, m_nos.at(0).porta);
+            c.sODBCPCS = QStringLiteral("127.0.0.1");
+            c.iPortaServidor = proxy->porta();
+        } else {
+            c.sODBCPCS = m_nos.at(2).host;
+            c.iPortaServidor = m_nos.at(2).porta;
+        }
         OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
-        const qint64 principal = testsupport::valor(ModBD::bdPrincipal(), QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
-        QVERIFY(principal > 0);
-        trava.solta(principal);
+        if (balanceador) {
+            proxy->redirecciona(m_nos.at(2).host, m_nos.at(2).porta);
+        } else {
+            const qint64 principal = testsupport::valor(ModBD::bdPrincipal(), QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+            QVERIFY(principal > 0);
+            trava.solta(principal);
+        }
         c.iCodEmpresa = kAtrasada;
         const ModBD::ResultadoAbertura aberta = ModBD::AbreBDEmpresa();
         QVERIFY(trava.termina());
+        if (balanceador && !aberta.ok) {
+            QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("ainda não está disponível")), qPrintable(aberta.mensagem));
+            return;
+        }
         OVINTRA_VERIFICA(aberta);
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(kAtrasada));
         QSqlDatabase aberto = ModBD::bdEmpresa();

@@ -340,7 +340,7 @@ private slots:
         QVERIFY(!semMovs);
         QVERIFY(!semMovs.texto().isEmpty());
         QVERIFY(dorsacab(db, d.vChave).isNull());
-        const QString aviso = Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, semMovs.texto());
+        const QString aviso = Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, semMovs);
         QVERIFY(aviso.contains(d.cabecalho.sNumero));
         QVERIFY(aviso.contains(semMovs.texto()));
     }

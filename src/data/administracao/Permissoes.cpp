@@ -154,9 +154,13 @@ Resultado gravaPermissoes(QSqlDatabase principal, QSqlDatabase empresa, const QS
 
     Empresas::garantePermiemp(principal);
     Dialecto::Transacao t(principal);
+    // The first part is stored: the second's failure says so, and never that the company bars
+    // were not stored when their commit is in doubt.
     auto falhaPrincipal = [](Resultado r) {
-        r.mensagem = QString::fromUtf8("As permissões de documentos e tabelas foram guardadas, mas as das empresas "
-                                       "não:\n\n")
+        r.mensagem = (r.porConfirmar() ? QString::fromUtf8("As permissões de documentos e tabelas foram guardadas; ainda "
+                                                           "não se sabe se as das empresas ficaram guardadas:\n\n")
+                                       : QString::fromUtf8("As permissões de documentos e tabelas foram guardadas, mas as "
+                                                           "das empresas não:\n\n"))
             + r.mensagem;
         return r;
     };

@@ -593,8 +593,9 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
                     ? QString::fromUtf8("A geração terminou na avença do cliente %1, que pode ter ficado gravada.\n\n%2")
                     : QString::fromUtf8("Não foi possível lançar a avença do cliente %1; nada foi gravado para este "
                                         "cliente e a geração terminou.\n\n%2");
-            static_cast<Resultado&>(r) = Resultado::falha(texto.arg(clienteAve(a), ModBD::textoFalhaBD(falha, db)),
-                                                          falha.origem, falha.codigo, falha.tipo);
+            static_cast<Resultado&>(r) =
+                Resultado::falha(texto.arg(clienteAve(a), ModBD::textoFalhaDocumentoCorrida(falha, db)), falha.origem,
+                                 falha.codigo, falha.tipo);
             r.desfecho = falha.desfecho;
             return r;
         }

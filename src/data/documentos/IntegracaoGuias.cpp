@@ -1112,6 +1112,13 @@ Prompt::Mensagem perguntaMoveStock()
                     Prompt::Icone::Pergunta, QString::fromUtf8("Integração de guias"), Prompt::Botoes::SimNao);
 }
 
+QStringList ResultadoIntegracao::naoIntegradas() const
+{
+    QStringList l = registo;
+    l.removeIf([this](const QString& linha) { return porConfirmar.contains(linha); });
+    return l;
+}
+
 QString textoConcluida()
 {
     return QStringLiteral("Integração concluida!");
@@ -1256,8 +1263,10 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
             return conclui();
         }
         if (!estado) {
-            estado.mensagem = ModBD::textoFalhaBD(estado, db);
+            estado.mensagem = ModBD::textoFalhaDocumentoCorrida(estado, db);
             regista(qual(estado.porConfirmar()) + estado.mensagem.simplified());
+            if (estado.porConfirmar())
+                r.porConfirmar << r.registo.constLast();
             if (chamadas.continua) {
                 const Prompt::Mensagem pergunta =
                     mensagem(QString::fromUtf8("Ocorreu um erro durante a transformação!\n") + estado.mensagem

@@ -207,6 +207,10 @@ struct ResultadoIntegracao : Verificacao {
     int iDocumentos = 0;       // documents stored
     int iGuias = 0;            // notes integrated
     QStringList registo;       // every line told to Chamadas::registo
+    // The lines of registo whose document's save had its commit in doubt: it may be stored.
+    QStringList porConfirmar;
+    // The lines of registo of notes and parties not integrated (those in doubt left out).
+    QStringList naoIntegradas() const;
     bool bInterrompida = false;   // the user stopped the run after a failure
     // Notes that another desk integrated while this run went on: left out, told once at the end
     // (a log line and one message, textoJaIntegradas), never as a failure.

@@ -449,10 +449,15 @@ qint64 numeroTesouraria(const QVariant& dorsacab)
     return n > 0 ? qint64(std::llround(n)) : 0;
 }
 
-QString textoFalhaTesouraria(const QString& sNumero, const QString& motivo)
+QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, const QString& documento)
 {
-    return QString::fromUtf8("O documento nº %1 foi gravado, mas não foi possível gravar o seu movimento na tesouraria.\n\n%2")
-        .arg(sNumero, motivo);
+    // The movement's commit in doubt: it may well be stored, and is never said not to be.
+    const QString texto = falha.porConfirmar()
+                              ? QString::fromUtf8("O %1 nº %2 foi gravado; ainda não se sabe se o seu movimento na "
+                                                  "tesouraria ficou gravado.\n\n%3")
+                              : QString::fromUtf8("O %1 nº %2 foi gravado, mas não foi possível gravar o seu movimento na "
+                                                  "tesouraria.\n\n%3");
+    return texto.arg(documento, sNumero, falha.texto());
 }
 
 } // namespace Movimentos

@@ -126,7 +126,9 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
 qint64 numeroTesouraria(const QVariant& dorsacab);
 
-// The warning of a document stored without its treasury movement.
-QString textoFalhaTesouraria(const QString& sNumero, const QString& motivo);
+// The warning of a document stored whose treasury movement's write failed (falha): not stored,
+// or, its commit in doubt, not known yet. documento names its kind ("documento", "recibo").
+QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha,
+                             const QString& documento = QStringLiteral("documento"));
 
 } // namespace Movimentos

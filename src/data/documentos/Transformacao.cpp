@@ -554,8 +554,10 @@ ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves
             // commit is in doubt is never said not done.
             const QString linha = (d.porConfirmar() ? QString::fromUtf8("Documento %1 por confirmar: %2")
                                                     : QString::fromUtf8("Documento %1 não transformado: %2"))
-                                      .arg(qual, ModBD::textoFalhaBD(d, db).simplified());
+                                      .arg(qual, ModBD::textoFalhaDocumentoCorrida(d, db).simplified());
             r.registo << linha;
+            if (d.porConfirmar())
+                r.porConfirmar << linha;
             if (chamadas.registo)
                 chamadas.registo(linha);
         } else if (*d) {
@@ -568,6 +570,13 @@ ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves
             chamadas.progresso(feitos);
     }
     return r;
+}
+
+QStringList ResultadoTransformacao::naoTransformados() const
+{
+    QStringList l = registo;
+    l.removeIf([this](const QString& linha) { return porConfirmar.contains(linha); });
+    return l;
 }
 
 QString textoConcluida()

@@ -134,6 +134,10 @@ struct Chamadas {
 struct ResultadoTransformacao : Verificacao {
     int iDocumentos = 0;   // documents made
     QStringList registo;   // every line told to Chamadas::registo
+    // The lines of registo whose document's save had its commit in doubt: it may be stored.
+    QStringList porConfirmar;
+    // The lines of registo of sources not transformed (those in doubt left out).
+    QStringList naoTransformados() const;
 };
 
 // The run over the ticked sources, in the order given: the checks of verifica (a refusal writes

@@ -644,9 +644,7 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     if (comTesouraria) {
         const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(empresa, tesouraria, recibo.vChave);
         if (!n)
-            res.sAvisoTesouraria = QString::fromUtf8("O recibo nº %1 foi gravado, mas não foi possível gravar o seu movimento "
-                                                     "na tesouraria.\n\n%2")
-                                       .arg(recibo.sNumero, n.mensagem);
+            res.sAvisoTesouraria = Movimentos::textoFalhaTesouraria(recibo.sNumero, n, QStringLiteral("recibo"));
         else if (n->has_value())
             res.iMovimento = **n;
     }

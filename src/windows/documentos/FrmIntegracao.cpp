@@ -3,6 +3,7 @@
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ConsultaGrelha.h"
+#include "data/GravacaoDocumento.h"
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
@@ -436,9 +437,12 @@ void FrmIntegracao::cmdExe_Click()
         Prompt::mostraFalha(r);
         return;
     }
-    if (!r.registo.isEmpty())
-        Prompt::mensagem(QString::fromUtf8("Guias não integradas:\n") + r.registo.join(QLatin1Char('\n')),
+    if (const QStringList nao = r.naoIntegradas(); !nao.isEmpty())
+        Prompt::mensagem(QString::fromUtf8("Guias não integradas:\n") + nao.join(QLatin1Char('\n')),
                          Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloJanela);
+    if (!r.porConfirmar.isEmpty())
+        Prompt::mensagem(ModBD::textoDocumentosPorConfirmar(r.porConfirmar), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+                         kTituloJanela);
     Prompt::mensagem(IntegracaoGuias::textoConcluida());
 }
 

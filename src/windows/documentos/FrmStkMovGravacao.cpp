@@ -159,7 +159,7 @@ void FrmStkMov::gravaTesouraria()
         return;
     const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(ModBD::bdEmpresa(), tesouraria, m_doc.vChave);
     if (!n) {
-        Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n.texto()), Prompt::Botoes::Ok,
+        Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n), Prompt::Botoes::Ok,
                          Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
@@ -371,9 +372,12 @@ void FrmTransf::TransformaMarcados()
         Prompt::mostraFalha(r);
         return;
     }
-    if (!r.registo.isEmpty())
-        Prompt::mensagem(QString::fromUtf8("Documentos não transformados:\n") + r.registo.join(QLatin1Char('\n')),
+    if (const QStringList nao = r.naoTransformados(); !nao.isEmpty())
+        Prompt::mensagem(QString::fromUtf8("Documentos não transformados:\n") + nao.join(QLatin1Char('\n')),
                          Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloTransf);
+    if (!r.porConfirmar.isEmpty())
+        Prompt::mensagem(ModBD::textoDocumentosPorConfirmar(r.porConfirmar), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
+                         kTituloTransf);
     Prompt::mensagem(Transformacao::textoConcluida(), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                      QString::fromUtf8("Informação"));
     m_candidatos->defineLinhas({});
