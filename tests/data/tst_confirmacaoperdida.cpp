@@ -128,11 +128,12 @@ private slots:
     void loteConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
-        QTest::addColumn<int>("perda");   // 0 its answer lost, 1 and the server out of reach, 2 cut after its answer
+        QTest::addColumn<int>("perda");   // 0 its answer lost, 1 and the server out of reach, 2 cut after its answer,
+                                           // 3 the COMMIT itself lost (the server rolls back)
         QTest::addColumn<bool>("guid");
-        const char* const perdas[] = {"resposta perdida", "sem servidor", "corte após a resposta"};
+        const char* const perdas[] = {"resposta perdida", "sem servidor", "corte após a resposta", "confirmação perdida"};
         for (const char* e : {"transformação", "integração", "avenças"})
-            for (int perda = 0; perda < 3; ++perda)
+            for (int perda = 0; perda < 4; ++perda)
                 for (const bool guid : {false, true})
                     QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + QString::fromUtf8(perdas[perda])
                                              + QLatin1Char('/') + testecorte::chaves(guid)))
@@ -219,9 +220,22 @@ private slots:
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
         QVERIFY(testsupport::passaPeloProxy(db, proxy));
         using Modo = testsupport::ProxyTcp::Modo;
-        proxy.defineModo(perda == 2 ? Modo::CortaAposResposta : Modo::PerdeResposta, perda == 0 ? Modo::Passa : Modo::Recusa);
+        proxy.defineModo(perda == 3   ? Modo::PerdeConfirmacao
+                         : perda == 2 ? Modo::CortaAposResposta
+                                      : Modo::PerdeResposta,
+                         perda == 0 || perda == 3 ? Modo::Passa : Modo::Recusa);
         const auto [feitos, texto] = corre();
         QVERIFY2(proxy.perdidas() == 1, qPrintable(texto.join(QLatin1Char('\n'))));
+        if (perda == 3) {
+            // Rolled back and found not stored: told so, in the words of a run, which holds no
+            // window with the document to save again.
+            const QString dito = texto.join(QLatin1Char('\n'));
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipoFeito}), 0);
+            QVERIFY2(feitos == 0, qPrintable(dito));
+            QVERIFY2(!dito.contains(ModBD::textoConfirmacaoDesconhecida(db).simplified().left(60)), qPrintable(dito));
+            QVERIFY2(!dito.contains(QStringLiteral("nesta janela")), qPrintable(dito));
+            return;
+        }
         // The COMMIT reached the server: the document is stored (and, its answer heard, told so).
         QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipoFeito}), 1);
         const QString dito = texto.join(QLatin1Char('\n'));
@@ -360,7 +374,7 @@ private slots:
     {
         QTest::addColumn<QString>("escrita");
         QTest::addColumn<bool>("guid");
-        for (const char* e : {"permissões", "recibo com tesouraria", "documento com tesouraria"})
+        for (const char* e : {"permissões", "recibo com tesouraria", "documento com tesouraria", "recibo anulado com tesouraria"})
             for (const bool guid : {false, true})
                 QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
                     << QString::fromUtf8(e) << guid;
@@ -434,6 +448,40 @@ private slots:
             QVERIFY2(n || n.porConfirmar(), qPrintable(n.texto()));
             dito = n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n);
             negacao = QString::fromUtf8("não foi possível gravar o seu movimento");
+        } else if (escrita == QString::fromUtf8("recibo anulado com tesouraria")) {
+            // A receipt with its movement, cancelled: the company's part, then the movement's
+            // removal on the treasury's database, whose COMMIT is lost with its answer.
+            QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+            QVERIFY(tes.isOpen());
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            QVERIFY(itens && itens->size() == 1);
+            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r.bChavesGuid = guid;
+            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
+                     1);
+            Recibos::PedidoEliminacao p;
+            p.vChave = r.vChave;
+            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
+            p.sNumero = p.sNumeroCarregado = r.sNumero;
+            p.iCodUtil = 1;
+            proxy.emplace(tes.hostName(), testecorte::porta(tes));
+            QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
+            proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, p, [] { return true; });
+            QVERIFY2(proxy->perdidas() == 1, qPrintable(e.texto() + e.sAvisoTesouraria));
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+            // The movement is gone from the treasury's database.
+            QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
+                     0);
+            dito = e.sAvisoTesouraria;
+            negacao = QString::fromUtf8("não foi possível apagar o movimento");
         } else {
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
