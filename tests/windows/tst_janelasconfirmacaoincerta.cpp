@@ -25,6 +25,9 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 #include "windows/administracao/FrmSetup.h"
+#include "windows/Chamadores.h"
+#include "windows/contascorrentes/FrmCcoMov.h"
+#include "windows/contascorrentes/FrmCcoMov2.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
 #include "windows/contascorrentes/FrmCcoLetrasMan.h"
 #include "windows/documentos/FrmAve.h"
@@ -38,13 +41,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
+#include <QAction>
 #include <QTest>
 
 namespace tst_janelasconfirmacaoincerta {
 
 namespace {
 
-enum class Janela { LetraGravada, LetraEliminada, Parametros, Transformacao, Integracao, Avencas };
+enum class Janela { LetraGravada, LetraEliminada, Parametros, Transformacao, Integracao, Avencas, MovimentoManual };
 
 // What a window may never say of a write that is stored: that it was not done.
 const QStringList kNegacoes{QString::fromUtf8("não foi gravad"), QString::fromUtf8("não foi eliminad"),
@@ -81,7 +86,8 @@ private slots:
                                                           {Janela::Parametros, "parâmetros"},
                                                           {Janela::Transformacao, "transformação"},
                                                           {Janela::Integracao, "integração"},
-                                                          {Janela::Avencas, "avenças"}};
+                                                          {Janela::Avencas, "avenças"},
+                                                          {Janela::MovimentoManual, "movimento manual"}};
         for (const auto& [j, nome] : janelas)
             for (const bool guid : {false, true})
                 QTest::newRow(qPrintable(QString::fromUtf8(nome) + (guid ? QStringLiteral("/guid") : QStringLiteral("/números"))))
@@ -158,6 +164,39 @@ private slots:
             esperado = 1;
             corta();
             w.Guardar->trigger();
+        } else if (j == Janela::MovimentoManual) {
+            // A new manual movement of a current account, typed in its window.
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = 502"));
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (502, 'PAG', 'P')"));
+            gravada = QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_DO = 'R1'");
+            esperado = 1;
+            FrmCcoMov b(db);
+            b.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&b));
+            b.cmbTipoNome()->setCurrentIndex(b.cmbTipo()->findText(QStringLiteral("CLI")));
+            b.findChild<QToolBar*>(QStringLiteral("Abar"))->findChild<QAction*>(QStringLiteral("Novo"))->trigger();
+            frmCcoMov2* e = b.entrada();
+            QVERIFY(e);
+            auto* tipoDoc = e->findChild<QComboBox*>(QStringLiteral("CmbDoc"));
+            tipoDoc->setCurrentIndex(tipoDoc->findData(502));
+            emit tipoDoc->activated(tipoDoc->currentIndex());
+            e->findChild<QLineEdit*>(QStringLiteral("txtDocNum"))->setText(QStringLiteral("R1"));
+            Janelas::Escolha escolha;
+            escolha.tipo = QStringLiteral("CLI");
+            escolha.codigo = 1;
+            QVERIFY(Janelas::escreveEscolha(Janelas::DialogoPesquisa::Localiza, Janelas::Chamada{e, 18}, escolha));
+            e->findChild<QLineEdit*>(QStringLiteral("TxtCre"))->setText(QStringLiteral("50,00"));
+            corta();
+            // Were the window to offer to save again at once, the user declines.
+            prompt.responde(Prompt::Cancelar);
+            e->Gravar();
+            // Never an engine's error number before the answer, nor an offer to save again a
+            // movement that may well be stored (it would be stored twice).
+            const QString ditoMov = prompt.textos().join(QLatin1Char('\n'));
+            QVERIFY2(!ditoMov.contains(QStringLiteral("Erro #")) && !ditoMov.contains(QStringLiteral("Error #"))
+                         && !ditoMov.contains(QStringLiteral("repetir grava"), Qt::CaseInsensitive),
+                     qPrintable(ditoMov));
         } else if (j == Janela::Avencas) {
             QVERIFY(testeguias::preparaTerceirosArtigos(db));
             Terceiros::Ficha f = testsupport::terceiro(QStringLiteral("CLI"), 4, QStringLiteral("Delta"));
