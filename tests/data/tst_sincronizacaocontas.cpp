@@ -441,6 +441,30 @@ private slots:
         QVERIFY2(texto.contains(QStringLiteral("FT 1 de 01-03-2024: ")), qPrintable(texto));
         QVERIFY(!texto.contains(QStringLiteral("FT 2 ")));
     }
+
+    // A document whose posting's COMMIT went with its connection, its outcome not found (as the
+    // transaction of each document answers it): it may well be corrected, so it is never listed
+    // among those that could not be, nor told with the engine's error number before its answer.
+    void correccaoPorConfirmar()
+    {
+        Resultado falha = Resultado::falha(QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"s:3306\" "
+                                                             "enquanto a operação era confirmada: não se sabe se ficou gravada."),
+                                           QStringLiteral("QMYSQL"), QStringLiteral("2013"), Resultado::Tipo::LigacaoPerdida);
+        falha.desfecho = Resultado::Desfecho::PorConfirmar;
+        ResultadoCorreccao r;
+        DocumentoCorreccao d;
+        d.sTipo = QStringLiteral("FT");
+        d.sNumero = QStringLiteral("1");
+        d.dData = QDate(2024, 3, 1);
+        d.estado = EstadoCorreccao::Falhou;
+        d.falha = falha;
+        r.documentos << d;
+        const QString texto = textoCorreccao(r, std::nullopt);
+        QVERIFY2(texto.contains(QStringLiteral("FT 1 de 01-03-2024")), qPrintable(texto));
+        QVERIFY2(texto.contains(falha.mensagem), qPrintable(texto));
+        QVERIFY2(!texto.contains(QString::fromUtf8("Não foi possível corrigir")), qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("Error #")) && !texto.contains(QStringLiteral("2013")), qPrintable(texto));
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstSincronizacaoContas)
