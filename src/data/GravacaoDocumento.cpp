@@ -42,9 +42,18 @@ QString textoGravadoAposPerda(const QString& sNumero)
         .arg(sNumero);
 }
 
-const QString kTextoNaoGravadoAposPerda = QString::fromUtf8(
+namespace {
+
+// A save's commit lost and found not stored: what is known, the same for a document in a window
+// and one of a run.
+const QString kTextoNaoGravadoConfirmacao = QString::fromUtf8(
     "A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, e o documento não foi "
-    "gravado.\nO documento continua nesta janela: pode gravá-lo de novo.");
+    "gravado.\n");
+
+} // namespace
+
+const QString kTextoNaoGravadoAposPerda =
+    kTextoNaoGravadoConfirmacao + QString::fromUtf8("O documento continua nesta janela: pode gravá-lo de novo.");
 
 namespace {
 
@@ -67,6 +76,8 @@ QString textoConfirmacaoDesconhecida(const QSqlDatabase& db)
 
 QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db)
 {
+    if (!r.ok && r.desfecho == Resultado::Desfecho::NaoGravado)
+        return kTextoNaoGravadoConfirmacao.trimmed();
     if (!r.porConfirmar())
         return textoFalhaBD(r, db);
     return textoGravacaoPorSaber(db)

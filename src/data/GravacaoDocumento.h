@@ -162,9 +162,9 @@ QString textoGravadoAposPerda(const QString& sNumero);
 extern const QString kTextoNaoGravadoAposPerda;
 QString textoConfirmacaoDesconhecida(const QSqlDatabase& db);
 // The words for a failed save of a document a run makes (a transformation, an integration of
-// delivery notes, a billing of recurring fees): textoFalhaBD's; a commit in doubt says that it is
-// not known yet whether the document was stored and to check it before running again, since no
-// window holds the document to save again.
+// delivery notes, a billing of recurring fees): textoFalhaBD's; a commit in doubt says that the
+// document was not stored, or that it is not known yet whether it was and to check it before
+// running again, and neither speaks of a window, since none holds the document to save again.
 QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db);
 // The list, told at a run's end, of its documents whose save had its commit in doubt (one line
 // each, as the run logged it, with textoFalhaDocumentoCorrida's words).
