@@ -218,12 +218,9 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
     // committed, and a failure there is told, never hidden. The header keeps dorsacab.
     const double dorsa = valorNumerico(c.vDorsa);
     if (dorsa > 0 && tesourariaAberta(tesouraria)) {
-        if (const Resultado r = apagaMovimentoTesouraria(tesouraria, qint64(std::llround(dorsa))); !r) {
-            a.sAvisoTesouraria = QStringLiteral("O documento foi anulado, mas não foi possível apagar o movimento nº %1 "
-                                                "da tesouraria.\n\n%2")
-                                     .arg(qint64(std::llround(dorsa)))
-                                     .arg(r.mensagem);
-        }
+        const qint64 numMov = qint64(std::llround(dorsa));
+        if (const Resultado r = apagaMovimentoTesouraria(tesouraria, numMov); !r)
+            a.sAvisoTesouraria = textoFalhaApagaTesouraria(QStringLiteral("O documento foi anulado"), numMov, r);
     }
     return a;
 }

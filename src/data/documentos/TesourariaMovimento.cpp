@@ -4,6 +4,7 @@
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
+#include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Movimento.h"
@@ -458,6 +459,16 @@ QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, con
                               : QString::fromUtf8("O %1 nº %2 foi gravado, mas não foi possível gravar o seu movimento na "
                                                   "tesouraria.\n\n%3");
     return texto.arg(documento, sNumero, falha.texto());
+}
+
+QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha)
+{
+    // The removal's commit in doubt: the movement may well be gone, and is never said not to be.
+    const QString texto = falha.porConfirmar()
+                              ? QString::fromUtf8("%1; ainda não se sabe se o movimento nº %2 da tesouraria foi apagado."
+                                                  "\n\n%3")
+                              : QString::fromUtf8("%1, mas não foi possível apagar o movimento nº %2 da tesouraria.\n\n%3");
+    return texto.arg(cancelado).arg(numMov).arg(ModBD::textoFalhaBD(falha));
 }
 
 } // namespace Movimentos

@@ -130,5 +130,9 @@ qint64 numeroTesouraria(const QVariant& dorsacab);
 // or, its commit in doubt, not known yet. documento names its kind ("documento", "recibo").
 QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha,
                              const QString& documento = QStringLiteral("documento"));
+// The warning of a document cancelled whose treasury movement numMov's removal failed (falha):
+// not removed, or, its commit in doubt, not known yet. cancelado says what became of the document
+// ("O documento foi anulado", "O recibo foi anulado").
+QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha);
 
 } // namespace Movimentos

@@ -282,10 +282,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     // changes are committed, and a failure there is told, never hidden.
     if (c.iMovimento > 0) {
         if (const Resultado r = Movimentos::apagaMovimentoTesouraria(tesouraria, c.iMovimento); !r)
-            e.sAvisoTesouraria = QString::fromUtf8("O recibo foi anulado, mas não foi possível apagar o movimento nº %1 "
-                                                   "da tesouraria.\n\n%2")
-                                     .arg(c.iMovimento)
-                                     .arg(r.mensagem);
+            e.sAvisoTesouraria = Movimentos::textoFalhaApagaTesouraria(QStringLiteral("O recibo foi anulado"), c.iMovimento, r);
     }
     return e;
 }
