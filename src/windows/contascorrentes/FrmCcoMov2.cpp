@@ -436,6 +436,12 @@ void frmCcoMov2::Gravar()
             return;
         }
         if (!g.ok) {
+            // A commit in doubt, found not stored or not known yet: told in the save's own words,
+            // and never saved again at once (a movement that may be stored would be stored twice).
+            if (g.desfecho != Resultado::Desfecho::Nenhum) {
+                Prompt::mostraFalha(g);
+                return;
+            }
             if (g.verificacao.ok && g.bNova) {
                 // The insert failed: nothing was written; Retry runs the save again.
                 if (Prompt::mensagem(textoErroInsercao(g), Prompt::Botoes::RepetirCancelar, Prompt::Icone::Nenhum,
