@@ -282,10 +282,17 @@ ResultadoCorreccao corrige(QSqlDatabase db, const PedidoCorreccao& pedido)
 
 QString textoCorreccao(const ResultadoCorreccao& r, const std::optional<QDate>& dDataFecho)
 {
+    // A failure's commit in doubt is told in its writer's own words, never as the engine's error.
     const auto nomes = [&r](EstadoCorreccao e, bool comFalha) {
         QStringList l;
-        for (const DocumentoCorreccao& d : r.comEstado(e))
-            l << (comFalha ? d.nome() + QStringLiteral(": ") + ModBD::textoErroBD(d.falha) : d.nome());
+        for (const DocumentoCorreccao& d : r.comEstado(e)) {
+            if (d.falha.porConfirmar())
+                continue;
+            l << (!comFalha ? d.nome()
+                  : d.falha.desfecho != Resultado::Desfecho::Nenhum
+                      ? d.nome() + QStringLiteral(": ") + d.falha.texto()
+                      : d.nome() + QStringLiteral(": ") + ModBD::textoErroBD(d.falha));
+        }
         return l;
     };
     QStringList paragrafos;
@@ -301,6 +308,10 @@ QString textoCorreccao(const ResultadoCorreccao& r, const std::optional<QDate>& 
         paragrafos << QString::fromUtf8("Os documentos seguintes já não existem:\n") + l.join(QLatin1Char('\n'));
     if (const QStringList l = nomes(EstadoCorreccao::Falhou, true); !l.isEmpty())
         paragrafos << QString::fromUtf8("Não foi possível corrigir os documentos:\n") + l.join(QLatin1Char('\n'));
+    // A correction not known yet may well be done: each its own paragraph, with its own answer.
+    for (const DocumentoCorreccao& d : r.comEstado(EstadoCorreccao::Falhou))
+        if (d.falha.porConfirmar())
+            paragrafos << d.nome() + QStringLiteral(":\n") + d.falha.texto();
     return paragrafos.join(QStringLiteral("\n\n"));
 }
 
