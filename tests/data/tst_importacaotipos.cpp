@@ -1295,7 +1295,11 @@ private slots:
         const QStringList antes = testetroca::instantaneo(db);
         const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
         QVERIFY2(!r.ok && r.recusado(), "the file's settlement document was stored beside one of its number");
-        QVERIFY2(r.texto().contains(QStringLiteral("%1/%2").arg(d->tipo).arg(d->numero)), qPrintable(r.texto()));
+        // Refused as a document the company has, not for a line of the company's header taken
+        // for the file's (a settling movement's own document looked up without its date).
+        QCOMPARE(r.texto(), QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n%1/%2\nNada foi importado.")
+                                .arg(d->tipo)
+                                .arg(d->numero));
         QCOMPARE(testetroca::instantaneo(db), antes);
     }
 
