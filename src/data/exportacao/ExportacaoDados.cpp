@@ -646,6 +646,13 @@ struct TipoTroca {
     {
         return docTipo == QLatin1String("B") || (docTipo2 == QLatin1String("R") && iMovCco != 0);
     }
+    // What tells one of its documents from the type's others, as the save that writes the type
+    // tells it (a settlement document's save by its number alone, whatever the numbering).
+    ModBD::IdentidadeDocumento identidade(const QString& numero, const QString& tipoTer, qint64 codTer,
+                                          const QDate& data) const
+    {
+        return ModBD::identidadeDocumento(sAutoNum, iCodigo, numero, tipoTer, codTer, data, genero() == Genero::Liquidacao);
+    }
     // The editor's save posts its documents: sales and purchases of a type that posts.
     bool lanca() const
     {
@@ -1227,7 +1234,7 @@ private:
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
-    std::set<ModBD::IdentidadeDocumento> m_identidadesFicheiro; // the documents of the file
+    std::map<ModBD::IdentidadeDocumento, int> m_identidadesFicheiro; // the numbered documents of the file
     qint64 m_porJulgar = 0;                 // documents written and not judged yet (or to judge again)
     int m_corrente = -1;                    // the document whose lines the file is giving
     std::vector<Registo> m_linhasCorrentes; // and its lines so far
@@ -1461,10 +1468,10 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
 
     // A document the file brings twice: one its save would refuse after the other.
     const ModBD::IdentidadeDocumento identidade =
-        ModBD::identidadeDocumento((*tipo)->sAutoNum, codigoTipo, numero, Campos::textoDeCampo(l.valor("TIPTER_S")).trimmed(),
-                                   Campos::codigoDeCampo(l.valor("NRCLI_S")), Campos::dataDeCampo(l.valor("DATA_DOC_S")));
+        (*tipo)->identidade(numero, Campos::textoDeCampo(l.valor("TIPTER_S")).trimmed(), Campos::codigoDeCampo(l.valor("NRCLI_S")),
+                            Campos::dataDeCampo(l.valor("DATA_DOC_S")));
     const bool numerado = iNumero >= 0 && !l.valores.at(iNumero).isNull();
-    if (numerado && !m_identidadesFicheiro.insert(identidade).second)
+    if (numerado && !m_identidadesFicheiro.emplace(identidade, int(m_documentos.size())).second)
         return duasVezes();
 
     // A document the company has already: its type and number taken through the type's counter,
@@ -2706,12 +2713,27 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     bool manual = false;
     if (tipoProprio && tipoProprio->liquidaPorLinhas()) {
         const QString nomeProprio = nomeItem(cdl, doProprio);
+        // The document of the file of its identity, under the key the import stored it; else the
+        // company's of that identity (its date too where the type is numbered by hand).
+        const ModBD::IdentidadeDocumento id =
+            tipoProprio->identidade(doProprio, tipoTer.trimmed(), codTer, Campos::dataDeCampo(l.valor("MV_DATA")));
+        const auto doFicheiro = m_identidadesFicheiro.find(id);
+        QString onde = QStringLiteral("TIPO_DOC_S = ? AND NRDOC_S = ?");
+        QVariantList valores{int(cdl - 1000), doProprio};
+        if (doFicheiro != m_identidadesFicheiro.end()) {
+            onde = QStringLiteral("CHAVE_CABECALHO = ?");
+            valores = {m_documentos[std::size_t(doFicheiro->second)].chave};
+        } else if (id.bDoTerceiro) {
+            onde += QStringLiteral(" AND DATA_DOC_S = ?");
+            valores << id.dData;
+        }
+        valores << tipoTer << codTer;
         QSqlQuery& q = m_leDocumento;
         if (!ModBD::correRepetida(q,
-                                  QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE TIPO_DOC_S = ? AND "
-                                                 "NRDOC_S = ? AND TIPTER_S = ? AND NRCLI_S = ?%2")
-                                      .arg(Dialecto::dicaBloqueio(m_tipo), Dialecto::paraActualizar(m_tipo)),
-                                  {int(cdl - 1000), doProprio, tipoTer, codTer}, m_preparadaDocumento))
+                                  QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE %2 AND TIPTER_S = ? AND "
+                                                 "NRCLI_S = ?%3")
+                                      .arg(Dialecto::dicaBloqueio(m_tipo), onde, Dialecto::paraActualizar(m_tipo)),
+                                  valores, m_preparadaDocumento))
             return ModBD::falhaDe(q, m_db);
         const bool existe = q.next();
         if (!existe && q.lastError().isValid())
@@ -3176,10 +3198,8 @@ ResultadoDe<std::optional<ModBD::IdentidadeDocumento>> Importacao::identidadeLan
         return Resultado(tipo);
     if (!*tipo)
         return std::optional<ModBD::IdentidadeDocumento>();
-    return std::optional(ModBD::identidadeDocumento((*tipo)->sAutoNum, int(cdl - 1000), numero,
-                                                    Campos::textoDeCampo(l.valor("MV_TIPO")).trimmed(),
-                                                    Campos::codigoDeCampo(l.valor("MV_COD")),
-                                                    Campos::dataDeCampo(l.valor("MV_DATA"))));
+    return std::optional((*tipo)->identidade(numero, Campos::textoDeCampo(l.valor("MV_TIPO")).trimmed(),
+                                             Campos::codigoDeCampo(l.valor("MV_COD")), Campos::dataDeCampo(l.valor("MV_DATA"))));
 }
 
 Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
