@@ -824,21 +824,32 @@ QList<ColunaPrograma> colunasEmFalta(QSqlDatabase db)
     return r;
 }
 
+// The creation-order columns, of the tables the database has, of which pergunta says yes.
+ResultadoDe<QList<ColunaPrograma>> ordensCriacaoOnde(QSqlDatabase db,
+                                                     const std::function<ResultadoDe<bool>(const ColunaPrograma&)>& pergunta)
+{
+    QList<ColunaPrograma> r;
+    for (const ColunaPrograma& c : colunasPrograma()) {
+        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
+            continue;
+        const ResultadoDe<bool> sim = pergunta(c);
+        if (!sim)
+            return sim;
+        if (*sim)
+            r << c;
+    }
+    return r;
+}
+
 // The creation-order columns an upgrade stopped half-way left unfinished
 // (Dialecto::ordemCriacaoPorTerminar).
 ResultadoDe<QList<ColunaPrograma>> ordensPorTerminar(QSqlDatabase db)
 {
-    QList<ColunaPrograma> r;
-    for (const ColunaPrograma& c : colunasPrograma()) {
-        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela) || !ModBD::registo(db, c.tabela)->contains(c.campo.nome))
-            continue;
-        const ResultadoDe<bool> porTerminar = Dialecto::ordemCriacaoPorTerminar(db, c.tabela, c.campo.nome);
-        if (!porTerminar)
-            return porTerminar;
-        if (*porTerminar)
-            r << c;
-    }
-    return r;
+    return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) -> ResultadoDe<bool> {
+        if (!ModBD::registo(db, c.tabela)->contains(c.campo.nome))
+            return false;
+        return Dialecto::ordemCriacaoPorTerminar(db, c.tabela, c.campo.nome);
+    });
 }
 
 } // namespace
@@ -934,17 +945,9 @@ namespace {
 // The creation-order columns whose retired trigger the database still has.
 ResultadoDe<QList<ColunaPrograma>> gatilhosPresentes(QSqlDatabase db)
 {
-    QList<ColunaPrograma> r;
-    for (const ColunaPrograma& c : colunasPrograma()) {
-        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
-            continue;
-        const ResultadoDe<bool> existe = Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
-        if (!existe)
-            return existe;
-        if (*existe)
-            r << c;
-    }
-    return r;
+    return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) {
+        return Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
+    });
 }
 
 } // namespace
