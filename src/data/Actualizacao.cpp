@@ -824,11 +824,44 @@ QList<ColunaPrograma> colunasEmFalta(QSqlDatabase db)
     return r;
 }
 
+// The creation-order columns, of the tables the database has, of which pergunta says yes.
+ResultadoDe<QList<ColunaPrograma>> ordensCriacaoOnde(QSqlDatabase db,
+                                                     const std::function<ResultadoDe<bool>(const ColunaPrograma&)>& pergunta)
+{
+    QList<ColunaPrograma> r;
+    for (const ColunaPrograma& c : colunasPrograma()) {
+        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
+            continue;
+        const ResultadoDe<bool> sim = pergunta(c);
+        if (!sim)
+            return sim;
+        if (*sim)
+            r << c;
+    }
+    return r;
+}
+
+// The creation-order columns an upgrade stopped half-way left unfinished
+// (Dialecto::ordemCriacaoPorTerminar).
+ResultadoDe<QList<ColunaPrograma>> ordensPorTerminar(QSqlDatabase db)
+{
+    return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) -> ResultadoDe<bool> {
+        if (!ModBD::registo(db, c.tabela)->contains(c.campo.nome))
+            return false;
+        return Dialecto::ordemCriacaoPorTerminar(db, c.tabela, c.campo.nome);
+    });
+}
+
 } // namespace
 
 bool faltaColunaPrograma(QSqlDatabase db)
 {
-    return !colunasEmFalta(db).isEmpty();
+    if (!colunasEmFalta(db).isEmpty())
+        return true;
+    // One an upgrade left unfinished is wanting too (a failed read asks for the upgrade, which
+    // reads it again and says why).
+    const ResultadoDe<QList<ColunaPrograma>> porTerminar = ordensPorTerminar(db);
+    return !porTerminar || !porTerminar->isEmpty();
 }
 
 QStringList tabelasPrograma()
@@ -912,17 +945,9 @@ namespace {
 // The creation-order columns whose retired trigger the database still has.
 ResultadoDe<QList<ColunaPrograma>> gatilhosPresentes(QSqlDatabase db)
 {
-    QList<ColunaPrograma> r;
-    for (const ColunaPrograma& c : colunasPrograma()) {
-        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
-            continue;
-        const ResultadoDe<bool> existe = Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
-        if (!existe)
-            return existe;
-        if (*existe)
-            r << c;
-    }
-    return r;
+    return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) {
+        return Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
+    });
 }
 
 } // namespace
@@ -1094,9 +1119,12 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
     m_colunasFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
     const QList<ColunaPrograma> falta = colunasEmFalta(db);
+    const ResultadoDe<QList<ColunaPrograma>> porTerminar = ordensPorTerminar(db);
+    if (!porTerminar)
+        return porTerminar;
     // The rows a creation order numbers follow the company's key form, as its tables have it.
     bool guid = false;
-    for (const ColunaPrograma& c : falta)
+    for (const ColunaPrograma& c : falta + *porTerminar)
         if (c.campo.ordemCriacao) {
             const ResultadoDe<bool> g = Chaves::chavesGuidDaBase(db);
             if (!g)
@@ -1106,6 +1134,17 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
         }
     for (const ColunaPrograma& c : falta) {
         if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid),
+                                            QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
+                                                .arg(c.campo.nome, c.tabela),
+                                            std::nullopt);
+            !r)
+            return r;
+        m_colunasFeitas << c.tabela + QLatin1Char('.') + c.campo.nome;
+    }
+    // A creation order whose adding stopped half-way: the statements after the column's adding
+    // (its rows numbered again, every row stored since among them, then the numbering and index).
+    for (const ColunaPrograma& c : *porTerminar) {
+        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid).mid(1),
                                             QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
                                                 .arg(c.campo.nome, c.tabela),
                                             std::nullopt);

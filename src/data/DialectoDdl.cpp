@@ -303,6 +303,23 @@ QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const
     return {};
 }
 
+ResultadoDe<bool> ordemCriacaoPorTerminar(const QSqlDatabase& db, const QString& tabela, const QString& coluna)
+{
+    if (tipoDe(db) != TipoBD::MySQL)
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!corre(q,
+               QStringLiteral("SELECT EXTRA, IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                              "AND TABLE_NAME = ? AND COLUMN_NAME = ?"),
+               {tabela, coluna}))
+        return ModBD::falhaDe(q, db);
+    if (!q.next())
+        return false;
+    return !q.value(0).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive)
+        || q.value(1).toString().compare(QLatin1String("NO"), Qt::CaseInsensitive) != 0;
+}
+
 bool alteraColunaSoltaChaveEIndices(TipoBD tipo)
 {
     return tipo == TipoBD::SQLServer;

@@ -84,6 +84,10 @@ QString sqlRemoveGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const Q
 // numbers the rows it holds as it adds the column, in an order of its own.
 QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& chave,
                                         const QString& ordem, const QString& indice);
+// Whether such a column stands as the adding left it unfinished: on MySQL, where each of those
+// statements commits by itself, one not yet the table's AUTO_INCREMENT or still NULL-able (the
+// statements after its adding, run again, finish it); never on the others, which add it whole.
+ResultadoDe<bool> ordemCriacaoPorTerminar(const QSqlDatabase& db, const QString& tabela, const QString& coluna);
 
 // Changing a column that a key or an index uses: SQL Server retypes it only once they are
 // dropped (and they are made again after); MySQL retypes it in place; SQLite needs nothing.

@@ -373,12 +373,12 @@ bool IdentidadeDocumento::operator<(const IdentidadeDocumento& o) const
 }
 
 IdentidadeDocumento identidadeDocumento(const QString& sAutoNum, int iTipoDoc, const QString& sNumero,
-                                        const QString& sTipoTer, qint64 lCodTer, const QDate& dData)
+                                        const QString& sTipoTer, qint64 lCodTer, const QDate& dData, bool bNumeroDoTipo)
 {
     IdentidadeDocumento id;
     id.iTipoDoc = iTipoDoc;
     id.sNumero = sNumero;
-    if (!numeracaoAutomatica(sAutoNum)) {
+    if (!bNumeroDoTipo && !numeracaoAutomatica(sAutoNum)) {
         id.bDoTerceiro = true;
         id.sTipoTer = sTipoTer;
         id.lCodTer = lCodTer;

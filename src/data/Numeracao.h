@@ -99,7 +99,9 @@ bool numeracaoAutomatica(const QString& sAutoNum);
 // What tells a document of a type from the others of the type, as a new document's save refuses
 // one whose identity a header has already: under automatic numbering its number; numbered by
 // hand (a supplier's invoice keeps the supplier's number, which another supplier gives too, and
-// the same supplier on another day), its number with its party and its date.
+// the same supplier on another day), its number with its party and its date. A settlement
+// document's save takes its number as the document's alone within its type whatever the
+// numbering (bNumeroDoTipo): its number alone.
 struct IdentidadeDocumento {
     int iTipoDoc = 0;
     QString sNumero;
@@ -110,7 +112,8 @@ struct IdentidadeDocumento {
     bool operator<(const IdentidadeDocumento& o) const;
 };
 IdentidadeDocumento identidadeDocumento(const QString& sAutoNum, int iTipoDoc, const QString& sNumero,
-                                        const QString& sTipoTer, qint64 lCodTer, const QDate& dData);
+                                        const QString& sTipoTer, qint64 lCodTer, const QDate& dData,
+                                        bool bNumeroDoTipo = false);
 
 // A number typed by hand for a new document of a type with automatic numbering, inside the
 // caller's write transaction with the type's row read and locked by LeTipoGravacao: ocupado

@@ -818,6 +818,47 @@ private slots:
         QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
     }
 
+    // Outside test: an upgrade stopped after the creation-order column was added, before it was
+    // given its numbering (on MySQL each DDL statement commits by itself: the column is added
+    // empty, filled, and only then made the table's AUTO_INCREMENT). The column is there, so no
+    // run finds it missing; a header stored afterwards must still be numbered after every other,
+    // never stored without an order.
+    void ordemCriacaoInterrompida_data() { testsupport::linhasTiposBD(); }
+    void ordemCriacaoInterrompida()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        const TipoBD t = Dialecto::tipoDe(empresa);
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S) "
+                                                "VALUES (1, ?, 1, '7')"),
+                        {QDate(2024, 3, 1)});
+        const QString coluna = QString::fromLatin1(Esquema::kOrdemCabecalho);
+        if (t == TipoBD::SQLite)
+            OVINTRA_EXECUTA(empresa, QStringLiteral("DROP INDEX vrelcabstk_ix_ordem"));
+        OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(t, QStringLiteral("vrelcabstk"), coluna));
+        // The upgrade's first statement alone: the column added empty.
+        const QList<Dialecto::Comando> passos = Dialecto::sqlAdicionaOrdemCriacao(
+            t, QStringLiteral("vrelcabstk"), coluna, QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("CHAVE_CABECALHO"),
+            QStringLiteral("ix_ordem"));
+        QVERIFY(!passos.isEmpty());
+        OVINTRA_EXECUTA(empresa, passos.first().sql);
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        OVINTRA_VERIFICA(Regras::insereCabecalho(empresa, {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"),
+                                                           QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S")},
+                                                 {2, QDate(2024, 3, 2), 1, QStringLiteral("8")}));
+        const QVariant nova = valor(empresa, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = 2").arg(coluna));
+        const QVariant antiga = valor(empresa, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = 1").arg(coluna));
+        QVERIFY2(!nova.isNull(), "a header stored after the interrupted upgrade has no creation order");
+        QVERIFY2(antiga.isNull() || nova.toLongLong() > antiga.toLongLong(), qPrintable(antiga.toString() + QStringLiteral(" / ") + nova.toString()));
+    }
+
     // Older versions numbered the creation order on SQLite with a trigger on each of the two
     // tables, which made every insert of a header or a movement a statement of several writes: a
     // new company has none, one that still has them asks for the upgrade, whose run drops them

@@ -574,7 +574,7 @@ void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const cha
 }
 
 // The warehouses forged on an editor document's rows.
-enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
+enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha, LinhasNoDoisComNota };
 // What changed in the company after its documents were saved.
 enum MudancaTerceiro { DesactivadoDepois, DesactivadoNoDia, DolarSobe, NumeroDeDoisFornecedores, NumeroDeDoisDias };
 
@@ -1030,7 +1030,10 @@ private slots:
                                          {CabecalhoNoDois, "cabeçalho no armazém 2"},
                                          {TransferenciaLinhaNoZero, "linha da transferência no armazém 0"},
                                          {TransferenciaComNotaNoutraLinha,
-                                          "linha da transferência no armazém 2, outra com DOCPAGO_LS"}});
+                                          "linha da transferência no armazém 2, outra com DOCPAGO_LS"},
+                                         // Outside test: every line moved to warehouse 2, the first
+                                         // naming a note no integration wrote.
+                                         {LinhasNoDoisComNota, "linhas no armazém 2, a primeira com DOCPAGO_LS"}});
     }
     void forjadoArmazemQueAEmpresaTem()
     {
@@ -1069,7 +1072,10 @@ private slots:
             ++vistos;
             const QString armazem = forja == TransferenciaLinhaNoZero ? QStringLiteral("0") : QStringLiteral("2");
             els[i] = comColuna(els.at(i), coluna, armazem);
-            if (forja == TransferenciaComNotaNoutraLinha)
+            if (forja == LinhasNoDoisComNota)
+                for (qsizetype j : proprias.linhas)
+                    els[j] = comColuna(els.at(j), coluna, armazem);
+            if (forja == TransferenciaComNotaNoutraLinha || forja == LinhasNoDoisComNota)
                 els[proprias.linhas.first()] = comColuna(els.at(proprias.linhas.first()), QStringLiteral("DOCPAGO_LS"),
                                                          QStringLiteral("1005"));
             QTemporaryDir dir;
@@ -1242,6 +1248,59 @@ private slots:
                                     {kCompra, QStringLiteral("123")})
                      .toInt(),
                  2);
+    }
+
+    // Outside test: a settlement document of a type numbered by hand, beside one of its number
+    // the company has on another day or of another party. Its save takes a number as the
+    // document's alone within its type (whatever the numbering), so the import must refuse it as
+    // a document the company has; stored, neither document can be saved again.
+    void liquidacaoNumeroAMao_data()
+    {
+        linhasTiposChavesCasos("caso", {{EmpresaComOutroFornecedor, "a empresa tem o número de outro cliente"},
+                                        {EmpresaComOutroDia, "a empresa tem o número noutro dia"}});
+    }
+    void liquidacaoNumeroAMao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        preparaEmpresa(db);
+        const Exportacao* x = exportacao(e, tipo, guid);
+        QVERIFY(x);
+        const auto d = std::find_if(x->documentos.cbegin(), x->documentos.cend(),
+                                    [](const Documento& d) { return d.escritor == Escritor::Liquidacao; });
+        QVERIFY(d != x->documentos.cend());
+        const QList<Elemento> els = ficheiroDoDocumento(elementos(x->ficheiro), *d);
+        const Linhas proprias = linhasDe(els, d->tipo, d->numero);
+        QVERIFY(proprias.cabecalho >= 0);
+        const Elemento& cab = els.at(proprias.cabecalho);
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("liquidacao.xml"));
+        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
+        testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"), {d->tipo});
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 2);
+        // The company's own settlement document of that number.
+        const QDate doFicheiro = QDate::fromString(coluna(cab, QStringLiteral("DATA_DOC_S")).left(10), Qt::ISODate);
+        QVERIFY2(doFicheiro.isValid(), qPrintable(coluna(cab, QStringLiteral("DATA_DOC_S"))));
+        const QVariant chave = guid ? QVariant(QStringLiteral("{0A0B0C0D-0000-4000-8000-0000000000AD}")) : QVariant(987656);
+        testsupport::executa(db,
+                             QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, TIPTER_S, NRCLI_S, "
+                                            "DATA_DOC_S) VALUES (?, ?, ?, 'CLI', ?, ?)"),
+                             {chave, d->tipo, d->numero, caso == EmpresaComOutroFornecedor ? 2 : 1,
+                              caso == EmpresaComOutroDia ? doFicheiro.addDays(-1) : doFicheiro});
+        const QStringList antes = testetroca::instantaneo(db);
+        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        QVERIFY2(!r.ok && r.recusado(), "the file's settlement document was stored beside one of its number");
+        // Refused as a document the company has, not for a line of the company's header taken
+        // for the file's (a settling movement's own document looked up without its date).
+        QCOMPARE(r.texto(), QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n%1/%2\nNada foi importado.")
+                                .arg(d->tipo)
+                                .arg(d->numero));
+        QCOMPARE(testetroca::instantaneo(db), antes);
     }
 
     // Outside test: a file that brings an invoice twice, under a second header key or the same

@@ -646,6 +646,13 @@ struct TipoTroca {
     {
         return docTipo == QLatin1String("B") || (docTipo2 == QLatin1String("R") && iMovCco != 0);
     }
+    // What tells one of its documents from the type's others, as the save that writes the type
+    // tells it (a settlement document's save by its number alone, whatever the numbering).
+    ModBD::IdentidadeDocumento identidade(const QString& numero, const QString& tipoTer, qint64 codTer,
+                                          const QDate& data) const
+    {
+        return ModBD::identidadeDocumento(sAutoNum, iCodigo, numero, tipoTer, codTer, data, genero() == Genero::Liquidacao);
+    }
     // The editor's save posts its documents: sales and purchases of a type that posts.
     bool lanca() const
     {
@@ -1126,6 +1133,9 @@ private:
     // A document's header or line that is not what its save writes: refused naming it.
     Resultado recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas);
     Resultado recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas);
+    // The warehouse of the note a line names (its type and number), of a header in the company by
+    // now (the company's or the file's); none when no header has it.
+    ResultadoDe<std::optional<qint64>> armazemDaNota(const QVariant& tipo, const QVariant& numero);
     // The company's own currency (vrelmda's EURO_ACT), read once; nothing when it has none.
     ResultadoDe<std::optional<qint64>> moedaEmpresa();
     // A document of the company's own currency at another rate than 1.
@@ -1227,7 +1237,7 @@ private:
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
-    std::set<ModBD::IdentidadeDocumento> m_identidadesFicheiro; // the documents of the file
+    std::map<ModBD::IdentidadeDocumento, int> m_identidadesFicheiro; // the numbered documents of the file
     qint64 m_porJulgar = 0;                 // documents written and not judged yet (or to judge again)
     int m_corrente = -1;                    // the document whose lines the file is giving
     std::vector<Registo> m_linhasCorrentes; // and its lines so far
@@ -1461,10 +1471,10 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
 
     // A document the file brings twice: one its save would refuse after the other.
     const ModBD::IdentidadeDocumento identidade =
-        ModBD::identidadeDocumento((*tipo)->sAutoNum, codigoTipo, numero, Campos::textoDeCampo(l.valor("TIPTER_S")).trimmed(),
-                                   Campos::codigoDeCampo(l.valor("NRCLI_S")), Campos::dataDeCampo(l.valor("DATA_DOC_S")));
+        (*tipo)->identidade(numero, Campos::textoDeCampo(l.valor("TIPTER_S")).trimmed(), Campos::codigoDeCampo(l.valor("NRCLI_S")),
+                            Campos::dataDeCampo(l.valor("DATA_DOC_S")));
     const bool numerado = iNumero >= 0 && !l.valores.at(iNumero).isNull();
-    if (numerado && !m_identidadesFicheiro.insert(identidade).second)
+    if (numerado && !m_identidadesFicheiro.emplace(identidade, int(m_documentos.size())).second)
         return duasVezes();
 
     // A document the company has already: its type and number taken through the type's counter,
@@ -1855,6 +1865,20 @@ Resultado Importacao::recusaCabecalho(const DocumentoFicheiro& d, const QStringL
                            .arg(d.nome, diferencas.join(QStringLiteral("; "))));
 }
 
+ResultadoDe<std::optional<qint64>> Importacao::armazemDaNota(const QVariant& tipo, const QVariant& numero)
+{
+    const QString nrdoc = Campos::textoDeCampo(numero);
+    if (nrdoc.trimmed().isEmpty())
+        return std::optional<qint64>();
+    ModBD::Preparada p(m_db, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                       {Campos::codigoDeCampo(tipo), nrdoc});
+    if (!p.ok())
+        return ModBD::falhaDe(p.q(), m_db);
+    if (!p.q().next())
+        return std::optional<qint64>();
+    return std::optional(Campos::codigoDeCampo(p.q().value(0)));
+}
+
 Resultado Importacao::recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas)
 {
     return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 no ficheiro não é a que a gravação do documento "
@@ -2082,7 +2106,11 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     // warehouse. An integration writes a line naming a note (DOCPAGO_LS) at that note's
     // warehouse and the note's own lines after it as the note has them, there or, had the note
     // summed others by article, at none (0); summing the notes' lines by article, every line at
-    // none. A transformation copies the lines as they stand and adds text at the header's.
+    // none. A transformation copies the lines as they stand and adds text at the header's. A line
+    // naming a note stands elsewhere than the header's warehouse only at the warehouse of the note
+    // it names (DOCPAGO_LS / DOCPAGONUM_LS), in the company by now when the file or the company
+    // has it.
+    const int cDocPagoNum = colunasLinhas.id("DOCPAGONUM_LS");
     const auto nomeiaNota = [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; };
     const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(), nomeiaNota);
     const bool porArtigo = !integrada && std::all_of(linhas.cbegin(), linhas.cend(), [&](const Registo& r) {
@@ -2092,13 +2120,23 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     std::optional<qint64> armazemNota;   // the warehouse of the note whose lines follow
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const qint64 a = Campos::codigoDeCampo(linhas[i].valor(cArmazem));
+        static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
         if (nomeiaNota(linhas[i])) {
+            if (a != armazemCabecalho) {
+                const ResultadoDe<std::optional<qint64>> daNota =
+                    armazemDaNota(linhas[i].valor(cDocPago), linhas[i].valor(cDocPagoNum));
+                if (!daNota)
+                    return Resultado(daNota);
+                if (*daNota != a)
+                    return recusaLinha(d, int(i) + 1,
+                                       diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha,
+                                                         {daNota->value_or(armazemCabecalho)}, 0));
+            }
             armazemNota = a;
             continue;
         }
         if (a == armazemCabecalho || (a == 0 && (porArtigo || armazemNota)) || (armazemNota && a == *armazemNota))
             continue;
-        static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
         const QVariantList esperado{armazemNota ? *armazemNota : armazemCabecalho};
         return recusaLinha(d, int(i) + 1, diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, esperado, 0));
     }
@@ -2706,12 +2744,27 @@ Resultado Importacao::liquidacao(LinhaFicheiro& l, bool adia, bool& adiada)
     bool manual = false;
     if (tipoProprio && tipoProprio->liquidaPorLinhas()) {
         const QString nomeProprio = nomeItem(cdl, doProprio);
+        // The document of the file of its identity, under the key the import stored it; else the
+        // company's of that identity (its date too where the type is numbered by hand).
+        const ModBD::IdentidadeDocumento id =
+            tipoProprio->identidade(doProprio, tipoTer.trimmed(), codTer, Campos::dataDeCampo(l.valor("MV_DATA")));
+        const auto doFicheiro = m_identidadesFicheiro.find(id);
+        QString onde = QStringLiteral("TIPO_DOC_S = ? AND NRDOC_S = ?");
+        QVariantList valores{int(cdl - 1000), doProprio};
+        if (doFicheiro != m_identidadesFicheiro.end()) {
+            onde = QStringLiteral("CHAVE_CABECALHO = ?");
+            valores = {m_documentos[std::size_t(doFicheiro->second)].chave};
+        } else if (id.bDoTerceiro) {
+            onde += QStringLiteral(" AND DATA_DOC_S = ?");
+            valores << id.dData;
+        }
+        valores << tipoTer << codTer;
         QSqlQuery& q = m_leDocumento;
         if (!ModBD::correRepetida(q,
-                                  QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE TIPO_DOC_S = ? AND "
-                                                 "NRDOC_S = ? AND TIPTER_S = ? AND NRCLI_S = ?%2")
-                                      .arg(Dialecto::dicaBloqueio(m_tipo), Dialecto::paraActualizar(m_tipo)),
-                                  {int(cdl - 1000), doProprio, tipoTer, codTer}, m_preparadaDocumento))
+                                  QStringLiteral("SELECT CHAVE_CABECALHO, MARCA_S FROM vrelcabstk%1 WHERE %2 AND TIPTER_S = ? AND "
+                                                 "NRCLI_S = ?%3")
+                                      .arg(Dialecto::dicaBloqueio(m_tipo), onde, Dialecto::paraActualizar(m_tipo)),
+                                  valores, m_preparadaDocumento))
             return ModBD::falhaDe(q, m_db);
         const bool existe = q.next();
         if (!existe && q.lastError().isValid())
@@ -3176,10 +3229,8 @@ ResultadoDe<std::optional<ModBD::IdentidadeDocumento>> Importacao::identidadeLan
         return Resultado(tipo);
     if (!*tipo)
         return std::optional<ModBD::IdentidadeDocumento>();
-    return std::optional(ModBD::identidadeDocumento((*tipo)->sAutoNum, int(cdl - 1000), numero,
-                                                    Campos::textoDeCampo(l.valor("MV_TIPO")).trimmed(),
-                                                    Campos::codigoDeCampo(l.valor("MV_COD")),
-                                                    Campos::dataDeCampo(l.valor("MV_DATA"))));
+    return std::optional((*tipo)->identidade(numero, Campos::textoDeCampo(l.valor("MV_TIPO")).trimmed(),
+                                             Campos::codigoDeCampo(l.valor("MV_COD")), Campos::dataDeCampo(l.valor("MV_DATA"))));
 }
 
 Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)

@@ -20,14 +20,19 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
 
 namespace {
 
+// What the table's rows are to the user.
+QString nomeDosRegistos(const QString& tabela)
+{
+    return tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0 ? QString::fromUtf8("documentos")
+                                                                                 : QString::fromUtf8("movimentos de conta corrente");
+}
+
 Resultado ordemEsgotada(const QString& tabela)
 {
     return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a ordem de criação dos %1 chegou ao maior número que o "
                                               "programa dá (%2), e nenhum registo novo pode ficar depois dos que já existem. "
                                               "Nada foi gravado.")
-                                .arg(tabela.compare(QLatin1String("vrelcabstk"), Qt::CaseInsensitive) == 0
-                                         ? QString::fromUtf8("documentos")
-                                         : QString::fromUtf8("movimentos de conta corrente"))
+                                .arg(nomeDosRegistos(tabela))
                                 .arg(kMaximoOrdemCriacao));
 }
 
@@ -46,6 +51,13 @@ Resultado insereOrdenado(QSqlDatabase db, const QString& tabela, const QString& 
         const qint64 ordem = dada.toLongLong(&ok);
         return ok && ordem <= kMaximoOrdemCriacao ? Resultado{} : ordemEsgotada(tabela);
     }
+    // The server numbers the row itself: an insert that gave no number left it without an
+    // order (a column an upgrade stopped half-way left unnumbered), which no reader can place.
+    if (tipo == Dialecto::TipoBD::MySQL && !coluna.isEmpty())
+        return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a base de dados da empresa não numerou a ordem de "
+                                                  "criação dos %1, porque a sua actualização ficou por terminar. Actualize a "
+                                                  "base de dados da empresa e tente de novo. Nada foi gravado.")
+                                    .arg(nomeDosRegistos(tabela)));
     // Asked of the column's index end by a statement the connection keeps prepared (on SQLite an
     // INSERT ... RETURNING would tell it, but SQLite runs that clause as a trigger, with the
     // statement journal the insert is made to spare).
