@@ -980,10 +980,10 @@ class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas), m_verificaNumero(db), m_leDocumento(db),
-          m_leMovimento(db), m_copiaProprias(db), m_leCabecalhos(db), m_leLinhasGuardadas(db), m_consultaLinha(db)
+          m_leMovimento(db), m_copiaProprias(db), m_leCabecalhos(db), m_leLinhasGuardadas(db), m_consultaLinha(db), m_leArmazemNota(db)
     {
         for (QSqlQuery* q : {&m_verificaNumero, &m_leDocumento, &m_leMovimento, &m_leCabecalhos, &m_leLinhasGuardadas,
-                             &m_consultaLinha})
+                             &m_consultaLinha, &m_leArmazemNota})
             q->setForwardOnly(true);
     }
 
@@ -1234,6 +1234,9 @@ private:
     QString m_preparadaLinhas;
     QSqlQuery m_consultaLinha;
     QString m_preparadaConsultaLinha;
+    // The warehouse of a note a line names, prepared once for the file's lines.
+    QSqlQuery m_leArmazemNota;
+    QString m_preparadaArmazemNota;
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
@@ -1870,13 +1873,18 @@ ResultadoDe<std::optional<qint64>> Importacao::armazemDaNota(const QVariant& tip
     const QString nrdoc = Campos::textoDeCampo(numero);
     if (nrdoc.trimmed().isEmpty())
         return std::optional<qint64>();
-    ModBD::Preparada p(m_db, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
-                       {Campos::codigoDeCampo(tipo), nrdoc});
-    if (!p.ok())
-        return ModBD::falhaDe(p.q(), m_db);
-    if (!p.q().next())
+    QSqlQuery& q = m_leArmazemNota;
+    if (!ModBD::correRepetida(q, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                              {Campos::codigoDeCampo(tipo), nrdoc}, m_preparadaArmazemNota))
+        return ModBD::falhaDe(q, m_db);
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return ModBD::falhaDe(q, m_db);
         return std::optional<qint64>();
-    return std::optional(Campos::codigoDeCampo(p.q().value(0)));
+    }
+    const qint64 armazem = Campos::codigoDeCampo(q.value(0));
+    q.finish();
+    return std::optional(armazem);
 }
 
 Resultado Importacao::recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas)
