@@ -1132,26 +1132,25 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
             guid = *g;
             break;
         }
-    for (const ColunaPrograma& c : falta) {
-        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid),
+    // A column added, or a creation order whose adding stopped half-way: for that one, the
+    // statements after the column's adding (its rows numbered again, every row stored since among
+    // them, then the numbering and index).
+    const auto acaba = [&](const ColunaPrograma& c, qsizetype desde) -> Resultado {
+        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid).mid(desde),
                                             QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
                                                 .arg(c.campo.nome, c.tabela),
                                             std::nullopt);
             !r)
             return r;
         m_colunasFeitas << c.tabela + QLatin1Char('.') + c.campo.nome;
-    }
-    // A creation order whose adding stopped half-way: the statements after the column's adding
-    // (its rows numbered again, every row stored since among them, then the numbering and index).
-    for (const ColunaPrograma& c : *porTerminar) {
-        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid).mid(1),
-                                            QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
-                                                .arg(c.campo.nome, c.tabela),
-                                            std::nullopt);
-            !r)
+        return {};
+    };
+    for (const ColunaPrograma& c : falta)
+        if (Resultado r = acaba(c, 0); !r)
             return r;
-        m_colunasFeitas << c.tabela + QLatin1Char('.') + c.campo.nome;
-    }
+    for (const ColunaPrograma& c : *porTerminar)
+        if (Resultado r = acaba(c, 1); !r)
+            return r;
     return {};
 }
 
