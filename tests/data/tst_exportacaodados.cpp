@@ -791,6 +791,82 @@ private slots:
             QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
     }
 
+    // Outside test: delivery notes numbered by hand (a note's identity is its number with its
+    // party and date), customer 1's notes 10 in warehouse 1 and 11 in warehouse 2 integrated
+    // into one invoice (its header at 10's warehouse, the line naming 11 at 11's). The file is
+    // imported into a company that has a note 11 of its own in warehouse 1, of another customer
+    // or of customer 1 on another day: the invoice is the integration's, and its line naming 11
+    // stands at the warehouse of the file's 11, not of the company's other note of that number.
+    void notaNumeradaAMaoNoutroArmazem_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("outroCliente");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (bool outro : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: 11 %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                             outro ? QStringLiteral("de outro cliente")
+                                                                                   : QStringLiteral("noutro dia"))))
+                        << t << guid << outro;
+    }
+    void notaNumeradaAMaoNoutroArmazem()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, outroCliente);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(testeguias::preparaTerceirosArtigos(db));
+        QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
+                                     {QString::fromUtf8("Armazém dois")}));
+        QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"),
+                                     {testeguias::kGuia}));
+        using L = testsupport::LinhaDocumentoTeste;
+        const auto nota = [&](qint32 terceiro, const QDate& data, const QString& numero, int armazem) {
+            testsupport::DocumentoTeste d =
+                testeguias::nota(terceiro, data, {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}}, guid);
+            d.numero = numero;
+            d.armazem = armazem;
+            return d;
+        };
+        testsupport::DocumentoTeste g0 = nota(1, QDate(2024, 3, 4), QStringLiteral("10"), 1);
+        testsupport::DocumentoTeste g1 = nota(1, QDate(2024, 3, 6), QStringLiteral("11"), 2);
+        QVERIFY(testsupport::gravaDocumento(db, g0));
+        QVERIFY(testsupport::gravaDocumento(db, g1));
+        IntegracaoGuias::Escolhas escolhas = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
+        escolhas.lAoTerceiro = 1;
+        const IntegracaoGuias::ResultadoIntegracao integrada = IntegracaoGuias::integra(db, escolhas, testeguias::contexto(guid));
+        OVINTRA_VERIFICA(integrada);
+        QCOMPARE(integrada.iGuias, 2);
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_LS FROM vrellinstk WHERE DOCPAGO_LS = ? AND DOCPAGONUM_LS = '11'"),
+                                    {testeguias::kGuia})
+                     .toInt(),
+                 2);
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("guias.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        esvazia(db);
+        // The company's own 11 in warehouse 1, ahead of any header the import writes.
+        testsupport::DocumentoTeste outra = outroCliente ? nota(2, QDate(2024, 3, 6), QStringLiteral("11"), 1)
+                                                         : nota(1, QDate(2024, 2, 20), QStringLiteral("11"), 1);
+        QVERIFY(testsupport::gravaDocumento(db, outra));
+        if (guid) {
+            const QString baixa = QStringLiteral("{00000000-0000-4000-8000-000000000001}");
+            QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET CAB_NUMERO = ? WHERE CAB_NUMERO = ?"),
+                                         {baixa, outra.chave}));
+            QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET CHAVE_CABECALHO = ? WHERE CHAVE_CABECALHO = ?"),
+                                         {baixa, outra.chave}));
+        }
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        QVERIFY2(im.ok, qPrintable(im.texto()));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {testeguias::kFactura}),
+                 1);
+    }
+
     // A file the import cannot open (none, a folder) and a file the export cannot make (in a
     // folder that is not there) are told in the user's words, never the system's.
     void ficheiros_data()
