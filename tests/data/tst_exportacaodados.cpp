@@ -14,7 +14,12 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Avencas.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Movimento.h"
+#include "data/documentos/Reciclagem.h"
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
@@ -865,6 +870,101 @@ private slots:
         QVERIFY2(im.ok, qPrintable(im.texto()));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {testeguias::kFactura}),
                  1);
+    }
+
+    // Outside test: customer 1's notes 10 in warehouse 1 and 11 in warehouse 2 integrated into
+    // one invoice, which is then cancelled (its links go: the notes are free again). Note 11 is
+    // then changed to warehouse 1 by its editor, or cancelled and deleted for good from the
+    // recycle bin. The cancelled invoice keeps its line naming 11 at warehouse 2, as the
+    // integration wrote it; the untouched export of that company imports whole into the company
+    // emptied.
+    void notaMudadaAposFacturaAnulada_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("eliminada");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (bool eliminada : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                          eliminada ? QStringLiteral("nota eliminada")
+                                                                                    : QString::fromUtf8("nota mudada de armazém"))))
+                        << t << guid << eliminada;
+    }
+    void notaMudadaAposFacturaAnulada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, eliminada);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(testeguias::preparaTerceirosArtigos(db));
+        QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
+                                     {QString::fromUtf8("Armazém dois")}));
+        using L = testsupport::LinhaDocumentoTeste;
+        testsupport::DocumentoTeste g0 = testeguias::nota(1, QDate(2024, 3, 4), {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}}, guid);
+        testsupport::DocumentoTeste g1 = testeguias::nota(1, QDate(2024, 3, 6), {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 10, 23}}, guid);
+        g1.armazem = 2;
+        QVERIFY(testsupport::gravaDocumento(db, g0));
+        QVERIFY(testsupport::gravaDocumento(db, g1));
+        IntegracaoGuias::Escolhas escolhas = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
+        escolhas.lAoTerceiro = 1;
+        OVINTRA_VERIFICA(IntegracaoGuias::integra(db, escolhas, testeguias::contexto(guid)));
+        const QVariant factura = testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                                    {testeguias::kFactura});
+        QVERIFY(!factura.isNull());
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_LS FROM vrellinstk WHERE CAB_NUMERO = ? AND DOCPAGONUM_LS = ?"),
+                                    {factura, g1.numeroGuardado})
+                     .toInt(),
+                 2);
+        const auto anula = [&](const QVariant& chave, int tipoDoc) {
+            Movimentos::PedidoAnulacao p;
+            p.vChave = chave;
+            p.iTipoDoc = tipoDoc;
+            p.iCodUtil = 1;
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+            return a.ok && a.bAnulado;
+        };
+        QVERIFY(anula(factura, testeguias::kFactura));
+        if (eliminada) {
+            QVERIFY(anula(g1.chave, testeguias::kGuia));
+            Reciclagem::Pedido r;
+            r.vChave = g1.chave;
+            r.perfil = QStringLiteral("ADMIN");
+            r.iCodUtil = 1;
+            const Reciclagem::ResultadoEliminacao apagada =
+                Reciclagem::elimina(db, r, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+            QVERIFY2(apagada.ok && apagada.bEliminado, qPrintable(apagada.texto()));
+        } else {
+            // Its editor: loaded, moved to warehouse 1 and saved.
+            Movimentos::DocumentoMovimento d;
+            d.iTipoDoc = testeguias::kGuia;
+            d.vChave = g1.chave;
+            const auto lido = Movimentos::leMovimento(db, QSqlDatabase(), g1.chave, testeguias::kGuia, false, 2);
+            QVERIFY(lido && *lido);
+            d.aplica(**lido);
+            d.iTipoDoc = testeguias::kGuia;
+            d.iTipoMov = Movimentos::MovSaidas;
+            d.cabecalho.iArmazem = 1;
+            Movimentos::ContextoGravacao ctx;
+            ctx.iCodUtil = 1;
+            ctx.bChavesGuid = guid;
+            ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+            OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, d, ctx));
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {g1.chave}).toInt(),
+                     1);
+        }
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("anulada.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        QVERIFY2(im.ok, qPrintable(im.texto()));
+        QCOMPARE(im->total(), ex->total());
     }
 
     // A file the import cannot open (none, a folder) and a file the export cannot make (in a
