@@ -46,6 +46,9 @@ using testetroca::contexto;
 using testetroca::escreve;
 using testetroca::esvazia;
 
+// What became of an integrated note after its invoice.
+enum CasoNota { NotaMudada, NotaEliminada, NotaMudadaComFacturaEmVigor };
+
 const QString kNomeCliente = QString::fromUtf8("Sá & Filhos <Lda> d'Ouro");
 const QString kDesignacao = QString::fromUtf8("Parafuso & porca <M8> \"inox\" 'A2'");
 const QString kObs = QString::fromUtf8("primeira linha\r\nsegunda & <terceira> 'x'  \n\tfim  ");
@@ -875,27 +878,29 @@ private slots:
     // Outside test: customer 1's notes 10 in warehouse 1 and 11 in warehouse 2 integrated into
     // one invoice, which is then cancelled (its links go: the notes are free again). Note 11 is
     // then changed to warehouse 1 by its editor, or cancelled and deleted for good from the
-    // recycle bin. The cancelled invoice keeps its line naming 11 at warehouse 2, as the
-    // integration wrote it; the untouched export of that company imports whole into the company
-    // emptied.
-    void notaMudadaAposFacturaAnulada_data()
+    // recycle bin; or, the invoice standing, note 11 is changed to warehouse 1 by its editor
+    // (whose save asks nothing of its links). The invoice keeps its line naming 11 at
+    // warehouse 2, as the integration wrote it; the untouched export of that company imports
+    // whole into the company emptied.
+    void notaMudadaAposIntegracao_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("eliminada");
+        QTest::addColumn<int>("caso");
+        const QList<QPair<int, QString>> casos{{NotaMudada, QString::fromUtf8("nota mudada de armazém")},
+                                               {NotaEliminada, QStringLiteral("nota eliminada")},
+                                               {NotaMudadaComFacturaEmVigor, QString::fromUtf8("nota mudada, factura em vigor")}};
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
             for (bool guid : {false, true})
-                for (bool eliminada : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                          eliminada ? QStringLiteral("nota eliminada")
-                                                                                    : QString::fromUtf8("nota mudada de armazém"))))
-                        << t << guid << eliminada;
+                for (const auto& [caso, nome] : casos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(), nome)))
+                        << t << guid << caso;
     }
-    void notaMudadaAposFacturaAnulada()
+    void notaMudadaAposIntegracao()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, eliminada);
+        QFETCH(int, caso);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
@@ -927,8 +932,9 @@ private slots:
             const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
             return a.ok && a.bAnulado;
         };
-        QVERIFY(anula(factura, testeguias::kFactura));
-        if (eliminada) {
+        if (caso != NotaMudadaComFacturaEmVigor)
+            QVERIFY(anula(factura, testeguias::kFactura));
+        if (caso == NotaEliminada) {
             QVERIFY(anula(g1.chave, testeguias::kGuia));
             Reciclagem::Pedido r;
             r.vChave = g1.chave;
