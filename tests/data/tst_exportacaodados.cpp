@@ -47,7 +47,48 @@ using testetroca::escreve;
 using testetroca::esvazia;
 
 // What became of an integrated note after its invoice.
-enum CasoNota { NotaMudada, NotaEliminada, NotaMudadaComFacturaEmVigor };
+enum CasoNota { NotaIntacta, NotaMudada, NotaEliminada, NotaMudadaComFacturaEmVigor };
+
+// A delivery note of customer 1 (one line of A1), numbered as typed when its type is numbered by hand.
+testsupport::DocumentoTeste notaA1(qint32 terceiro, const QDate& data, const QString& numero, int armazem, bool guid)
+{
+    testsupport::DocumentoTeste d =
+        testeguias::nota(terceiro, data, {testsupport::LinhaDocumentoTeste{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}},
+                         guid);
+    d.numero = numero;
+    d.armazem = armazem;
+    return d;
+}
+
+// Customer 1's notes (10 on 2024-03-04 in warehouse 1, 11 on 2024-03-06 in warehouse 2, their
+// type numbered by hand or not) integrated into one invoice in the detailed mode: its header at
+// the first note's warehouse, the line naming the second at that note's, as the run writes them.
+bool integraNotasDeDoisArmazens(QSqlDatabase db, bool guid, bool aMao, testsupport::DocumentoTeste& primeira,
+                                testsupport::DocumentoTeste& segunda)
+{
+    if (!testeguias::preparaTerceirosArtigos(db)
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
+                                 {QString::fromUtf8("Armazém dois")}))
+        return false;
+    if (aMao && !testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"),
+                                      {testeguias::kGuia}))
+        return false;
+    primeira = notaA1(1, QDate(2024, 3, 4), QStringLiteral("10"), 1, guid);
+    segunda = notaA1(1, QDate(2024, 3, 6), QStringLiteral("11"), 2, guid);
+    if (!testsupport::gravaDocumento(db, primeira) || !testsupport::gravaDocumento(db, segunda))
+        return false;
+    IntegracaoGuias::Escolhas escolhas = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
+    escolhas.lAoTerceiro = 1;
+    const IntegracaoGuias::ResultadoIntegracao integrada = IntegracaoGuias::integra(db, escolhas, testeguias::contexto(guid));
+    if (!integrada || integrada.iGuias != 2) {
+        QTest::qFail(qPrintable(QStringLiteral("integration: ") + integrada.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    return testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_LS FROM vrellinstk WHERE DOCPAGO_LS = ? AND DOCPAGONUM_LS = ?"),
+                              {testeguias::kGuia, segunda.numeroGuardado})
+               .toInt()
+        == 2;
+}
 
 const QString kNomeCliente = QString::fromUtf8("Sá & Filhos <Lda> d'Ouro");
 const QString kDesignacao = QString::fromUtf8("Parafuso & porca <M8> \"inox\" 'A2'");
@@ -827,40 +868,16 @@ private slots:
         testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
-        QVERIFY(testeguias::preparaTerceirosArtigos(db));
-        QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
-                                     {QString::fromUtf8("Armazém dois")}));
-        QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"),
-                                     {testeguias::kGuia}));
-        using L = testsupport::LinhaDocumentoTeste;
-        const auto nota = [&](qint32 terceiro, const QDate& data, const QString& numero, int armazem) {
-            testsupport::DocumentoTeste d =
-                testeguias::nota(terceiro, data, {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}}, guid);
-            d.numero = numero;
-            d.armazem = armazem;
-            return d;
-        };
-        testsupport::DocumentoTeste g0 = nota(1, QDate(2024, 3, 4), QStringLiteral("10"), 1);
-        testsupport::DocumentoTeste g1 = nota(1, QDate(2024, 3, 6), QStringLiteral("11"), 2);
-        QVERIFY(testsupport::gravaDocumento(db, g0));
-        QVERIFY(testsupport::gravaDocumento(db, g1));
-        IntegracaoGuias::Escolhas escolhas = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
-        escolhas.lAoTerceiro = 1;
-        const IntegracaoGuias::ResultadoIntegracao integrada = IntegracaoGuias::integra(db, escolhas, testeguias::contexto(guid));
-        OVINTRA_VERIFICA(integrada);
-        QCOMPARE(integrada.iGuias, 2);
-        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_LS FROM vrellinstk WHERE DOCPAGO_LS = ? AND DOCPAGONUM_LS = '11'"),
-                                    {testeguias::kGuia})
-                     .toInt(),
-                 2);
+        testsupport::DocumentoTeste g0, g1;
+        QVERIFY(integraNotasDeDoisArmazens(db, guid, true, g0, g1));
 
         QTemporaryDir dir;
         const QString caminho = dir.filePath(QStringLiteral("guias.xml"));
         OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
         esvazia(db);
         // The company's own 11 in warehouse 1, ahead of any header the import writes.
-        testsupport::DocumentoTeste outra = outroCliente ? nota(2, QDate(2024, 3, 6), QStringLiteral("11"), 1)
-                                                         : nota(1, QDate(2024, 2, 20), QStringLiteral("11"), 1);
+        testsupport::DocumentoTeste outra = outroCliente ? notaA1(2, QDate(2024, 3, 6), QStringLiteral("11"), 1, guid)
+                                                         : notaA1(1, QDate(2024, 2, 20), QStringLiteral("11"), 1, guid);
         QVERIFY(testsupport::gravaDocumento(db, outra));
         if (guid) {
             const QString baixa = QStringLiteral("{00000000-0000-4000-8000-000000000001}");
@@ -881,13 +898,14 @@ private slots:
     // recycle bin; or, the invoice standing, note 11 is changed to warehouse 1 by its editor
     // (whose save asks nothing of its links). The invoice keeps its line naming 11 at
     // warehouse 2, as the integration wrote it; the untouched export of that company imports
-    // whole into the company emptied.
+    // whole into the company emptied (as it does with nothing changed).
     void notaMudadaAposIntegracao_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("guid");
         QTest::addColumn<int>("caso");
-        const QList<QPair<int, QString>> casos{{NotaMudada, QString::fromUtf8("nota mudada de armazém")},
+        const QList<QPair<int, QString>> casos{{NotaIntacta, QString::fromUtf8("nada mudado")},
+                                               {NotaMudada, QString::fromUtf8("nota mudada de armazém")},
                                                {NotaEliminada, QStringLiteral("nota eliminada")},
                                                {NotaMudadaComFacturaEmVigor, QString::fromUtf8("nota mudada, factura em vigor")}};
         for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
@@ -905,25 +923,11 @@ private slots:
         testsupport::EmpresaTeste e(tipo, guid);
         QVERIFY(e.aberta());
         QSqlDatabase db = e.bd();
-        QVERIFY(testeguias::preparaTerceirosArtigos(db));
-        QVERIFY(testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
-                                     {QString::fromUtf8("Armazém dois")}));
-        using L = testsupport::LinhaDocumentoTeste;
-        testsupport::DocumentoTeste g0 = testeguias::nota(1, QDate(2024, 3, 4), {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}}, guid);
-        testsupport::DocumentoTeste g1 = testeguias::nota(1, QDate(2024, 3, 6), {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 1, 10, 23}}, guid);
-        g1.armazem = 2;
-        QVERIFY(testsupport::gravaDocumento(db, g0));
-        QVERIFY(testsupport::gravaDocumento(db, g1));
-        IntegracaoGuias::Escolhas escolhas = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
-        escolhas.lAoTerceiro = 1;
-        OVINTRA_VERIFICA(IntegracaoGuias::integra(db, escolhas, testeguias::contexto(guid)));
+        testsupport::DocumentoTeste g0, g1;
+        QVERIFY(integraNotasDeDoisArmazens(db, guid, false, g0, g1));
         const QVariant factura = testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
                                                     {testeguias::kFactura});
         QVERIFY(!factura.isNull());
-        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_LS FROM vrellinstk WHERE CAB_NUMERO = ? AND DOCPAGONUM_LS = ?"),
-                                    {factura, g1.numeroGuardado})
-                     .toInt(),
-                 2);
         const auto anula = [&](const QVariant& chave, int tipoDoc) {
             Movimentos::PedidoAnulacao p;
             p.vChave = chave;
@@ -932,7 +936,7 @@ private slots:
             const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
             return a.ok && a.bAnulado;
         };
-        if (caso != NotaMudadaComFacturaEmVigor)
+        if (caso == NotaMudada || caso == NotaEliminada)
             QVERIFY(anula(factura, testeguias::kFactura));
         if (caso == NotaEliminada) {
             QVERIFY(anula(g1.chave, testeguias::kGuia));
@@ -943,7 +947,7 @@ private slots:
             const Reciclagem::ResultadoEliminacao apagada =
                 Reciclagem::elimina(db, r, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
             QVERIFY2(apagada.ok && apagada.bEliminado, qPrintable(apagada.texto()));
-        } else {
+        } else if (caso != NotaIntacta) {
             // Its editor: loaded, moved to warehouse 1 and saved.
             Movimentos::DocumentoMovimento d;
             d.iTipoDoc = testeguias::kGuia;
