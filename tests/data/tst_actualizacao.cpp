@@ -822,11 +822,23 @@ private slots:
     // given its numbering (on MySQL each DDL statement commits by itself: the column is added
     // empty, filled, and only then made the table's AUTO_INCREMENT). The column is there, so no
     // run finds it missing; a header stored afterwards must still be numbered after every other,
-    // never stored without an order.
-    void ordemCriacaoInterrompida_data() { testsupport::linhasTiposBD(); }
+    // never stored without an order. With indiceFeito, an upgrade of the version before this one
+    // ran in between: it found the column there and made the program's index it lacked
+    // (ix_ordem), and a header was stored without an order; the upgrade must still finish the
+    // column (not report success and leave it unfinished, every save then refused).
+    void ordemCriacaoInterrompida_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("indiceFeito");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            QTest::newRow(qPrintable(t)) << t << false;
+            QTest::newRow(qPrintable(t + QString::fromUtf8(": índice feito por uma actualização anterior"))) << t << true;
+        }
+    }
     void ordemCriacaoInterrompida()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, indiceFeito);
         OVINTRA_REQUER_TIPO(tipo);
         InstalacaoTeste inst(tipo);
         QSqlDatabase empresa = abreEmpresa(inst);
@@ -845,18 +857,35 @@ private slots:
             QStringLiteral("ix_ordem"));
         QVERIFY(!passos.isEmpty());
         OVINTRA_EXECUTA(empresa, passos.first().sql);
+        QList<int> antigas{1};
+        if (indiceFeito) {
+            // The older upgrade's run: the program's index it found missing, made on the column as it stood.
+            OVINTRA_EXECUTA(empresa, Dialecto::sqlCriaIndice(t, QStringLiteral("vrelcabstk"), QStringLiteral("ix_ordem"), {coluna}));
+            // A header the older build stored meanwhile, with no order.
+            OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S) "
+                                                    "VALUES (2, ?, 1, '8')"),
+                            {QDate(2024, 3, 2)});
+            antigas << 2;
+        }
 
         ModBD::ActualizaBD d;
         defineLogin(d);
         OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
         OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, false));
+        QVERIFY2(!ModBD::faltaColunaPrograma(empresa), "the upgrade succeeded and left the creation order unfinished");
         OVINTRA_VERIFICA(Regras::insereCabecalho(empresa, {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"),
                                                            QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S")},
-                                                 {2, QDate(2024, 3, 2), 1, QStringLiteral("8")}));
-        const QVariant nova = valor(empresa, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = 2").arg(coluna));
-        const QVariant antiga = valor(empresa, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = 1").arg(coluna));
+                                                 {3, QDate(2024, 3, 3), 1, QStringLiteral("9")}));
+        const auto ordem = [&](int k) {
+            return valor(empresa, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = %2").arg(coluna).arg(k));
+        };
+        const QVariant nova = ordem(3);
         QVERIFY2(!nova.isNull(), "a header stored after the interrupted upgrade has no creation order");
-        QVERIFY2(antiga.isNull() || nova.toLongLong() > antiga.toLongLong(), qPrintable(antiga.toString() + QStringLiteral(" / ") + nova.toString()));
+        for (int k : antigas) {
+            const QVariant antiga = ordem(k);
+            QVERIFY2((t != TipoBD::MySQL && antiga.isNull()) || (!antiga.isNull() && nova.toLongLong() > antiga.toLongLong()),
+                     qPrintable(QStringLiteral("%1: %2 / %3").arg(k).arg(antiga.toString(), nova.toString())));
+        }
     }
 
     // Older versions numbered the creation order on SQLite with a trigger on each of the two

@@ -14,7 +14,12 @@
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/contascorrentes/MovimentosManuais.h"
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Avencas.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Movimento.h"
+#include "data/documentos/Reciclagem.h"
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
@@ -40,6 +45,50 @@ using namespace ExportacaoDados;
 using testetroca::contexto;
 using testetroca::escreve;
 using testetroca::esvazia;
+
+// What became of an integrated note after its invoice.
+enum CasoNota { NotaIntacta, NotaMudada, NotaEliminada, NotaMudadaComFacturaEmVigor };
+
+// A delivery note of customer 1 (one line of A1), numbered as typed when its type is numbered by hand.
+testsupport::DocumentoTeste notaA1(qint32 terceiro, const QDate& data, const QString& numero, int armazem, bool guid)
+{
+    testsupport::DocumentoTeste d =
+        testeguias::nota(terceiro, data, {testsupport::LinhaDocumentoTeste{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}},
+                         guid);
+    d.numero = numero;
+    d.armazem = armazem;
+    return d;
+}
+
+// Customer 1's notes (10 on 2024-03-04 in warehouse 1, 11 on 2024-03-06 in warehouse 2, their
+// type numbered by hand or not) integrated into one invoice in the detailed mode: its header at
+// the first note's warehouse, the line naming the second at that note's, as the run writes them.
+bool integraNotasDeDoisArmazens(QSqlDatabase db, bool guid, bool aMao, testsupport::DocumentoTeste& primeira,
+                                testsupport::DocumentoTeste& segunda)
+{
+    if (!testeguias::preparaTerceirosArtigos(db)
+        || !testsupport::executa(db, QStringLiteral("INSERT INTO vrelarm (ARZ_COD, ARZ_NOME) VALUES (2, ?)"),
+                                 {QString::fromUtf8("Armazém dois")}))
+        return false;
+    if (aMao && !testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"),
+                                      {testeguias::kGuia}))
+        return false;
+    primeira = notaA1(1, QDate(2024, 3, 4), QStringLiteral("10"), 1, guid);
+    segunda = notaA1(1, QDate(2024, 3, 6), QStringLiteral("11"), 2, guid);
+    if (!testsupport::gravaDocumento(db, primeira) || !testsupport::gravaDocumento(db, segunda))
+        return false;
+    IntegracaoGuias::Escolhas escolhas = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
+    escolhas.lAoTerceiro = 1;
+    const IntegracaoGuias::ResultadoIntegracao integrada = IntegracaoGuias::integra(db, escolhas, testeguias::contexto(guid));
+    if (!integrada || integrada.iGuias != 2) {
+        QTest::qFail(qPrintable(QStringLiteral("integration: ") + integrada.texto()), __FILE__, __LINE__);
+        return false;
+    }
+    return testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_LS FROM vrellinstk WHERE DOCPAGO_LS = ? AND DOCPAGONUM_LS = ?"),
+                              {testeguias::kGuia, segunda.numeroGuardado})
+               .toInt()
+        == 2;
+}
 
 const QString kNomeCliente = QString::fromUtf8("Sá & Filhos <Lda> d'Ouro");
 const QString kDesignacao = QString::fromUtf8("Parafuso & porca <M8> \"inox\" 'A2'");
@@ -789,6 +838,143 @@ private slots:
         QCOMPARE(im->total(), ex->total());
         for (int i = 0; i < 3; ++i)
             QCOMPARE(testetroca::linhasDaTroca(db, tabelas().at(i)), antes[i]);
+    }
+
+    // Outside test: delivery notes numbered by hand (a note's identity is its number with its
+    // party and date), customer 1's notes 10 in warehouse 1 and 11 in warehouse 2 integrated
+    // into one invoice (its header at 10's warehouse, the line naming 11 at 11's). The file is
+    // imported into a company that has a note 11 of its own in warehouse 1, of another customer
+    // or of customer 1 on another day: the invoice is the integration's, and its line naming 11
+    // stands at the warehouse of the file's 11, not of the company's other note of that number.
+    void notaNumeradaAMaoNoutroArmazem_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("outroCliente");
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (bool outro : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: 11 %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                             outro ? QStringLiteral("de outro cliente")
+                                                                                   : QStringLiteral("noutro dia"))))
+                        << t << guid << outro;
+    }
+    void notaNumeradaAMaoNoutroArmazem()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, outroCliente);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testsupport::DocumentoTeste g0, g1;
+        QVERIFY(integraNotasDeDoisArmazens(db, guid, true, g0, g1));
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("guias.xml"));
+        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        esvazia(db);
+        // The company's own 11 in warehouse 1, ahead of any header the import writes.
+        testsupport::DocumentoTeste outra = outroCliente ? notaA1(2, QDate(2024, 3, 6), QStringLiteral("11"), 1, guid)
+                                                         : notaA1(1, QDate(2024, 2, 20), QStringLiteral("11"), 1, guid);
+        QVERIFY(testsupport::gravaDocumento(db, outra));
+        if (guid) {
+            const QString baixa = QStringLiteral("{00000000-0000-4000-8000-000000000001}");
+            QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET CAB_NUMERO = ? WHERE CAB_NUMERO = ?"),
+                                         {baixa, outra.chave}));
+            QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET CHAVE_CABECALHO = ? WHERE CHAVE_CABECALHO = ?"),
+                                         {baixa, outra.chave}));
+        }
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        QVERIFY2(im.ok, qPrintable(im.texto()));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {testeguias::kFactura}),
+                 1);
+    }
+
+    // Outside test: customer 1's notes 10 in warehouse 1 and 11 in warehouse 2 integrated into
+    // one invoice, which is then cancelled (its links go: the notes are free again). Note 11 is
+    // then changed to warehouse 1 by its editor, or cancelled and deleted for good from the
+    // recycle bin; or, the invoice standing, note 11 is changed to warehouse 1 by its editor
+    // (whose save asks nothing of its links). The invoice keeps its line naming 11 at
+    // warehouse 2, as the integration wrote it; the untouched export of that company imports
+    // whole into the company emptied (as it does with nothing changed).
+    void notaMudadaAposIntegracao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("caso");
+        const QList<QPair<int, QString>> casos{{NotaIntacta, QString::fromUtf8("nada mudado")},
+                                               {NotaMudada, QString::fromUtf8("nota mudada de armazém")},
+                                               {NotaEliminada, QStringLiteral("nota eliminada")},
+                                               {NotaMudadaComFacturaEmVigor, QString::fromUtf8("nota mudada, factura em vigor")}};
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+            for (bool guid : {false, true})
+                for (const auto& [caso, nome] : casos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(), nome)))
+                        << t << guid << caso;
+    }
+    void notaMudadaAposIntegracao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo, guid);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        testsupport::DocumentoTeste g0, g1;
+        QVERIFY(integraNotasDeDoisArmazens(db, guid, false, g0, g1));
+        const QVariant factura = testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                                    {testeguias::kFactura});
+        QVERIFY(!factura.isNull());
+        const auto anula = [&](const QVariant& chave, int tipoDoc) {
+            Movimentos::PedidoAnulacao p;
+            p.vChave = chave;
+            p.iTipoDoc = tipoDoc;
+            p.iCodUtil = 1;
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+            return a.ok && a.bAnulado;
+        };
+        if (caso == NotaMudada || caso == NotaEliminada)
+            QVERIFY(anula(factura, testeguias::kFactura));
+        if (caso == NotaEliminada) {
+            QVERIFY(anula(g1.chave, testeguias::kGuia));
+            Reciclagem::Pedido r;
+            r.vChave = g1.chave;
+            r.perfil = QStringLiteral("ADMIN");
+            r.iCodUtil = 1;
+            const Reciclagem::ResultadoEliminacao apagada =
+                Reciclagem::elimina(db, r, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+            QVERIFY2(apagada.ok && apagada.bEliminado, qPrintable(apagada.texto()));
+        } else if (caso != NotaIntacta) {
+            // Its editor: loaded, moved to warehouse 1 and saved.
+            Movimentos::DocumentoMovimento d;
+            d.iTipoDoc = testeguias::kGuia;
+            d.vChave = g1.chave;
+            const auto lido = Movimentos::leMovimento(db, QSqlDatabase(), g1.chave, testeguias::kGuia, false, 2);
+            QVERIFY(lido && *lido);
+            d.aplica(**lido);
+            d.iTipoDoc = testeguias::kGuia;
+            d.iTipoMov = Movimentos::MovSaidas;
+            d.cabecalho.iArmazem = 1;
+            Movimentos::ContextoGravacao ctx;
+            ctx.iCodUtil = 1;
+            ctx.bChavesGuid = guid;
+            ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
+            OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, d, ctx));
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {g1.chave}).toInt(),
+                     1);
+        }
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("anulada.xml"));
+        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        OVINTRA_VERIFICA(ex);
+        esvazia(db);
+        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        QVERIFY2(im.ok, qPrintable(im.texto()));
+        QCOMPARE(im->total(), ex->total());
     }
 
     // A file the import cannot open (none, a folder) and a file the export cannot make (in a
