@@ -790,16 +790,26 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, 
     return renumera(db, tabela, coluna, chave, chaves, numeros, posicoes);
 }
 
-QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid)
+namespace {
+
+// The program's index that leads with a creation-order column.
+QString indiceOrdemCriacao(const ColunaPrograma& c)
+{
+    if (const Esquema::Tabela* t = Esquema::tabela(c.tabela))
+        for (const Esquema::Indice& i : t->indices)
+            if (!i.colunas.isEmpty() && i.colunas.first().compare(c.campo.nome, Qt::CaseInsensitive) == 0)
+                return i.nome;
+    return {};
+}
+
+} // namespace
+
+QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, bool guid, bool indexada)
 {
     if (!c.campo.ordemCriacao)
         return {instrucaoColunaPrograma(tipo, c)};
     const Esquema::Tabela* t = Esquema::tabela(c.tabela);
-    QString indice;
-    if (t)
-        for (const Esquema::Indice& i : t->indices)
-            if (!i.colunas.isEmpty() && i.colunas.first().compare(c.campo.nome, Qt::CaseInsensitive) == 0)
-                indice = i.nome;
+    const QString indice = indexada ? QString() : indiceOrdemCriacao(c);
     const QString chave = t && t->chave.size() == 1 ? t->chave.first() : QString();
     QList<Instrucao> r;
     for (const Dialecto::Comando& k :
@@ -1134,9 +1144,17 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
         }
     // A column added, or a creation order whose adding stopped half-way: for that one, the
     // statements after the column's adding (its rows numbered again, every row stored since among
-    // them, then the numbering and index).
+    // them, then the numbering, and the index unless an upgrade of an older version, finding the
+    // column there, has made it meanwhile).
     const auto acaba = [&](const ColunaPrograma& c, qsizetype desde) -> Resultado {
-        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid).mid(desde),
+        bool indexada = false;
+        if (desde > 0) {
+            const ResultadoDe<bool> i = Dialecto::existeIndice(db, c.tabela, indiceOrdemCriacao(c));
+            if (!i)
+                return i;
+            indexada = *i;
+        }
+        if (Resultado r = executaInstrucoes(db, instrucoesColunaPrograma(tipo, c, guid, indexada).mid(desde),
                                             QStringLiteral("Actualização da coluna %1 da tabela %2 falhou")
                                                 .arg(c.campo.nome, c.tabela),
                                             std::nullopt);

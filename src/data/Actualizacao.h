@@ -173,7 +173,9 @@ bool faltaColunaPrograma(QSqlDatabase db);
 // an older archive (which comes back as that company upgraded in place), and an older file's
 // (ordenaGuardadas).
 QString ordemInicial(const QString& tabela, bool guid, const QString& desempate = {});
-QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid);
+// With indexada, the column's index is there already (made by an earlier upgrade that found the
+// column half-added) and is not made again.
+QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPrograma& c, bool guid, bool indexada = false);
 // The company's tables as this version makes them (Esquema::ddlEmpresa), less the columns of
 // colunasPrograma() for which falta answers true and the indexes that need them: the tables of a
 // company of this version from before the program gave them those columns, which the upgrade

@@ -293,9 +293,9 @@ QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const
                                 "ON ov.ov_k = %1.%3 SET %1.%2 = ov.ov_n")
                      .arg(tabela, coluna, chave, ordem),
                  {}},
-                {QStringLiteral("ALTER TABLE %1 MODIFY %2 %3%4, ADD %5")
+                {QStringLiteral("ALTER TABLE %1 MODIFY %2 %3%4%5")
                      .arg(tabela, coluna, tipoColuna(tipo, TipoCampo::Longo), sufixoOrdemCriacao(tipo),
-                          clausulaIndice(indice, {coluna})),
+                          indice.isEmpty() ? QString() : QStringLiteral(", ADD ") + clausulaIndice(indice, {coluna})),
                  {}}};
     case TipoBD::SQLServer:
         return {{sqlAdicionaColuna(tipo, tabela, coluna, tipoColuna(tipo, TipoCampo::Longo) + sufixoOrdemCriacao(tipo)), {}}};

@@ -79,8 +79,8 @@ ResultadoDe<bool> existeGatilhoOrdemCriacao(const QSqlDatabase& db, const QStrin
 QString sqlRemoveGatilhoOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna);
 // Gives an existing table such a column: added empty, the rows it holds numbered 1, 2, ... in
 // the order given (an ORDER BY list of the table's own columns), then numbered from there on
-// (MySQL by the database, with its index indice, made here; SQLite by each insert, whose index
-// the caller makes). chave names a row on MySQL (the table's single key column). SQL Server
+// (MySQL by the database, with its index indice, made here unless empty, the column being
+// indexed already; SQLite by each insert, whose index the caller makes). chave names a row on MySQL (the table's single key column). SQL Server
 // numbers the rows it holds as it adds the column, in an order of its own.
 QList<Comando> sqlAdicionaOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, const QString& chave,
                                         const QString& ordem, const QString& indice);

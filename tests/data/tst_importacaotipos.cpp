@@ -574,7 +574,7 @@ void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const cha
 }
 
 // The warehouses forged on an editor document's rows.
-enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha, LinhasNoDoisComNota };
+enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
 // What changed in the company after its documents were saved.
 enum MudancaTerceiro { DesactivadoDepois, DesactivadoNoDia, DolarSobe, NumeroDeDoisFornecedores, NumeroDeDoisDias };
 
@@ -1030,10 +1030,7 @@ private slots:
                                          {CabecalhoNoDois, "cabeçalho no armazém 2"},
                                          {TransferenciaLinhaNoZero, "linha da transferência no armazém 0"},
                                          {TransferenciaComNotaNoutraLinha,
-                                          "linha da transferência no armazém 2, outra com DOCPAGO_LS"},
-                                         // Outside test: every line moved to warehouse 2, the first
-                                         // naming a note no integration wrote.
-                                         {LinhasNoDoisComNota, "linhas no armazém 2, a primeira com DOCPAGO_LS"}});
+                                          "linha da transferência no armazém 2, outra com DOCPAGO_LS"}});
     }
     void forjadoArmazemQueAEmpresaTem()
     {
@@ -1072,10 +1069,7 @@ private slots:
             ++vistos;
             const QString armazem = forja == TransferenciaLinhaNoZero ? QStringLiteral("0") : QStringLiteral("2");
             els[i] = comColuna(els.at(i), coluna, armazem);
-            if (forja == LinhasNoDoisComNota)
-                for (qsizetype j : proprias.linhas)
-                    els[j] = comColuna(els.at(j), coluna, armazem);
-            if (forja == TransferenciaComNotaNoutraLinha || forja == LinhasNoDoisComNota)
+            if (forja == TransferenciaComNotaNoutraLinha)
                 els[proprias.linhas.first()] = comColuna(els.at(proprias.linhas.first()), QStringLiteral("DOCPAGO_LS"),
                                                          QStringLiteral("1005"));
             QTemporaryDir dir;

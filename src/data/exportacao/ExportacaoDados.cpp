@@ -980,10 +980,10 @@ class Importacao {
 public:
     Importacao(QSqlDatabase db, const ContextoImportacao& ctx)
         : m_db(db), m_ctx(ctx), m_tipo(Dialecto::tipoDe(db)), m_linhas(db, kLinhas), m_verificaNumero(db), m_leDocumento(db),
-          m_leMovimento(db), m_copiaProprias(db), m_leCabecalhos(db), m_leLinhasGuardadas(db), m_consultaLinha(db), m_leArmazemNota(db)
+          m_leMovimento(db), m_copiaProprias(db), m_leCabecalhos(db), m_leLinhasGuardadas(db), m_consultaLinha(db)
     {
         for (QSqlQuery* q : {&m_verificaNumero, &m_leDocumento, &m_leMovimento, &m_leCabecalhos, &m_leLinhasGuardadas,
-                             &m_consultaLinha, &m_leArmazemNota})
+                             &m_consultaLinha})
             q->setForwardOnly(true);
     }
 
@@ -1133,9 +1133,6 @@ private:
     // A document's header or line that is not what its save writes: refused naming it.
     Resultado recusaCabecalho(const DocumentoFicheiro& d, const QStringList& diferencas);
     Resultado recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas);
-    // The warehouse of the note a line names (its type and number), of a header in the company by
-    // now (the company's or the file's); none when no header has it.
-    ResultadoDe<std::optional<qint64>> armazemDaNota(const QVariant& tipo, const QVariant& numero);
     // The company's own currency (vrelmda's EURO_ACT), read once; nothing when it has none.
     ResultadoDe<std::optional<qint64>> moedaEmpresa();
     // A document of the company's own currency at another rate than 1.
@@ -1234,9 +1231,6 @@ private:
     QString m_preparadaLinhas;
     QSqlQuery m_consultaLinha;
     QString m_preparadaConsultaLinha;
-    // The warehouse of a note a line names, prepared once for the file's lines.
-    QSqlQuery m_leArmazemNota;
-    QString m_preparadaArmazemNota;
     // The documents of the file, in its order, and the document each header key of the file names.
     std::vector<DocumentoFicheiro> m_documentos;
     QHash<QString, int> m_porChave;
@@ -1868,25 +1862,6 @@ Resultado Importacao::recusaCabecalho(const DocumentoFicheiro& d, const QStringL
                            .arg(d.nome, diferencas.join(QStringLiteral("; "))));
 }
 
-ResultadoDe<std::optional<qint64>> Importacao::armazemDaNota(const QVariant& tipo, const QVariant& numero)
-{
-    const QString nrdoc = Campos::textoDeCampo(numero);
-    if (nrdoc.trimmed().isEmpty())
-        return std::optional<qint64>();
-    QSqlQuery& q = m_leArmazemNota;
-    if (!ModBD::correRepetida(q, QStringLiteral("SELECT ARMAZEM_S FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
-                              {Campos::codigoDeCampo(tipo), nrdoc}, m_preparadaArmazemNota))
-        return ModBD::falhaDe(q, m_db);
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            return ModBD::falhaDe(q, m_db);
-        return std::optional<qint64>();
-    }
-    const qint64 armazem = Campos::codigoDeCampo(q.value(0));
-    q.finish();
-    return std::optional(armazem);
-}
-
 Resultado Importacao::recusaLinha(const DocumentoFicheiro& d, int linha, const QStringList& diferencas)
 {
     return recusaTroca(QString::fromUtf8("A linha %1 do documento %2 no ficheiro não é a que a gravação do documento "
@@ -2115,10 +2090,8 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     // warehouse and the note's own lines after it as the note has them, there or, had the note
     // summed others by article, at none (0); summing the notes' lines by article, every line at
     // none. A transformation copies the lines as they stand and adds text at the header's. A line
-    // naming a note stands elsewhere than the header's warehouse only at the warehouse of the note
-    // it names (DOCPAGO_LS / DOCPAGONUM_LS), in the company by now when the file or the company
-    // has it.
-    const int cDocPagoNum = colunasLinhas.id("DOCPAGONUM_LS");
+    // naming a note keeps the warehouse the note had when it was integrated: the note may have
+    // been moved, or cancelled and deleted, since, so the line itself is its only record.
     const auto nomeiaNota = [cDocPago](const Registo& r) { return Campos::codigoDeCampo(r.valor(cDocPago)) != 0; };
     const bool integrada = std::any_of(linhas.cbegin(), linhas.cend(), nomeiaNota);
     const bool porArtigo = !integrada && std::all_of(linhas.cbegin(), linhas.cend(), [&](const Registo& r) {
@@ -2128,23 +2101,13 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     std::optional<qint64> armazemNota;   // the warehouse of the note whose lines follow
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const qint64 a = Campos::codigoDeCampo(linhas[i].valor(cArmazem));
-        static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
         if (nomeiaNota(linhas[i])) {
-            if (a != armazemCabecalho) {
-                const ResultadoDe<std::optional<qint64>> daNota =
-                    armazemDaNota(linhas[i].valor(cDocPago), linhas[i].valor(cDocPagoNum));
-                if (!daNota)
-                    return Resultado(daNota);
-                if (*daNota != a)
-                    return recusaLinha(d, int(i) + 1,
-                                       diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha,
-                                                         {daNota->value_or(armazemCabecalho)}, 0));
-            }
             armazemNota = a;
             continue;
         }
         if (a == armazemCabecalho || (a == 0 && (porArtigo || armazemNota)) || (armazemNota && a == *armazemNota))
             continue;
+        static const QStringList armazemLinha{QStringLiteral("ARMAZEM_LS")};
         const QVariantList esperado{armazemNota ? *armazemNota : armazemCabecalho};
         return recusaLinha(d, int(i) + 1, diferencasRegisto("armazém da linha", kLinhas, linhas[i], armazemLinha, esperado, 0));
     }
