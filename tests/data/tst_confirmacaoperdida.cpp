@@ -511,6 +511,63 @@ private slots:
         QVERIFY2(!dito.contains(negacao), qPrintable(dito));
     }
 
+    // Opening a company completes the treasury writes a save left pending (a movement on the
+    // treasury's database, then its link on the company's): the movement's COMMIT, or the
+    // link's, lost with its answer, the server still there. The movement is stored (and, the
+    // link's lost, linked too), so what the opening tells is that it is stored or not known yet;
+    // never that the movements "ainda não foram gravados" and will be stored later.
+    void pendentesTesourariaIncerta_data()
+    {
+        QTest::addColumn<bool>("ligacao");   // the link's COMMIT lost (else the movement's)
+        QTest::addColumn<bool>("guid");
+        for (const bool ligacao : {false, true})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(ligacao ? "ligação" : "movimento") + QLatin1Char('/')
+                                         + testecorte::chaves(guid)))
+                    << ligacao << guid;
+    }
+    void pendentesTesourariaIncerta()
+    {
+        QFETCH(bool, ligacao);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        QVERIFY(tes.isOpen());
+        testegravacao::defineCliente(db);
+        // An invoice paid into an account, saved in the editor: its movement is left pending.
+        Movimentos::DocumentoMovimento d;
+        testegravacao::preparaFactura(d);
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+        Movimentos::ContextoGravacao c;
+        c.iCodUtil = 1;
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        c.pergunta = [](const Prompt::Mensagem&) { return true; };
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_pendentes"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        QSqlDatabase& cortada = ligacao ? db : tes;
+        testsupport::ProxyTcp proxy(cortada.hostName(), testecorte::porta(cortada));
+        QVERIFY(testsupport::passaPeloProxy(cortada, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        // The company's opening, as the main window completes and tells them.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        QVERIFY(proxy.perdidas() == 1);
+        const QString movs = QStringLiteral("SELECT COUNT(*) FROM %1.movs")
+                                 .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+        QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
+        const QString dito = !pendentes ? pendentes.mensagem
+                             : pendentes->isEmpty() ? QString()
+                                                    : Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+    }
+
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
     void confirmacaoIncerta()
     {
