@@ -14,9 +14,11 @@
 #include "data/administracao/Permissoes.h"
 #include "data/administracao/Utilizadores.h"
 #include "data/artigos/Artigos.h"
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/Transformacao.h"
+#include "data/regras/EstadoDocumento.h"
 #include "support/Suites.h"
 
 #include <QRegularExpression>
@@ -566,6 +568,101 @@ private slots:
                              : pendentes->isEmpty() ? QString()
                                                     : Movimentos::textoTesourariasPendentes(*pendentes);
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+    }
+
+    // A receipt, or an invoice saved in the editor, with its treasury movement, cancelled: the
+    // company's part (the cancellation) has its COMMIT lost with its answer, the server still
+    // there, so the cancellation is stored. Its treasury movement must go with it: at once, or,
+    // the outcome not known yet, left pending as a save's treasury write is, so that the
+    // company's next opening removes it; never left in the treasury for a cancelled document
+    // with nothing to remove it.
+    void anulacaoIncertaComTesouraria_data()
+    {
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("guid");
+        for (const bool recibo : {true, false})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(recibo ? "recibo" : "documento") + QLatin1Char('/')
+                                         + testecorte::chaves(guid)))
+                    << recibo << guid;
+    }
+    void anulacaoIncertaComTesouraria()
+    {
+        QFETCH(bool, recibo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        QVERIFY(tes.isOpen());
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulacao"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const QString movs = QStringLiteral("SELECT COUNT(*) FROM %1.movs")
+                                 .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+        QVariant chave;
+        std::function<QString()> anula;
+        Recibos::PedidoEliminacao pr;
+        Movimentos::PedidoAnulacao pd;
+        if (recibo) {
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            QVERIFY(itens && itens->size() == 1);
+            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r.bChavesGuid = guid;
+            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
+            chave = r.vChave;
+            pr.vChave = r.vChave;
+            pr.iTipoDoc = pr.iTipoCarregado = r.iTipoDoc;
+            pr.sNumero = pr.sNumeroCarregado = r.sNumero;
+            pr.iCodUtil = 1;
+            anula = [&] {
+                const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, pr, [] { return true; });
+                return e.ok ? e.sAvisoTesouraria : e.texto();
+            };
+        } else {
+            testegravacao::defineCliente(db);
+            Movimentos::DocumentoMovimento d;
+            testegravacao::preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            Movimentos::ContextoGravacao c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            OVINTRA_VERIFICA(n);
+            chave = d.vChave;
+            pd.vChave = d.vChave;
+            pd.iTipoDoc = d.iTipoDoc;
+            pd.iCodUtil = 1;
+            anula = [&] {
+                const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, pd, [] { return true; });
+                return a.ok ? a.sAvisoTesouraria : a.texto();
+            };
+        }
+        QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const QString primeira = anula();
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(primeira));
+        // The cancellation is stored.
+        QVERIFY(Regras::anulado(
+            testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
+        // The company opened again, both databases within reach: what a cancellation left of
+        // the treasury is done by now.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        QVERIFY2(testsupport::conta(outra.bd(), movs) == 0,
+                 qPrintable(primeira + QStringLiteral("\n--\n")
+                            + (!pendentes ? pendentes.mensagem : Movimentos::textoTesourariasPendentes(*pendentes))));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
