@@ -665,6 +665,53 @@ private slots:
                             + (!pendentes ? pendentes.mensagem : Movimentos::textoTesourariasPendentes(*pendentes))));
     }
 
+    // A connection found lost whose server stays out of reach: a write that begins its own
+    // transaction on it (the transaction itself, the retry of emTransacao, the removal of a
+    // treasury movement, whose first act is its transaction) opens it again first, and when that
+    // fails nothing reaches the driver: no "not open" from the driver, and the failure says that
+    // the server cannot be reached.
+    void transacaoSemLigacao_data()
+    {
+        QTest::addColumn<QString>("escrita");
+        for (const char* e : {"transação", "emTransacao", "movimento da tesouraria"})
+            QTest::newRow(e) << QString::fromUtf8(e);
+    }
+    void transacaoSemLigacao()
+    {
+        QFETCH(QString, escrita);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not open"), QRegularExpression::CaseInsensitiveOption));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::Recusa);
+        {
+            // A read meets the server gone, and the connection cannot be opened again.
+            QSqlQuery q(db);
+            QVERIFY(!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelarm"), {}));
+        }
+        QVERIFY(ModBD::ligacaoMarcadaPerdida(db.driver()));
+        Resultado r;
+        if (escrita == QString::fromUtf8("transação")) {
+            Dialecto::Transacao t(db);
+            QVERIFY(!t.activa());
+            r = ModBD::falhaTransacao(db, t);
+        } else if (escrita == QLatin1String("emTransacao")) {
+            bool correu = false;
+            r = ModBD::emTransacao(db, [&](QSqlDatabase) {
+                correu = true;
+                return Resultado();
+            });
+            QVERIFY(!correu);
+        } else {
+            r = Movimentos::apagaMovimentoTesouraria(db, 8);
+        }
+        QVERIFY(!r);
+        QVERIFY2(r.ligacaoPerdida(), qPrintable(r.mensagem));
+    }
+
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
     void confirmacaoIncerta()
     {
