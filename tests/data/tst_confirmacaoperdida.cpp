@@ -12,6 +12,7 @@
 
 #include "data/DialectoLeituraCausal.h"
 #include "data/administracao/Permissoes.h"
+#include "data/administracao/TabelasAuxiliares.h"
 #include "data/administracao/Utilizadores.h"
 #include "data/artigos/Artigos.h"
 #include "data/documentos/AnulacaoMovimento.h"
@@ -710,6 +711,30 @@ private slots:
         }
         QVERIFY(!r);
         QVERIFY2(r.ligacaoPerdida(), qPrintable(r.mensagem));
+    }
+
+    // A write of one statement with no transaction of its own, which the server commits as it
+    // runs it (a row of an auxiliary table typed in its grid), whose answer is lost with its
+    // connection, the server still there: the row is stored, so the answer is stored or not known
+    // yet (porConfirmar), never a failure that sends the user to type it again.
+    void semTransacaoRespostaPerdida()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelarm"));
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_sem_transaccao"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineConfirmacao(QStringLiteral("INSERT INTO vrelarm"));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const ResultadoDe<QVariantList> r =
+            TabelasAuxiliares::insere(db, 0, {QStringLiteral("7"), QStringLiteral("Cortado")});
+        QVERIFY(proxy.perdidas() == 1);
+        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelarm WHERE ARZ_COD = 7")), 1);
+        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
