@@ -713,6 +713,38 @@ private slots:
         QVERIFY2(r.ligacaoPerdida(), qPrintable(r.mensagem));
     }
 
+    // A restore whose reservation of the company (its guard's row on the main database) has its
+    // COMMIT lost with its answer, the server still there: the reservation is stored, and it is
+    // this restore's own. The restore goes on, or is refused in true words; never told that
+    // another restore of the company is running on a desk (its own), with its row left behind
+    // to refuse every restore of the company until it is taken for dead.
+    void reservaRestauroIncerta_data()
+    {
+        QTest::addColumn<bool>("guid");
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable(testecorte::chaves(guid))) << guid;
+    }
+    void reservaRestauroIncerta()
+    {
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testecorte::Cena cena(testecorte::Escrita::Restauro, guid);
+        QVERIFY(cena.pronta());
+        QSqlDatabase db = cena.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const Resposta r = cena.escreve(proxy);
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_reserva"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const qint64 deixadas = testsupport::conta(
+            outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1.restauros WHERE EMPRESA = 7")
+                            .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, ModBD::nomeBDPrincipal())));
+        QVERIFY2(r.ok || !r.texto.contains(QString::fromUtf8("está a ser restaurada")),
+                 qPrintable(r.texto + QStringLiteral("\n(reservas deixadas: %1)").arg(deixadas)));
+        QCOMPARE(deixadas, 0);
+    }
+
     // A write of one statement with no transaction of its own, which the server commits as it
     // runs it (a row of an auxiliary table typed in its grid), whose answer is lost with its
     // connection, the server still there: the row is stored, so the answer is stored or not known
