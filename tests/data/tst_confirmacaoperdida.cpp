@@ -666,6 +666,91 @@ private slots:
                             + (!pendentes ? pendentes.mensagem : Movimentos::textoTesourariasPendentes(*pendentes))));
     }
 
+    // A receipt, or an invoice saved in the editor, whose treasury movement's COMMIT was lost
+    // with its answer (the movement stored, its write left pending, told not known yet), then
+    // cancelled: once the company is opened again with the treasury within reach, the cancelled
+    // document has no movement in the treasury.
+    void tesourariaIncertaDepoisAnulada_data()
+    {
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("guid");
+        for (const bool recibo : {true, false})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(recibo ? "recibo" : "documento") + QLatin1Char('/')
+                                         + testecorte::chaves(guid)))
+                    << recibo << guid;
+    }
+    void tesourariaIncertaDepoisAnulada()
+    {
+        QFETCH(bool, recibo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        QVERIFY(tes.isOpen());
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulada"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const QString movs = QStringLiteral("SELECT COUNT(*) FROM %1.movs")
+                                 .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+        testsupport::ProxyTcp proxy(tes.hostName(), testecorte::porta(tes));
+        QVERIFY(testsupport::passaPeloProxy(tes, proxy));
+        QString dito;
+        if (recibo) {
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            QVERIFY(itens && itens->size() == 1);
+            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r.bChavesGuid = guid;
+            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            QVERIFY2(proxy.perdidas() == 1, qPrintable(g.texto() + g.sAvisoTesouraria));
+            OVINTRA_VERIFICA(g);
+            QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
+            Recibos::PedidoEliminacao p;
+            p.vChave = r.vChave;
+            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
+            p.sNumero = p.sNumeroCarregado = r.sNumero;
+            p.iCodUtil = 1;
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, p, [] { return true; });
+            OVINTRA_VERIFICA(e);
+            dito = g.sAvisoTesouraria + QStringLiteral("\n--\n") + e.sAvisoTesouraria;
+        } else {
+            testegravacao::defineCliente(db);
+            Movimentos::DocumentoMovimento d;
+            testegravacao::preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            Movimentos::ContextoGravacao c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            // The editor completes the pending write after the save: its COMMIT's answer lost.
+            proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            QVERIFY2(proxy.perdidas() == 1, qPrintable(n.texto()));
+            QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
+            Movimentos::PedidoAnulacao p;
+            p.vChave = d.vChave;
+            p.iTipoDoc = d.iTipoDoc;
+            p.iCodUtil = 1;
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, p, [] { return true; });
+            OVINTRA_VERIFICA(a);
+            dito = (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n)) + QStringLiteral("\n--\n")
+                 + a.sAvisoTesouraria;
+        }
+        // The company opened again.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(testsupport::conta(outra.bd(), movs) == 0, qPrintable(dito));
+    }
+
     // A connection found lost whose server stays out of reach: a write that begins its own
     // transaction on it (the transaction itself, the retry of emTransacao, the removal of a
     // treasury movement, whose first act is its transaction) opens it again first, and when that
