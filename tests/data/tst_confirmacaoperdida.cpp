@@ -43,6 +43,65 @@ ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, c
     return lista;
 }
 
+// Customer 1's invoice of 100, and a receipt of all of it paid into account 10 (category 1,
+// sub-category 5, cheque 112233), as the receipts' window would save it; nothing when the
+// invoice could not be stored.
+std::optional<Recibos::ReciboAGravar> reciboComTesouraria(QSqlDatabase db, bool guid)
+{
+    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+    testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+    if (!itens || itens->size() != 1)
+        return std::nullopt;
+    Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+    r.bChavesGuid = guid;
+    r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+    return r;
+}
+
+// The cancellation of a stored receipt, as its window asks it.
+Recibos::PedidoEliminacao eliminacaoDe(const Recibos::ReciboAGravar& r)
+{
+    Recibos::PedidoEliminacao p;
+    p.vChave = r.vChave;
+    p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
+    p.sNumero = p.sNumeroCarregado = r.sNumero;
+    p.iCodUtil = 1;
+    return p;
+}
+
+// An invoice paid into account 20 (category 1), saved in the editor with the treasury linked:
+// its movement is left pending for the editor to complete.
+Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db, bool guid, Movimentos::DocumentoMovimento& d)
+{
+    testegravacao::defineCliente(db);
+    testegravacao::preparaFactura(d);
+    d.cabecalho.iConta = 20;
+    d.cabecalho.iCategoria = 1;
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.bTesouraria = true;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return Movimentos::gravaMovimento(db, d, c);
+}
+
+// The cancellation of a document stored from the editor, as the editor asks it.
+Movimentos::PedidoAnulacao anulacaoDe(const Movimentos::DocumentoMovimento& d)
+{
+    Movimentos::PedidoAnulacao p;
+    p.vChave = d.vChave;
+    p.iTipoDoc = d.iTipoDoc;
+    p.iCodUtil = 1;
+    return p;
+}
+
+// The treasury's movements, as another desk counts them.
+QString contaMovimentos(const QSqlDatabase& tes)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1.movs").arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+}
+
 class TstConfirmacaoPerdida : public QObject {
     Q_OBJECT
 private slots:
@@ -428,17 +487,8 @@ private slots:
             // the invoice is stored, and the editor words what that write answers.
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            testegravacao::defineCliente(db);
             Movimentos::DocumentoMovimento d;
-            testegravacao::preparaFactura(d);
-            d.cabecalho.iConta = 20;
-            d.cabecalho.iCategoria = 1;
-            Movimentos::ContextoGravacao c;
-            c.iCodUtil = 1;
-            c.bChavesGuid = guid;
-            c.bTesouraria = true;
-            c.pergunta = [](const Prompt::Mensagem&) { return true; };
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
@@ -456,23 +506,15 @@ private slots:
             // removal on the treasury's database, whose COMMIT is lost with its answer.
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            QVERIFY(itens && itens->size() == 1);
-            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
             OVINTRA_VERIFICA(g);
             QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
             QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
                      1);
-            Recibos::PedidoEliminacao p;
-            p.vChave = r.vChave;
-            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
-            p.sNumero = p.sNumeroCarregado = r.sNumero;
-            p.iCodUtil = 1;
+            const Recibos::PedidoEliminacao p = eliminacaoDe(r);
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
             proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
@@ -488,13 +530,9 @@ private slots:
         } else {
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            QVERIFY(itens && itens->size() == 1);
-            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
             proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
@@ -539,18 +577,9 @@ private slots:
         QSqlDatabase db = empresa.bd();
         QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
         QVERIFY(tes.isOpen());
-        testegravacao::defineCliente(db);
         // An invoice paid into an account, saved in the editor: its movement is left pending.
         Movimentos::DocumentoMovimento d;
-        testegravacao::preparaFactura(d);
-        d.cabecalho.iConta = 20;
-        d.cabecalho.iCategoria = 1;
-        Movimentos::ContextoGravacao c;
-        c.iCodUtil = 1;
-        c.bChavesGuid = guid;
-        c.bTesouraria = true;
-        c.pergunta = [](const Prompt::Mensagem&) { return true; };
-        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
         QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_pendentes"));
@@ -562,8 +591,7 @@ private slots:
         // The company's opening, as the main window completes and tells them.
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
         QVERIFY(proxy.perdidas() == 1);
-        const QString movs = QStringLiteral("SELECT COUNT(*) FROM %1.movs")
-                                 .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+        const QString movs = contaMovimentos(tes);
         QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
         const QString dito = !pendentes ? pendentes.mensagem
                              : pendentes->isEmpty() ? QString()
@@ -599,51 +627,32 @@ private slots:
         QVERIFY(tes.isOpen());
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulacao"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        const QString movs = QStringLiteral("SELECT COUNT(*) FROM %1.movs")
-                                 .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+        const QString movs = contaMovimentos(tes);
         QVariant chave;
         std::function<QString()> anula;
         Recibos::PedidoEliminacao pr;
         Movimentos::PedidoAnulacao pd;
         if (recibo) {
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            QVERIFY(itens && itens->size() == 1);
-            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
             OVINTRA_VERIFICA(g);
             QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
             chave = r.vChave;
-            pr.vChave = r.vChave;
-            pr.iTipoDoc = pr.iTipoCarregado = r.iTipoDoc;
-            pr.sNumero = pr.sNumeroCarregado = r.sNumero;
-            pr.iCodUtil = 1;
+            pr = eliminacaoDe(r);
             anula = [&] {
                 const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, pr, [] { return true; });
                 return e.ok ? e.sAvisoTesouraria : e.texto();
             };
         } else {
-            testegravacao::defineCliente(db);
             Movimentos::DocumentoMovimento d;
-            testegravacao::preparaFactura(d);
-            d.cabecalho.iConta = 20;
-            d.cabecalho.iCategoria = 1;
-            Movimentos::ContextoGravacao c;
-            c.iCodUtil = 1;
-            c.bChavesGuid = guid;
-            c.bTesouraria = true;
-            c.pergunta = [](const Prompt::Mensagem&) { return true; };
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
             const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
             OVINTRA_VERIFICA(n);
             chave = d.vChave;
-            pd.vChave = d.vChave;
-            pd.iTipoDoc = d.iTipoDoc;
-            pd.iCodUtil = 1;
+            pd = anulacaoDe(d);
             anula = [&] {
                 const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, pd, [] { return true; });
                 return a.ok ? a.sAvisoTesouraria : a.texto();
@@ -692,55 +701,33 @@ private slots:
         QVERIFY(tes.isOpen());
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulada"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        const QString movs = QStringLiteral("SELECT COUNT(*) FROM %1.movs")
-                                 .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
+        const QString movs = contaMovimentos(tes);
         testsupport::ProxyTcp proxy(tes.hostName(), testecorte::porta(tes));
         QVERIFY(testsupport::passaPeloProxy(tes, proxy));
         QString dito;
         if (recibo) {
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            QVERIFY(itens && itens->size() == 1);
-            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
             proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
             QVERIFY2(proxy.perdidas() == 1, qPrintable(g.texto() + g.sAvisoTesouraria));
             OVINTRA_VERIFICA(g);
             QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
-            Recibos::PedidoEliminacao p;
-            p.vChave = r.vChave;
-            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
-            p.sNumero = p.sNumeroCarregado = r.sNumero;
-            p.iCodUtil = 1;
+            const Recibos::PedidoEliminacao p = eliminacaoDe(r);
             const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, p, [] { return true; });
             OVINTRA_VERIFICA(e);
             dito = g.sAvisoTesouraria + QStringLiteral("\n--\n") + e.sAvisoTesouraria;
         } else {
-            testegravacao::defineCliente(db);
             Movimentos::DocumentoMovimento d;
-            testegravacao::preparaFactura(d);
-            d.cabecalho.iConta = 20;
-            d.cabecalho.iCategoria = 1;
-            Movimentos::ContextoGravacao c;
-            c.iCodUtil = 1;
-            c.bChavesGuid = guid;
-            c.bTesouraria = true;
-            c.pergunta = [](const Prompt::Mensagem&) { return true; };
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
             // The editor completes the pending write after the save: its COMMIT's answer lost.
             proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
             const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
             QVERIFY2(proxy.perdidas() == 1, qPrintable(n.texto()));
             QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
-            Movimentos::PedidoAnulacao p;
-            p.vChave = d.vChave;
-            p.iTipoDoc = d.iTipoDoc;
-            p.iCodUtil = 1;
-            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, p, [] { return true; });
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, anulacaoDe(d), [] { return true; });
             OVINTRA_VERIFICA(a);
             dito = (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n)) + QStringLiteral("\n--\n")
                  + a.sAvisoTesouraria;
