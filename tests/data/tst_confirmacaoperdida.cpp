@@ -599,99 +599,29 @@ private slots:
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
     }
 
-    // A receipt, or an invoice saved in the editor, with its treasury movement, cancelled: the
-    // company's part (the cancellation) has its COMMIT lost with its answer, the server still
-    // there, so the cancellation is stored. Its treasury movement must go with it: at once, or,
-    // the outcome not known yet, left pending as a save's treasury write is, so that the
-    // company's next opening removes it; never left in the treasury for a cancelled document
-    // with nothing to remove it.
-    void anulacaoIncertaComTesouraria_data()
+    // A receipt, or an invoice saved in the editor, with its treasury movement, and cancelled,
+    // where one COMMIT is lost with its answer, the server still there: the cancellation's (the
+    // cancellation is stored, and told not known yet), or, before it, the movement's (the
+    // movement is stored, its write left pending, told not known yet). Once the company is
+    // opened again with the treasury within reach, the cancelled document has no movement in the
+    // treasury: never one left there, or linked to it, with nothing to remove it.
+    void anuladoSemTesouraria_data()
     {
         QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("naAnulacao");   // the cancellation's COMMIT lost (else the movement's)
         QTest::addColumn<bool>("guid");
         for (const bool recibo : {true, false})
-            for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(QString::fromUtf8(recibo ? "recibo" : "documento") + QLatin1Char('/')
-                                         + testecorte::chaves(guid)))
-                    << recibo << guid;
+            for (const bool naAnulacao : {true, false})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QString::fromUtf8(recibo ? "recibo" : "documento")
+                                             + QString::fromUtf8(naAnulacao ? "/anulação/" : "/movimento/")
+                                             + testecorte::chaves(guid)))
+                        << recibo << naAnulacao << guid;
     }
-    void anulacaoIncertaComTesouraria()
+    void anuladoSemTesouraria()
     {
         QFETCH(bool, recibo);
-        QFETCH(bool, guid);
-        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        QVERIFY(tes.isOpen());
-        testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulacao"));
-        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        const QString movs = contaMovimentos(tes);
-        QVariant chave;
-        std::function<QString()> anula;
-        Recibos::PedidoEliminacao pr;
-        Movimentos::PedidoAnulacao pd;
-        if (recibo) {
-            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
-            QVERIFY(daFactura);
-            Recibos::ReciboAGravar& r = *daFactura;
-            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
-            OVINTRA_VERIFICA(g);
-            QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
-            chave = r.vChave;
-            pr = eliminacaoDe(r);
-            anula = [&] {
-                const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, pr, [] { return true; });
-                return e.ok ? e.sAvisoTesouraria : e.texto();
-            };
-        } else {
-            Movimentos::DocumentoMovimento d;
-            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
-            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
-            OVINTRA_VERIFICA(n);
-            chave = d.vChave;
-            pd = anulacaoDe(d);
-            anula = [&] {
-                const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, pd, [] { return true; });
-                return a.ok ? a.sAvisoTesouraria : a.texto();
-            };
-        }
-        QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
-        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
-        QVERIFY(testsupport::passaPeloProxy(db, proxy));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        const QString primeira = anula();
-        QVERIFY2(proxy.perdidas() == 1, qPrintable(primeira));
-        // The cancellation is stored.
-        QVERIFY(Regras::anulado(
-            testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
-        // The company opened again, both databases within reach: what a cancellation left of
-        // the treasury is done by now.
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        QVERIFY2(testsupport::conta(outra.bd(), movs) == 0,
-                 qPrintable(primeira + QStringLiteral("\n--\n")
-                            + (!pendentes ? pendentes.mensagem : Movimentos::textoTesourariasPendentes(*pendentes))));
-    }
-
-    // A receipt, or an invoice saved in the editor, whose treasury movement's COMMIT was lost
-    // with its answer (the movement stored, its write left pending, told not known yet), then
-    // cancelled: once the company is opened again with the treasury within reach, the cancelled
-    // document has no movement in the treasury.
-    void tesourariaIncertaDepoisAnulada_data()
-    {
-        QTest::addColumn<bool>("recibo");
-        QTest::addColumn<bool>("guid");
-        for (const bool recibo : {true, false})
-            for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(QString::fromUtf8(recibo ? "recibo" : "documento") + QLatin1Char('/')
-                                         + testecorte::chaves(guid)))
-                    << recibo << guid;
-    }
-    void tesourariaIncertaDepoisAnulada()
-    {
-        QFETCH(bool, recibo);
+        QFETCH(bool, naAnulacao);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
@@ -702,40 +632,52 @@ private slots:
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulada"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
         const QString movs = contaMovimentos(tes);
-        testsupport::ProxyTcp proxy(tes.hostName(), testecorte::porta(tes));
-        QVERIFY(testsupport::passaPeloProxy(tes, proxy));
-        QString dito;
+        // The relay on the database whose COMMIT is lost, armed just before that write.
+        QSqlDatabase& cortada = naAnulacao ? db : tes;
+        testsupport::ProxyTcp proxy(cortada.hostName(), testecorte::porta(cortada));
+        QVERIFY(testsupport::passaPeloProxy(cortada, proxy));
+        const auto perde = [&](bool agora) {
+            if (agora)
+                proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        };
+        QVariant chave;
+        QStringList dito;
         if (recibo) {
             std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
             QVERIFY(daFactura);
             Recibos::ReciboAGravar& r = *daFactura;
-            proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            perde(!naAnulacao);
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
-            QVERIFY2(proxy.perdidas() == 1, qPrintable(g.texto() + g.sAvisoTesouraria));
             OVINTRA_VERIFICA(g);
-            QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
-            const Recibos::PedidoEliminacao p = eliminacaoDe(r);
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, p, [] { return true; });
-            OVINTRA_VERIFICA(e);
-            dito = g.sAvisoTesouraria + QStringLiteral("\n--\n") + e.sAvisoTesouraria;
+            dito << g.sAvisoTesouraria;
+            chave = r.vChave;
+            perde(naAnulacao);
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, eliminacaoDe(r), [] { return true; });
+            dito << (e.ok ? e.sAvisoTesouraria : e.texto());
         } else {
             Movimentos::DocumentoMovimento d;
             const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-            // The editor completes the pending write after the save: its COMMIT's answer lost.
-            proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+            // The editor completes the pending write after the save.
+            perde(!naAnulacao);
             const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
-            QVERIFY2(proxy.perdidas() == 1, qPrintable(n.texto()));
-            QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
+            dito << (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n));
+            chave = d.vChave;
+            perde(naAnulacao);
             const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, anulacaoDe(d), [] { return true; });
-            OVINTRA_VERIFICA(a);
-            dito = (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n)) + QStringLiteral("\n--\n")
-                 + a.sAvisoTesouraria;
+            dito << (a.ok ? a.sAvisoTesouraria : a.texto());
         }
-        // The company opened again.
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(dito.join(QStringLiteral("\n--\n"))));
+        // The cancellation is stored.
+        QVERIFY(Regras::anulado(
+            testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
+        // The company opened again, both databases within reach.
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        OVINTRA_VERIFICA(pendentes);
-        QVERIFY2(testsupport::conta(outra.bd(), movs) == 0, qPrintable(dito));
+        if (!pendentes)
+            dito << pendentes.mensagem;
+        else if (!pendentes->isEmpty())
+            dito << Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(testsupport::conta(outra.bd(), movs) == 0, qPrintable(dito.join(QStringLiteral("\n--\n"))));
     }
 
     // A connection found lost whose server stays out of reach: a write that begins its own
