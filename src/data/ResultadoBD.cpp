@@ -68,8 +68,13 @@ std::optional<Resultado> falhaLigacao(const QSqlError& e, const QSqlDatabase& db
     if (!perdida && !semTexto)
         return std::nullopt;
     marcaLigacaoPerdida(db.driver());
-    return Resultado::falha(textoServidorInacessivel(db), db.driverName(), e.nativeErrorCode().trimmed(),
-                            Resultado::Tipo::LigacaoPerdida);
+    Resultado r = Resultado::falha(textoServidorInacessivel(db), db.driverName(), e.nativeErrorCode().trimmed(),
+                                   Resultado::Tipo::LigacaoPerdida);
+    if (tomaEscritaPorConfirmar(db.driver())) {
+        r.mensagem = textoOperacaoPorConfirmar(db);
+        r.desfecho = Resultado::Desfecho::PorConfirmar;
+    }
+    return r;
 }
 } // namespace
 

@@ -56,6 +56,11 @@ QSet<const QSqlDriver*>& comTransacao()
     static QSet<const QSqlDriver*> s;
     return s;
 }
+QSet<const QSqlDriver*>& escritasPorConfirmar()
+{
+    static QSet<const QSqlDriver*> s;
+    return s;
+}
 
 bool deServidor(const QSqlDriver* d)
 {
@@ -168,6 +173,7 @@ void registaLigacao(const QSqlDatabase& db, qint64 limite, bool cluster)
     // Newly opened: whatever an earlier connection left under the same driver is gone.
     perdidas().remove(db.driver());
     comTransacao().remove(db.driver());
+    escritasPorConfirmar().remove(db.driver());
 }
 
 qint64 limitePacote(const QSqlDriver* driver)
@@ -225,6 +231,7 @@ void esqueceLigacao(const QSqlDriver* driver)
     registadas().remove(driver);
     perdidas().remove(driver);
     comTransacao().remove(driver);
+    escritasPorConfirmar().remove(driver);
 }
 
 void marcaLigacaoPerdida(const QSqlDriver* driver)
@@ -233,6 +240,14 @@ void marcaLigacaoPerdida(const QSqlDriver* driver)
         return;
     QMutexLocker l(&mutexLigacoes());
     perdidas().insert(driver);
+}
+
+bool tomaEscritaPorConfirmar(const QSqlDriver* driver)
+{
+    if (!deServidor(driver))
+        return false;
+    QMutexLocker l(&mutexLigacoes());
+    return escritasPorConfirmar().remove(driver);
 }
 
 bool ligacaoMarcadaPerdida(const QSqlDriver* driver)
@@ -275,6 +290,7 @@ Resultado reabreLigacao(QSqlDatabase& db)
     QMutexLocker l(&mutexLigacoes());
     perdidas().remove(db.driver());
     comTransacao().remove(db.driver());
+    escritasPorConfirmar().remove(db.driver());
     return {};
 }
 
@@ -325,6 +341,10 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
     const QSqlDriver* d = q.driver();
     if (!deServidor(d))
         return corre(q, sql, valores);
+    {
+        QMutexLocker l(&mutexLigacoes());
+        escritasPorConfirmar().remove(d);
+    }
     if (ligacaoMarcadaPerdida(d) && !emTransacao(d))
         if (std::optional<QSqlDatabase> db = ligacaoDe(d); db && !reabreLigacao(*db)) {
             // Nothing reaches the driver on a connection that could not be opened again: the
@@ -341,8 +361,15 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
     if (!Dialecto::erroLigacaoPerdida(e, tipo))
         return false;
     marcaLigacaoPerdida(d);
-    if (emTransacao(d) || !(podeRepetir(sql) || naoEnviada(e, d)))
+    if (emTransacao(d))
         return false;
+    if (!(podeRepetir(sql) || naoEnviada(e, d))) {
+        // A write the server may have run and committed by itself, its answer lost: its failure
+        // (falhaDe) says that it is not known yet whether it was stored.
+        QMutexLocker l(&mutexLigacoes());
+        escritasPorConfirmar().insert(d);
+        return false;
+    }
     std::optional<QSqlDatabase> db = ligacaoDe(d);
     if (!db || !reabreLigacao(*db))
         return false;

@@ -12,11 +12,14 @@
 
 #include "data/DialectoLeituraCausal.h"
 #include "data/administracao/Permissoes.h"
+#include "data/administracao/TabelasAuxiliares.h"
 #include "data/administracao/Utilizadores.h"
 #include "data/artigos/Artigos.h"
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Avencas.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/Transformacao.h"
+#include "data/regras/EstadoDocumento.h"
 #include "support/Suites.h"
 
 #include <QRegularExpression>
@@ -38,6 +41,65 @@ ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, c
     novo.perfil = QStringLiteral("OPERA1");
     lista->append(novo);
     return lista;
+}
+
+// Customer 1's invoice of 100, and a receipt of all of it paid into account 10 (category 1,
+// sub-category 5, cheque 112233), as the receipts' window would save it; nothing when the
+// invoice could not be stored.
+std::optional<Recibos::ReciboAGravar> reciboComTesouraria(QSqlDatabase db, bool guid)
+{
+    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+    testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+    if (!itens || itens->size() != 1)
+        return std::nullopt;
+    Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+    r.bChavesGuid = guid;
+    r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+    return r;
+}
+
+// The cancellation of a stored receipt, as its window asks it.
+Recibos::PedidoEliminacao eliminacaoDe(const Recibos::ReciboAGravar& r)
+{
+    Recibos::PedidoEliminacao p;
+    p.vChave = r.vChave;
+    p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
+    p.sNumero = p.sNumeroCarregado = r.sNumero;
+    p.iCodUtil = 1;
+    return p;
+}
+
+// An invoice paid into account 20 (category 1), saved in the editor with the treasury linked:
+// its movement is left pending for the editor to complete.
+Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db, bool guid, Movimentos::DocumentoMovimento& d)
+{
+    testegravacao::defineCliente(db);
+    testegravacao::preparaFactura(d);
+    d.cabecalho.iConta = 20;
+    d.cabecalho.iCategoria = 1;
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.bTesouraria = true;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return Movimentos::gravaMovimento(db, d, c);
+}
+
+// The cancellation of a document stored from the editor, as the editor asks it.
+Movimentos::PedidoAnulacao anulacaoDe(const Movimentos::DocumentoMovimento& d)
+{
+    Movimentos::PedidoAnulacao p;
+    p.vChave = d.vChave;
+    p.iTipoDoc = d.iTipoDoc;
+    p.iCodUtil = 1;
+    return p;
+}
+
+// The treasury's movements, as another desk counts them.
+QString contaMovimentos(const QSqlDatabase& tes)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1.movs").arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, tes.databaseName()));
 }
 
 class TstConfirmacaoPerdida : public QObject {
@@ -425,17 +487,8 @@ private slots:
             // the invoice is stored, and the editor words what that write answers.
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            testegravacao::defineCliente(db);
             Movimentos::DocumentoMovimento d;
-            testegravacao::preparaFactura(d);
-            d.cabecalho.iConta = 20;
-            d.cabecalho.iCategoria = 1;
-            Movimentos::ContextoGravacao c;
-            c.iCodUtil = 1;
-            c.bChavesGuid = guid;
-            c.bTesouraria = true;
-            c.pergunta = [](const Prompt::Mensagem&) { return true; };
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
@@ -453,23 +506,15 @@ private slots:
             // removal on the treasury's database, whose COMMIT is lost with its answer.
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            QVERIFY(itens && itens->size() == 1);
-            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
             OVINTRA_VERIFICA(g);
             QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
             QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
                      1);
-            Recibos::PedidoEliminacao p;
-            p.vChave = r.vChave;
-            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
-            p.sNumero = p.sNumeroCarregado = r.sNumero;
-            p.iCodUtil = 1;
+            const Recibos::PedidoEliminacao p = eliminacaoDe(r);
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
             proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
@@ -485,13 +530,9 @@ private slots:
         } else {
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            QVERIFY(itens && itens->size() == 1);
-            Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
             proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
@@ -509,6 +550,237 @@ private slots:
         }
         // Never that the second part was not stored.
         QVERIFY2(!dito.contains(negacao), qPrintable(dito));
+    }
+
+    // Opening a company completes the treasury writes a save left pending (a movement on the
+    // treasury's database, then its link on the company's): the movement's COMMIT, or the
+    // link's, lost with its answer, the server still there. The movement is stored (and, the
+    // link's lost, linked too), so what the opening tells is that it is stored or not known yet;
+    // never that the movements "ainda não foram gravados" and will be stored later.
+    void pendentesTesourariaIncerta_data()
+    {
+        QTest::addColumn<bool>("ligacao");   // the link's COMMIT lost (else the movement's)
+        QTest::addColumn<bool>("guid");
+        for (const bool ligacao : {false, true})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(ligacao ? "ligação" : "movimento") + QLatin1Char('/')
+                                         + testecorte::chaves(guid)))
+                    << ligacao << guid;
+    }
+    void pendentesTesourariaIncerta()
+    {
+        QFETCH(bool, ligacao);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        QVERIFY(tes.isOpen());
+        // An invoice paid into an account, saved in the editor: its movement is left pending.
+        Movimentos::DocumentoMovimento d;
+        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_pendentes"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        QSqlDatabase& cortada = ligacao ? db : tes;
+        testsupport::ProxyTcp proxy(cortada.hostName(), testecorte::porta(cortada));
+        QVERIFY(testsupport::passaPeloProxy(cortada, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        // The company's opening, as the main window completes and tells them.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        QVERIFY(proxy.perdidas() == 1);
+        const QString movs = contaMovimentos(tes);
+        QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
+        const QString dito = !pendentes ? pendentes.mensagem
+                             : pendentes->isEmpty() ? QString()
+                                                    : Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+    }
+
+    // A receipt, or an invoice saved in the editor, with its treasury movement, and cancelled,
+    // where one COMMIT is lost with its answer, the server still there: the cancellation's (the
+    // cancellation is stored, and told not known yet), or, before it, the movement's (the
+    // movement is stored, its write left pending, told not known yet). Once the company is
+    // opened again with the treasury within reach, the cancelled document has no movement in the
+    // treasury: never one left there, or linked to it, with nothing to remove it.
+    void anuladoSemTesouraria_data()
+    {
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("naAnulacao");   // the cancellation's COMMIT lost (else the movement's)
+        QTest::addColumn<bool>("guid");
+        for (const bool recibo : {true, false})
+            for (const bool naAnulacao : {true, false})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QString::fromUtf8(recibo ? "recibo" : "documento")
+                                             + QString::fromUtf8(naAnulacao ? "/anulação/" : "/movimento/")
+                                             + testecorte::chaves(guid)))
+                        << recibo << naAnulacao << guid;
+    }
+    void anuladoSemTesouraria()
+    {
+        QFETCH(bool, recibo);
+        QFETCH(bool, naAnulacao);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        QVERIFY(tes.isOpen());
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulada"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const QString movs = contaMovimentos(tes);
+        // The relay on the database whose COMMIT is lost, armed just before that write.
+        QSqlDatabase& cortada = naAnulacao ? db : tes;
+        testsupport::ProxyTcp proxy(cortada.hostName(), testecorte::porta(cortada));
+        QVERIFY(testsupport::passaPeloProxy(cortada, proxy));
+        const auto perde = [&](bool agora) {
+            if (agora)
+                proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        };
+        QVariant chave;
+        QStringList dito;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            Recibos::ReciboAGravar& r = *daFactura;
+            perde(!naAnulacao);
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            dito << g.sAvisoTesouraria;
+            chave = r.vChave;
+            perde(naAnulacao);
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, eliminacaoDe(r), [] { return true; });
+            dito << (e.ok ? e.sAvisoTesouraria : e.texto());
+        } else {
+            Movimentos::DocumentoMovimento d;
+            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            // The editor completes the pending write after the save.
+            perde(!naAnulacao);
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            dito << (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n));
+            chave = d.vChave;
+            perde(naAnulacao);
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, anulacaoDe(d), [] { return true; });
+            dito << (a.ok ? a.sAvisoTesouraria : a.texto());
+        }
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(dito.join(QStringLiteral("\n--\n"))));
+        // The cancellation is stored.
+        QVERIFY(Regras::anulado(
+            testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
+        // The company opened again, both databases within reach.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        if (!pendentes)
+            dito << pendentes.mensagem;
+        else if (!pendentes->isEmpty())
+            dito << Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(testsupport::conta(outra.bd(), movs) == 0, qPrintable(dito.join(QStringLiteral("\n--\n"))));
+    }
+
+    // A connection found lost whose server stays out of reach: a write that begins its own
+    // transaction on it (the transaction itself, the retry of emTransacao, the removal of a
+    // treasury movement, whose first act is its transaction) opens it again first, and when that
+    // fails nothing reaches the driver: no "not open" from the driver, and the failure says that
+    // the server cannot be reached.
+    void transacaoSemLigacao_data()
+    {
+        QTest::addColumn<QString>("escrita");
+        for (const char* e : {"transação", "emTransacao", "movimento da tesouraria"})
+            QTest::newRow(e) << QString::fromUtf8(e);
+    }
+    void transacaoSemLigacao()
+    {
+        QFETCH(QString, escrita);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not open"), QRegularExpression::CaseInsensitiveOption));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::Recusa);
+        {
+            // A read meets the server gone, and the connection cannot be opened again.
+            QSqlQuery q(db);
+            QVERIFY(!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelarm"), {}));
+        }
+        QVERIFY(ModBD::ligacaoMarcadaPerdida(db.driver()));
+        Resultado r;
+        if (escrita == QString::fromUtf8("transação")) {
+            Dialecto::Transacao t(db);
+            QVERIFY(!t.activa());
+            r = ModBD::falhaTransacao(db, t);
+        } else if (escrita == QLatin1String("emTransacao")) {
+            bool correu = false;
+            r = ModBD::emTransacao(db, [&](QSqlDatabase) {
+                correu = true;
+                return Resultado();
+            });
+            QVERIFY(!correu);
+        } else {
+            r = Movimentos::apagaMovimentoTesouraria(db, 8);
+        }
+        QVERIFY(!r);
+        QVERIFY2(r.ligacaoPerdida(), qPrintable(r.mensagem));
+    }
+
+    // A restore whose reservation of the company (its guard's row on the main database) has its
+    // COMMIT lost with its answer, the server still there: the reservation is stored, and it is
+    // this restore's own. The restore goes on, or is refused in true words; never told that
+    // another restore of the company is running on a desk (its own), with its row left behind
+    // to refuse every restore of the company until it is taken for dead.
+    void reservaRestauroIncerta_data()
+    {
+        QTest::addColumn<bool>("guid");
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable(testecorte::chaves(guid))) << guid;
+    }
+    void reservaRestauroIncerta()
+    {
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testecorte::Cena cena(testecorte::Escrita::Restauro, guid);
+        QVERIFY(cena.pronta());
+        QSqlDatabase db = cena.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const Resposta r = cena.escreve(proxy);
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_reserva"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        const qint64 deixadas = testsupport::conta(
+            outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1.restauros WHERE EMPRESA = 7")
+                            .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, ModBD::nomeBDPrincipal())));
+        QVERIFY2(r.ok || !r.texto.contains(QString::fromUtf8("está a ser restaurada")),
+                 qPrintable(r.texto + QStringLiteral("\n(reservas deixadas: %1)").arg(deixadas)));
+        QCOMPARE(deixadas, 0);
+    }
+
+    // A write of one statement with no transaction of its own, which the server commits as it
+    // runs it (a row of an auxiliary table typed in its grid), whose answer is lost with its
+    // connection, the server still there: the row is stored, so the answer is stored or not known
+    // yet (porConfirmar), never a failure that sends the user to type it again.
+    void semTransacaoRespostaPerdida()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelarm"));
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_sem_transaccao"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineConfirmacao(QStringLiteral("INSERT INTO vrelarm"));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const ResultadoDe<QVariantList> r =
+            TabelasAuxiliares::insere(db, 0, {QStringLiteral("7"), QStringLiteral("Cortado")});
+        QVERIFY(proxy.perdidas() == 1);
+        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelarm WHERE ARZ_COD = 7")), 1);
+        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }

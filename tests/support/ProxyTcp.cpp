@@ -50,12 +50,13 @@ bool escreveTudo(int fd, const char* dados, ssize_t n)
     return true;
 }
 
-// A COM_QUERY packet whose text is COMMIT (any case), at the start of what the client sent.
-bool eConfirmacao(const char* dados, ssize_t n)
+// A COM_QUERY packet whose text starts with inicio (any case), at the start of what the client
+// sent.
+bool eConfirmacao(const char* dados, ssize_t n, const std::string& inicio)
 {
-    if (n < 11 || dados[4] != 0x03)
+    if (n < ssize_t(5 + inicio.size()) || dados[4] != 0x03)
         return false;
-    return ::strncasecmp(dados + 5, "COMMIT", 6) == 0;
+    return ::strncasecmp(dados + 5, inicio.c_str(), inicio.size()) == 0;
 }
 
 // Waits (at most a few seconds) for the server's answer to what was sent: what it read of it.
@@ -111,6 +112,12 @@ void ProxyTcp::defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar
     std::lock_guard<std::mutex> l(m_mutex);
     m_aoConfirmar = std::move(accao);
     m_antesDeEnviar = antesDeEnviar;
+}
+
+void ProxyTcp::defineConfirmacao(const QString& inicio)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_inicio = inicio.toStdString();
 }
 
 void ProxyTcp::redirecciona(const QString& host, int porta)
@@ -188,12 +195,17 @@ void ProxyTcp::corre()
                     continue;
                 }
                 const Modo modo = m_modo;
+                std::string inicio;
+                {
+                    std::lock_guard<std::mutex> l(m_mutex);
+                    inicio = m_inicio;
+                }
                 if (modo == Modo::Recusa) {
                     fecha(p.cliente);
                     fecha(p.servidor);
                     continue;
                 }
-                if (modo == Modo::Chama && eConfirmacao(buf, n)) {
+                if (modo == Modo::Chama && eConfirmacao(buf, n, inicio)) {
                     std::function<void()> accao;
                     bool antes = true;
                     {
@@ -216,7 +228,7 @@ void ProxyTcp::corre()
                     fecha(p.servidor);
                     continue;
                 }
-                if (modo == Modo::AtrasaConfirmacao && eConfirmacao(buf, n)) {
+                if (modo == Modo::AtrasaConfirmacao && eConfirmacao(buf, n, inicio)) {
                     adiadas.push_back({p.servidor, std::vector<char>(buf, buf + n),
                                        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_atrasoMs.load())});
                     p.servidor = -1;
@@ -226,7 +238,7 @@ void ProxyTcp::corre()
                     continue;
                 }
                 if ((modo == Modo::PerdeResposta || modo == Modo::PerdeConfirmacao || modo == Modo::CortaAposResposta)
-                    && eConfirmacao(buf, n)) {
+                    && eConfirmacao(buf, n, inicio)) {
                     std::vector<char> resposta;
                     if (modo != Modo::PerdeConfirmacao && escreveTudo(p.servidor, buf, n))
                         resposta = esperaResposta(p.servidor);

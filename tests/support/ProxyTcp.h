@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -55,6 +56,9 @@ public:
     void defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar);
     // The server new connections go to from now on (the open ones keep theirs).
     void redirecciona(const QString& host, int porta);
+    // The statement taken for the COMMIT the modes meet: one whose text starts so (any case;
+    // by default "COMMIT"), such as a write the server commits on its own (autocommit).
+    void defineConfirmacao(const QString& inicio);
     // How long Modo::AtrasaConfirmacao holds the COMMIT.
     void defineAtraso(int ms) { m_atrasoMs = ms; }
 
@@ -68,6 +72,7 @@ private:
     int m_portaServidor = 0;
     std::mutex m_mutex;
     std::function<void()> m_aoConfirmar;
+    std::string m_inicio = "COMMIT";
     bool m_antesDeEnviar = true;
     int m_porta = 0;
     int m_escuta = -1;

@@ -122,11 +122,14 @@ Resultado GuardaRestauro::toma()
         QSqlQuery q(*db);
         if (!Dialecto::corre(q, QStringLiteral("SELECT POSTO, INICIO, SINAL, EXECUCAO, %1 FROM restauros WHERE EMPRESA = ?").arg(agora), {m_codigo}))
             continue;
+        bool propria = false;
         if (q.next()) {
             const QString outro = q.value(0).toString();
             const qint64 inicio = q.value(1).toLongLong();
             const QString execucao = q.value(3).toString();
-            const bool outraViva = viva(tipo, m_pastaTrabalhos, m_codigo, execucao, q.value(2).toLongLong(), q.value(4).toLongLong());
+            // This run's own row: an earlier attempt's COMMIT whose answer was lost had stored it.
+            propria = execucao == m_execucao;
+            const bool outraViva = !propria && viva(tipo, m_pastaTrabalhos, m_codigo, execucao, q.value(2).toLongLong(), q.value(4).toLongLong());
             q.finish();
             if (outraViva)
                 return Resultado::recusada(QString::fromUtf8("A empresa %1 está a ser restaurada no posto %2 desde %3: só pode "
@@ -134,13 +137,15 @@ Resultado GuardaRestauro::toma()
                                                .arg(m_codigo)
                                                .arg(outro, horaDoServidor(inicio), QString::fromUtf8("A empresa não foi alterada.")));
             QSqlQuery d(*db);
-            if (!Dialecto::corre(d, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, execucao}))
+            if (!propria
+                && !Dialecto::corre(d, QStringLiteral("DELETE FROM restauros WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, execucao}))
                 continue;
         }
         q.finish();
         QSqlQuery i(*db);
-        if (!Dialecto::corre(i, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (?, ?, ?, %1, %1)").arg(agora),
-                             {m_codigo, posto, m_execucao}))
+        if (!propria
+            && !Dialecto::corre(i, QStringLiteral("INSERT INTO restauros (EMPRESA, POSTO, EXECUCAO, INICIO, SINAL) VALUES (?, ?, ?, %1, %1)").arg(agora),
+                                {m_codigo, posto, m_execucao}))
             continue;
         if (!t.confirma())
             continue;
