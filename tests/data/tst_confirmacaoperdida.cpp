@@ -10,7 +10,10 @@
 
 #include "GuiasTeste.h"
 
+#include "data/DialectoDdl.h"
 #include "data/DialectoLeituraCausal.h"
+#include "data/Esquema.h"
+#include "data/SaudeLigacao.h"
 #include "data/administracao/Permissoes.h"
 #include "data/administracao/TabelasAuxiliares.h"
 #include "data/administracao/Utilizadores.h"
@@ -781,6 +784,51 @@ private slots:
         QVERIFY(proxy.perdidas() == 1);
         QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelarm WHERE ARZ_COD = 7")), 1);
         QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
+    }
+
+    // Outside test: a company parameter (a list's chosen layout) is stored by one statement
+    // outside a transaction, which the server commits by itself; its answer lost, whether it was
+    // stored is not known yet, and the user is told so, never to try again.
+    void parametroRespostaPerdida()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::OutraSecretaria outra(QStringLiteral("verifica_parametro"));
+        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineConfirmacao(QStringLiteral("INSERT INTO param"));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const Resultado r = ModBD::GravaParametro(QStringLiteral("ParametroCortado"), QStringLiteral("x"));
+        QVERIFY(proxy.perdidas() == 1);
+        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM param WHERE chave = 'ParametroCortado'")), 1);
+        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
+    }
+
+    // Outside test: the "not known yet" of a write whose answer was lost is the write's alone.
+    // When its caller reports the failure by another path (the parameter's store above), the
+    // next failure of the connection, of a read run straight on the driver (Dialecto::corre, as
+    // the upgrade's checks run), is the server out of reach, never an operation whose storing
+    // is not known.
+    void leituraAposEscritaPerdida()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineConfirmacao(QStringLiteral("INSERT INTO param"));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        QVERIFY(!ModBD::GravaParametro(QStringLiteral("ParametroCortado"), QStringLiteral("x")));
+        QVERIFY(proxy.perdidas() == 1);
+        const ResultadoDe<bool> leitura =
+            Dialecto::ordemCriacaoPorTerminar(db, QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho));
+        QVERIFY2(!leitura, "a read on the lost connection ran");
+        QVERIFY2(!leitura.porConfirmar(), qPrintable(leitura.mensagem));
+        QCOMPARE(leitura.mensagem, ModBD::textoServidorInacessivel(db));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
