@@ -888,6 +888,99 @@ private slots:
         }
     }
 
+    // Outside test: on MariaDB the creation order is added in three statements, each committed
+    // alone (the column added empty, its rows numbered, then made the table's numbering with its
+    // index); an upgrade may stop after the first or the second. An older build may then have made
+    // the program's index on the half-added column, and stored a header and a movement without an
+    // order. The next upgrade finishes both columns on either key form, and a header and a
+    // movement stored through the program afterwards are numbered after every other.
+    void ordemCriacaoInterrompidaPassos_data()
+    {
+        QTest::addColumn<int>("feitos");
+        QTest::addColumn<bool>("indiceFeito");
+        QTest::addColumn<bool>("guid");
+        for (int feitos : {1, 2})
+            for (bool indice : {false, true})
+                for (bool g : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 passo(s)%2/%3")
+                                                 .arg(feitos)
+                                                 .arg(indice ? QString::fromUtf8(", índice feito") : QString(),
+                                                      g ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << feitos << indice << g;
+    }
+    void ordemCriacaoInterrompidaPassos()
+    {
+        QFETCH(int, feitos);
+        QFETCH(bool, indiceFeito);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        InstalacaoTeste inst(QStringLiteral("mariadb"));
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, guid));
+        const TipoBD t = Dialecto::tipoDe(empresa);
+        const auto chave = [guid](int n, const char* g) { return guid ? QVariant(QString::fromLatin1(g)) : QVariant(n); };
+        const QVariant k1 = chave(1, "{C0000000-0000-0000-0000-000000000000}");
+        const QVariant k2 = chave(2, "{B0000000-0000-0000-0000-000000000000}");
+        const QVariant k3 = chave(3, "{A0000000-0000-0000-0000-000000000000}");
+        const QVariant m1 = chave(1, "{F0000000-0000-0000-0000-000000000000}");
+        const QVariant m2 = chave(2, "{E0000000-0000-0000-0000-000000000000}");
+        const QVariant m3 = chave(3, "{D0000000-0000-0000-0000-000000000000}");
+        const auto cabecalho = [&](const QVariant& k, int dia, const QString& numero) {
+            return Regras::insereCabecalho(empresa, {QStringLiteral("CHAVE_CABECALHO"), QStringLiteral("DATA_DOC_S"),
+                                                     QStringLiteral("TIPO_DOC_S"), QStringLiteral("NRDOC_S")},
+                                           {k, QDate(2024, 3, dia), 1, numero});
+        };
+        OVINTRA_VERIFICA(cabecalho(k1, 1, QStringLiteral("7")));
+        OVINTRA_EXECUTA(empresa, Regras::sqlInsereOrdenado(t, QStringLiteral("vrelmov"), QStringLiteral("MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL"),
+                                                           QStringLiteral("?, ?, 1001, 'F1', 10")),
+                        {m1, QDate(2024, 3, 1)});
+        const QList<std::tuple<QString, QString, QString>> colunas{
+            {QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho), QStringLiteral("CHAVE_CABECALHO")},
+            {QStringLiteral("vrelmov"), QString::fromLatin1(Esquema::kOrdemMovimento), QStringLiteral("MV_NR")}};
+        for (const auto& [tabela, coluna, k] : colunas) {
+            OVINTRA_EXECUTA(empresa, Dialecto::sqlRemoveColuna(t, tabela, coluna));
+            const QList<Dialecto::Comando> passos = Dialecto::sqlAdicionaOrdemCriacao(
+                t, tabela, coluna, k, ModBD::ordemInicial(tabela, guid), QStringLiteral("ix_ordem"));
+            QCOMPARE(passos.size(), 3);
+            for (int i = 0; i < feitos; ++i)
+                OVINTRA_EXECUTA(empresa, passos.at(i).sql, passos.at(i).valores);
+            if (indiceFeito)
+                OVINTRA_EXECUTA(empresa, Dialecto::sqlCriaIndice(t, tabela, QStringLiteral("ix_ordem"), {coluna}));
+        }
+        // What an older build stored meanwhile, with no order.
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S) "
+                                                "VALUES (?, ?, 1, '8')"),
+                        {k2, QDate(2024, 3, 2)});
+        OVINTRA_EXECUTA(empresa, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL) "
+                                                "VALUES (?, ?, 1001, 'F2', 10)"),
+                        {m2, QDate(2024, 3, 2)});
+        QVERIFY(ModBD::faltaColunaPrograma(empresa));
+
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        OVINTRA_VERIFICA(d.executa(Esquema::kVersaoActual, !guid));
+        QVERIFY2(!ModBD::faltaColunaPrograma(empresa), "the upgrade succeeded and left a creation order unfinished");
+        QVERIFY(!*ModBD::faltaIndicePrograma(empresa));
+        OVINTRA_VERIFICA(cabecalho(k3, 3, QStringLiteral("9")));
+        OVINTRA_EXECUTA(empresa, Regras::sqlInsereOrdenado(t, QStringLiteral("vrelmov"), QStringLiteral("MV_NR, MV_DATA, MV_CDL, MV_DO, MV_VAL"),
+                                                           QStringLiteral("?, ?, 1001, 'F3', 10")),
+                        {m3, QDate(2024, 3, 3)});
+        const auto ordem = [&](const QString& sql, const QVariant& k) { return valor(empresa, sql, {k}); };
+        const QString cab = QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?");
+        const QString mov = QStringLiteral("SELECT MV_ORDEM FROM vrelmov WHERE MV_NR = ?");
+        for (const auto& [sql, ks] : {std::pair{cab, QVariantList{k1, k2, k3}}, std::pair{mov, QVariantList{m1, m2, m3}}}) {
+            QList<qint64> n;
+            for (const QVariant& k : ks) {
+                const QVariant v = ordem(sql, k);
+                QVERIFY2(!v.isNull(), qPrintable(sql + QStringLiteral(": ") + k.toString()));
+                n << v.toLongLong();
+            }
+            QVERIFY2(n.at(0) < n.at(1) && n.at(1) < n.at(2),
+                     qPrintable(QStringLiteral("%1: %2 %3 %4").arg(sql).arg(n.at(0)).arg(n.at(1)).arg(n.at(2))));
+        }
+    }
+
     // Older versions numbered the creation order on SQLite with a trigger on each of the two
     // tables, which made every insert of a header or a movement a statement of several writes: a
     // new company has none, one that still has them asks for the upgrade, whose run drops them
