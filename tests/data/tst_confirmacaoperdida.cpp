@@ -10,10 +10,9 @@
 
 #include "GuiasTeste.h"
 
-#include "data/DialectoDdl.h"
 #include "data/DialectoLeituraCausal.h"
-#include "data/Esquema.h"
 #include "data/SaudeLigacao.h"
+#include "data/administracao/Login.h"
 #include "data/administracao/Permissoes.h"
 #include "data/administracao/TabelasAuxiliares.h"
 #include "data/administracao/Utilizadores.h"
@@ -807,28 +806,34 @@ private slots:
         QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
     }
 
-    // Outside test: the "not known yet" of a write whose answer was lost is the write's alone.
-    // When its caller reports the failure by another path (the parameter's store above), the
-    // next failure of the connection, of a read run straight on the driver (Dialecto::corre, as
-    // the upgrade's checks run), is the server out of reach, never an operation whose storing
-    // is not known.
+    // Outside test: the "not known yet" of a write whose answer was lost is that write's alone.
+    // The login replaces a clear password by its hash with one statement outside a transaction
+    // and lets its failure go (the login itself holds); the next failure of the connection, of a
+    // read run straight on the driver as the listings and the bill's print run theirs
+    // (Dialecto::correNomeado, then ModBD::falhaDe), is the server out of reach, never an
+    // operation whose storing is not known.
     void leituraAposEscritaPerdida()
     {
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
         QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
-        QVERIFY(testsupport::passaPeloProxy(db, proxy));
-        proxy.defineConfirmacao(QStringLiteral("INSERT INTO param"));
+        QSqlDatabase principal = empresa.principal();
+        OVINTRA_EXECUTA(principal, QStringLiteral("INSERT INTO mainutilizadores (UTILCOD, UTILNOME, UTILPASSW, UTILPERM) "
+                                                  "VALUES (77, 'clara', 'segredo', 'ADMIN')"));
+        testsupport::ProxyTcp proxy(principal.hostName(), testecorte::porta(principal));
+        QVERIFY(testsupport::passaPeloProxy(principal, proxy));
+        proxy.defineConfirmacao(QStringLiteral("UPDATE mainutilizadores"));
         proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        QVERIFY(!ModBD::GravaParametro(QStringLiteral("ParametroCortado"), QStringLiteral("x")));
+        const ResultadoDe<Login::Entrada> entrada = Login::verifica(principal, QStringLiteral("clara"), QStringLiteral("segredo"));
+        OVINTRA_VERIFICA(entrada);
         QVERIFY(proxy.perdidas() == 1);
-        const ResultadoDe<bool> leitura =
-            Dialecto::ordemCriacaoPorTerminar(db, QStringLiteral("vrelcabstk"), QString::fromLatin1(Esquema::kOrdemCabecalho));
-        QVERIFY2(!leitura, "a read on the lost connection ran");
+        QSqlQuery q(principal);
+        QVERIFY2(!Dialecto::correNomeado(q, QStringLiteral("SELECT COUNT(*) FROM mainutilizadores WHERE UTILCOD = :cod"),
+                                         {{QStringLiteral("cod"), 77}}),
+                 "a read on the lost connection ran");
+        const Resultado leitura = ModBD::falhaDe(q, principal);
         QVERIFY2(!leitura.porConfirmar(), qPrintable(leitura.mensagem));
-        QCOMPARE(leitura.mensagem, ModBD::textoServidorInacessivel(db));
+        QCOMPARE(leitura.mensagem, ModBD::textoServidorInacessivel(principal));
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }
