@@ -588,7 +588,7 @@ Resultado GravaParametro(const QString& chave, const QString& valor)
     const QString sql = Dialecto::upsert(Dialecto::tipoDe(db), QStringLiteral("param"),
                                          {QStringLiteral("chave"), QStringLiteral("dados")}, {QStringLiteral("chave")});
     if (!corre(q, sql, {chave, valor}))
-        return falhaDe(q.lastError(), db, textoErro(q.lastError()));
+        return falhaCompletaDe(q, db);
     return {};
 }
 

@@ -68,9 +68,14 @@ std::optional<Resultado> falhaLigacao(const QSqlError& e, const QSqlDatabase& db
     if (!perdida && !semTexto)
         return std::nullopt;
     marcaLigacaoPerdida(db.driver());
-    Resultado r = Resultado::falha(textoServidorInacessivel(db), db.driverName(), e.nativeErrorCode().trimmed(),
-                                   Resultado::Tipo::LigacaoPerdida);
-    if (tomaEscritaPorConfirmar(db.driver())) {
+    return Resultado::falha(textoServidorInacessivel(db), db.driverName(), e.nativeErrorCode().trimmed(),
+                            Resultado::Tipo::LigacaoPerdida);
+}
+
+// A query's failure: a write it sent alone whose answer was lost is not known yet.
+Resultado comDesfechoDaEscrita(Resultado r, const QSqlQuery& q, const QSqlDatabase& db)
+{
+    if (tomaEscritaPorConfirmar(db.driver(), q.lastQuery()) && r.ligacaoPerdida()) {
         r.mensagem = textoOperacaoPorConfirmar(db);
         r.desfecho = Resultado::Desfecho::PorConfirmar;
     }
@@ -90,13 +95,13 @@ Resultado falhaDe(const QSqlError& e, const QSqlDatabase& db)
 
 Resultado falhaDe(const QSqlQuery& q, const QSqlDatabase& db)
 {
-    return falhaDe(q.lastError(), db);
+    return comDesfechoDaEscrita(falhaDe(q.lastError(), db), q, db);
 }
 
 Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db)
 {
     if (std::optional<Resultado> l = falhaLigacao(q.lastError(), db))
-        return *l;
+        return comDesfechoDaEscrita(*l, q, db);
     if (std::optional<Resultado> t = falhaTabela(q.lastError(), db))
         return *t;
     return falhaDe(q.lastError(), db, q.lastError().text());

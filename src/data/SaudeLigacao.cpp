@@ -56,9 +56,10 @@ QSet<const QSqlDriver*>& comTransacao()
     static QSet<const QSqlDriver*> s;
     return s;
 }
-QSet<const QSqlDriver*>& escritasPorConfirmar()
+// The statement, per connection, of a write whose answer was lost outside a transaction.
+QHash<const QSqlDriver*, QString>& escritasPorConfirmar()
 {
-    static QSet<const QSqlDriver*> s;
+    static QHash<const QSqlDriver*, QString> s;
     return s;
 }
 
@@ -242,12 +243,12 @@ void marcaLigacaoPerdida(const QSqlDriver* driver)
     perdidas().insert(driver);
 }
 
-bool tomaEscritaPorConfirmar(const QSqlDriver* driver)
+bool tomaEscritaPorConfirmar(const QSqlDriver* driver, const QString& instrucao)
 {
     if (!deServidor(driver))
         return false;
     QMutexLocker l(&mutexLigacoes());
-    return escritasPorConfirmar().remove(driver);
+    return escritasPorConfirmar().take(driver) == instrucao && !instrucao.isEmpty();
 }
 
 bool ligacaoMarcadaPerdida(const QSqlDriver* driver)
@@ -367,7 +368,7 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
         // A write the server may have run and committed by itself, its answer lost: its failure
         // (falhaDe) says that it is not known yet whether it was stored.
         QMutexLocker l(&mutexLigacoes());
-        escritasPorConfirmar().insert(d);
+        escritasPorConfirmar().insert(d, q.lastQuery());
         return false;
     }
     std::optional<QSqlDatabase> db = ligacaoDe(d);

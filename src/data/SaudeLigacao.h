@@ -81,10 +81,11 @@ void registaDefinicaoSessao(const QSqlDriver* driver, const QString& variavel, c
 // connection is opened again.
 void marcaLigacaoPerdida(const QSqlDriver* driver);
 bool ligacaoMarcadaPerdida(const QSqlDriver* driver);
-// The last statement run on the connection (outside a transaction, so the server commits it
-// as it runs it) was a write whose connection was lost after it was sent: whether it was stored
-// is not known. Answered once, and cleared by the next statement or an opening.
-bool tomaEscritaPorConfirmar(const QSqlDriver* driver);
+// The statement instrucao (a query's lastQuery) was the last run on the connection, outside a
+// transaction (so the server commits it as it runs it), and was a write whose connection was
+// lost after it was sent: whether it was stored is not known. Answered once, and cleared by the
+// next statement or an opening; another statement's failure never takes it.
+bool tomaEscritaPorConfirmar(const QSqlDriver* driver, const QString& instrucao);
 
 // A write transaction is open on the connection (Dialecto::Transacao): a lost connection is not
 // opened again under it.
