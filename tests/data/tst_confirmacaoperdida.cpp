@@ -597,11 +597,12 @@ private slots:
                              : pendentes->isEmpty() ? QString()
                                                     : Movimentos::textoTesourariasPendentes(*pendentes);
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+        QVERIFY2(dito.isEmpty() || dito.contains(QString::fromUtf8("ainda não se sabe")), qPrintable(dito));
     }
 
     // A receipt, or an invoice saved in the editor, with its treasury movement, and cancelled,
     // where one COMMIT is lost with its answer, the server still there: the cancellation's (the
-    // cancellation is stored, and told not known yet), or, before it, the movement's (the
+    // cancellation is stored, and told so once looked up), or, before it, the movement's (the
     // movement is stored, its write left pending, told not known yet). Once the company is
     // opened again with the treasury within reach, the cancelled document has no movement in the
     // treasury: never one left there, or linked to it, with nothing to remove it.
@@ -642,6 +643,7 @@ private slots:
         };
         QVariant chave;
         QStringList dito;
+        bool contada = false;   // the cancellation told stored
         if (recibo) {
             std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
             QVERIFY(daFactura);
@@ -654,6 +656,7 @@ private slots:
             perde(naAnulacao);
             const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, eliminacaoDe(r), [] { return true; });
             dito << (e.ok ? e.sAvisoTesouraria : e.texto());
+            contada = e.ok;
         } else {
             Movimentos::DocumentoMovimento d;
             const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
@@ -666,8 +669,11 @@ private slots:
             perde(naAnulacao);
             const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, anulacaoDe(d), [] { return true; });
             dito << (a.ok ? a.sAvisoTesouraria : a.texto());
+            contada = a.ok;
         }
         QVERIFY2(proxy.perdidas() == 1, qPrintable(dito.join(QStringLiteral("\n--\n"))));
+        // The server still there: the cancellation is looked up and told stored.
+        QVERIFY2(contada, qPrintable(dito.join(QStringLiteral("\n--\n"))));
         // The cancellation is stored.
         QVERIFY(Regras::anulado(
             testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));

@@ -6,7 +6,9 @@
 #include "GravacaoMovimentoTeste.h"
 #include "RecibosTeste.h"
 
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/recibos/RecibosGuardados.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -314,6 +316,121 @@ private slots:
         OVINTRA_VERIFICA(outra);
         QVERIFY(!outra->has_value());
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+    }
+
+    // A receipt, or an invoice saved in the editor, whose treasury write is still pending (the
+    // treasury refused the movement, or took it and the company refused the link), cancelled
+    // while the treasury is closed: opening the company with the treasury again leaves it with no
+    // movement, none made for it and none left of the interrupted write, and nothing pending.
+    void anuladoComTesourariaPendente_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("movimentoFeito");   // the treasury commit went through
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {true, false})
+                for (const bool feito : {false, true})
+                    for (const bool guid : {false, true})
+                        QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3/%4")
+                                                     .arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"),
+                                                          feito ? QStringLiteral("depois da tesouraria")
+                                                                : QStringLiteral("antes da tesouraria"),
+                                                          guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                            << t << recibo << feito << guid;
+    }
+    void anuladoComTesourariaPendente()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        QFETCH(bool, movimentoFeito);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        // The write that refuses, armed just before it: the movement's, or the link's once the
+        // movement is stored.
+        QSqlDatabase recusa = movimentoFeito ? db : tes;
+        const auto arma = [&] {
+            if (!movimentoFeito)
+                OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs "
+                                                             "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                            : QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs FOR EACH ROW "
+                                                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+            else
+                OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                            "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
+                                                            "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                           : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                            "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+        };
+        QVariant chave;
+        Recibos::ReciboAGravar r;
+        Movimentos::DocumentoMovimento d;
+        if (recibo) {
+            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            OVINTRA_VERIFICA(itens);
+            QCOMPARE(itens->size(), 1);
+            r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r.bChavesGuid = guid;
+            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            arma();
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY(!g.sAvisoTesouraria.isEmpty());
+            chave = r.vChave;
+        } else {
+            defineCliente(db);
+            preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            Movimentos::ContextoGravacao c = contexto();
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            arma();
+            QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+            chave = d.vChave;
+        }
+        OVINTRA_EXECUTA(recusa, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, chave)) == 0);
+
+        // Cancelled with the treasury closed.
+        if (recibo) {
+            Recibos::PedidoEliminacao p;
+            p.vChave = r.vChave;
+            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
+            p.sNumero = p.sNumeroCarregado = r.sNumero;
+            p.iCodUtil = 1;
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, QSqlDatabase(), p, [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+        } else {
+            Movimentos::PedidoAnulacao p;
+            p.vChave = d.vChave;
+            p.iTipoDoc = d.iTipoDoc;
+            p.iCodUtil = 1;
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+            OVINTRA_VERIFICA(a);
+            QVERIFY(a.bAnulado);
+        }
+
+        // The company opened again with the treasury.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(dorsacab(db, chave).toLongLong(), 0LL);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write
