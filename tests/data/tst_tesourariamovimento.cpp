@@ -9,6 +9,7 @@
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/recibos/RecibosGuardados.h"
+#include "data/regras/EstadoDocumento.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -320,29 +321,33 @@ private slots:
 
     // A receipt, or an invoice saved in the editor, whose treasury write is still pending (the
     // treasury refused the movement, or took it and the company refused the link), cancelled
-    // while the treasury is closed: opening the company with the treasury again leaves it with no
-    // movement, none made for it and none left of the interrupted write, and nothing pending.
+    // while the treasury is closed, or the invoice cancelled by an older version (its header
+    // marked, its pending write left as it was): opening the company with the treasury again
+    // leaves it with no movement, none made for it and none left of the interrupted write, its
+    // link as it was, and nothing pending.
     void anuladoComTesourariaPendente_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("versaoAnterior");   // cancelled by an older version
         QTest::addColumn<bool>("movimentoFeito");   // the treasury commit went through
         QTest::addColumn<bool>("guid");
         for (const QString& t : testsupport::tiposBD())
-            for (const bool recibo : {true, false})
+            for (const char* anulado : {"recibo", "documento", "documento da versão anterior"})
                 for (const bool feito : {false, true})
                     for (const bool guid : {false, true})
                         QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3/%4")
-                                                     .arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"),
+                                                     .arg(t, QString::fromUtf8(anulado),
                                                           feito ? QStringLiteral("depois da tesouraria")
                                                                 : QStringLiteral("antes da tesouraria"),
                                                           guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
-                            << t << recibo << feito << guid;
+                            << t << (qstrcmp(anulado, "recibo") == 0) << QByteArray(anulado).contains("anterior") << feito << guid;
     }
     void anuladoComTesourariaPendente()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, recibo);
+        QFETCH(bool, versaoAnterior);
         QFETCH(bool, movimentoFeito);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
@@ -405,7 +410,11 @@ private slots:
         QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, chave)) == 0);
 
         // Cancelled with the treasury closed.
-        if (recibo) {
+        if (versaoAnterior) {
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                    .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                            {chave});
+        } else if (recibo) {
             Recibos::PedidoEliminacao p;
             p.vChave = r.vChave;
             p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;

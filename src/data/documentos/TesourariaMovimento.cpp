@@ -8,6 +8,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Movimento.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -324,6 +325,17 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     if (!escrita)
         return escrita;
 
+    // A cancelled document has no movement to write: a save of it still pending (recorded before
+    // it was cancelled, or by an older version's cancellation, which left it) removes the one it
+    // may have made, and the header keeps its link as it stands.
+    bool anulado = false;
+    {
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(h, empresa);
+        anulado = h.next() && Regras::anulado(h.value(0));
+    }
+
     // The movement this write is about: the one linked, else one an interrupted write made.
     qint64 numMov = p.numMov;
     if (numMov <= 0) {
@@ -333,7 +345,7 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
         numMov = *feito;
     }
     qint64 numero = 0;
-    if (escrita->movimento) {
+    if (escrita->movimento && !anulado) {
         const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem);
         if (!n)
             return n;
@@ -348,7 +360,8 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
     for (const auto& [sql, valores] :
-         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1")
+                                               .arg(Regras::sqlNaoAnulado()),
                                            {numero, chave}},
           std::pair<QString, QVariantList>{QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"),
                                            {numero, k}},

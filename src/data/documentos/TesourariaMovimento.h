@@ -103,7 +103,8 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
 // found by its linked number or by its identity (a movement an interrupted write already made
 // is updated, never made twice), written or removed in one treasury transaction, and then the
 // header's dorsacab set and the pending write cleared in one company transaction (the change
-// counter stays: the document was not changed). Answers the number now linked, nothing when
+// counter stays: the document was not changed). For a cancelled header the write is always the
+// removal, and its dorsacab is left as it stands. Answers the number now linked, nothing when
 // no write was pending; on a failure the write stays pending.
 ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                                               const QVariant& chave);
