@@ -377,14 +377,9 @@ private slots:
         Recibos::ReciboAGravar r;
         Movimentos::DocumentoMovimento d;
         if (recibo) {
-            testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-            testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-            OVINTRA_VERIFICA(itens);
-            QCOMPARE(itens->size(), 1);
-            r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-            r.bChavesGuid = guid;
-            r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            r = *daFactura;
             arma();
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
             OVINTRA_VERIFICA(g);
@@ -415,20 +410,11 @@ private slots:
                                     .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                             {chave});
         } else if (recibo) {
-            Recibos::PedidoEliminacao p;
-            p.vChave = r.vChave;
-            p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
-            p.sNumero = p.sNumeroCarregado = r.sNumero;
-            p.iCodUtil = 1;
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, QSqlDatabase(), p, [] { return true; });
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, QSqlDatabase(), testerec::eliminacaoDe(r), [] { return true; });
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bEliminado);
         } else {
-            Movimentos::PedidoAnulacao p;
-            p.vChave = d.vChave;
-            p.iTipoDoc = d.iTipoDoc;
-            p.iCodUtil = 1;
-            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; });
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), anulacaoDe(d), [] { return true; });
             OVINTRA_VERIFICA(a);
             QVERIFY(a.bAnulado);
         }
