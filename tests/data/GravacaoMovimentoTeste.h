@@ -3,6 +3,7 @@
 // editor, and the figures it must be stored with.
 #pragma once
 
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
@@ -67,6 +68,16 @@ inline void preparaFactura(Movimentos::DocumentoMovimento& d, std::vector<Movime
     c.vCambio = 1.0;
     c.iArmazem = 1;
     d.linhas().defineLinhas(std::move(linhas));
+}
+
+// The cancellation of a document stored from the editor, as the editor asks it.
+inline Movimentos::PedidoAnulacao anulacaoDe(const Movimentos::DocumentoMovimento& d)
+{
+    Movimentos::PedidoAnulacao p;
+    p.vChave = d.vChave;
+    p.iTipoDoc = d.iTipoDoc;
+    p.iCodUtil = 1;
+    return p;
 }
 
 } // namespace testegravacao

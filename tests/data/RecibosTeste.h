@@ -7,11 +7,14 @@
 #include "data/DialectoExecucao.h"
 #include "data/GravacaoDocumento.h"
 #include "data/recibos/GravacaoRecibo.h"
+#include "data/recibos/Recibos.h"
+#include "data/recibos/RecibosGuardados.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 
 namespace testerec {
 
@@ -96,6 +99,33 @@ inline Recibos::ReciboAGravar recibo(int codTer, const QList<Recibos::LinhaRecib
     r.sNome = QStringLiteral("Terceiro %1").arg(codTer);
     r.linhas = linhas;
     return r;
+}
+
+// Customer 1's invoice of 100, and a receipt of all of it paid into account 10 (category 1,
+// sub-category 5, cheque 112233), as the receipts' window would save it; nothing when the
+// invoice could not be stored.
+inline std::optional<Recibos::ReciboAGravar> reciboComTesouraria(QSqlDatabase db, bool guid)
+{
+    defineTerceiro(db, QStringLiteral("CLI"), 1);
+    gravaDocumento(db, kFactura, "CLI", 1, 100);
+    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+    if (!itens || itens->size() != 1)
+        return std::nullopt;
+    Recibos::ReciboAGravar r = recibo(1, {Recibos::linhaDeItem(itens->first())});
+    r.bChavesGuid = guid;
+    r.tesouraria = {10, 1, 5, QStringLiteral("112233"), kData, 0};
+    return r;
+}
+
+// The cancellation of a stored receipt, as its window asks it.
+inline Recibos::PedidoEliminacao eliminacaoDe(const Recibos::ReciboAGravar& r)
+{
+    Recibos::PedidoEliminacao p;
+    p.vChave = r.vChave;
+    p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
+    p.sNumero = p.sNumeroCarregado = r.sNumero;
+    p.iCodUtil = 1;
+    return p;
 }
 
 } // namespace testerec

@@ -45,33 +45,6 @@ ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, c
     return lista;
 }
 
-// Customer 1's invoice of 100, and a receipt of all of it paid into account 10 (category 1,
-// sub-category 5, cheque 112233), as the receipts' window would save it; nothing when the
-// invoice could not be stored.
-std::optional<Recibos::ReciboAGravar> reciboComTesouraria(QSqlDatabase db, bool guid)
-{
-    testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
-    testerec::gravaDocumento(db, testerec::kFactura, "CLI", 1, 100);
-    const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
-    if (!itens || itens->size() != 1)
-        return std::nullopt;
-    Recibos::ReciboAGravar r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
-    r.bChavesGuid = guid;
-    r.tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
-    return r;
-}
-
-// The cancellation of a stored receipt, as its window asks it.
-Recibos::PedidoEliminacao eliminacaoDe(const Recibos::ReciboAGravar& r)
-{
-    Recibos::PedidoEliminacao p;
-    p.vChave = r.vChave;
-    p.iTipoDoc = p.iTipoCarregado = r.iTipoDoc;
-    p.sNumero = p.sNumeroCarregado = r.sNumero;
-    p.iCodUtil = 1;
-    return p;
-}
-
 // An invoice paid into account 20 (category 1), saved in the editor with the treasury linked:
 // its movement is left pending for the editor to complete.
 Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db, bool guid, Movimentos::DocumentoMovimento& d)
@@ -86,16 +59,6 @@ Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db
     c.bTesouraria = true;
     c.pergunta = [](const Prompt::Mensagem&) { return true; };
     return Movimentos::gravaMovimento(db, d, c);
-}
-
-// The cancellation of a document stored from the editor, as the editor asks it.
-Movimentos::PedidoAnulacao anulacaoDe(const Movimentos::DocumentoMovimento& d)
-{
-    Movimentos::PedidoAnulacao p;
-    p.vChave = d.vChave;
-    p.iTipoDoc = d.iTipoDoc;
-    p.iCodUtil = 1;
-    return p;
 }
 
 // The treasury's movements, as another desk counts them.
@@ -508,7 +471,7 @@ private slots:
             // removal on the treasury's database, whose COMMIT is lost with its answer.
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
             QVERIFY(daFactura);
             Recibos::ReciboAGravar& r = *daFactura;
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
@@ -516,7 +479,7 @@ private slots:
             QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
             QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(naBase(tes, QStringLiteral("movs")))),
                      1);
-            const Recibos::PedidoEliminacao p = eliminacaoDe(r);
+            const Recibos::PedidoEliminacao p = testerec::eliminacaoDe(r);
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
             proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
@@ -532,7 +495,7 @@ private slots:
         } else {
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
-            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
             QVERIFY(daFactura);
             Recibos::ReciboAGravar& r = *daFactura;
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
@@ -599,11 +562,12 @@ private slots:
                              : pendentes->isEmpty() ? QString()
                                                     : Movimentos::textoTesourariasPendentes(*pendentes);
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+        QVERIFY2(dito.isEmpty() || dito.contains(QString::fromUtf8("ainda não se sabe")), qPrintable(dito));
     }
 
     // A receipt, or an invoice saved in the editor, with its treasury movement, and cancelled,
     // where one COMMIT is lost with its answer, the server still there: the cancellation's (the
-    // cancellation is stored, and told not known yet), or, before it, the movement's (the
+    // cancellation is stored, and told so once looked up), or, before it, the movement's (the
     // movement is stored, its write left pending, told not known yet). Once the company is
     // opened again with the treasury within reach, the cancelled document has no movement in the
     // treasury: never one left there, or linked to it, with nothing to remove it.
@@ -644,8 +608,9 @@ private slots:
         };
         QVariant chave;
         QStringList dito;
+        bool contada = false;   // the cancellation told stored
         if (recibo) {
-            std::optional<Recibos::ReciboAGravar> daFactura = reciboComTesouraria(db, guid);
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
             QVERIFY(daFactura);
             Recibos::ReciboAGravar& r = *daFactura;
             perde(!naAnulacao);
@@ -654,8 +619,9 @@ private slots:
             dito << g.sAvisoTesouraria;
             chave = r.vChave;
             perde(naAnulacao);
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, eliminacaoDe(r), [] { return true; });
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
             dito << (e.ok ? e.sAvisoTesouraria : e.texto());
+            contada = e.ok;
         } else {
             Movimentos::DocumentoMovimento d;
             const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
@@ -666,10 +632,13 @@ private slots:
             dito << (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n));
             chave = d.vChave;
             perde(naAnulacao);
-            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, anulacaoDe(d), [] { return true; });
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, testegravacao::anulacaoDe(d), [] { return true; });
             dito << (a.ok ? a.sAvisoTesouraria : a.texto());
+            contada = a.ok;
         }
         QVERIFY2(proxy.perdidas() == 1, qPrintable(dito.join(QStringLiteral("\n--\n"))));
+        // The server still there: the cancellation is looked up and told stored.
+        QVERIFY2(contada, qPrintable(dito.join(QStringLiteral("\n--\n"))));
         // The cancellation is stored.
         QVERIFY(Regras::anulado(
             testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));

@@ -6,7 +6,10 @@
 #include "GravacaoMovimentoTeste.h"
 #include "RecibosTeste.h"
 
+#include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/recibos/RecibosGuardados.h"
+#include "data/regras/EstadoDocumento.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
@@ -314,6 +317,115 @@ private slots:
         OVINTRA_VERIFICA(outra);
         QVERIFY(!outra->has_value());
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+    }
+
+    // A receipt, or an invoice saved in the editor, whose treasury write is still pending (the
+    // treasury refused the movement, or took it and the company refused the link), cancelled
+    // while the treasury is closed, or the invoice cancelled by an older version (its header
+    // marked, its pending write left as it was): opening the company with the treasury again
+    // leaves it with no movement, none made for it and none left of the interrupted write, its
+    // link as it was, and nothing pending.
+    void anuladoComTesourariaPendente_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("versaoAnterior");   // cancelled by an older version
+        QTest::addColumn<bool>("movimentoFeito");   // the treasury commit went through
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const char* anulado : {"recibo", "documento", "documento da versão anterior"})
+                for (const bool feito : {false, true})
+                    for (const bool guid : {false, true})
+                        QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3/%4")
+                                                     .arg(t, QString::fromUtf8(anulado),
+                                                          feito ? QStringLiteral("depois da tesouraria")
+                                                                : QStringLiteral("antes da tesouraria"),
+                                                          guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                            << t << (qstrcmp(anulado, "recibo") == 0) << QByteArray(anulado).contains("anterior") << feito << guid;
+    }
+    void anuladoComTesourariaPendente()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        QFETCH(bool, versaoAnterior);
+        QFETCH(bool, movimentoFeito);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        // The write that refuses, armed just before it: the movement's, or the link's once the
+        // movement is stored.
+        QSqlDatabase recusa = movimentoFeito ? db : tes;
+        const auto arma = [&] {
+            if (!movimentoFeito)
+                OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs "
+                                                             "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                            : QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs FOR EACH ROW "
+                                                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+            else
+                OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                            "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
+                                                            "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                           : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                            "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+        };
+        QVariant chave;
+        Recibos::ReciboAGravar r;
+        Movimentos::DocumentoMovimento d;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            r = *daFactura;
+            arma();
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY(!g.sAvisoTesouraria.isEmpty());
+            chave = r.vChave;
+        } else {
+            defineCliente(db);
+            preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            Movimentos::ContextoGravacao c = contexto();
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            arma();
+            QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+            chave = d.vChave;
+        }
+        OVINTRA_EXECUTA(recusa, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, chave)) == 0);
+
+        // Cancelled with the treasury closed.
+        if (versaoAnterior) {
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                    .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                            {chave});
+        } else if (recibo) {
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, QSqlDatabase(), testerec::eliminacaoDe(r), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+        } else {
+            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), anulacaoDe(d), [] { return true; });
+            OVINTRA_VERIFICA(a);
+            QVERIFY(a.bAnulado);
+        }
+
+        // The company opened again with the treasury.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(dorsacab(db, chave).toLongLong(), 0LL);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write

@@ -207,22 +207,29 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
             return recusaAnulacao(textoPagoNaoAnula(), kTituloProtector, Prompt::Icone::Informacao);
         if (const Resultado r = escreve(bd, pedido.vChave, pedido.iTipoDoc, c); !r)
             return r;
-        return {};
-    });
+        // The treasury database is another database: the removal of its movement is recorded
+        // here and carried out once the cancellation is committed.
+        return registaRemocaoTesouraria(bd, tesouraria, pedido.vChave, numeroTesouraria(c.vDorsa));
+    }, std::chrono::milliseconds(15000), procuraAnulacao(pedido.vChave));
     if (!feito)
         return falhaAnulacao(feito);
 
     ResultadoAnulacao a;
     a.bAnulado = true;
-    // The treasury database is another database: its movement goes once the cancellation is
-    // committed, and a failure there is told, never hidden. The header keeps dorsacab.
-    const double dorsa = valorNumerico(c.vDorsa);
-    if (dorsa > 0 && tesourariaAberta(tesouraria)) {
-        const qint64 numMov = qint64(std::llround(dorsa));
-        if (const Resultado r = apagaMovimentoTesouraria(tesouraria, numMov); !r)
-            a.sAvisoTesouraria = textoFalhaApagaTesouraria(QStringLiteral("O documento foi anulado"), numMov, r);
-    }
+    // A failure there is told, never hidden, and the removal stays pending.
+    a.sAvisoTesouraria = completaRemocaoTesouraria(empresa, tesouraria, pedido.vChave, numeroTesouraria(c.vDorsa),
+                                                   QStringLiteral("O documento foi anulado"));
     return a;
+}
+
+ModBD::ProcuraEscrita procuraAnulacao(const QVariant& chave)
+{
+    return [chave](QSqlDatabase db) -> ResultadoDe<bool> {
+        QSqlQuery q(db);
+        if (!ModBD::corre(q, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(q, db);
+        return q.next() && Regras::anulado(q.value(0));
+    };
 }
 
 } // namespace Movimentos

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/ConfirmacaoPerdida.h"
 #include "data/documentos/TesourariaMovimento.h"
 
 #include <QDate>
@@ -58,9 +59,15 @@ using ConfirmaAnulacao = std::function<bool()>;
 // before the closing date, when the user does not confirm (nothing to show), transformed, and
 // paid (the last three shown as information, the first two with the exclamation icon). A
 // failure of the database changes nothing; a failed removal of the treasury movement after the
-// commit answers ok, bAnulado, with sAvisoTesouraria (the movement is removed through
-// apagaMovimentoTesouraria, data/documentos/TesourariaMovimento.h).
+// commit answers ok, bAnulado, with sAvisoTesouraria (the removal is recorded as a pending
+// treasury write inside the transaction, registaRemocaoTesouraria, and completed after it,
+// data/documentos/TesourariaMovimento.h). A commit lost with its connection is answered through
+// procuraAnulacao: stored, not stored, or not known yet (the removal then left pending).
 ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoAnulacao& pedido,
                                  const ConfirmaAnulacao& confirma);
+
+// The look-up of a cancellation whose commit was lost (ModBD::emTransacao): stored when the
+// header chave is marked cancelled.
+ModBD::ProcuraEscrita procuraAnulacao(const QVariant& chave);
 
 } // namespace Movimentos

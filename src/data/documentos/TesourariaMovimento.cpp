@@ -8,6 +8,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/Movimento.h"
+#include "data/regras/EstadoDocumento.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -324,6 +325,17 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     if (!escrita)
         return escrita;
 
+    // A cancelled document has no movement to write: a save of it still pending (recorded before
+    // it was cancelled, or by an older version's cancellation, which left it) removes the one it
+    // may have made, and the header keeps its link as it stands.
+    bool anulado = false;
+    {
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(h, empresa);
+        anulado = h.next() && Regras::anulado(h.value(0));
+    }
+
     // The movement this write is about: the one linked, else one an interrupted write made.
     qint64 numMov = p.numMov;
     if (numMov <= 0) {
@@ -333,7 +345,7 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
         numMov = *feito;
     }
     qint64 numero = 0;
-    if (escrita->movimento) {
+    if (escrita->movimento && !anulado) {
         const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem);
         if (!n)
             return n;
@@ -348,7 +360,8 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
     for (const auto& [sql, valores] :
-         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1")
+                                               .arg(Regras::sqlNaoAnulado()),
                                            {numero, chave}},
           std::pair<QString, QVariantList>{QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"),
                                            {numero, k}},
@@ -368,19 +381,25 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
     {
         QSqlQuery q(empresa);
         if (!ModBD::corre(q,
-                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC FROM tesourariapend p "
+                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC, p.NUMMOV, p.DADOS FROM tesourariapend p "
                                          "LEFT JOIN vreldocstk d ON d.DOC_COD = p.TIPO_DOC ORDER BY p.TIPO_DOC, p.NRDOC"),
                           {}))
             return ModBD::falhaDe(q, empresa);
-        while (q.next())
-            pendentes.append({chaveDoTexto(q.value(0).toString()), q.value(1).toString().trimmed(),
-                              q.value(2).toString().trimmed(), {}});
+        while (q.next()) {
+            TesourariaPendente p;
+            p.chave = chaveDoTexto(q.value(0).toString());
+            p.sTipo = q.value(1).toString().trimmed();
+            p.sNumero = q.value(2).toString().trimmed();
+            p.numMov = numeroTesouraria(q.value(3));
+            p.bRemocao = q.value(4).toString().trimmed().isEmpty();
+            pendentes.append(p);
+        }
     }
     QList<TesourariaPendente> ficam;
     for (TesourariaPendente& p : pendentes) {
         const ResultadoDe<std::optional<qint64>> r = completaTesourariaPendente(empresa, tesouraria, p.chave);
         if (!r) {
-            p.motivo = r.mensagem;
+            p.falha = r;
             ficam.append(p);
         }
     }
@@ -389,12 +408,41 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
 
 QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
 {
-    QString t = QString::fromUtf8("Os movimentos na tesouraria dos seguintes documentos ainda não foram gravados. "
-                                  "Serão gravados quando a empresa for aberta de novo com a tesouraria disponível, "
-                                  "ou quando o documento for gravado outra vez:\n");
-    for (const TesourariaPendente& p : pendentes)
-        t += QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, p.motivo);
-    return t;
+    QString porGravar;
+    QStringList incertos;
+    for (const TesourariaPendente& p : pendentes) {
+        if (!p.falha.porConfirmar()) {
+            porGravar += QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, p.falha.texto());
+            continue;
+        }
+        // Its commit in doubt: the write may well be done, and is told in its own words.
+        const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
+        incertos << (p.bRemocao ? textoFalhaApagaTesouraria(QString::fromUtf8("O %1 nº %2 foi anulado").arg(documento, p.sNumero),
+                                                            p.numMov, p.falha)
+                                : textoFalhaTesouraria(p.sNumero, p.falha, documento));
+    }
+    QStringList paragrafos;
+    if (!porGravar.isEmpty())
+        paragrafos << QString::fromUtf8("Os movimentos na tesouraria dos seguintes documentos ainda não foram gravados. "
+                                        "Serão gravados quando a empresa for aberta de novo com a tesouraria disponível, "
+                                        "ou quando o documento for gravado outra vez:\n")
+                          + porGravar;
+    return (paragrafos + incertos).join(QStringLiteral("\n\n"));
+}
+
+Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov)
+{
+    // Without the treasury the movement stays where it is; a pending save is replaced all the same.
+    return registaTesourariaPendente(empresa, chave, tesourariaAberta(tesouraria) ? numMov : 0, {});
+}
+
+QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
+                                  const QString& cancelado)
+{
+    if (!tesourariaAberta(tesouraria))
+        return {};
+    const ResultadoDe<std::optional<qint64>> r = completaTesourariaPendente(empresa, tesouraria, chave);
+    return r ? QString() : textoFalhaApagaTesouraria(cancelado, numMov, r);
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
@@ -464,11 +512,12 @@ QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, con
 QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha)
 {
     // The removal's commit in doubt: the movement may well be gone, and is never said not to be.
+    const QString movimento = numMov > 0 ? QString::fromUtf8("o movimento nº %1 da tesouraria").arg(numMov)
+                                         : QString::fromUtf8("o seu movimento na tesouraria");
     const QString texto = falha.porConfirmar()
-                              ? QString::fromUtf8("%1; ainda não se sabe se o movimento nº %2 da tesouraria foi apagado."
-                                                  "\n\n%3")
-                              : QString::fromUtf8("%1, mas não foi possível apagar o movimento nº %2 da tesouraria.\n\n%3");
-    return texto.arg(cancelado).arg(numMov).arg(ModBD::textoFalhaBD(falha));
+                              ? QString::fromUtf8("%1; ainda não se sabe se %2 foi apagado.\n\n%3")
+                              : QString::fromUtf8("%1, mas não foi possível apagar %2.\n\n%3");
+    return texto.arg(cancelado, movimento, ModBD::textoFalhaBD(falha));
 }
 
 } // namespace Movimentos

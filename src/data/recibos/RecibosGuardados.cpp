@@ -268,22 +268,21 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                    Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                           {pedido.vChave}))
             return ModBD::falhaDe(q, bd);
-        return {};
-    });
+        // The treasury database is another database: the removal of its movement is recorded
+        // here and carried out once the company's changes are committed.
+        return Movimentos::registaRemocaoTesouraria(bd, tesouraria, pedido.vChave, c.iMovimento);
+    }, std::chrono::milliseconds(15000), Movimentos::procuraAnulacao(pedido.vChave));
     // The retry's failure is in the user's words already (a connection lost at the COMMIT says
-    // that the outcome is not known): passed on as it is.
+    // that the outcome is not known, the removal then left pending): passed on as it is.
     if (!feito)
         return recusada && feito.recusado() ? *recusada : Recusas::falha<ResultadoEliminacao>(feito);
 
     ResultadoEliminacao e;
     e.bEliminado = true;
     e.bFechaJanela = true;
-    // The treasury database is another database: its movement goes once the company's
-    // changes are committed, and a failure there is told, never hidden.
-    if (c.iMovimento > 0) {
-        if (const Resultado r = Movimentos::apagaMovimentoTesouraria(tesouraria, c.iMovimento); !r)
-            e.sAvisoTesouraria = Movimentos::textoFalhaApagaTesouraria(QStringLiteral("O recibo foi anulado"), c.iMovimento, r);
-    }
+    // A failure there is told, never hidden, and the removal stays pending.
+    e.sAvisoTesouraria = Movimentos::completaRemocaoTesouraria(empresa, tesouraria, pedido.vChave, c.iMovimento,
+                                                               QStringLiteral("O recibo foi anulado"));
     return e;
 }
 

@@ -91,9 +91,11 @@ using ConfirmaEliminacao = std::function<bool()>;
 // receipt's own: its type plus 1000, its number and its third party, as its header stores
 // them. The company transaction runs again from the start, everything read again, when it
 // loses a conflict with another desk's write (ModBD::emTransacao); confirma is asked once,
-// before it. A failure of the company transaction answers not ok with nothing changed; a failed
-// removal of the treasury movement after the commit answers ok, bEliminado, with
-// sAvisoTesouraria.
+// before it. A failure of the company transaction answers not ok with nothing changed; its
+// commit lost with its connection is looked up (Movimentos::procuraAnulacao) and answered stored,
+// not stored, or not known yet. The removal of the treasury movement is recorded inside the
+// transaction as a pending treasury write and carried out after the commit; a failure there
+// answers ok, bEliminado, with sAvisoTesouraria, the removal left pending.
 ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, const PedidoEliminacao& pedido,
                                   const ConfirmaEliminacao& confirma);
 
