@@ -732,8 +732,9 @@ private slots:
 
     // A write of one statement with no transaction of its own, which the server commits as it
     // runs it (a row of an auxiliary table typed in its grid), whose answer is lost with its
-    // connection, the server still there: the row is stored, so the answer is stored or not known
-    // yet (porConfirmar), never a failure that sends the user to type it again.
+    // connection, the server still there: the row is stored, so the answer is not known yet
+    // (porConfirmar), never a failure that sends the user to type it again (nor a success, which
+    // only a second run of the write could give).
     void semTransacaoRespostaPerdida()
     {
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
@@ -751,7 +752,7 @@ private slots:
             TabelasAuxiliares::insere(db, 0, {QStringLiteral("7"), QStringLiteral("Cortado")});
         QVERIFY(proxy.perdidas() == 1);
         QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelarm WHERE ARZ_COD = 7")), 1);
-        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
+        QVERIFY2(r.porConfirmar(), qPrintable(r.mensagem));
     }
 
     // Outside test: a company parameter (a list's chosen layout) is stored by one statement
@@ -772,7 +773,7 @@ private slots:
         const Resultado r = ModBD::GravaParametro(QStringLiteral("ParametroCortado"), QStringLiteral("x"));
         QVERIFY(proxy.perdidas() == 1);
         QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM param WHERE chave = 'ParametroCortado'")), 1);
-        QVERIFY2(r.ok || r.porConfirmar(), qPrintable(r.mensagem));
+        QVERIFY2(r.porConfirmar(), qPrintable(r.mensagem));
     }
 
     // Outside test: the "not known yet" of a write whose answer was lost is that write's alone.
