@@ -731,12 +731,19 @@ private slots:
     }
 
     // A write of one statement with no transaction of its own, which the server commits as it
-    // runs it (a row of an auxiliary table typed in its grid), whose answer is lost with its
-    // connection, the server still there: the row is stored, so the answer is not known yet
-    // (porConfirmar), never a failure that sends the user to type it again (nor a success, which
-    // only a second run of the write could give).
+    // runs it, whose answer is lost with its connection, the server still there: the row is
+    // stored, so the answer is not known yet (porConfirmar), never a failure that sends the user
+    // to type it again (nor a success, which only a second run of the write could give). A row of
+    // an auxiliary table typed in its grid, and a company parameter (a list's chosen layout).
+    void semTransacaoRespostaPerdida_data()
+    {
+        QTest::addColumn<bool>("parametro");
+        QTest::newRow("linha de tabela auxiliar") << false;
+        QTest::newRow("parâmetro da empresa") << true;
+    }
     void semTransacaoRespostaPerdida()
     {
+        QFETCH(bool, parametro);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
         QVERIFY(empresa.aberta());
@@ -746,33 +753,14 @@ private slots:
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
         QVERIFY(testsupport::passaPeloProxy(db, proxy));
-        proxy.defineConfirmacao(QStringLiteral("INSERT INTO vrelarm"));
+        proxy.defineConfirmacao(parametro ? QStringLiteral("INSERT INTO param") : QStringLiteral("INSERT INTO vrelarm"));
         proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        const ResultadoDe<QVariantList> r =
-            TabelasAuxiliares::insere(db, 0, {QStringLiteral("7"), QStringLiteral("Cortado")});
+        const Resultado r = parametro ? ModBD::GravaParametro(QStringLiteral("ParametroCortado"), QStringLiteral("x"))
+                                      : Resultado(TabelasAuxiliares::insere(db, 0, {QStringLiteral("7"), QStringLiteral("Cortado")}));
         QVERIFY(proxy.perdidas() == 1);
-        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM vrelarm WHERE ARZ_COD = 7")), 1);
-        QVERIFY2(r.porConfirmar(), qPrintable(r.mensagem));
-    }
-
-    // Outside test: a company parameter (a list's chosen layout) is stored by one statement
-    // outside a transaction, which the server commits by itself; its answer lost, whether it was
-    // stored is not known yet, and the user is told so, never to try again.
-    void parametroRespostaPerdida()
-    {
-        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        testsupport::OutraSecretaria outra(QStringLiteral("verifica_parametro"));
-        QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
-        QVERIFY(testsupport::passaPeloProxy(db, proxy));
-        proxy.defineConfirmacao(QStringLiteral("INSERT INTO param"));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        const Resultado r = ModBD::GravaParametro(QStringLiteral("ParametroCortado"), QStringLiteral("x"));
-        QVERIFY(proxy.perdidas() == 1);
-        QCOMPARE(testsupport::conta(outra.bd(), QStringLiteral("SELECT COUNT(*) FROM param WHERE chave = 'ParametroCortado'")), 1);
+        QCOMPARE(testsupport::conta(outra.bd(), parametro ? QStringLiteral("SELECT COUNT(*) FROM param WHERE chave = 'ParametroCortado'")
+                                                          : QStringLiteral("SELECT COUNT(*) FROM vrelarm WHERE ARZ_COD = 7")),
+                 1);
         QVERIFY2(r.porConfirmar(), qPrintable(r.mensagem));
     }
 
