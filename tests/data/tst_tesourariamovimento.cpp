@@ -428,6 +428,104 @@ private slots:
         QCOMPARE(dorsacab(db, chave).toLongLong(), 0LL);
     }
 
+    // A cancellation whose treasury removal is committed while the company's end of it is not
+    // (the pending removal stays, still naming the movement's number), then another invoice
+    // paid into the treasury, which takes the freed number: opening the company again must not
+    // remove the new invoice's movement, and nothing stays pending.
+    void remocaoPendenteNaoApagaOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {false, true})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
+                                                 .arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"),
+                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << t << recibo << guid;
+    }
+    void remocaoPendenteNaoApagaOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+
+        Recibos::ReciboAGravar r;
+        Movimentos::DocumentoMovimento a;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            r = *daFactura;
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
+        } else {
+            defineCliente(db);
+            preparaFactura(a);
+            a.cabecalho.iConta = 20;
+            a.cabecalho.iCategoria = 1;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        const qint64 numero = conta(tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"));
+
+        // The company refuses the end of the pending removal once the treasury has removed it.
+        OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON tesourariapend "
+                                                    "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                   : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON tesourariapend FOR EACH ROW "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        QString aviso;
+        if (recibo) {
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+            aviso = e.sAvisoTesouraria;
+        } else {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+            aviso = e.sAvisoTesouraria;
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+        QVERIFY(!aviso.isEmpty());
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        // Another customer's invoice paid into the treasury takes the number freed.
+        defineCliente(db, 2);
+        Movimentos::DocumentoMovimento b;
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, b, c);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // The company opened again: the other invoice keeps its movement.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+    }
+
     // Failures are answered and leave no half-written link: a treasury that refuses the write
     // leaves the header as it was, the write still pending.
     void falhas_data() { testsupport::linhasTiposBD(); }
