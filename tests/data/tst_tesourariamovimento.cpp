@@ -526,6 +526,76 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
     }
 
+    // A receipt, or an invoice saved in the editor, with its movement, cancelled while the
+    // treasury refuses to remove it, and the company opened again with the treasury still
+    // refusing: the opening tells that the document was cancelled and its movement not removed
+    // yet, never that its movement is still to be written or will be written when the document
+    // is saved again.
+    void remocaoRecusadaNaAbertura_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"))))
+                    << t << recibo;
+    }
+    void remocaoRecusadaNaAbertura()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bTesouraria = true;
+        Recibos::ReciboAGravar r;
+        Movimentos::DocumentoMovimento a;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, false);
+            QVERIFY(daFactura);
+            r = *daFactura;
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+        } else {
+            defineCliente(db);
+            preparaFactura(a);
+            a.cabecalho.iConta = 20;
+            a.cabecalho.iCategoria = 1;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
+                                 ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                 : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        if (recibo) {
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+            QVERIFY(!e.sAvisoTesouraria.isEmpty());
+        } else {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+            QVERIFY(!e.sAvisoTesouraria.isEmpty());
+        }
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(pendentes->size(), 1);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(dito.contains(QStringLiteral("anulado")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("gravado outra vez")), qPrintable(dito));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+    }
+
     // Failures are answered and leave no half-written link: a treasury that refuses the write
     // leaves the header as it was, the write still pending.
     void falhas_data() { testsupport::linhasTiposBD(); }
