@@ -596,6 +596,59 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
     }
 
+    // An invoice with its movement, cancelled (its movement removed, the header keeping its
+    // number), then another customer's invoice paid into the treasury, which takes the number
+    // freed, then the first invoice cancelled again (the documents' list offers it, and the
+    // service takes it): the other invoice keeps its movement, and nothing stays pending.
+    void anulacaoRepetidaNaoApagaOutro_data() { testsupport::linhasTiposBDChaves(); }
+    void anulacaoRepetidaNaoApagaOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento a;
+        preparaFactura(a);
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QVERIFY(numero > 0);
+        const Movimentos::ResultadoAnulacao primeira = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(primeira);
+        QVERIFY(primeira.bAnulado);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+
+        defineCliente(db, 2);
+        Movimentos::DocumentoMovimento b;
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, c);
+        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // Cancelled again: refused, or done, never at the other invoice's cost.
+        const Movimentos::ResultadoAnulacao segunda = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        QVERIFY2(segunda.ok || segunda.recusado(), qPrintable(segunda.texto()));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+    }
+
     // Failures are answered and leave no half-written link: a treasury that refuses the write
     // leaves the header as it was, the write still pending.
     void falhas_data() { testsupport::linhasTiposBD(); }
