@@ -8,6 +8,7 @@
 
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Reciclagem.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/documentos/TesourariaMovimento.h"
@@ -647,6 +648,84 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
         QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+    }
+
+    // An invoice whose treasury write an older version left pending, cancelled by that version
+    // (its header marked, its pending save left as it was), then deleted for good from the
+    // recycle bin: opening the company with the treasury makes no movement for the document that
+    // is gone, leaves none of the interrupted write, and nothing stays pending.
+    void eliminadoDefinitivamenteComTesourariaPendente_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("movimentoFeito");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool feito : {false, true})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
+                                                 .arg(t, feito ? QStringLiteral("depois da tesouraria")
+                                                               : QStringLiteral("antes da tesouraria"),
+                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << t << feito << guid;
+    }
+    void eliminadoDefinitivamenteComTesourariaPendente()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, movimentoFeito);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        QSqlDatabase recusa = movimentoFeito ? db : tes;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        preparaFactura(d);
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        if (!movimentoFeito)
+            OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs "
+                                                         "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                        : QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs FOR EACH ROW "
+                                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        else
+            OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                        "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
+                                                        "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                       : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                        "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+        QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+        OVINTRA_EXECUTA(recusa, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        // Cancelled by the older version, then deleted for good.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {d.vChave});
+        Reciclagem::Pedido p;
+        p.vChave = d.vChave;
+        p.perfil = QStringLiteral("ADMIN");
+        p.iCodUtil = 1;
+        const Reciclagem::ResultadoEliminacao e = Reciclagem::elimina(
+            db, p, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 5, 2), QTime(10, 30)));
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bEliminado);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}), 0);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write
