@@ -8,6 +8,7 @@
 
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
 #include "data/documentos/Reciclagem.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "data/regras/EstadoDocumento.h"
@@ -726,6 +727,106 @@ private slots:
         QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+    }
+
+    // An invoice with its movement, cancelled, then set back to "Normal" in the documents'
+    // register. Its removal still pending (the treasury refused it): opening the company
+    // again keeps the movement of the document that counts again, and its link. Its removal done
+    // (the header keeping the number), with another customer's invoice having taken the number
+    // freed: saving the restored invoice with its account never writes over the other invoice's
+    // movement.
+    void restauradoDepoisDeAnulado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("pendente");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool pendente : {true, false})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
+                                                 .arg(t, pendente ? QString::fromUtf8("remoção pendente") : QString::fromUtf8("remoção feita"),
+                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << t << pendente << guid;
+    }
+    void restauradoDepoisDeAnulado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, pendente);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento a;
+        preparaFactura(a);
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QVERIFY(numero > 0);
+        if (pendente)
+            OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
+                                     ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                     : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        if (pendente)
+            OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), pendente ? 1 : 0);
+
+        // Back to "Normal" in the register.
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = 0;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+
+        if (pendente) {
+            const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(pendentes);
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+            QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), numero);
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+            return;
+        }
+        defineCliente(db, 2);
+        Movimentos::DocumentoMovimento b;
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        b.cabecalho.sObs = QStringLiteral("da segunda");
+        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, c);
+        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // The restored invoice loaded again and saved with its account, as the editor does.
+        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                     {a.vChave}));
+        a.vDorsa = dorsacab(db, a.vChave);
+        a.cabecalho.sObs = QStringLiteral("da primeira");
+        const Movimentos::ResultadoGravacaoMovimento gr = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(gr && !gr.recusado(), qPrintable(gr.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da segunda"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write
