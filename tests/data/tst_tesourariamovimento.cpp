@@ -502,6 +502,8 @@ private slots:
         }
         OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
         QVERIFY(!aviso.isEmpty());
+        // The movement is gone, and never said to be still there.
+        QVERIFY2(!aviso.contains(QString::fromUtf8("não foi possível apagar")), qPrintable(aviso));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
@@ -645,7 +647,7 @@ private slots:
 
         // Cancelled again: refused, or done, never at the other invoice's cost.
         const Movimentos::ResultadoAnulacao segunda = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
-        QVERIFY2(segunda.ok || segunda.recusado(), qPrintable(segunda.texto()));
+        QVERIFY2(segunda.recusado(), qPrintable(segunda.texto()));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
         QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);

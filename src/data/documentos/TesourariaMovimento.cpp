@@ -479,15 +479,8 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
 
 Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov)
 {
-    // Without the treasury the movement stays where it is, and linked; a pending save is replaced
-    // all the same. A removal recorded takes the number off the header: the pending write holds
-    // it, and once removed it may be another document's.
-    const qint64 aApagar = tesourariaAberta(tesouraria) ? numMov : 0;
-    if (Resultado f = registaTesourariaPendente(empresa, chave, aApagar, {}); !f)
-        return f;
-    if (aApagar <= 0)
-        return {};
-    return executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = 0 WHERE CHAVE_CABECALHO = ?"), {chave});
+    // Without the treasury the movement stays where it is; a pending save is replaced all the same.
+    return registaTesourariaPendente(empresa, chave, tesourariaAberta(tesouraria) ? numMov : 0, {});
 }
 
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
@@ -506,24 +499,55 @@ Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria
     const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
     if (!lido)
         return lido;
-    // A save still pending is written at its completion now that the document counts; without the
-    // treasury, the removal goes on and the document gets a new movement when saved again.
-    if (!*lido || !(*lido)->dados.trimmed().isEmpty() || (*lido)->numMov <= 0 || !tesourariaAberta(tesouraria))
+    // A save still pending is written at its completion, now that the document counts.
+    if (*lido && !(*lido)->dados.trimmed().isEmpty())
         return {};
-    const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, (*lido)->origem);
-    if (!daOrigem)
-        return daOrigem;
-    // Removed already: its number may be another document's, and the header stays without it.
-    if (*daOrigem < 0)
-        return {};
-    for (const auto& [sql, valores] :
-         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
-                                           {(*lido)->numMov, chave}},
-          std::pair<QString, QVariantList>{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}}}) {
-        if (Resultado f = executa(empresa, sql, valores); !f)
-            return f;
+    qint64 ligado = 0;
+    {
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(h, empresa);
+        ligado = h.next() ? numeroTesouraria(h.value(0)) : 0;
     }
-    return {};
+    const auto liga = [&](qint64 numero, bool largaRemocao) -> Resultado {
+        if (Resultado f = executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+                                  {numero, chave});
+            !f)
+            return f;
+        if (!largaRemocao)
+            return {};
+        return executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k});
+    };
+    if (!tesourariaAberta(tesouraria)) {
+        // The removal goes on at the next opening: the header no longer names the movement, and
+        // the document gets a new one when saved again.
+        return *lido && ligado > 0 ? liga(0, false) : Resultado{};
+    }
+    if (*lido) {
+        const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, (*lido)->origem);
+        if (!daOrigem)
+            return daOrigem;
+        // Not carried out: the movement stays the document's. Carried out (only the company's end
+        // lost): its number may be another document's now.
+        return *daOrigem < 0 ? liga(0, true) : liga(qMax((*lido)->numMov, *daOrigem), true);
+    }
+    if (ligado <= 0)
+        return {};
+    // Its removal ended: the number the header kept stays only while the movement is there and
+    // no removal has taken it (then it was left by a cancellation without the treasury).
+    if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
+        return f;
+    QSqlQuery t(tesouraria);
+    if (!ModBD::corre(t,
+                      QStringLiteral("SELECT (SELECT COUNT(*) FROM movs WHERE NumMov = ?), (SELECT COUNT(*) FROM %1 WHERE NumMov = ?)")
+                          .arg(kTabelaOrigem),
+                      {ligado, -ligado}))
+        return ModBD::falhaDe(t, tesouraria);
+    if (!t.next())
+        return ModBD::falhaDe(t, tesouraria);
+    if (t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0)
+        return {};
+    return liga(0, false);
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,

@@ -139,8 +139,7 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 // in the open company transaction of the cancellation (which has locked the header): it replaces
 // a save of the document still pending (whose movement, found by its identity, goes too, and is
 // never made later); nothing is recorded without an open treasury connection unless such a save
-// is pending. A removal recorded takes the number off the header (the pending write holds it).
-// numMov: the movement the header links (0: none).
+// is pending. numMov: the movement the header links (0: none).
 Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov);
 // Carries it out once the cancellation is committed (when the treasury connection is open): the
 // warning of a removal that failed (textoFalhaApagaTesouraria, the write left pending), else
@@ -148,10 +147,11 @@ Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tes
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
                                   const QString& cancelado);
 
-// A cancelled document counting again, in the open company transaction that marks it: a removal
-// of its movement still pending and not carried out is dropped, and the header linked to the
-// movement again. One already carried out (or without the treasury at hand) stays as it is: the
-// header has no number, and the document gets a new movement when saved again.
+// A cancelled document counting again, in the open company transaction that marks it. A removal
+// of its movement still pending and not carried out is dropped, the header linked to the movement
+// again; one carried out, or still to be carried out without the treasury at hand, leaves the
+// header without a number, as does an ended removal (the movement gone, or its number taken by a
+// removal since): the document gets a new movement when saved again, never writing over another's.
 Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
 
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
