@@ -831,6 +831,71 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
     }
 
+    // An invoice with its movement cancelled without the treasury (the movement stays, and the
+    // header's number), then set back to "Normal" with the treasury: it keeps its movement and
+    // its link. Cancelled with the treasury refusing the removal, then set back to "Normal"
+    // without the treasury: the removal goes on at the next opening, and the header no longer
+    // names the movement, which the next save makes anew.
+    void restauradoSemTesouraria_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("anuladoSemTesouraria");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool sem : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t, sem ? QString::fromUtf8("anulado sem tesouraria")
+                                                                             : QString::fromUtf8("restaurado sem tesouraria"))))
+                    << t << sem;
+    }
+    void restauradoSemTesouraria()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, anuladoSemTesouraria);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bTesouraria = true;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento a;
+        preparaFactura(a);
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QVERIFY(numero > 0);
+        if (!anuladoSemTesouraria)
+            OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
+                                     ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                     : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        const Movimentos::ResultadoAnulacao e =
+            Movimentos::anulaMovimento(db, anuladoSemTesouraria ? QSqlDatabase() : tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        if (!anuladoSemTesouraria)
+            OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = 0;
+        p.codUtil = 1;
+        const Manutencao::ResultadoSituacao m =
+            Manutencao::mudaSituacao(db, anuladoSemTesouraria ? tes : QSqlDatabase(), p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), anuladoSemTesouraria ? 1 : 0);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), anuladoSemTesouraria ? numero : 0);
+    }
+
     // Failures are answered and leave no half-written link: a treasury that refuses the write
     // leaves the header as it was, the write still pending.
     void falhas_data() { testsupport::linhasTiposBD(); }
