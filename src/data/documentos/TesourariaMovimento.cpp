@@ -543,9 +543,7 @@ Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria
                           .arg(kTabelaOrigem),
                       {ligado, -ligado}))
         return ModBD::falhaDe(t, tesouraria);
-    if (!t.next())
-        return ModBD::falhaDe(t, tesouraria);
-    if (t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0)
+    if (t.next() && t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0)
         return {};
     return liga(0, false);
 }
