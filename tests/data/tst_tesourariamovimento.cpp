@@ -648,6 +648,7 @@ private slots:
         // Cancelled again: refused, or done, never at the other invoice's cost.
         const Movimentos::ResultadoAnulacao segunda = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
         QVERIFY2(segunda.recusado(), qPrintable(segunda.texto()));
+        QCOMPARE(segunda.texto(), Movimentos::textoDocumentoAnulado());
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
         QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);

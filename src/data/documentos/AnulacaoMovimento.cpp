@@ -24,7 +24,6 @@ namespace Movimentos {
 namespace {
 
 const QString kTituloProtector = QStringLiteral("Protector da base de dados");
-const QString kTextoJaAnulado = QString::fromUtf8("Este documento já está anulado!");
 
 struct CabecalhoAnular {
     QDate dData;
@@ -151,7 +150,7 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
     // Cancelled already: its movement went then, and the number may be another document's now.
     const auto recusaAnulado = [](const CabecalhoAnular& cab) -> std::optional<ResultadoAnulacao> {
         if (cab.bAnulado)
-            return recusaAnulacao(kTextoJaAnulado, kTituloProtector, Prompt::Icone::Informacao);
+            return recusaAnulacao(textoDocumentoAnulado(), kTituloProtector, Prompt::Icone::Exclamacao);
         return std::nullopt;
     };
     if (const std::optional<ResultadoAnulacao> f = recusaAnulado(antes))
