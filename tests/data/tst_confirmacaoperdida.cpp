@@ -565,6 +565,76 @@ private slots:
         QVERIFY2(dito.isEmpty() || dito.contains(QString::fromUtf8("ainda não se sabe")), qPrintable(dito));
     }
 
+    // A pending treasury write completed at the opening whose treasury COMMIT is lost with its
+    // answer: the invoice saved again without an account (its movement to go, the document not
+    // cancelled), or cancelled by an older version with a save still pending (its movement to go,
+    // the document cancelled). The opening tells what was being done to whom: a document never
+    // said cancelled when it is not, nor said to be having its movement written when it is gone.
+    void remocaoIncertaNaAbertura_data()
+    {
+        QTest::addColumn<bool>("anulado");
+        QTest::addColumn<bool>("guid");
+        for (const bool anulado : {false, true})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(anulado ? "anulado pela versão anterior" : "gravado sem conta")
+                                         + QLatin1Char('/') + testecorte::chaves(guid)))
+                    << anulado << guid;
+    }
+    void remocaoIncertaNaAbertura()
+    {
+        QFETCH(bool, anulado);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        QVERIFY(tes.isOpen());
+        Movimentos::DocumentoMovimento d;
+        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        if (anulado) {
+            // The movement made, its link refused by the company: the save stays pending.
+            testsupport::executa(db, QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                    "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+            QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+            testsupport::executa(db, QStringLiteral("DROP TRIGGER morre"));
+            testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                         .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                                 {d.vChave});
+        } else {
+            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+            // Saved again with no account, the editor holding the movement's number; the
+            // editor's completion never ran.
+            d.vDorsa = testsupport::valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+                                          {d.vChave});
+            QVERIFY(Movimentos::numeroTesouraria(d.vDorsa) > 0);
+            d.cabecalho.iConta = 0;
+            Movimentos::ContextoGravacao c;
+            c.iCodUtil = 1;
+            c.bChavesGuid = guid;
+            c.bTesouraria = true;
+            c.pergunta = [](const Prompt::Mensagem&) { return true; };
+            const Movimentos::ResultadoGravacaoMovimento outra = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(outra && !outra.recusado(), qPrintable(outra.texto()));
+        }
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(testsupport::conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+
+        testsupport::ProxyTcp proxy(tes.hostName(), testecorte::porta(tes));
+        QVERIFY(testsupport::passaPeloProxy(tes, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        QVERIFY(proxy.perdidas() == 1);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(pendentes->size(), 1);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(dito.contains(QString::fromUtf8("ainda não se sabe")), qPrintable(dito));
+        QVERIFY2(dito.contains(QStringLiteral("anulado")) == anulado, qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("ficou gravado")), qPrintable(dito));
+    }
+
     // A receipt, or an invoice saved in the editor, with its treasury movement, and cancelled,
     // where one COMMIT is lost with its answer, the server still there: the cancellation's (the
     // cancellation is stored, and told so once looked up), or, before it, the movement's (the

@@ -8,6 +8,8 @@
 
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
+#include "data/documentos/Reciclagem.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/documentos/TesourariaMovimento.h"
@@ -426,6 +428,473 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
         QCOMPARE(dorsacab(db, chave).toLongLong(), 0LL);
+    }
+
+    // A cancellation whose treasury removal is committed while the company's end of it is not
+    // (the pending removal stays, still naming the movement's number), then another invoice
+    // paid into the treasury, which takes the freed number: opening the company again must not
+    // remove the new invoice's movement, and nothing stays pending.
+    void remocaoPendenteNaoApagaOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {false, true})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
+                                                 .arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"),
+                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << t << recibo << guid;
+    }
+    void remocaoPendenteNaoApagaOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+
+        Recibos::ReciboAGravar r;
+        Movimentos::DocumentoMovimento a;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
+            QVERIFY(daFactura);
+            r = *daFactura;
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
+        } else {
+            defineCliente(db);
+            preparaFactura(a);
+            a.cabecalho.iConta = 20;
+            a.cabecalho.iCategoria = 1;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        const qint64 numero = conta(tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"));
+
+        // The company refuses the end of the pending removal once the treasury has removed it.
+        OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON tesourariapend "
+                                                    "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                   : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON tesourariapend FOR EACH ROW "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        QString aviso;
+        if (recibo) {
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+            aviso = e.sAvisoTesouraria;
+        } else {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+            aviso = e.sAvisoTesouraria;
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+        QVERIFY(!aviso.isEmpty());
+        // The movement is gone, and never said to be still there.
+        QVERIFY2(!aviso.contains(QString::fromUtf8("não foi possível apagar")), qPrintable(aviso));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        // Another customer's invoice paid into the treasury takes the number freed.
+        defineCliente(db, 2);
+        Movimentos::DocumentoMovimento b;
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, b, c);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // The company opened again: the other invoice keeps its movement.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+    }
+
+    // A receipt, or an invoice saved in the editor, with its movement, cancelled while the
+    // treasury refuses to remove it, and the company opened again with the treasury still
+    // refusing: the opening tells that the document was cancelled and its movement not removed
+    // yet, never that its movement is still to be written or will be written when the document
+    // is saved again.
+    void remocaoRecusadaNaAbertura_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"))))
+                    << t << recibo;
+    }
+    void remocaoRecusadaNaAbertura()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bTesouraria = true;
+        Recibos::ReciboAGravar r;
+        Movimentos::DocumentoMovimento a;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, false);
+            QVERIFY(daFactura);
+            r = *daFactura;
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(g);
+        } else {
+            defineCliente(db);
+            preparaFactura(a);
+            a.cabecalho.iConta = 20;
+            a.cabecalho.iCategoria = 1;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, c);
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
+                                 ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                 : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        if (recibo) {
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+            QVERIFY(!e.sAvisoTesouraria.isEmpty());
+        } else {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+            QVERIFY(!e.sAvisoTesouraria.isEmpty());
+        }
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(pendentes->size(), 1);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(dito.contains(QStringLiteral("anulado")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("gravado outra vez")), qPrintable(dito));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+    }
+
+    // An invoice with its movement, cancelled (its movement removed, the header keeping its
+    // number), then another customer's invoice paid into the treasury, which takes the number
+    // freed, then the first invoice cancelled again (the documents' list offers it, and the
+    // service takes it): the other invoice keeps its movement, and nothing stays pending.
+    void anulacaoRepetidaNaoApagaOutro_data() { testsupport::linhasTiposBDChaves(); }
+    void anulacaoRepetidaNaoApagaOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento a;
+        preparaFactura(a);
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QVERIFY(numero > 0);
+        const Movimentos::ResultadoAnulacao primeira = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(primeira);
+        QVERIFY(primeira.bAnulado);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+
+        defineCliente(db, 2);
+        Movimentos::DocumentoMovimento b;
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, c);
+        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // Cancelled again: refused, or done, never at the other invoice's cost.
+        const Movimentos::ResultadoAnulacao segunda = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        QVERIFY2(segunda.recusado(), qPrintable(segunda.texto()));
+        QCOMPARE(segunda.texto(), Movimentos::textoDocumentoAnulado());
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+    }
+
+    // An invoice whose treasury write an older version left pending, cancelled by that version
+    // (its header marked, its pending save left as it was), then deleted for good from the
+    // recycle bin: opening the company with the treasury makes no movement for the document that
+    // is gone, leaves none of the interrupted write, and nothing stays pending.
+    void eliminadoDefinitivamenteComTesourariaPendente_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("movimentoFeito");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool feito : {false, true})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
+                                                 .arg(t, feito ? QStringLiteral("depois da tesouraria")
+                                                               : QStringLiteral("antes da tesouraria"),
+                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << t << feito << guid;
+    }
+    void eliminadoDefinitivamenteComTesourariaPendente()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, movimentoFeito);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        QSqlDatabase recusa = movimentoFeito ? db : tes;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento d;
+        preparaFactura(d);
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        if (!movimentoFeito)
+            OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs "
+                                                         "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                        : QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs FOR EACH ROW "
+                                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        else
+            OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                        "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
+                                                        "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                       : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                        "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+        QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+        OVINTRA_EXECUTA(recusa, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        // Cancelled by the older version, then deleted for good.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {d.vChave});
+        Reciclagem::Pedido p;
+        p.vChave = d.vChave;
+        p.perfil = QStringLiteral("ADMIN");
+        p.iCodUtil = 1;
+        const Reciclagem::ResultadoEliminacao e = Reciclagem::elimina(
+            db, p, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 5, 2), QTime(10, 30)));
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bEliminado);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}), 0);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+    }
+
+    // An invoice with its movement, cancelled, then set back to "Normal" in the documents'
+    // register. Its removal still pending (the treasury refused it): opening the company
+    // again keeps the movement of the document that counts again, and its link. Its removal done
+    // (the header keeping the number), with another customer's invoice having taken the number
+    // freed: saving the restored invoice with its account never writes over the other invoice's
+    // movement.
+    void restauradoDepoisDeAnulado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("pendente");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool pendente : {true, false})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
+                                                 .arg(t, pendente ? QString::fromUtf8("remoção pendente") : QString::fromUtf8("remoção feita"),
+                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                        << t << pendente << guid;
+    }
+    void restauradoDepoisDeAnulado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, pendente);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento a;
+        preparaFactura(a);
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QVERIFY(numero > 0);
+        if (pendente)
+            OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
+                                     ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                     : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        if (pendente)
+            OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), pendente ? 1 : 0);
+
+        // Back to "Normal" in the register.
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = 0;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+
+        if (pendente) {
+            const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(pendentes);
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+            QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), numero);
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+            return;
+        }
+        defineCliente(db, 2);
+        Movimentos::DocumentoMovimento b;
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        b.cabecalho.sObs = QStringLiteral("da segunda");
+        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, c);
+        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // The restored invoice loaded again and saved with its account, as the editor does.
+        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                     {a.vChave}));
+        a.vDorsa = dorsacab(db, a.vChave);
+        a.cabecalho.sObs = QStringLiteral("da primeira");
+        const Movimentos::ResultadoGravacaoMovimento gr = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(gr && !gr.recusado(), qPrintable(gr.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da segunda"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+    }
+
+    // An invoice with its movement cancelled without the treasury (the movement stays, and the
+    // header's number), then set back to "Normal" with the treasury: it keeps its movement and
+    // its link. Cancelled with the treasury refusing the removal, then set back to "Normal"
+    // without the treasury: the removal goes on at the next opening, and the header no longer
+    // names the movement, which the next save makes anew.
+    void restauradoSemTesouraria_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("anuladoSemTesouraria");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool sem : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t, sem ? QString::fromUtf8("anulado sem tesouraria")
+                                                                             : QString::fromUtf8("restaurado sem tesouraria"))))
+                    << t << sem;
+    }
+    void restauradoSemTesouraria()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, anuladoSemTesouraria);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::ContextoGravacao c = contexto();
+        c.bTesouraria = true;
+        defineCliente(db);
+        Movimentos::DocumentoMovimento a;
+        preparaFactura(a);
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
+        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QVERIFY(numero > 0);
+        if (!anuladoSemTesouraria)
+            OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
+                                     ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                     : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        const Movimentos::ResultadoAnulacao e =
+            Movimentos::anulaMovimento(db, anuladoSemTesouraria ? QSqlDatabase() : tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        if (!anuladoSemTesouraria)
+            OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = 0;
+        p.codUtil = 1;
+        const Manutencao::ResultadoSituacao m =
+            Manutencao::mudaSituacao(db, anuladoSemTesouraria ? tes : QSqlDatabase(), p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), anuladoSemTesouraria ? 1 : 0);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), anuladoSemTesouraria ? numero : 0);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write

@@ -31,6 +31,7 @@ struct CabecalhoAnular {
     qint32 lCodTer = 0;
     QString sNumero;
     QVariant vDorsa;
+    bool bAnulado = false;
 };
 
 ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const QVariant& chave)
@@ -38,7 +39,7 @@ ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const Q
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT DATA_DOC_S, TIPTER_S, NRCLI_S, NRDOC_S, dorsacab FROM vrelcabstk "
+                      QStringLiteral("SELECT DATA_DOC_S, TIPTER_S, NRCLI_S, NRDOC_S, dorsacab, MARCA_S FROM vrelcabstk "
                                      "WHERE CHAVE_CABECALHO = ?"),
                       {chave}))
         return ModBD::falhaDe(q, db);
@@ -50,6 +51,7 @@ ResultadoDe<std::optional<CabecalhoAnular>> leCabecalho(QSqlDatabase db, const Q
         c.lCodTer = qint32(std::llround(valorNumerico(q.value(2))));
         c.sNumero = q.value(3).isNull() ? QString() : q.value(3).toString();
         c.vDorsa = q.value(4);
+        c.bAnulado = Regras::anulado(q.value(5));
         r = c;
     }
     return r;
@@ -145,6 +147,14 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
         return recusaAnulacao(QStringLiteral("Este movimento não se encontra na base de dados."), QStringLiteral("Desconhecido"),
                               Prompt::Icone::Informacao);
     const CabecalhoAnular antes = **lido;
+    // Cancelled already: its movement went then, and the number may be another document's now.
+    const auto recusaAnulado = [](const CabecalhoAnular& cab) -> std::optional<ResultadoAnulacao> {
+        if (cab.bAnulado)
+            return recusaAnulacao(textoDocumentoAnulado(), kTituloProtector, Prompt::Icone::Exclamacao);
+        return std::nullopt;
+    };
+    if (const std::optional<ResultadoAnulacao> f = recusaAnulado(antes))
+        return *f;
 
     const auto recusaFecho = [&](QSqlDatabase db, const CabecalhoAnular& cab) -> std::optional<ResultadoAnulacao> {
         const ResultadoDe<std::optional<QDate>> fecho = Regras::fechoDe(db, cab.dData);
@@ -179,6 +189,8 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
             return recusaAnulacao(QStringLiteral("Este movimento não se encontra na base de dados."),
                                   QStringLiteral("Desconhecido"), Prompt::Icone::Informacao);
         c = **lido;
+        if (const std::optional<ResultadoAnulacao> f = recusaAnulado(c))
+            return static_cast<const Resultado&>(*f);
         if (const std::optional<ResultadoAnulacao> f = recusaFecho(bd, c))
             return static_cast<const Resultado&>(*f);
         const ResultadoDe<bool> transformado = movimentoTransformado(bd, pedido.iTipoDoc, c.sNumero);

@@ -13,6 +13,7 @@
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/ConfiguracaoTipo.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/EstadoDocumento.h"
 #include "data/regras/Permissao.h"
@@ -443,6 +444,9 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
                               .arg(QLatin1String(Esquema::kContadorCabecalho)),
                           {pedido.marca, pedido.vChave}))
             return ModBD::falhaDe(q, bd);
+        if (estavaAnulado)
+            if (const Resultado r = Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave); !r)
+                return r;
         if (estavaAnulado && lanca) {
             // Cancelling removed the document's posting: a document that counts again has it again.
             ContasCorrentes::OpcoesLancamento o;

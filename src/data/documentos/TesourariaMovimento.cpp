@@ -98,7 +98,8 @@ Resultado garanteTabelaOrigem(QSqlDatabase tesouraria)
     return {};
 }
 
-// The movement an earlier write made under the identity origem (0: none).
+// What the treasury holds under a pending write's identity origem: the movement an earlier write
+// made (> 0), the one its removal took away (< 0, its number negated), or nothing (0).
 ResultadoDe<qint64> movimentoDaOrigem(QSqlDatabase tesouraria, const QString& origem)
 {
     if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
@@ -123,11 +124,14 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
     const ResultadoDe<qint64> numero = escreveMovs(tesouraria, numMov, m);
     if (!numero)
         return numero;
+    // A removal this identity made before (a cancelled document counting again) gives way.
     if (numMov <= 0 && !origem.isEmpty())
-        if (Resultado f = executa(tesouraria, QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, ?)").arg(kTabelaOrigem),
-                                  {origem, *numero});
-            !f)
-            return f;
+        for (const auto& [sql, valores] :
+             {std::pair<QString, QVariantList>{QStringLiteral("DELETE FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}},
+              std::pair<QString, QVariantList>{QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, ?)").arg(kTabelaOrigem),
+                                               {origem, *numero}}})
+            if (Resultado f = executa(tesouraria, sql, valores); !f)
+                return f;
     for (const AbateTesouraria& a : abates) {
         if (Resultado f = executa(tesouraria,
                                   QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, TrgDoc, ValDoc, "
@@ -142,26 +146,35 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
     return numero;
 }
 
-} // namespace
-
-Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov)
+// Removes the movement and its abates rows in one treasury transaction. For a pending write
+// (origem, its table already there) the removal is named under that identity in the same
+// transaction: once its number is free another document may take it, and the write, completed
+// again, knows its movement gone instead of removing that other one.
+Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& origem)
 {
     if (numMov <= 0)
         return {};
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
         return ModBD::falhaTransacao(tesouraria, t);
-    QStringList sqls = {QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), QStringLiteral("DELETE FROM movs WHERE NumMov = ?")};
-    if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
-        sqls << QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem);
-    for (const QString& sql : std::as_const(sqls)) {
-        if (Resultado f = executa(tesouraria, sql, {numMov}); !f)
+    QList<std::pair<QString, QVariantList>> sqls = {{QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numMov}},
+                                                     {QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numMov}}};
+    if (!origem.isEmpty() || Dialecto::existeTabela(tesouraria, kTabelaOrigem))
+        sqls.append({QStringLiteral("DELETE FROM %1 WHERE NumMov = ? OR Origem = ?").arg(kTabelaOrigem), {numMov, origem}});
+    if (!origem.isEmpty())
+        sqls.append({QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, ?)").arg(kTabelaOrigem), {origem, -numMov}});
+    for (const auto& [sql, valores] : std::as_const(sqls)) {
+        if (Resultado f = executa(tesouraria, sql, valores); !f)
             return f;
     }
     if (!t.confirma())
         return ModBD::falhaTransacao(tesouraria, t);
     return {};
 }
+
+} // namespace
+
+Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov) { return apagaMovimento(tesouraria, numMov, {}); }
 
 namespace {
 
@@ -309,8 +322,17 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
                    {k, QUuid::createUuid().toString(), qMax<qint64>(numMov, 0), 1, tipo, numero, dados});
 }
 
-ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
-                                                              const QVariant& chave)
+namespace {
+
+// What a completion found, for its warning when it fails.
+struct Conclusao {
+    bool anulado = false;         // the header is cancelled, or gone
+    bool remocao = false;         // the write removes the movement
+    bool tesourariaFeita = false; // the treasury's part is done: the company's end is what failed
+};
+
+ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
+                                           Conclusao& c)
 {
     const QString k = textoChave(chave);
     const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
@@ -319,43 +341,45 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     if (!*lido)
         return std::optional<qint64>();
     const RegistoPendente& p = **lido;
+
+    // A cancelled document has no movement to write: a save of it still pending (recorded before
+    // it was cancelled, or by an older version's cancellation, which left it) removes the one it
+    // may have made. So does a document deleted for good since.
+    {
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(h, empresa);
+        c.anulado = !h.next() || Regras::anulado(h.value(0));
+    }
+    c.remocao = c.anulado || p.dados.trimmed().isEmpty();
     if (!tesourariaAberta(tesouraria))
         return Resultado::falha(QString::fromUtf8("A ligação à tesouraria não está aberta."));
     const ResultadoDe<EscritaTesouraria> escrita = escritaDe(p.dados);
     if (!escrita)
         return escrita;
 
-    // A cancelled document has no movement to write: a save of it still pending (recorded before
-    // it was cancelled, or by an older version's cancellation, which left it) removes the one it
-    // may have made, and the header keeps its link as it stands.
-    bool anulado = false;
-    {
-        QSqlQuery h(empresa);
-        if (!ModBD::corre(h, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
-            return ModBD::falhaDe(h, empresa);
-        anulado = h.next() && Regras::anulado(h.value(0));
-    }
-
-    // The movement this write is about: the one linked, else one an interrupted write made.
-    qint64 numMov = p.numMov;
-    if (numMov <= 0) {
-        const ResultadoDe<qint64> feito = movimentoDaOrigem(tesouraria, p.origem);
-        if (!feito)
-            return feito;
-        numMov = *feito;
-    }
+    // The movement this write is about: the one linked, else one an interrupted write made. One
+    // this write already removed is gone, whoever holds its number now.
+    const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, p.origem);
+    if (!daOrigem)
+        return daOrigem;
+    qint64 numMov = *daOrigem < 0 && -*daOrigem == p.numMov ? 0 : p.numMov;
+    if (numMov <= 0 && *daOrigem > 0)
+        numMov = *daOrigem;
     qint64 numero = 0;
-    if (escrita->movimento && !anulado) {
+    if (!c.remocao) {
         const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem);
         if (!n)
             return n;
         numero = *n;
-    } else if (Resultado f = apagaMovimentoTesouraria(tesouraria, numMov); !f) {
+    } else if (Resultado f = apagaMovimento(tesouraria, numMov, p.origem); !f) {
         return f;
     }
+    c.tesourariaFeita = true;
 
-    // The link and the end of the pending write together. A save recorded meanwhile (another
-    // revision) stays pending, now knowing its movement.
+    // The link and the end of the pending write together; a cancelled header keeps its link as
+    // it stands. A save recorded meanwhile (another revision) stays pending, now knowing its
+    // movement.
     Dialecto::Transacao t(empresa);
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
@@ -375,13 +399,22 @@ ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empre
     return std::optional<qint64>(numero);
 }
 
+} // namespace
+
+ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
+                                                              const QVariant& chave)
+{
+    Conclusao c;
+    return conclui(empresa, tesouraria, chave, c);
+}
+
 ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase empresa, QSqlDatabase tesouraria)
 {
     QList<TesourariaPendente> pendentes;
     {
         QSqlQuery q(empresa);
         if (!ModBD::corre(q,
-                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC, p.NUMMOV, p.DADOS FROM tesourariapend p "
+                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC, p.NUMMOV FROM tesourariapend p "
                                          "LEFT JOIN vreldocstk d ON d.DOC_COD = p.TIPO_DOC ORDER BY p.TIPO_DOC, p.NRDOC"),
                           {}))
             return ModBD::falhaDe(q, empresa);
@@ -391,14 +424,17 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
             p.sTipo = q.value(1).toString().trimmed();
             p.sNumero = q.value(2).toString().trimmed();
             p.numMov = numeroTesouraria(q.value(3));
-            p.bRemocao = q.value(4).toString().trimmed().isEmpty();
             pendentes.append(p);
         }
     }
     QList<TesourariaPendente> ficam;
     for (TesourariaPendente& p : pendentes) {
-        const ResultadoDe<std::optional<qint64>> r = completaTesourariaPendente(empresa, tesouraria, p.chave);
+        Conclusao c;
+        const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, p.chave, c);
         if (!r) {
+            p.bAnulado = c.anulado;
+            p.bRemocao = c.remocao;
+            p.bApagado = c.remocao && c.tesourariaFeita;
             p.falha = r;
             ficam.append(p);
         }
@@ -409,17 +445,23 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
 QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
 {
     QString porGravar;
-    QStringList incertos;
+    QString porApagar;
+    QStringList proprios;
     for (const TesourariaPendente& p : pendentes) {
-        if (!p.falha.porConfirmar()) {
-            porGravar += QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, p.falha.texto());
+        const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
+        // A removal done or in doubt, and a write in doubt, each in its own words: the write may
+        // well be done, and is never said not to be.
+        if (p.bRemocao && (p.bApagado || p.falha.porConfirmar())) {
+            const QString feito = p.bAnulado ? QString::fromUtf8("O %1 nº %2 foi anulado") : QString::fromUtf8("O %1 nº %2 foi gravado");
+            proprios << textoFalhaApagaTesouraria(feito.arg(documento, p.sNumero), p.numMov, p.falha, p.bApagado);
             continue;
         }
-        // Its commit in doubt: the write may well be done, and is told in its own words.
-        const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
-        incertos << (p.bRemocao ? textoFalhaApagaTesouraria(QString::fromUtf8("O %1 nº %2 foi anulado").arg(documento, p.sNumero),
-                                                            p.numMov, p.falha)
-                                : textoFalhaTesouraria(p.sNumero, p.falha, documento));
+        if (p.falha.porConfirmar()) {
+            proprios << textoFalhaTesouraria(p.sNumero, p.falha, documento);
+            continue;
+        }
+        (p.bRemocao && p.bAnulado ? porApagar : porGravar) +=
+            QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, ModBD::textoFalhaBD(p.falha));
     }
     QStringList paragrafos;
     if (!porGravar.isEmpty())
@@ -427,7 +469,12 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
                                         "Serão gravados quando a empresa for aberta de novo com a tesouraria disponível, "
                                         "ou quando o documento for gravado outra vez:\n")
                           + porGravar;
-    return (paragrafos + incertos).join(QStringLiteral("\n\n"));
+    if (!porApagar.isEmpty())
+        paragrafos << QString::fromUtf8("Os seguintes documentos foram anulados, mas os seus movimentos na tesouraria ainda não "
+                                        "foram apagados. Serão apagados quando a empresa for aberta de novo com a tesouraria "
+                                        "disponível:\n")
+                          + porApagar;
+    return (paragrafos + proprios).join(QStringLiteral("\n\n"));
 }
 
 Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov)
@@ -441,8 +488,64 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 {
     if (!tesourariaAberta(tesouraria))
         return {};
-    const ResultadoDe<std::optional<qint64>> r = completaTesourariaPendente(empresa, tesouraria, chave);
-    return r ? QString() : textoFalhaApagaTesouraria(cancelado, numMov, r);
+    Conclusao c;
+    const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
+    return r ? QString() : textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
+}
+
+Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave)
+{
+    const QString k = textoChave(chave);
+    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
+    if (!lido)
+        return lido;
+    // A save still pending is written at its completion, now that the document counts.
+    if (*lido && !(*lido)->dados.trimmed().isEmpty())
+        return {};
+    qint64 ligado = 0;
+    {
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(h, empresa);
+        ligado = h.next() ? numeroTesouraria(h.value(0)) : 0;
+    }
+    const auto liga = [&](qint64 numero, bool largaRemocao) -> Resultado {
+        if (Resultado f = executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+                                  {numero, chave});
+            !f)
+            return f;
+        if (!largaRemocao)
+            return {};
+        return executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k});
+    };
+    if (!tesourariaAberta(tesouraria)) {
+        // The removal goes on at the next opening: the header no longer names the movement, and
+        // the document gets a new one when saved again.
+        return *lido && ligado > 0 ? liga(0, false) : Resultado{};
+    }
+    if (*lido) {
+        const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, (*lido)->origem);
+        if (!daOrigem)
+            return daOrigem;
+        // Not carried out: the movement stays the document's. Carried out (only the company's end
+        // lost): its number may be another document's now.
+        return *daOrigem < 0 ? liga(0, true) : liga(qMax((*lido)->numMov, *daOrigem), true);
+    }
+    if (ligado <= 0)
+        return {};
+    // Its removal ended: the number the header kept stays only while the movement is there and
+    // no removal has taken it (then it was left by a cancellation without the treasury).
+    if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
+        return f;
+    QSqlQuery t(tesouraria);
+    if (!ModBD::corre(t,
+                      QStringLiteral("SELECT (SELECT COUNT(*) FROM movs WHERE NumMov = ?), (SELECT COUNT(*) FROM %1 WHERE NumMov = ?)")
+                          .arg(kTabelaOrigem),
+                      {ligado, -ligado}))
+        return ModBD::falhaDe(t, tesouraria);
+    if (t.next() && t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0)
+        return {};
+    return liga(0, false);
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
@@ -506,17 +609,18 @@ QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, con
                                                   "tesouraria ficou gravado.\n\n%3")
                               : QString::fromUtf8("O %1 nº %2 foi gravado, mas não foi possível gravar o seu movimento na "
                                                   "tesouraria.\n\n%3");
-    return texto.arg(documento, sNumero, falha.texto());
+    return texto.arg(documento, sNumero, ModBD::textoFalhaBD(falha));
 }
 
-QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha)
+QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha, bool apagado)
 {
     // The removal's commit in doubt: the movement may well be gone, and is never said not to be.
     const QString movimento = numMov > 0 ? QString::fromUtf8("o movimento nº %1 da tesouraria").arg(numMov)
                                          : QString::fromUtf8("o seu movimento na tesouraria");
-    const QString texto = falha.porConfirmar()
-                              ? QString::fromUtf8("%1; ainda não se sabe se %2 foi apagado.\n\n%3")
-                              : QString::fromUtf8("%1, mas não foi possível apagar %2.\n\n%3");
+    const QString texto = apagado ? QString::fromUtf8("%1 e %2 foi apagado, mas a empresa ainda não registou a remoção; "
+                                                      "fica registada quando a empresa for aberta de novo.\n\n%3")
+                          : falha.porConfirmar() ? QString::fromUtf8("%1; ainda não se sabe se %2 foi apagado.\n\n%3")
+                                                 : QString::fromUtf8("%1, mas não foi possível apagar %2.\n\n%3");
     return texto.arg(cancelado, movimento, ModBD::textoFalhaBD(falha));
 }
 

@@ -103,8 +103,10 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
 // found by its linked number or by its identity (a movement an interrupted write already made
 // is updated, never made twice), written or removed in one treasury transaction, and then the
 // header's dorsacab set and the pending write cleared in one company transaction (the change
-// counter stays: the document was not changed). For a cancelled header the write is always the
-// removal, and its dorsacab is left as it stands. Answers the number now linked, nothing when
+// counter stays: the document was not changed). For a cancelled header, or one deleted since, the
+// write is always the removal, and its dorsacab is left as it stands; a removal is named in the
+// treasury under the write's identity, so that completed again it never removes the movement
+// that has since taken the number. Answers the number now linked, nothing when
 // no write was pending; on a failure the write stays pending.
 ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                                               const QVariant& chave);
@@ -115,7 +117,9 @@ struct TesourariaPendente {
     QString sTipo;     // the document type's name
     QString sNumero;
     qint64 numMov = 0;      // the movement linked (0: none)
-    bool bRemocao = false;  // the write removes the movement (the document was cancelled)
+    bool bRemocao = false;  // the write removes the movement
+    bool bAnulado = false;  // the document is cancelled (or deleted since)
+    bool bApagado = false;  // the removal is done in the treasury, its end in the company is not
     // Why it is still pending; porConfirmar() when its commit is in doubt (it may well be done).
     Resultado falha;
 };
@@ -124,9 +128,10 @@ struct TesourariaPendente {
 // are still pending (all of them when the treasury connection is not open).
 ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase empresa, QSqlDatabase tesouraria);
 
-// The warning of documents whose treasury movement is still pending: those still to be written,
-// together, and each whose write's commit is in doubt in a paragraph of its own, never said to be
-// still to be written.
+// The warning of documents whose treasury movement is still pending: those still to be written
+// together, the cancelled ones whose movement is still to be removed together, and each whose
+// write's commit is in doubt, or whose removal only the company has not recorded, in a paragraph
+// of its own, never said to be still to be done.
 QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 
 // The removal of a cancelled document's treasury movement, as a pending write, so that one
@@ -142,6 +147,13 @@ Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tes
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
                                   const QString& cancelado);
 
+// A cancelled document counting again, in the open company transaction that marks it. A removal
+// of its movement still pending and not carried out is dropped, the header linked to the movement
+// again; one carried out, or still to be carried out without the treasury at hand, leaves the
+// header without a number, as does an ended removal (the movement gone, or its number taken by a
+// removal since): the document gets a new movement when saved again, never writing over another's.
+Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
+
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
 qint64 numeroTesouraria(const QVariant& dorsacab);
 
@@ -152,6 +164,7 @@ QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha,
 // The warning of a document cancelled whose treasury movement numMov's removal failed (falha):
 // not removed, or, its commit in doubt, not known yet. cancelado says what became of the document
 // ("O documento foi anulado", "O recibo foi anulado"); numMov 0 names no number.
-QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha);
+// apagado: the movement is removed, and only the company's record of it failed.
+QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha, bool apagado = false);
 
 } // namespace Movimentos
