@@ -45,6 +45,17 @@ ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, c
     return lista;
 }
 
+// The editor's save with the treasury linked, for the key form given.
+Movimentos::ContextoGravacao contextoComTesouraria(bool guid)
+{
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.bTesouraria = true;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return c;
+}
+
 // An invoice paid into account 20 (category 1), saved in the editor with the treasury linked:
 // its movement is left pending for the editor to complete.
 Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db, bool guid, Movimentos::DocumentoMovimento& d)
@@ -53,13 +64,50 @@ Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db
     testegravacao::preparaFactura(d);
     d.cabecalho.iConta = 20;
     d.cabecalho.iCategoria = 1;
-    Movimentos::ContextoGravacao c;
-    c.iCodUtil = 1;
-    c.bChavesGuid = guid;
-    c.bTesouraria = true;
-    c.pergunta = [](const Prompt::Mensagem&) { return true; };
-    return Movimentos::gravaMovimento(db, d, c);
+    return Movimentos::gravaMovimento(db, d, contextoComTesouraria(guid));
 }
+
+// A company on the MariaDB server, of the key form given, with the treasury's database beside
+// it; the relay that loses the answer of a commit, once armed on one of the two.
+struct ComTesouraria {
+    explicit ComTesouraria(bool guid, std::source_location onde = std::source_location::current())
+        : empresa(QStringLiteral("mariadb"), guid, 1, onde)
+        , guid(guid)
+    {
+        if (!empresa.aberta())
+            return;
+        db = empresa.bd();
+        tes = testerec::criaTesouraria(empresa.instalacao());
+    }
+
+    bool aberta() const { return empresa.aberta() && tes.isOpen(); }
+
+    // The invoice of gravaFacturaComTesouraria saved; a refusal is answered as a failure.
+    Resultado gravaFactura(Movimentos::DocumentoMovimento& d)
+    {
+        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
+        if (g && !g.recusado())
+            return {};
+        return Resultado::falha(g.texto());
+    }
+
+    // The connection given (db or tes) through the relay, which loses the answer of its next
+    // statement; false when it could not be opened through it.
+    bool perdeResposta(QSqlDatabase& cortada)
+    {
+        proxy.emplace(cortada.hostName(), testecorte::porta(cortada));
+        if (!testsupport::passaPeloProxy(cortada, *proxy))
+            return false;
+        proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        return true;
+    }
+
+    testsupport::EmpresaTeste empresa;
+    const bool guid;
+    QSqlDatabase db;
+    QSqlDatabase tes;
+    std::optional<testsupport::ProxyTcp> proxy;
+};
 
 // The treasury's movements, as another desk counts them.
 QString contaMovimentos(const QSqlDatabase& tes)
@@ -537,26 +585,19 @@ private slots:
         QFETCH(bool, ligacao);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        QVERIFY(tes.isOpen());
+        ComTesouraria f(guid);
+        QVERIFY(f.aberta());
         // An invoice paid into an account, saved in the editor: its movement is left pending.
         Movimentos::DocumentoMovimento d;
-        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
-        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        OVINTRA_VERIFICA(f.gravaFactura(d));
+        QCOMPARE(testsupport::conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_pendentes"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        QSqlDatabase& cortada = ligacao ? db : tes;
-        testsupport::ProxyTcp proxy(cortada.hostName(), testecorte::porta(cortada));
-        QVERIFY(testsupport::passaPeloProxy(cortada, proxy));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        QVERIFY(f.perdeResposta(ligacao ? f.db : f.tes));
         // The company's opening, as the main window completes and tells them.
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        QVERIFY(proxy.perdidas() == 1);
-        const QString movs = contaMovimentos(tes);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(f.db, f.tes);
+        QVERIFY(f.proxy->perdidas() == 1);
+        const QString movs = contaMovimentos(f.tes);
         QCOMPARE(testsupport::conta(outra.bd(), movs), 1);
         const QString dito = !pendentes ? pendentes.mensagem
                              : pendentes->isEmpty() ? QString()
@@ -585,48 +626,37 @@ private slots:
         QFETCH(bool, anulado);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        QVERIFY(tes.isOpen());
+        ComTesouraria f(guid);
+        QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento d;
-        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
-        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        OVINTRA_VERIFICA(f.gravaFactura(d));
         if (anulado) {
             // The movement made, its link refused by the company: the save stays pending.
-            testsupport::executa(db, QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
-                                                    "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
-                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
-            QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
-            testsupport::executa(db, QStringLiteral("DROP TRIGGER morre"));
-            testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                         .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+            testsupport::executa(f.db, QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                      "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+            QVERIFY(!Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave));
+            testsupport::executa(f.db, QStringLiteral("DROP TRIGGER morre"));
+            testsupport::executa(f.db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                           .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                                  {d.vChave});
         } else {
-            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave));
             // Saved again with no account, the editor holding the movement's number; the
             // editor's completion never ran.
-            d.vDorsa = testsupport::valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+            d.vDorsa = testsupport::valor(f.db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
                                           {d.vChave});
             QVERIFY(Movimentos::numeroTesouraria(d.vDorsa) > 0);
             d.cabecalho.iConta = 0;
-            Movimentos::ContextoGravacao c;
-            c.iCodUtil = 1;
-            c.bChavesGuid = guid;
-            c.bTesouraria = true;
-            c.pergunta = [](const Prompt::Mensagem&) { return true; };
-            const Movimentos::ResultadoGravacaoMovimento outra = Movimentos::gravaMovimento(db, d, c);
+            const Movimentos::ResultadoGravacaoMovimento outra = Movimentos::gravaMovimento(f.db, d, contextoComTesouraria(guid));
             QVERIFY2(outra && !outra.recusado(), qPrintable(outra.texto()));
         }
-        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
-        QCOMPARE(testsupport::conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        QCOMPARE(testsupport::conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(testsupport::conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
 
-        testsupport::ProxyTcp proxy(tes.hostName(), testecorte::porta(tes));
-        QVERIFY(testsupport::passaPeloProxy(tes, proxy));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        QVERIFY(proxy.perdidas() == 1);
+        QVERIFY(f.perdeResposta(f.tes));
+        const auto pendentes = Movimentos::completaTesourariasPendentes(f.db, f.tes);
+        QVERIFY(f.proxy->perdidas() == 1);
         OVINTRA_VERIFICA(pendentes);
         QCOMPARE(pendentes->size(), 1);
         const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
@@ -660,16 +690,13 @@ private slots:
         QFETCH(bool, naAnulacao);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        QVERIFY(tes.isOpen());
+        ComTesouraria f(guid);
+        QVERIFY(f.aberta());
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulada"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
-        const QString movs = contaMovimentos(tes);
+        const QString movs = contaMovimentos(f.tes);
         // The relay on the database whose COMMIT is lost, armed just before that write.
-        QSqlDatabase& cortada = naAnulacao ? db : tes;
+        QSqlDatabase& cortada = naAnulacao ? f.db : f.tes;
         testsupport::ProxyTcp proxy(cortada.hostName(), testecorte::porta(cortada));
         QVERIFY(testsupport::passaPeloProxy(cortada, proxy));
         const auto perde = [&](bool agora) {
@@ -680,29 +707,29 @@ private slots:
         QStringList dito;
         bool contada = false;   // the cancellation told stored
         if (recibo) {
-            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
+            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(f.db, guid);
             QVERIFY(daFactura);
             Recibos::ReciboAGravar& r = *daFactura;
             perde(!naAnulacao);
-            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
             OVINTRA_VERIFICA(g);
             dito << g.sAvisoTesouraria;
             chave = r.vChave;
             perde(naAnulacao);
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(f.db, f.tes, testerec::eliminacaoDe(r), [] { return true; });
             dito << (e.ok ? e.sAvisoTesouraria : e.texto());
             contada = e.ok;
         } else {
             Movimentos::DocumentoMovimento d;
-            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
-            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            OVINTRA_VERIFICA(f.gravaFactura(d));
             // The editor completes the pending write after the save.
             perde(!naAnulacao);
-            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave);
             dito << (n ? QString() : Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, n));
             chave = d.vChave;
             perde(naAnulacao);
-            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, tes, testegravacao::anulacaoDe(d), [] { return true; });
+            const Movimentos::ResultadoAnulacao a =
+                Movimentos::anulaMovimento(f.db, f.tes, testegravacao::anulacaoDe(d), [] { return true; });
             dito << (a.ok ? a.sAvisoTesouraria : a.texto());
             contada = a.ok;
         }
@@ -713,7 +740,7 @@ private slots:
         QVERIFY(Regras::anulado(
             testsupport::valor(outra.bd(), QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
         // The company opened again, both databases within reach.
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(f.db, f.tes);
         if (!pendentes)
             dito << pendentes.mensagem;
         else if (!pendentes->isEmpty())

@@ -33,26 +33,199 @@ Movimentos::ContextoGravacao contexto()
     return c;
 }
 
-// A sale to customer 1 paid into account 20 ("Conta ordem"), category 1, sub-category 5,
-// cheque 998877, saved through the editor's save.
-void gravaVenda(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
-{
-    preparaFactura(d);
-    d.cabecalho.iBanco = 2;
-    d.cabecalho.iConta = 20;
-    d.cabecalho.iCategoria = 1;
-    d.cabecalho.iSubCategoria = 5;
-    d.cabecalho.sNumCheque = QStringLiteral("998877");
-    d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
-    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
-    if (!r)
-        QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
-}
-
 QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
 {
     return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
 }
+
+// A table of cases: the columns "tipo" and coluna and, with chaves, "guid"; a row per kind, per
+// case (its value and name, in the order given) and, with chaves, per key form (number keys,
+// GUID keys), named "kind/case[/key form]".
+void linhasCasos(const char* coluna, std::initializer_list<std::pair<bool, const char*>> casos, bool chaves)
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>(coluna);
+    if (chaves)
+        QTest::addColumn<bool>("guid");
+    for (const QString& t : testsupport::tiposBD())
+        for (const auto& [caso, nome] : casos) {
+            const QString linha = t + QLatin1Char('/') + QString::fromUtf8(nome);
+            if (!chaves) {
+                QTest::newRow(qPrintable(linha)) << t << caso;
+                continue;
+            }
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(linha + QLatin1Char('/') + (guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
+                    << t << caso << guid;
+        }
+}
+
+// A company of the kind and key form given with the treasury's database beside it, and the
+// editor's save with the treasury linked for those keys: what each test below starts from.
+struct ComTesouraria {
+    explicit ComTesouraria(const QString& tipo, bool guid = false, std::source_location onde = std::source_location::current())
+        : empresa(tipo, guid, 1, onde)
+        , sqlite(tipo == QLatin1String("sqlite"))
+    {
+        if (!empresa.aberta())
+            return;
+        db = empresa.bd();
+        tes = testerec::criaTesouraria(empresa.instalacao());
+        c.bChavesGuid = guid;
+        c.bTesouraria = true;
+    }
+
+    bool aberta() const { return empresa.aberta(); }
+
+    // A sale to customer 1 paid into account 20 ("Conta ordem"), category 1, sub-category 5,
+    // cheque 998877, saved through the editor's save without the treasury.
+    void venda(Movimentos::DocumentoMovimento& d) const
+    {
+        defineCliente(db);
+        preparaFactura(d);
+        d.cabecalho.iBanco = 2;
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+        d.cabecalho.iSubCategoria = 5;
+        d.cabecalho.sNumCheque = QStringLiteral("998877");
+        d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
+        const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
+        if (!r)
+            QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
+    }
+
+    // Customer cod's invoice (number 201000000cod) paid into account 20 ("Conta ordem"),
+    // category 1, as the editor holds it before its save.
+    void factura(Movimentos::DocumentoMovimento& d, int cod = 1) const
+    {
+        defineCliente(db, cod);
+        preparaFactura(d, tresLinhas(), cod);
+        d.cabecalho.sNumero = QStringLiteral("201000000%1").arg(cod);
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+    }
+
+    // Saved in the editor: its treasury write left pending for the editor to complete. A refusal
+    // is answered as a failure.
+    Resultado grava(Movimentos::DocumentoMovimento& d) const
+    {
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+        if (g && !g.recusado())
+            return {};
+        return Resultado::falha(g.texto());
+    }
+
+    // Saved, and its pending write completed after the save, as the editor does: the movement's
+    // number the completion answers.
+    ResultadoDe<std::optional<qint64>> gravaECompleta(Movimentos::DocumentoMovimento& d) const
+    {
+        const Resultado g = grava(d);
+        if (!g)
+            return g;
+        return Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+    }
+
+    // The invoice saved, or saved and completed, as above.
+    Resultado gravaFactura(Movimentos::DocumentoMovimento& d) const
+    {
+        factura(d);
+        return grava(d);
+    }
+    ResultadoDe<std::optional<qint64>> gravaFacturaECompleta(Movimentos::DocumentoMovimento& d) const
+    {
+        factura(d);
+        return gravaECompleta(d);
+    }
+
+    // Customer 2's invoice (number 2010000002, with the remark given) saved and completed: the
+    // number of the movement written for it; a failure when none was.
+    ResultadoDe<qint64> gravaOutraFactura(Movimentos::DocumentoMovimento& d, const QString& obs = {}) const
+    {
+        factura(d, 2);
+        d.cabecalho.sObs = obs;
+        const ResultadoDe<std::optional<qint64>> n = gravaECompleta(d);
+        if (!n)
+            return Resultado(n);
+        if (!*n)
+            return Resultado::falha(QStringLiteral("no movement written for ") + d.cabecalho.sNumero);
+        return **n;
+    }
+
+    // Customer 1's invoice and a receipt of it paid into the treasury, in r as its window holds
+    // it before the save; a failure when the invoice could not be stored.
+    Resultado recibo(Recibos::ReciboAGravar& r) const
+    {
+        const std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, c.bChavesGuid);
+        if (!daFactura)
+            return Resultado::falha(QStringLiteral("the receipt's invoice was not stored"));
+        r = *daFactura;
+        return {};
+    }
+
+    // The number of the movement the document's header links to (0: none).
+    qint64 numero(const Movimentos::DocumentoMovimento& d) const
+    {
+        return Movimentos::numeroTesouraria(dorsacab(db, d.vChave));
+    }
+
+    // Cancelled in the editor, with the treasury or, given none, without it.
+    Movimentos::ResultadoAnulacao anula(const Movimentos::DocumentoMovimento& d, std::optional<QSqlDatabase> outra = {}) const
+    {
+        return Movimentos::anulaMovimento(db, outra.value_or(tes), anulacaoDe(d), [] { return true; });
+    }
+
+    // The receipt cancelled in its window, with the treasury or, given none, without it.
+    Recibos::ResultadoEliminacao eliminaRecibo(const Recibos::ReciboAGravar& r, std::optional<QSqlDatabase> outra = {}) const
+    {
+        return Recibos::eliminaRecibo(db, outra.value_or(tes), testerec::eliminacaoDe(r), [] { return true; });
+    }
+
+    // A trigger "morre" on b that refuses every row of the statement given ("INSERT ON movs"),
+    // as a database that stops at that write; the test drops it.
+    Resultado recusa(QSqlDatabase b, const QString& instrucao) const
+    {
+        const QString sql = sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE %1 BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                   : QStringLiteral("CREATE TRIGGER morre BEFORE %1 FOR EACH ROW "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'");
+        return testsupport::consulta(b, sql.arg(instrucao));
+    }
+
+    // The same on the company, for a header linked to another movement (its dorsacab changed).
+    Resultado recusaLigacao() const
+    {
+        return testsupport::consulta(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                                 "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
+                                                                 "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                                : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                                 "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+    }
+
+    // The treasury write of a save refused where it stops: its movement's, or, with the movement
+    // stored, the header's link to it.
+    Resultado recusaEscrita(bool movimentoFeito) const
+    {
+        return movimentoFeito ? recusaLigacao() : recusa(tes, QStringLiteral("INSERT ON movs"));
+    }
+
+    // The company opened again with the treasury: every pending write completed, none left to
+    // tell (what is left is answered as the failure).
+    Resultado abreSemPendentes() const
+    {
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        if (!pendentes)
+            return pendentes;
+        if (!pendentes->isEmpty())
+            return Resultado::falha(Movimentos::textoTesourariasPendentes(*pendentes));
+        return {};
+    }
+
+    testsupport::EmpresaTeste empresa;
+    const bool sqlite;
+    QSqlDatabase db;
+    QSqlDatabase tes;
+    Movimentos::ContextoGravacao c = contexto();
+};
 
 } // namespace
 
@@ -77,23 +250,20 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(int, maior);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
         if (maior > 0)
-            OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, Valor) VALUES (?, 10, 1)"), {maior});
-        defineCliente(db);
+            OVINTRA_EXECUTA(f.tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, Valor) VALUES (?, 10, 1)"), {maior});
         Movimentos::DocumentoMovimento d;
-        gravaVenda(db, d);
-        QVERIFY(dorsacab(db, d.vChave).isNull());
+        f.venda(d);
+        QVERIFY(dorsacab(f.db, d.vChave).isNull());
 
-        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n);
         const qint64 numero = maior + 1;
         QCOMPARE(*n, numero);
-        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), numero);
-        auto m = testsupport::consulta(tes,
+        QCOMPARE(dorsacab(f.db, d.vChave).toLongLong(), numero);
+        auto m = testsupport::consulta(f.tes,
                                        QStringLiteral("SELECT Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, DataS, Valor, "
                                                       "Tipo, Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, BanDes "
                                                       "FROM movs WHERE NumMov = ?"),
@@ -120,41 +290,41 @@ private slots:
 
         // Reconciled in the treasury, then the document is saved again with one line less, into
         // another account and without a sub-category.
-        OVINTRA_EXECUTA(tes, QStringLiteral("UPDATE movs SET Situa = 1 WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(f.tes, QStringLiteral("UPDATE movs SET Situa = 1 WHERE NumMov = ?"), {numero});
         d.vDorsa = *n;
         auto linhas = tresLinhas();
         linhas.erase(linhas.begin() + 2);
         d.linhas().defineLinhas(std::move(linhas));
         d.cabecalho.iConta = 10;
         d.cabecalho.iSubCategoria = 0;
-        OVINTRA_VERIFICA(Movimentos::gravaMovimento(db, d, contexto()));
-        const ResultadoDe<qint64> n2 = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_VERIFICA(Movimentos::gravaMovimento(f.db, d, contexto()));
+        const ResultadoDe<qint64> n2 = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n2);
         QCOMPARE(*n2, numero);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), maior > 0 ? 2 : 1);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Conta FROM movs WHERE NumMov = ?"), {numero}).toInt(), 10);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT SubCateg FROM movs WHERE NumMov = ?"), {numero}).toInt(), 0);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Situa FROM movs WHERE NumMov = ?"), {numero}).toInt(), 1);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = ?"), {numero}).toDouble(), 31.37);
-        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), numero);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), maior > 0 ? 2 : 1);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Conta FROM movs WHERE NumMov = ?"), {numero}).toInt(), 10);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT SubCateg FROM movs WHERE NumMov = ?"), {numero}).toInt(), 0);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Situa FROM movs WHERE NumMov = ?"), {numero}).toInt(), 1);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = ?"), {numero}).toDouble(), 31.37);
+        QCOMPARE(dorsacab(f.db, d.vChave).toLongLong(), numero);
 
         // No account any more: the movement goes and the header forgets it.
         d.cabecalho.iConta = 0;
-        const ResultadoDe<qint64> n3 = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        const ResultadoDe<qint64> n3 = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n3);
         QCOMPARE(*n3, 0LL);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 0);
-        QCOMPARE(dorsacab(db, d.vChave).toInt(), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 0);
+        QCOMPARE(dorsacab(f.db, d.vChave).toInt(), 0);
 
         // Saved again without an account: nothing to do. With one: a new number.
         d.vDorsa = 0;
-        OVINTRA_VERIFICA(Movimentos::gravaTesourariaDocumento(db, tes, d));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), maior > 0 ? 1 : 0);
+        OVINTRA_VERIFICA(Movimentos::gravaTesourariaDocumento(f.db, f.tes, d));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), maior > 0 ? 1 : 0);
         d.cabecalho.iConta = 20;
-        const ResultadoDe<qint64> n4 = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        const ResultadoDe<qint64> n4 = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n4);
         QCOMPARE(*n4, maior + 1LL);
-        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), *n4);
+        QCOMPARE(dorsacab(f.db, d.vChave).toLongLong(), *n4);
     }
 
     // A new document saved without an account: no treasury statement runs and dorsacab is not
@@ -164,19 +334,16 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TABLE movs"));
-        defineCliente(db);
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
+        OVINTRA_EXECUTA(f.tes, QStringLiteral("DROP TABLE movs"));
         Movimentos::DocumentoMovimento d;
-        gravaVenda(db, d);
+        f.venda(d);
         d.cabecalho.iConta = 0;
-        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n);
         QCOMPARE(*n, 0LL);
-        QVERIFY(dorsacab(db, d.vChave).isNull());
+        QVERIFY(dorsacab(f.db, d.vChave).isNull());
     }
 
     // A document linked to a movement that has gone from the treasury: written again under its
@@ -186,19 +353,16 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        defineCliente(db);
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento d;
-        gravaVenda(db, d);
+        f.venda(d);
         d.vDorsa = 58;
-        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n);
         QCOMPARE(*n, 58LL);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = 58")).toDouble(), kTotal);
-        QCOMPARE(dorsacab(db, d.vChave).toInt(), 58);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = 58")).toDouble(), kTotal);
+        QCOMPARE(dorsacab(f.db, d.vChave).toInt(), 58);
     }
 
     // The movement's type: 2 for a sale, 3 for every other kind; no account, no movement.
@@ -251,74 +415,62 @@ private slots:
         QFETCH(bool, movimentoFeito);
         QFETCH(bool, aoAbrir);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, Valor) VALUES (7, 10, 1)"));
-        defineCliente(db);
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
+        OVINTRA_EXECUTA(f.tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, Valor) VALUES (7, 10, 1)"));
 
         Movimentos::DocumentoMovimento d;
-        preparaFactura(d);
-        d.cabecalho.iConta = 20;
-        d.cabecalho.iCategoria = 1;
-        Movimentos::ContextoGravacao c = contexto();
-        c.bTesouraria = true;
-        const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
-        QVERIFY2(r && !r.recusado(), qPrintable(r.texto()));
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
-        const qint64 alteracoes = valor(db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+        OVINTRA_VERIFICA(f.gravaFactura(d));
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        const qint64 alteracoes = valor(f.db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
                                         {d.vChave}).toLongLong();
 
         if (movimentoFeito) {
-            const bool sqlite = tipo == QLatin1String("sqlite");
-            OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
-                                                        "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                       : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
-                                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
-            const ResultadoDe<std::optional<qint64>> cortado = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            OVINTRA_EXECUTA(f.db, f.sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                          "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                         : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+            const ResultadoDe<std::optional<qint64>> cortado = Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave);
             QVERIFY(!cortado);
-            OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
-            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = 8")), 1);
+            OVINTRA_EXECUTA(f.db, QStringLiteral("DROP TRIGGER morre"));
+            QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = 8")), 1);
         }
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
-        QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, d.vChave)) == 0);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QVERIFY(f.numero(d) == 0);
 
         if (aoAbrir) {
             // The treasury closed at first: the write stays pending and is told; then completed.
-            const auto fechada = Movimentos::completaTesourariasPendentes(db, QSqlDatabase());
+            const auto fechada = Movimentos::completaTesourariasPendentes(f.db, QSqlDatabase());
             OVINTRA_VERIFICA(fechada);
             QCOMPARE(fechada->size(), 1);
             QCOMPARE(fechada->first().sNumero, d.cabecalho.sNumero);
             QVERIFY(Movimentos::textoTesourariasPendentes(*fechada).contains(d.cabecalho.sNumero));
-            const auto aberta = Movimentos::completaTesourariasPendentes(db, tes);
+            const auto aberta = Movimentos::completaTesourariasPendentes(f.db, f.tes);
             OVINTRA_VERIFICA(aberta);
             QVERIFY(aberta->isEmpty());
         } else {
             // The document as loaded before the link (none), saved again with another account.
             d.cabecalho.iConta = 10;
             d.vDorsa = QVariant();
-            const Movimentos::ResultadoGravacaoMovimento r2 = Movimentos::gravaMovimento(db, d, c);
-            QVERIFY2(r2 && !r2.recusado(), qPrintable(r2.texto()));
-            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+            const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(d);
             OVINTRA_VERIFICA(n);
             QCOMPARE(n->value_or(-1), 8LL);
         }
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov <> 7")), 1);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Conta FROM movs WHERE NumMov = 8")).toInt(), aoAbrir ? 20 : 10);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = 8")).toDouble(), kTotal);
-        QCOMPARE(dorsacab(db, d.vChave).toLongLong(), 8LL);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov <> 7")), 1);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Conta FROM movs WHERE NumMov = 8")).toInt(), aoAbrir ? 20 : 10);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = 8")).toDouble(), kTotal);
+        QCOMPARE(dorsacab(f.db, d.vChave).toLongLong(), 8LL);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
         // The link is no change of the document: the window's next save is not refused.
         if (aoAbrir)
-            QCOMPARE(valor(db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave})
+            QCOMPARE(valor(f.db, QStringLiteral("SELECT ALTERACOES_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave})
                          .toLongLong(),
                      alteracoes);
         // Completed again: nothing pending, nothing written.
-        const ResultadoDe<std::optional<qint64>> outra = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+        const ResultadoDe<std::optional<qint64>> outra = Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave);
         OVINTRA_VERIFICA(outra);
         QVERIFY(!outra->has_value());
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
     }
 
     // A receipt, or an invoice saved in the editor, whose treasury write is still pending (the
@@ -353,181 +505,113 @@ private slots:
         QFETCH(bool, movimentoFeito);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        const bool sqlite = tipo == QLatin1String("sqlite");
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
         // The write that refuses, armed just before it: the movement's, or the link's once the
         // movement is stored.
-        QSqlDatabase recusa = movimentoFeito ? db : tes;
-        const auto arma = [&] {
-            if (!movimentoFeito)
-                OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs "
-                                                             "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                            : QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs FOR EACH ROW "
-                                                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
-            else
-                OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
-                                                            "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
-                                                            "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                           : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
-                                                            "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
-                                                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
-        };
+        QSqlDatabase recusa = movimentoFeito ? f.db : f.tes;
         QVariant chave;
         Recibos::ReciboAGravar r;
         Movimentos::DocumentoMovimento d;
         if (recibo) {
-            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
-            QVERIFY(daFactura);
-            r = *daFactura;
-            arma();
-            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(f.recibo(r));
+            OVINTRA_VERIFICA(f.recusaEscrita(movimentoFeito));
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
             OVINTRA_VERIFICA(g);
             QVERIFY(!g.sAvisoTesouraria.isEmpty());
             chave = r.vChave;
         } else {
-            defineCliente(db);
-            preparaFactura(d);
-            d.cabecalho.iConta = 20;
-            d.cabecalho.iCategoria = 1;
-            Movimentos::ContextoGravacao c = contexto();
-            c.bChavesGuid = guid;
-            c.bTesouraria = true;
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
-            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-            arma();
-            QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+            OVINTRA_VERIFICA(f.gravaFactura(d));
+            OVINTRA_VERIFICA(f.recusaEscrita(movimentoFeito));
+            QVERIFY(!Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave));
             chave = d.vChave;
         }
         OVINTRA_EXECUTA(recusa, QStringLiteral("DROP TRIGGER morre"));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
-        QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, chave)) == 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QVERIFY(Movimentos::numeroTesouraria(dorsacab(f.db, chave)) == 0);
 
         // Cancelled with the treasury closed.
         if (versaoAnterior) {
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                    .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+            OVINTRA_EXECUTA(f.db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                      .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                             {chave});
         } else if (recibo) {
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, QSqlDatabase(), testerec::eliminacaoDe(r), [] { return true; });
+            const Recibos::ResultadoEliminacao e = f.eliminaRecibo(r, QSqlDatabase());
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bEliminado);
         } else {
-            const Movimentos::ResultadoAnulacao a = Movimentos::anulaMovimento(db, QSqlDatabase(), anulacaoDe(d), [] { return true; });
+            const Movimentos::ResultadoAnulacao a = f.anula(d, QSqlDatabase());
             OVINTRA_VERIFICA(a);
             QVERIFY(a.bAnulado);
         }
 
         // The company opened again with the treasury.
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        OVINTRA_VERIFICA(pendentes);
-        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
-        QCOMPARE(dorsacab(db, chave).toLongLong(), 0LL);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(dorsacab(f.db, chave).toLongLong(), 0LL);
     }
 
     // A cancellation whose treasury removal is committed while the company's end of it is not
     // (the pending removal stays, still naming the movement's number), then another invoice
     // paid into the treasury, which takes the freed number: opening the company again must not
     // remove the new invoice's movement, and nothing stays pending.
-    void remocaoPendenteNaoApagaOutro_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("recibo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool recibo : {false, true})
-                for (const bool guid : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
-                                                 .arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"),
-                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
-                        << t << recibo << guid;
-    }
+    void remocaoPendenteNaoApagaOutro_data() { linhasCasos("recibo", {{false, "documento"}, {true, "recibo"}}, true); }
     void remocaoPendenteNaoApagaOutro()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, recibo);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        const bool sqlite = tipo == QLatin1String("sqlite");
-        Movimentos::ContextoGravacao c = contexto();
-        c.bChavesGuid = guid;
-        c.bTesouraria = true;
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
 
         Recibos::ReciboAGravar r;
         Movimentos::DocumentoMovimento a;
         if (recibo) {
-            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, guid);
-            QVERIFY(daFactura);
-            r = *daFactura;
-            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(f.recibo(r));
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
             OVINTRA_VERIFICA(g);
             QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
         } else {
-            defineCliente(db);
-            preparaFactura(a);
-            a.cabecalho.iConta = 20;
-            a.cabecalho.iCategoria = 1;
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, c);
-            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+            OVINTRA_VERIFICA(f.gravaFacturaECompleta(a));
         }
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
-        const qint64 numero = conta(tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        const qint64 numero = conta(f.tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"));
 
         // The company refuses the end of the pending removal once the treasury has removed it.
-        OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON tesourariapend "
-                                                    "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                   : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON tesourariapend FOR EACH ROW "
-                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        OVINTRA_VERIFICA(f.recusa(f.db, QStringLiteral("DELETE ON tesourariapend")));
         QString aviso;
         if (recibo) {
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            const Recibos::ResultadoEliminacao e = f.eliminaRecibo(r);
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bEliminado);
             aviso = e.sAvisoTesouraria;
         } else {
-            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            const Movimentos::ResultadoAnulacao e = f.anula(a);
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bAnulado);
             aviso = e.sAvisoTesouraria;
         }
-        OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+        OVINTRA_EXECUTA(f.db, QStringLiteral("DROP TRIGGER morre"));
         QVERIFY(!aviso.isEmpty());
         // The movement is gone, and never said to be still there.
         QVERIFY2(!aviso.contains(QString::fromUtf8("não foi possível apagar")), qPrintable(aviso));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
         // Another customer's invoice paid into the treasury takes the number freed.
-        defineCliente(db, 2);
         Movimentos::DocumentoMovimento b;
-        preparaFactura(b, tresLinhas(), 2);
-        b.cabecalho.sNumero = QStringLiteral("2010000002");
-        b.cabecalho.iConta = 20;
-        b.cabecalho.iCategoria = 1;
-        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, b, c);
-        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        const ResultadoDe<qint64> nb = f.gravaOutraFactura(b);
         OVINTRA_VERIFICA(nb);
-        QVERIFY(*nb);
-        QCOMPARE(**nb, numero);
+        QCOMPARE(*nb, numero);
 
         // The company opened again: the other invoice keeps its movement.
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        OVINTRA_VERIFICA(pendentes);
-        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
-        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(f.numero(b), numero);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
     }
 
     // A receipt, or an invoice saved in the editor, with its movement, cancelled while the
@@ -535,69 +619,46 @@ private slots:
     // refusing: the opening tells that the document was cancelled and its movement not removed
     // yet, never that its movement is still to be written or will be written when the document
     // is saved again.
-    void remocaoRecusadaNaAbertura_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("recibo");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool recibo : {false, true})
-                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t, recibo ? QStringLiteral("recibo") : QStringLiteral("documento"))))
-                    << t << recibo;
-    }
+    void remocaoRecusadaNaAbertura_data() { linhasCasos("recibo", {{false, "documento"}, {true, "recibo"}}, false); }
     void remocaoRecusadaNaAbertura()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, recibo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        Movimentos::ContextoGravacao c = contexto();
-        c.bTesouraria = true;
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
         Recibos::ReciboAGravar r;
         Movimentos::DocumentoMovimento a;
         if (recibo) {
-            std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, false);
-            QVERIFY(daFactura);
-            r = *daFactura;
-            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            OVINTRA_VERIFICA(f.recibo(r));
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
             OVINTRA_VERIFICA(g);
         } else {
-            defineCliente(db);
-            preparaFactura(a);
-            a.cabecalho.iConta = 20;
-            a.cabecalho.iCategoria = 1;
-            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, c);
-            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-            OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+            OVINTRA_VERIFICA(f.gravaFacturaECompleta(a));
         }
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
-        OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
-                                 ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                 : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
-                                                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        OVINTRA_VERIFICA(f.recusa(f.tes, QStringLiteral("DELETE ON movs")));
         if (recibo) {
-            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+            const Recibos::ResultadoEliminacao e = f.eliminaRecibo(r);
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bEliminado);
             QVERIFY(!e.sAvisoTesouraria.isEmpty());
         } else {
-            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            const Movimentos::ResultadoAnulacao e = f.anula(a);
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bAnulado);
             QVERIFY(!e.sAvisoTesouraria.isEmpty());
         }
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(f.db, f.tes);
         OVINTRA_VERIFICA(pendentes);
         QCOMPARE(pendentes->size(), 1);
         const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
         QVERIFY2(dito.contains(QStringLiteral("anulado")), qPrintable(dito));
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
         QVERIFY2(!dito.contains(QString::fromUtf8("gravado outra vez")), qPrintable(dito));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
     }
 
     // An invoice with its movement, cancelled (its movement removed, the header keeping its
@@ -610,48 +671,29 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        Movimentos::ContextoGravacao c = contexto();
-        c.bChavesGuid = guid;
-        c.bTesouraria = true;
-        defineCliente(db);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento a;
-        preparaFactura(a);
-        a.cabecalho.iConta = 20;
-        a.cabecalho.iCategoria = 1;
-        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
-        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
-        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
-        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        OVINTRA_VERIFICA(f.gravaFacturaECompleta(a));
+        const qint64 numero = f.numero(a);
         QVERIFY(numero > 0);
-        const Movimentos::ResultadoAnulacao primeira = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        const Movimentos::ResultadoAnulacao primeira = f.anula(a);
         OVINTRA_VERIFICA(primeira);
         QVERIFY(primeira.bAnulado);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
 
-        defineCliente(db, 2);
         Movimentos::DocumentoMovimento b;
-        preparaFactura(b, tresLinhas(), 2);
-        b.cabecalho.sNumero = QStringLiteral("2010000002");
-        b.cabecalho.iConta = 20;
-        b.cabecalho.iCategoria = 1;
-        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, c);
-        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
-        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        const ResultadoDe<qint64> nb = f.gravaOutraFactura(b);
         OVINTRA_VERIFICA(nb);
-        QVERIFY(*nb);
-        QCOMPARE(**nb, numero);
+        QCOMPARE(*nb, numero);
 
         // Cancelled again: refused, or done, never at the other invoice's cost.
-        const Movimentos::ResultadoAnulacao segunda = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        const Movimentos::ResultadoAnulacao segunda = f.anula(a);
         QVERIFY2(segunda.recusado(), qPrintable(segunda.texto()));
         QCOMPARE(segunda.texto(), Movimentos::textoDocumentoAnulado());
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
-        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(f.numero(b), numero);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
     }
 
     // An invoice whose treasury write an older version left pending, cancelled by that version
@@ -660,17 +702,7 @@ private slots:
     // is gone, leaves none of the interrupted write, and nothing stays pending.
     void eliminadoDefinitivamenteComTesourariaPendente_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("movimentoFeito");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool feito : {false, true})
-                for (const bool guid : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
-                                                 .arg(t, feito ? QStringLiteral("depois da tesouraria")
-                                                               : QStringLiteral("antes da tesouraria"),
-                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
-                        << t << feito << guid;
+        linhasCasos("movimentoFeito", {{false, "antes da tesouraria"}, {true, "depois da tesouraria"}}, true);
     }
     void eliminadoDefinitivamenteComTesourariaPendente()
     {
@@ -678,58 +710,34 @@ private slots:
         QFETCH(bool, movimentoFeito);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        const bool sqlite = tipo == QLatin1String("sqlite");
-        QSqlDatabase recusa = movimentoFeito ? db : tes;
-        defineCliente(db);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase recusa = movimentoFeito ? f.db : f.tes;
         Movimentos::DocumentoMovimento d;
-        preparaFactura(d);
-        d.cabecalho.iConta = 20;
-        d.cabecalho.iCategoria = 1;
-        Movimentos::ContextoGravacao c = contexto();
-        c.bChavesGuid = guid;
-        c.bTesouraria = true;
-        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
-        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
-        if (!movimentoFeito)
-            OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs "
-                                                         "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                        : QStringLiteral("CREATE TRIGGER morre BEFORE INSERT ON movs FOR EACH ROW "
-                                                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
-        else
-            OVINTRA_EXECUTA(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
-                                                        "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
-                                                        "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                       : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
-                                                        "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
-                                                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
-        QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, d.vChave));
+        OVINTRA_VERIFICA(f.gravaFactura(d));
+        OVINTRA_VERIFICA(f.recusaEscrita(movimentoFeito));
+        QVERIFY(!Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave));
         OVINTRA_EXECUTA(recusa, QStringLiteral("DROP TRIGGER morre"));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), movimentoFeito ? 1 : 0);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
         // Cancelled by the older version, then deleted for good.
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+        OVINTRA_EXECUTA(f.db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                  .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                         {d.vChave});
         Reciclagem::Pedido p;
         p.vChave = d.vChave;
         p.perfil = QStringLiteral("ADMIN");
         p.iCodUtil = 1;
         const Reciclagem::ResultadoEliminacao e = Reciclagem::elimina(
-            db, p, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 5, 2), QTime(10, 30)));
+            f.db, p, [](const Prompt::Mensagem&) { return true; }, QDateTime(QDate(2024, 5, 2), QTime(10, 30)));
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bEliminado);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}), 0);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}), 0);
 
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        OVINTRA_VERIFICA(pendentes);
-        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
     }
 
     // An invoice with its movement, cancelled, then set back to "Normal" in the documents'
@@ -740,16 +748,7 @@ private slots:
     // movement.
     void restauradoDepoisDeAnulado_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("pendente");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool pendente : {true, false})
-                for (const bool guid : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3")
-                                                 .arg(t, pendente ? QString::fromUtf8("remoção pendente") : QString::fromUtf8("remoção feita"),
-                                                      guid ? QStringLiteral("guid") : QString::fromUtf8("números"))))
-                        << t << pendente << guid;
+        linhasCasos("pendente", {{true, "remoção pendente"}, {false, "remoção feita"}}, true);
     }
     void restauradoDepoisDeAnulado()
     {
@@ -757,34 +756,20 @@ private slots:
         QFETCH(bool, pendente);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        Movimentos::ContextoGravacao c = contexto();
-        c.bChavesGuid = guid;
-        c.bTesouraria = true;
-        defineCliente(db);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento a;
-        preparaFactura(a);
-        a.cabecalho.iConta = 20;
-        a.cabecalho.iCategoria = 1;
-        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
-        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
-        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
-        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        OVINTRA_VERIFICA(f.gravaFacturaECompleta(a));
+        const qint64 numero = f.numero(a);
         QVERIFY(numero > 0);
         if (pendente)
-            OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
-                                     ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                     : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
-                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
-        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(f.recusa(f.tes, QStringLiteral("DELETE ON movs")));
+        const Movimentos::ResultadoAnulacao e = f.anula(a);
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bAnulado);
         if (pendente)
-            OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), pendente ? 1 : 0);
+            OVINTRA_EXECUTA(f.tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), pendente ? 1 : 0);
 
         // Back to "Normal" in the register.
         Manutencao::PedidoSituacao p;
@@ -792,44 +777,33 @@ private slots:
         p.marca = 0;
         p.codUtil = 1;
         p.bChavesGuid = guid;
-        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(f.db, f.tes, p, [] { return true; });
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
 
         if (pendente) {
-            const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+            const auto pendentes = Movimentos::completaTesourariasPendentes(f.db, f.tes);
             OVINTRA_VERIFICA(pendentes);
-            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
-            QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), numero);
-            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+            QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+            QCOMPARE(f.numero(a), numero);
+            QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
             return;
         }
-        defineCliente(db, 2);
         Movimentos::DocumentoMovimento b;
-        preparaFactura(b, tresLinhas(), 2);
-        b.cabecalho.sNumero = QStringLiteral("2010000002");
-        b.cabecalho.iConta = 20;
-        b.cabecalho.iCategoria = 1;
-        b.cabecalho.sObs = QStringLiteral("da segunda");
-        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, c);
-        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
-        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        const ResultadoDe<qint64> nb = f.gravaOutraFactura(b, QStringLiteral("da segunda"));
         OVINTRA_VERIFICA(nb);
-        QVERIFY(*nb);
-        QCOMPARE(**nb, numero);
+        QCOMPARE(*nb, numero);
 
         // The restored invoice loaded again and saved with its account, as the editor does.
-        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+        a.iAlteracoes = qint64(conta(f.db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
                                              .arg(QLatin1String(Esquema::kContadorCabecalho)),
                                      {a.vChave}));
-        a.vDorsa = dorsacab(db, a.vChave);
+        a.vDorsa = dorsacab(f.db, a.vChave);
         a.cabecalho.sObs = QStringLiteral("da primeira");
-        const Movimentos::ResultadoGravacaoMovimento gr = Movimentos::gravaMovimento(db, a, c);
-        QVERIFY2(gr && !gr.recusado(), qPrintable(gr.texto()));
-        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+        OVINTRA_VERIFICA(f.gravaECompleta(a));
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
                  QStringLiteral("da segunda"));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
     }
 
     // An invoice with its movement cancelled without the treasury (the movement stays, and the
@@ -839,62 +813,41 @@ private slots:
     // names the movement, which the next save makes anew.
     void restauradoSemTesouraria_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("anuladoSemTesouraria");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool sem : {true, false})
-                QTest::newRow(qPrintable(QStringLiteral("%1/%2").arg(t, sem ? QString::fromUtf8("anulado sem tesouraria")
-                                                                             : QString::fromUtf8("restaurado sem tesouraria"))))
-                    << t << sem;
+        linhasCasos("anuladoSemTesouraria", {{true, "anulado sem tesouraria"}, {false, "restaurado sem tesouraria"}}, false);
     }
     void restauradoSemTesouraria()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, anuladoSemTesouraria);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        Movimentos::ContextoGravacao c = contexto();
-        c.bTesouraria = true;
-        defineCliente(db);
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento a;
-        preparaFactura(a);
-        a.cabecalho.iConta = 20;
-        a.cabecalho.iCategoria = 1;
-        const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, c);
-        QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
-        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
-        const qint64 numero = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        OVINTRA_VERIFICA(f.gravaFacturaECompleta(a));
+        const qint64 numero = f.numero(a);
         QVERIFY(numero > 0);
         if (!anuladoSemTesouraria)
-            OVINTRA_EXECUTA(tes, tipo == QLatin1String("sqlite")
-                                     ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                     : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
-                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'"));
+            OVINTRA_VERIFICA(f.recusa(f.tes, QStringLiteral("DELETE ON movs")));
         const Movimentos::ResultadoAnulacao e =
-            Movimentos::anulaMovimento(db, anuladoSemTesouraria ? QSqlDatabase() : tes, anulacaoDe(a), [] { return true; });
+            f.anula(a, anuladoSemTesouraria ? QSqlDatabase() : f.tes);
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bAnulado);
         if (!anuladoSemTesouraria)
-            OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+            OVINTRA_EXECUTA(f.tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
 
         Manutencao::PedidoSituacao p;
         p.vChave = a.vChave;
         p.marca = 0;
         p.codUtil = 1;
         const Manutencao::ResultadoSituacao m =
-            Manutencao::mudaSituacao(db, anuladoSemTesouraria ? tes : QSqlDatabase(), p, [] { return true; });
+            Manutencao::mudaSituacao(f.db, anuladoSemTesouraria ? f.tes : QSqlDatabase(), p, [] { return true; });
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        OVINTRA_VERIFICA(pendentes);
-        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), anuladoSemTesouraria ? 1 : 0);
-        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), anuladoSemTesouraria ? numero : 0);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), anuladoSemTesouraria ? 1 : 0);
+        QCOMPARE(f.numero(a), anuladoSemTesouraria ? numero : 0);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write
@@ -904,23 +857,20 @@ private slots:
     {
         QFETCH(QString, tipo);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
-        defineCliente(db);
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento d;
-        gravaVenda(db, d);
+        f.venda(d);
 
-        const ResultadoDe<qint64> semEmpresa = Movimentos::gravaTesourariaDocumento(QSqlDatabase(), tes, d);
+        const ResultadoDe<qint64> semEmpresa = Movimentos::gravaTesourariaDocumento(QSqlDatabase(), f.tes, d);
         QVERIFY(!semEmpresa);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
 
-        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TABLE movs"));
-        const ResultadoDe<qint64> semMovs = Movimentos::gravaTesourariaDocumento(db, tes, d);
+        OVINTRA_EXECUTA(f.tes, QStringLiteral("DROP TABLE movs"));
+        const ResultadoDe<qint64> semMovs = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         QVERIFY(!semMovs);
         QVERIFY(!semMovs.texto().isEmpty());
-        QVERIFY(dorsacab(db, d.vChave).isNull());
+        QVERIFY(dorsacab(f.db, d.vChave).isNull());
         const QString aviso = Movimentos::textoFalhaTesouraria(d.cabecalho.sNumero, semMovs);
         QVERIFY(aviso.contains(d.cabecalho.sNumero));
         QVERIFY(aviso.contains(semMovs.texto()));
