@@ -43,6 +43,23 @@ inline void linhasTiposEChaves()
     }
 }
 
+// A row for each kind of database, key form and case (those tem takes): tipo, guid and the
+// case's number in the column named.
+inline void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const char*>>& casos,
+                                   const std::function<bool(bool, int)>& tem = {})
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    QTest::addColumn<int>(coluna);
+    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+        for (bool guid : {false, true})
+            for (const auto& [caso, nome] : casos)
+                if (!tem || tem(guid, caso))
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           QString::fromUtf8(nome))))
+                        << t << guid << caso;
+}
+
 inline void esvazia(QSqlDatabase db)
 {
     for (const QString& t : ExportacaoDados::tabelas())

@@ -871,18 +871,10 @@ private slots:
     // whole into the company emptied (as it does with nothing changed).
     void notaMudadaAposIntegracao_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("caso");
-        const QList<QPair<int, QString>> casos{{NotaIntacta, QString::fromUtf8("nada mudado")},
-                                               {NotaMudada, QString::fromUtf8("nota mudada de armazém")},
-                                               {NotaEliminada, QStringLiteral("nota eliminada")},
-                                               {NotaMudadaComFacturaEmVigor, QString::fromUtf8("nota mudada, factura em vigor")}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [caso, nome] : casos)
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(), nome)))
-                        << t << guid << caso;
+        testetroca::linhasTiposChavesCasos("caso", {{NotaIntacta, "nada mudado"},
+                                                    {NotaMudada, "nota mudada de armazém"},
+                                                    {NotaEliminada, "nota eliminada"},
+                                                    {NotaMudadaComFacturaEmVigor, "nota mudada, factura em vigor"}});
     }
     void notaMudadaAposIntegracao()
     {

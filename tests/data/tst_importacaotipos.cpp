@@ -59,6 +59,7 @@ using testetroca::exportado;
 using testetroca::expressaoColuna;
 using testetroca::ficheiroDe;
 using testetroca::le;
+using testetroca::linhasTiposChavesCasos;
 using testetroca::mudado;
 
 constexpr int kTransferencia = 24;
@@ -568,23 +569,6 @@ bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QStri
     return testsupport::gravaDocumento(db, c);
 }
 
-// A row for each kind of database, key form and case (those tem takes): tipo, guid and the
-// case's number in the column named.
-void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const char*>>& casos,
-                            const std::function<bool(bool, int)>& tem = {})
-{
-    QTest::addColumn<QString>("tipo");
-    QTest::addColumn<bool>("guid");
-    QTest::addColumn<int>(coluna);
-    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-        for (bool guid : {false, true})
-            for (const auto& [caso, nome] : casos)
-                if (!tem || tem(guid, caso))
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           QString::fromUtf8(nome))))
-                        << t << guid << caso;
-}
-
 // The warehouses forged on an editor document's rows.
 enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
 // What changed in the company after its documents were saved.
@@ -715,39 +699,29 @@ private slots:
     // at 0 %, a file of a version without the reasons), taken.
     void casos_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("caso");
-        const QList<QPair<Caso, const char*>> casos{
-            {FechoContagem, "contagem do encerramento mudada"},
-            {FechoArtigoSemExistencia, "encerramento com um artigo sem existência"},
-            {FechoSemLinha, "encerramento sem a linha de um artigo"},
-            {EntradaTotal, "entrada de stock com o total mudado"},
-            {EntradaTaxa17, "entrada de stock com IVA a 17 %"},
-            {EntradaCambio2, "entrada de stock em euros ao câmbio 2"},
-            {LancamentoMoedaEmpresa, "lançamento na moeda da empresa de 999"},
-            {LancamentoOutraMoeda2070, "lançamento em dólares de 2 070"},
-            {LancamentoOutraMoeda021, "lançamento em dólares de 0,21"},
-            {LancamentoOutraMoedaIntacto, "lançamento em dólares intacto"},
-            {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
-            {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
-            {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
-            {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
-            {ArmazemInexistente, "armazém 3"},
-            {ArmazemNegativo, "armazém -1"},
-            {ArmazemEmBranco, "armazém em branco"},
-            {LinhaDuasVezes, "linha duas vezes"},
-            {LinhasSeparadas, "linhas de um documento separadas"},
-            {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
-            {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
-            {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
-            {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [caso, nome] : casos)
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           QString::fromUtf8(nome))))
-                        << t << guid << int(caso);
+        linhasTiposChavesCasos("caso", {{FechoContagem, "contagem do encerramento mudada"},
+                                        {FechoArtigoSemExistencia, "encerramento com um artigo sem existência"},
+                                        {FechoSemLinha, "encerramento sem a linha de um artigo"},
+                                        {EntradaTotal, "entrada de stock com o total mudado"},
+                                        {EntradaTaxa17, "entrada de stock com IVA a 17 %"},
+                                        {EntradaCambio2, "entrada de stock em euros ao câmbio 2"},
+                                        {LancamentoMoedaEmpresa, "lançamento na moeda da empresa de 999"},
+                                        {LancamentoOutraMoeda2070, "lançamento em dólares de 2 070"},
+                                        {LancamentoOutraMoeda021, "lançamento em dólares de 0,21"},
+                                        {LancamentoOutraMoedaIntacto, "lançamento em dólares intacto"},
+                                        {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
+                                        {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
+                                        {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
+                                        {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
+                                        {ArmazemInexistente, "armazém 3"},
+                                        {ArmazemNegativo, "armazém -1"},
+                                        {ArmazemEmBranco, "armazém em branco"},
+                                        {LinhaDuasVezes, "linha duas vezes"},
+                                        {LinhasSeparadas, "linhas de um documento separadas"},
+                                        {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
+                                        {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
+                                        {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
+                                        {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}});
     }
     void casos()
     {
