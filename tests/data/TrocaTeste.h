@@ -2,7 +2,7 @@
 // exchanged tables emptied, a file written, and the company's rows as they stand (every column
 // of every row, keys and counters too), to tell that a refused import changed nothing; an
 // export's rows as text, a column of a row changed to another value of its kind, and the rows of
-// two exports compared.
+// two exports compared; a test's company with a folder for the files it exports and imports.
 #pragma once
 
 #include "base/ModMain.h"
@@ -20,6 +20,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <source_location>
 
 namespace testetroca {
 
@@ -40,6 +41,23 @@ inline void linhasTiposEChaves()
         QTest::newRow(qPrintable(t + QStringLiteral(" numeradas"))) << t << false;
         QTest::newRow(qPrintable(t + QStringLiteral(" guid"))) << t << true;
     }
+}
+
+// A row for each kind of database, key form and case (those tem takes): tipo, guid and the
+// case's number in the column named.
+inline void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const char*>>& casos,
+                                   const std::function<bool(bool, int)>& tem = {})
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    QTest::addColumn<int>(coluna);
+    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+        for (bool guid : {false, true})
+            for (const auto& [caso, nome] : casos)
+                if (!tem || tem(guid, caso))
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
+                                                                           QString::fromUtf8(nome))))
+                        << t << guid << caso;
 }
 
 inline void esvazia(QSqlDatabase db)
@@ -341,4 +359,82 @@ inline void forjaColunas(QSqlDatabase db, const ExportacaoDados::ContextoImporta
     }
 }
 
+// ---- A test's company and its files -------------------------------------------------------------
+
+// The company of a test of the exchange (of the row's kind and key form, opened as
+// EmpresaTeste opens it) and a folder for the files the test exchanges: the company exported
+// to a file of the folder, a file written there and imported with the test user's context, and
+// rows of a file imported beside the company's rows as they stood before.
+class EmpresaTroca : public testsupport::EmpresaTeste {
+public:
+    explicit EmpresaTroca(const QString& tipo = QStringLiteral("sqlite"), bool guid = false,
+                          std::source_location onde = std::source_location::current())
+        : EmpresaTeste(tipo, guid, 1, onde)
+    {
+    }
+
+    QString caminho(const QString& nome) const { return m_pasta.filePath(nome); }
+
+    ResultadoDe<ExportacaoDados::Contagem> exporta(const QString& nome) const
+    {
+        return ExportacaoDados::exporta(bd(), caminho(nome), ModMain::ctx().iCodUtil);
+    }
+
+    ResultadoDe<ExportacaoDados::Contagem> importa(const QString& caminho) const
+    {
+        return ExportacaoDados::importa(bd(), caminho, contexto(*this));
+    }
+
+    // The file nome written with conteudo: its path, or none when it could not be written.
+    QString escreve(const QString& nome, const QByteArray& conteudo) const
+    {
+        const QString c = caminho(nome);
+        return testetroca::escreve(c, conteudo) ? c : QString();
+    }
+
+    // The company exported to the file nome and emptied of what the file holds: the file's rows.
+    // A failed export fails the test.
+    bool exportaEEsvazia(const QString& nome, QList<Elemento>& linhas) const
+    {
+        const ResultadoDe<ExportacaoDados::Contagem> ex = exporta(nome);
+        if (!ex) {
+            QTest::qFail(qPrintable(QStringLiteral("export: ") + ex.texto()), __FILE__, __LINE__);
+            return false;
+        }
+        linhas = elementos(le(caminho(nome)));
+        esvazia(bd());
+        return true;
+    }
+
+    // The rows written to the file nome and imported; the company as it stood before (instantaneo),
+    // for a refused import to leave it so.
+    struct Importacao {
+        ResultadoDe<ExportacaoDados::Contagem> resultado;
+        QStringList antes;
+    };
+    Importacao importaLinhas(const QString& nome, const QList<Elemento>& linhas) const
+    {
+        const QString c = escreve(nome, ficheiroDe(linhas));
+        if (c.isEmpty())
+            return {Resultado::falha(QStringLiteral("the file %1 could not be written").arg(nome)), {}};
+        Importacao r;
+        r.antes = instantaneo(bd());
+        r.resultado = importa(c);
+        return r;
+    }
+
+private:
+    QTemporaryDir m_pasta;
+};
+
 } // namespace testetroca
+
+// Opens the test's company e of the kind tipo (and the key form given), its database as db, in a
+// test slot: the row skipped or failed as OVINTRA_REQUER_TIPO does, and the slot ended when the
+// company is not open. It declares e and db, so it stands as statements of its own.
+//   OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
+#define OVINTRA_EMPRESA_TROCA(e, db, tipo, ...)                                                 \
+    OVINTRA_REQUER_TIPO(tipo);                                                                  \
+    testetroca::EmpresaTroca e((tipo)__VA_OPT__(, ) __VA_ARGS__);                               \
+    QVERIFY(e.aberta());                                                                        \
+    QSqlDatabase db = e.bd()

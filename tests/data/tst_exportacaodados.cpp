@@ -259,10 +259,7 @@ private slots:
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, kNomeCliente));
         testsupport::gravaArtigo(db, testsupport::artigo(QStringLiteral("A1"), kDesignacao));
         QStringList numeros;
@@ -296,8 +293,7 @@ private slots:
         QCOMPARE(antes[1].size(), 4);
         QCOMPARE(antes[2].size(), 3);
 
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
+        const QString caminho = e.caminho(QStringLiteral("troca.xml"));
         qint64 ultimo = -1, total = -1;
         const ResultadoDe<Contagem> ex =
             exporta(db, caminho, ModMain::ctx().iCodUtil, [&](qint64 f, qint64 t) { ultimo = f; total = t; });
@@ -309,7 +305,7 @@ private slots:
         QCOMPARE(total, 9);
 
         esvazia(db);
-        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        const ResultadoDe<Contagem> im = e.importa(caminho);
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), 9);
         for (int i = 0; i < 3; ++i)
@@ -320,7 +316,7 @@ private slots:
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE DESIGNACAO_LS = ?"), {kDesignacao}).toInt(), 2);
 
         const Contas depois = contas(db);
-        OVINTRA_RECUSA(importa(db, caminho, contexto(e)),
+        OVINTRA_RECUSA(e.importa(caminho),
                        QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n") + numeros.join(QStringLiteral(", "))
                            + QString::fromUtf8("\nNada foi importado."));
         QCOMPARE(contas(db), depois);
@@ -568,10 +564,7 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(QByteArray, conteudo);
         QFETCH(QString, esperado);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo);
         testsupport::DocumentoTeste d{1, QDate(2024, 1, 10), QStringLiteral("CLI"), 1};
         testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
         d.linhas = {{QString(), QStringLiteral("Linha"), 1, 10}};
@@ -579,10 +572,9 @@ private slots:
         const QStringList antes = testetroca::instantaneo(db);
         const Contas contasAntes = contas(db);
 
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("f.xml"));
-        QVERIFY(escreve(caminho, conteudo));
-        const ResultadoDe<Contagem> r = importa(db, caminho, contexto(e));
+        const QString caminho = e.escreve(QStringLiteral("f.xml"), conteudo);
+        QVERIFY(!caminho.isEmpty());
+        const ResultadoDe<Contagem> r = e.importa(caminho);
         if (esperado.isEmpty()) {
             OVINTRA_VERIFICA(r);
             const QString texto = QString::fromLatin1(conteudo);
@@ -606,14 +598,10 @@ private slots:
     void recusasDoContexto()
     {
         QFETCH(QString, tipo);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo);
         testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("f.xml"));
-        QVERIFY(escreve(caminho, ficheiro()));
+        const QString caminho = e.escreve(QStringLiteral("f.xml"), ficheiro());
+        QVERIFY(!caminho.isEmpty());
         const Contas antes = contas(db);
 
         ContextoImportacao c = contexto(e);
@@ -624,10 +612,11 @@ private slots:
                  qPrintable(fecho.texto()));
         QCOMPARE(contas(db), antes);
         QVERIFY(testsupport::defineDataFecho(db, QDate(2024, 1, 31)));
-        const QString lancamentoAntes = dir.filePath(QStringLiteral("g.xml"));
-        QVERIFY(escreve(lancamentoAntes, ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>"
-                                                          "2024-01-15</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>17</MV_DO>"
-                                                          "<MV_VAL>3</MV_VAL></vrelmov>\n"})));
+        const QString lancamentoAntes =
+            e.escreve(QStringLiteral("g.xml"), ficheiro({.fim = "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_DATA>"
+                                                               "2024-01-15</MV_DATA><MV_CDL>1001</MV_CDL><MV_DO>17</MV_DO>"
+                                                               "<MV_VAL>3</MV_VAL></vrelmov>\n"}));
+        QVERIFY(!lancamentoAntes.isEmpty());
         const ResultadoDe<Contagem> movimento = importa(db, lancamentoAntes, c);
         QVERIFY(movimento.recusado());
         QVERIFY2(movimento.recusa->texto.endsWith(QString::fromUtf8("\nmovimento 17\nNada foi importado.")),
@@ -639,7 +628,7 @@ private slots:
 
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelperm (CodUtil, Doc, Tabela, PermC, PermA, PermE) VALUES (?, 0, 4, 1, 0, 0)"),
                         {ModMain::ctx().iCodUtil});
-        OVINTRA_RECUSA(importa(db, caminho, contexto(e)), QString::fromUtf8("Você não tem permissão para criar documentos!"));
+        OVINTRA_RECUSA(e.importa(caminho), QString::fromUtf8("Você não tem permissão para criar documentos!"));
         QCOMPARE(contas(db), antes);
     }
 
@@ -650,33 +639,28 @@ private slots:
     void liquidacaoDuasVezes()
     {
         QFETCH(QString, tipo);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo);
         // The customer, whose currency the receipts' movements are in.
         testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente")));
-        QTemporaryDir dir;
         const auto soMovimentos = [](const QByteArray& corpo) {
             return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n" + corpo
                    + "</ExportacaoDados>\n";
         };
-        const QString documento = dir.filePath(QStringLiteral("d.xml"));
-        const QString primeiro = dir.filePath(QStringLiteral("r7.xml"));
-        const QString segundo = dir.filePath(QStringLiteral("r8.xml"));
-        const QString denovo = dir.filePath(QStringLiteral("m7.xml"));
-        QVERIFY(escreve(documento, ficheiro()));
-        QVERIFY(escreve(primeiro, soMovimentos(recibo({"7.5"}, "900", "0", "R7") + liquida("7.5", "1007", "R7"))));
-        QVERIFY(escreve(segundo, soMovimentos(recibo({"7.5"}, "900", "0", "R8") + liquida("7.5", "1007", "R8"))));
-        QVERIFY(escreve(denovo, soMovimentos(liquida("7.5", "1007", "R7"))));
-        OVINTRA_VERIFICA(importa(db, documento, contexto(e)));
-        OVINTRA_VERIFICA(importa(db, primeiro, contexto(e)));
+        const QString documento = e.escreve(QStringLiteral("d.xml"), ficheiro());
+        const QString primeiro =
+            e.escreve(QStringLiteral("r7.xml"), soMovimentos(recibo({"7.5"}, "900", "0", "R7") + liquida("7.5", "1007", "R7")));
+        const QString segundo =
+            e.escreve(QStringLiteral("r8.xml"), soMovimentos(recibo({"7.5"}, "900", "0", "R8") + liquida("7.5", "1007", "R8")));
+        const QString denovo = e.escreve(QStringLiteral("m7.xml"), soMovimentos(liquida("7.5", "1007", "R7")));
+        QVERIFY(!documento.isEmpty() && !primeiro.isEmpty() && !segundo.isEmpty() && !denovo.isEmpty());
+        OVINTRA_VERIFICA(e.importa(documento));
+        OVINTRA_VERIFICA(e.importa(primeiro));
         const QStringList antes = testetroca::instantaneo(db);
-        OVINTRA_RECUSA(importa(db, segundo, contexto(e)),
+        OVINTRA_RECUSA(e.importa(segundo),
                        QString::fromUtf8("O movimento 1007/R8 do terceiro CLI 1 liquida 7,50 do documento 1/900, mais do "
                                          "que está em aberto (3,00). Nada foi importado."));
         QCOMPARE(testetroca::instantaneo(db), antes);
-        OVINTRA_RECUSA(importa(db, denovo, contexto(e)),
+        OVINTRA_RECUSA(e.importa(denovo),
                        QString::fromUtf8("O movimento 1007/R7 do terceiro CLI 1 liquida 7,50 do documento 1/900, mas nenhuma "
                                          "linha do documento 7/R7 que o liquida tem esse valor sem o seu movimento. Nada foi "
                                          "importado."));
@@ -690,10 +674,7 @@ private slots:
     void importacaoAoLadoDeGravacoes()
     {
         QFETCH(QString, tipo);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo);
         QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente"))));
         // One invoice saved first: its number shows the type's form, which the file follows.
         testsupport::DocumentoTeste primeiro{1, QDate(2024, 1, 10), QStringLiteral("CLI"), 1};
@@ -715,9 +696,8 @@ private slots:
                    "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-01-10</MV_DTV></vrelmov>\n";
         }
         xml += "</ExportacaoDados>\n";
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("i.xml"));
-        QVERIFY(escreve(caminho, xml));
+        const QString caminho = e.escreve(QStringLiteral("i.xml"), xml);
+        QVERIFY(!caminho.isEmpty());
 
         QStringList erros;
         Resultado importacao;
@@ -769,10 +749,7 @@ private slots:
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         testeguias::Guias g;
         QVERIFY(testeguias::prepara(db, guid, g));
         IntegracaoGuias::Escolhas detalhada = testeguias::escolhas(IntegracaoGuias::Modo::Detalhada);
@@ -828,12 +805,10 @@ private slots:
         QStringList antes[3];
         for (int i = 0; i < 3; ++i)
             antes[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("outras.xml"));
-        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        const ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("outras.xml"));
         OVINTRA_VERIFICA(ex);
         esvazia(db);
-        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        const ResultadoDe<Contagem> im = e.importa(e.caminho(QStringLiteral("outras.xml")));
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());
         for (int i = 0; i < 3; ++i)
@@ -864,16 +839,11 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(bool, outroCliente);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         testsupport::DocumentoTeste g0, g1;
         QVERIFY(integraNotasDeDoisArmazens(db, guid, true, g0, g1));
 
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("guias.xml"));
-        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
+        OVINTRA_VERIFICA(e.exporta(QStringLiteral("guias.xml")));
         esvazia(db);
         // The company's own 11 in warehouse 1, ahead of any header the import writes.
         testsupport::DocumentoTeste outra = outroCliente ? notaA1(2, QDate(2024, 3, 6), QStringLiteral("11"), 1, guid)
@@ -886,7 +856,7 @@ private slots:
             QVERIFY(testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET CHAVE_CABECALHO = ? WHERE CHAVE_CABECALHO = ?"),
                                          {baixa, outra.chave}));
         }
-        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        const ResultadoDe<Contagem> im = e.importa(e.caminho(QStringLiteral("guias.xml")));
         QVERIFY2(im.ok, qPrintable(im.texto()));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {testeguias::kFactura}),
                  1);
@@ -901,28 +871,17 @@ private slots:
     // whole into the company emptied (as it does with nothing changed).
     void notaMudadaAposIntegracao_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("caso");
-        const QList<QPair<int, QString>> casos{{NotaIntacta, QString::fromUtf8("nada mudado")},
-                                               {NotaMudada, QString::fromUtf8("nota mudada de armazém")},
-                                               {NotaEliminada, QStringLiteral("nota eliminada")},
-                                               {NotaMudadaComFacturaEmVigor, QString::fromUtf8("nota mudada, factura em vigor")}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [caso, nome] : casos)
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(), nome)))
-                        << t << guid << caso;
+        testetroca::linhasTiposChavesCasos("caso", {{NotaIntacta, "nada mudado"},
+                                                    {NotaMudada, "nota mudada de armazém"},
+                                                    {NotaEliminada, "nota eliminada"},
+                                                    {NotaMudadaComFacturaEmVigor, "nota mudada, factura em vigor"}});
     }
     void notaMudadaAposIntegracao()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, caso);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         testsupport::DocumentoTeste g0, g1;
         QVERIFY(integraNotasDeDoisArmazens(db, guid, false, g0, g1));
         const QVariant factura = testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
@@ -967,12 +926,10 @@ private slots:
                      1);
         }
 
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("anulada.xml"));
-        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        const ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("anulada.xml"));
         OVINTRA_VERIFICA(ex);
         esvazia(db);
-        const ResultadoDe<Contagem> im = importa(db, caminho, contexto(e));
+        const ResultadoDe<Contagem> im = e.importa(e.caminho(QStringLiteral("anulada.xml")));
         QVERIFY2(im.ok, qPrintable(im.texto()));
         QCOMPARE(im->total(), ex->total());
     }

@@ -59,6 +59,7 @@ using testetroca::exportado;
 using testetroca::expressaoColuna;
 using testetroca::ficheiroDe;
 using testetroca::le;
+using testetroca::linhasTiposChavesCasos;
 using testetroca::mudado;
 
 constexpr int kTransferencia = 24;
@@ -187,12 +188,14 @@ bool encerra(QSqlDatabase db, QSqlDatabase principal, bool guid, const QDate& ho
     return fecho.ok;
 }
 
-// A document of every type of the company's table, each by the save that writes it (a type's
-// editor document of two lines of A1 and A2 with cents; a transfer from warehouse 1 to 2; a
-// receipt, a payment and a settlement document of the invoice and the purchase), the production
-// follow-up's document of the invoice, and the stock closed at kFecho (its quantities and costs).
+// The company made ready (preparaEmpresa), and a document of every type of its table, each by the
+// save that writes it (a type's editor document of two lines of A1 and A2 with cents; a transfer
+// from warehouse 1 to 2; a receipt, a payment and a settlement document of the invoice and the
+// purchase), the production follow-up's document of the invoice, and the stock closed at kFecho
+// (its quantities and costs).
 bool montaEmpresa(QSqlDatabase db, QSqlDatabase principal, bool guid, QList<Documento>& feitos)
 {
+    preparaEmpresa(db);
     const QList<Tipo> tipos = tiposDaEmpresa(db);
     QHash<int, QString> numeros;
     QVariant chaveFactura;
@@ -287,19 +290,29 @@ void esvazia(QSqlDatabase db)
     testsupport::defineDataFecho(db, std::nullopt);
 }
 
-// The company of every type exported, once per kind and key form in a run (each test's company
-// is made afresh with preparaEmpresa and emptied); the documents made.
+// The test's company made ready (preparaEmpresa), and the company of every type exported, once
+// per kind and key form in a run (each later test's company is made ready afresh and left
+// empty); the documents made.
 struct Exportacao {
     QByteArray ficheiro;
     QList<Documento> documentos;
+
+    // The first document made that pred takes; none when no document is.
+    const Documento* documento(const std::function<bool(const Documento&)>& pred) const
+    {
+        const auto d = std::find_if(documentos.cbegin(), documentos.cend(), pred);
+        return d == documentos.cend() ? nullptr : &*d;
+    }
 };
 
 const Exportacao* exportacao(testsupport::EmpresaTeste& e, const QString& tipo, bool guid)
 {
     static QHash<QString, Exportacao> feitas;
     const QString k = tipo + (guid ? QStringLiteral(" guid") : QString());
-    if (const auto it = feitas.constFind(k); it != feitas.cend())
+    if (const auto it = feitas.constFind(k); it != feitas.cend()) {
+        preparaEmpresa(e.bd());
         return &*it;
+    }
     Exportacao x;
     if (!montaEmpresa(e.bd(), e.principal(), guid, x.documentos))
         return nullptr;
@@ -556,23 +569,6 @@ bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QStri
     return testsupport::gravaDocumento(db, c);
 }
 
-// A row for each kind of database, key form and case (those tem takes): tipo, guid and the
-// case's number in the column named.
-void linhasTiposChavesCasos(const char* coluna, const QList<QPair<int, const char*>>& casos,
-                            const std::function<bool(bool, int)>& tem = {})
-{
-    QTest::addColumn<QString>("tipo");
-    QTest::addColumn<bool>("guid");
-    QTest::addColumn<int>(coluna);
-    for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-        for (bool guid : {false, true})
-            for (const auto& [caso, nome] : casos)
-                if (!tem || tem(guid, caso))
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           QString::fromUtf8(nome))))
-                        << t << guid << caso;
-}
-
 // The warehouses forged on an editor document's rows.
 enum ForjaArmazem { LinhaNoDois, CabecalhoNoDois, TransferenciaLinhaNoZero, TransferenciaComNotaNoutraLinha };
 // What changed in the company after its documents were saved.
@@ -607,11 +603,7 @@ private slots:
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        preparaEmpresa(db);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         QList<Documento> feitos;
         QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
         // Every type of the company's table has its document.
@@ -622,12 +614,10 @@ private slots:
         QStringList linhas[3];
         for (int i = 0; i < 3; ++i)
             linhas[i] = testetroca::linhasDaTroca(db, tabelas().at(i));
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("todos.xml"));
-        const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        const ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("todos.xml"));
         OVINTRA_VERIFICA(ex);
         esvazia(db);
-        const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
+        const ResultadoDe<Contagem> im = e.importa(e.caminho(QStringLiteral("todos.xml")));
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());
         for (int i = 0; i < 3; ++i)
@@ -675,27 +665,17 @@ private slots:
         QFETCH(bool, guid);
         QFETCH(int, tipoDoc);
         QFETCH(int, escritor);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        preparaEmpresa(db);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         const Exportacao* x = exportacao(e, tipo, guid);
         QVERIFY(x);
-        const auto d = std::find_if(x->documentos.cbegin(), x->documentos.cend(), [&](const Documento& d) {
-            return d.tipo == tipoDoc && int(d.escritor) == escritor;
-        });
-        QVERIFY(d != x->documentos.cend());
+        const Documento* d = x->documento([&](const Documento& d) { return d.tipo == tipoDoc && int(d.escritor) == escritor; });
+        QVERIFY(d);
         const QList<Elemento> els = ficheiroDoDocumento(elementos(x->ficheiro), *d);
         const Linhas proprias = linhasDe(els, d->tipo, d->numero);
         QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
         const bool posta = !proprias.movimentos.isEmpty() && d->escritor == Escritor::Editor;
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("documento.xml"));
-        const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
-        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
-        OVINTRA_VERIFICA(importa(db, caminho, testetroca::contexto(e)));
-        QCOMPARE(exportado(db, reexportado), canonicas(els));
+        OVINTRA_VERIFICA(e.importa(e.escreve(QStringLiteral("documento.xml"), ficheiroDe(els))));
+        QCOMPARE(exportado(db, e.caminho(QStringLiteral("reexportado.xml"))), canonicas(els));
         esvazia(db);
 
         testetroca::ColunasForjadas forjadas;
@@ -719,55 +699,42 @@ private slots:
     // at 0 %, a file of a version without the reasons), taken.
     void casos_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("caso");
-        const QList<QPair<Caso, const char*>> casos{
-            {FechoContagem, "contagem do encerramento mudada"},
-            {FechoArtigoSemExistencia, "encerramento com um artigo sem existência"},
-            {FechoSemLinha, "encerramento sem a linha de um artigo"},
-            {EntradaTotal, "entrada de stock com o total mudado"},
-            {EntradaTaxa17, "entrada de stock com IVA a 17 %"},
-            {EntradaCambio2, "entrada de stock em euros ao câmbio 2"},
-            {LancamentoMoedaEmpresa, "lançamento na moeda da empresa de 999"},
-            {LancamentoOutraMoeda2070, "lançamento em dólares de 2 070"},
-            {LancamentoOutraMoeda021, "lançamento em dólares de 0,21"},
-            {LancamentoOutraMoedaIntacto, "lançamento em dólares intacto"},
-            {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
-            {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
-            {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
-            {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
-            {ArmazemInexistente, "armazém 3"},
-            {ArmazemNegativo, "armazém -1"},
-            {ArmazemEmBranco, "armazém em branco"},
-            {LinhaDuasVezes, "linha duas vezes"},
-            {LinhasSeparadas, "linhas de um documento separadas"},
-            {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
-            {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
-            {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
-            {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}};
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
-            for (bool guid : {false, true})
-                for (const auto& [caso, nome] : casos)
-                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3").arg(t, guid ? QStringLiteral(" guid") : QString(),
-                                                                           QString::fromUtf8(nome))))
-                        << t << guid << int(caso);
+        linhasTiposChavesCasos("caso", {{FechoContagem, "contagem do encerramento mudada"},
+                                        {FechoArtigoSemExistencia, "encerramento com um artigo sem existência"},
+                                        {FechoSemLinha, "encerramento sem a linha de um artigo"},
+                                        {EntradaTotal, "entrada de stock com o total mudado"},
+                                        {EntradaTaxa17, "entrada de stock com IVA a 17 %"},
+                                        {EntradaCambio2, "entrada de stock em euros ao câmbio 2"},
+                                        {LancamentoMoedaEmpresa, "lançamento na moeda da empresa de 999"},
+                                        {LancamentoOutraMoeda2070, "lançamento em dólares de 2 070"},
+                                        {LancamentoOutraMoeda021, "lançamento em dólares de 0,21"},
+                                        {LancamentoOutraMoedaIntacto, "lançamento em dólares intacto"},
+                                        {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
+                                        {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
+                                        {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
+                                        {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
+                                        {ArmazemInexistente, "armazém 3"},
+                                        {ArmazemNegativo, "armazém -1"},
+                                        {ArmazemEmBranco, "armazém em branco"},
+                                        {LinhaDuasVezes, "linha duas vezes"},
+                                        {LinhasSeparadas, "linhas de um documento separadas"},
+                                        {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
+                                        {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
+                                        {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
+                                        {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}});
     }
     void casos()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, caso);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         const QString nada = QString::fromUtf8(" Nada foi importado.");
         QList<Elemento> els;
         QString esperado;   // empty: taken
         const auto muda = [&](qsizetype i, const QString& c, const QString& v) { els[i] = comColuna(els.at(i), c, v); };
+        const Exportacao* x = nullptr;   // the company of every type's export, in the cases of that company
         const auto numeroDe = [&](int t) {
-            const Exportacao* x = exportacao(e, tipo, guid);
             for (const Documento& d : x->documentos)
                 if (d.tipo == t && d.escritor != Escritor::Producao)
                     return d.numero;
@@ -775,8 +742,7 @@ private slots:
         };
         const QString motivo = QString::fromUtf8("Isento artigo 9.º do CIVA");
         if (caso <= EntradaCambio2 || (caso >= FechoAoLadoDeOutro && caso < MotivoTaxa0)) {
-            preparaEmpresa(db);
-            const Exportacao* x = exportacao(e, tipo, guid);
+            x = exportacao(e, tipo, guid);
             QVERIFY(x);
             els = elementos(x->ficheiro);
         } else {
@@ -785,11 +751,7 @@ private slots:
             // Its lines at 0 % kept with the reason they were issued with.
             if (caso == MotivoFicheiroAntigo)
                 testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = ?"), {motivo});
-            QTemporaryDir d;
-            const QString caminho = d.filePath(QStringLiteral("moedas.xml"));
-            OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
-            els = elementos(le(caminho));
-            testetroca::esvazia(db);
+            QVERIFY(e.exportaEEsvazia(QStringLiteral("moedas.xml"), els));
             const Linhas a = linhasDe(els, testerec::kFactura, cve);
             const Linhas b = linhasDe(els, testerec::kFactura, eur);
             QCOMPARE(coluna(els.at(a.movimentos.value(0)), QStringLiteral("MV_VAL")).toDouble(), 0.69);
@@ -990,11 +952,7 @@ private slots:
         default:
             break;
         }
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
-        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
-        const QStringList antes = testetroca::instantaneo(db);
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const auto [r, antes] = e.importaLinhas(QStringLiteral("forjado.xml"), els);
         if (!esperado.isEmpty()) {
             OVINTRA_RECUSA(r, esperado);
             QCOMPARE(testetroca::instantaneo(db), antes);
@@ -1009,8 +967,7 @@ private slots:
             QVERIFY(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt() > 0);
             return;
         }
-        const QString reexportado = dir.filePath(QStringLiteral("reexportado.xml"));
-        QCOMPARE(exportado(db, reexportado), canonicas(els));
+        QCOMPARE(exportado(db, e.caminho(QStringLiteral("reexportado.xml"))), canonicas(els));
     }
 
     // Outside test: a warehouse the company has, forged on a line or on the header of each
@@ -1037,11 +994,7 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, forja);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        preparaEmpresa(db);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         const Exportacao* x = exportacao(e, tipo, guid);
         QVERIFY(x);
         const QList<Elemento> todos = elementos(x->ficheiro);
@@ -1072,11 +1025,7 @@ private slots:
             if (forja == TransferenciaComNotaNoutraLinha)
                 els[proprias.linhas.first()] = comColuna(els.at(proprias.linhas.first()), QStringLiteral("DOCPAGO_LS"),
                                                          QStringLiteral("1005"));
-            QTemporaryDir dir;
-            const QString caminho = dir.filePath(QStringLiteral("forjado.xml"));
-            QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
-            const QStringList antes = testetroca::instantaneo(db);
-            const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+            const auto [r, antes] = e.importaLinhas(QStringLiteral("forjado.xml"), els);
             const QString nome = QStringLiteral("%1/%2").arg(d.tipo).arg(d.numero);
             if (r.ok) {
                 erros << nome + QString::fromUtf8(": guardado com %1 = %2").arg(coluna, armazem);
@@ -1116,12 +1065,8 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, mudanca);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("genuino.xml"));
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
+        const QString caminho = e.caminho(QStringLiteral("genuino.xml"));
         qint64 linhas = 0;
         if (mudanca == NumeroDeDoisFornecedores || mudanca == NumeroDeDoisDias) {
             constexpr int kCompra = 11;
@@ -1138,12 +1083,11 @@ private slots:
                 QVERIFY(testsupport::gravaDocumento(db, d));
                 QCOMPARE(d.numeroGuardado, QStringLiteral("123"));
             }
-            const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            const ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("genuino.xml"));
             OVINTRA_VERIFICA(ex);
             linhas = ex->total();
             testetroca::esvazia(db);
         } else if (mudanca != DolarSobe) {
-            preparaEmpresa(db);
             const Exportacao* x = exportacao(e, tipo, guid);
             QVERIFY(x);
             QVERIFY(testetroca::escreve(caminho, x->ficheiro));
@@ -1166,13 +1110,13 @@ private slots:
         } else {
             QString cve, eur;
             QVERIFY(montaMoedas(db, guid, false, cve, eur));
-            const ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            const ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("genuino.xml"));
             OVINTRA_VERIFICA(ex);
             linhas = ex->total();
             testetroca::esvazia(db);
             testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.45 WHERE MOEDAS_COD = 3"));
         }
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const ResultadoDe<Contagem> r = e.importa(caminho);
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->total(), linhas);
     }
@@ -1192,10 +1136,7 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, caso);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         constexpr int kCompra = 11;
         testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"), {kCompra});
         testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
@@ -1208,12 +1149,10 @@ private slots:
             d.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10.0, 23}};
             return testsupport::gravaDocumento(db, d) && d.numeroGuardado == QLatin1String("123");
         };
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("compra.xml"));
+        const QString caminho = e.caminho(QStringLiteral("compra.xml"));
         QVERIFY(grava(caso == EmpresaComOutroFornecedor ? 2 : 1, caso == EmpresaComOutroDia ? dia.addDays(1) : dia));
-        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
-        QList<Elemento> els = elementos(le(caminho));
-        testetroca::esvazia(db);
+        QList<Elemento> els;
+        QVERIFY(e.exportaEEsvazia(QStringLiteral("compra.xml"), els));
         if (caso == FicheiroComOMesmo) {
             // Its header again under another key, its lines after it.
             const Linhas proprias = linhasDe(els, kCompra, QStringLiteral("123"));
@@ -1228,7 +1167,7 @@ private slots:
             QVERIFY(grava(1, dia));
         }
         const QStringList antes = testetroca::instantaneo(db);
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const ResultadoDe<Contagem> r = e.importa(caminho);
         if (caso == EmpresaComOMesmo || caso == FicheiroComOMesmo) {
             OVINTRA_RECUSA(r, caso == EmpresaComOMesmo
                                   ? QString::fromUtf8("A empresa já tem documentos com estes tipos e números:\n11/123\nNada foi importado.")
@@ -1258,23 +1197,15 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, caso);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        preparaEmpresa(db);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         const Exportacao* x = exportacao(e, tipo, guid);
         QVERIFY(x);
-        const auto d = std::find_if(x->documentos.cbegin(), x->documentos.cend(),
-                                    [](const Documento& d) { return d.escritor == Escritor::Liquidacao; });
-        QVERIFY(d != x->documentos.cend());
+        const Documento* d = x->documento([](const Documento& d) { return d.escritor == Escritor::Liquidacao; });
+        QVERIFY(d);
         const QList<Elemento> els = ficheiroDoDocumento(elementos(x->ficheiro), *d);
         const Linhas proprias = linhasDe(els, d->tipo, d->numero);
         QVERIFY(proprias.cabecalho >= 0);
         const Elemento& cab = els.at(proprias.cabecalho);
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("liquidacao.xml"));
-        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
         testsupport::executa(db, QStringLiteral("UPDATE vreldocstk SET DOC_AUTONUM = 'N' WHERE DOC_COD = ?"), {d->tipo});
         testerec::defineTerceiro(db, QStringLiteral("CLI"), 2);
         // The company's own settlement document of that number.
@@ -1286,8 +1217,7 @@ private slots:
                                             "DATA_DOC_S) VALUES (?, ?, ?, 'CLI', ?, ?)"),
                              {chave, d->tipo, d->numero, caso == EmpresaComOutroFornecedor ? 2 : 1,
                               caso == EmpresaComOutroDia ? doFicheiro.addDays(-1) : doFicheiro});
-        const QStringList antes = testetroca::instantaneo(db);
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const auto [r, antes] = e.importaLinhas(QStringLiteral("liquidacao.xml"), els);
         QVERIFY2(!r.ok && r.recusado(), "the file's settlement document was stored beside one of its number");
         // Refused as a document the company has, not for a line of the company's header taken
         // for the file's (a settling movement's own document looked up without its date).
@@ -1319,16 +1249,12 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(bool, outraChave);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        preparaEmpresa(db);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         const Exportacao* x = exportacao(e, tipo, guid);
         QVERIFY(x);
-        const auto d = std::find_if(x->documentos.cbegin(), x->documentos.cend(),
-                                    [](const Documento& d) { return d.tipo == testerec::kFactura && d.escritor == Escritor::Editor; });
-        QVERIFY(d != x->documentos.cend());
+        const Documento* d =
+            x->documento([](const Documento& d) { return d.tipo == testerec::kFactura && d.escritor == Escritor::Editor; });
+        QVERIFY(d);
         QList<Elemento> els = ficheiroDoDocumento(elementos(x->ficheiro), *d);
         const Linhas proprias = linhasDe(els, d->tipo, d->numero);
         QVERIFY(proprias.cabecalho >= 0 && !proprias.linhas.isEmpty());
@@ -1342,11 +1268,7 @@ private slots:
         for (const Elemento& c : copia)
             els.insert(depois++, c);
         els.insert(proprias.cabecalho + 1, comColuna(els.at(proprias.cabecalho), QStringLiteral("CHAVE_CABECALHO"), chave));
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("duas.xml"));
-        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
-        const QStringList antes = testetroca::instantaneo(db);
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const auto [r, antes] = e.importaLinhas(QStringLiteral("duas.xml"), els);
         QVERIFY2(!r.ok && r.recusado(), qPrintable(r.texto()));
         QCOMPARE(testetroca::instantaneo(db), antes);
         const QString nome = QStringLiteral("%1/%2").arg(d->tipo).arg(d->numero);
@@ -1361,25 +1283,17 @@ private slots:
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         QString cve, eur;
         QVERIFY(montaMoedas(db, guid, false, cve, eur));
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("chave.xml"));
-        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
-        QList<Elemento> els = elementos(le(caminho));
-        testetroca::esvazia(db);
+        QList<Elemento> els;
+        QVERIFY(e.exportaEEsvazia(QStringLiteral("chave.xml"), els));
         const Linhas a = linhasDe(els, testerec::kFactura, cve);
         const Linhas b = linhasDe(els, testerec::kFactura, eur);
         QVERIFY(a.cabecalho >= 0 && b.cabecalho >= 0);
         els[b.cabecalho] = comColuna(els.at(b.cabecalho), QStringLiteral("CHAVE_CABECALHO"),
                                      coluna(els.at(a.cabecalho), QStringLiteral("CHAVE_CABECALHO")));
-        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
-        const QStringList antes = testetroca::instantaneo(db);
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const auto [r, antes] = e.importaLinhas(QStringLiteral("chave.xml"), els);
         QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
         const QString primeiro = QStringLiteral("%1/%2").arg(testerec::kFactura).arg(a.cabecalho < b.cabecalho ? cve : eur);
         const QString segundo = QStringLiteral("%1/%2").arg(testerec::kFactura).arg(a.cabecalho < b.cabecalho ? eur : cve);
@@ -1399,27 +1313,19 @@ private slots:
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         QString cve, eur;
         QVERIFY(montaMoedas(db, guid, true, cve, eur));
         const QString dolares =
             testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE MOEDA_S = 3")).toString();
-        QTemporaryDir dir;
-        const QString caminho = dir.filePath(QStringLiteral("moedas.xml"));
-        OVINTRA_VERIFICA(exporta(db, caminho, ModMain::ctx().iCodUtil));
-        QList<Elemento> els = elementos(le(caminho));
-        testetroca::esvazia(db);
+        QList<Elemento> els;
+        QVERIFY(e.exportaEEsvazia(QStringLiteral("moedas.xml"), els));
         const Linhas d = linhasDe(els, testerec::kFactura, dolares);
         const Linhas b = linhasDe(els, testerec::kFactura, eur);
         QVERIFY(d.cabecalho >= 0 && !b.movimentos.isEmpty());
         els[d.cabecalho] = comColuna(els.at(d.cabecalho), QStringLiteral("CAMBIO_S"), QStringLiteral("100"));
         els[b.movimentos.at(0)] = comColuna(els.at(b.movimentos.at(0)), QStringLiteral("MV_VAL"), QStringLiteral("1882"));
-        QVERIFY(testetroca::escreve(caminho, ficheiroDe(els)));
-        const QStringList antes = testetroca::instantaneo(db);
-        const ResultadoDe<Contagem> r = importa(db, caminho, testetroca::contexto(e));
+        const auto [r, antes] = e.importaLinhas(QStringLiteral("moedas.xml"), els);
         QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
         QVERIFY2(r.texto().contains(QStringLiteral("1/") + eur), qPrintable(r.texto()));
         QCOMPARE(testetroca::instantaneo(db), antes);
@@ -1466,11 +1372,7 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, mudanca);
-        OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste e(tipo, guid);
-        QVERIFY(e.aberta());
-        QSqlDatabase db = e.bd();
-        preparaEmpresa(db);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
         QList<Documento> feitos;
         QVERIFY(montaEmpresa(db, e.principal(), guid, feitos));
         QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
@@ -1553,9 +1455,8 @@ private slots:
         default:
             QFAIL("mudança desconhecida");
         }
-        QTemporaryDir dir;
-        QString caminho = dir.filePath(QStringLiteral("reaberto.xml"));
-        ResultadoDe<Contagem> ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+        QString caminho = e.caminho(QStringLiteral("reaberto.xml"));
+        ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("reaberto.xml"));
         OVINTRA_VERIFICA(ex);
         if (mudanca == TransferenciaAlterada) {
             // What the closing counted of the transfer is in no file now: the import refuses the
@@ -1564,12 +1465,12 @@ private slots:
             const QString desactualizado = caminho;
             QVERIFY(encerra(db, e.principal(), guid, kHoje.addDays(1)));
             QVERIFY(testsupport::defineDataFecho(db, std::nullopt));
-            caminho = dir.filePath(QStringLiteral("refeito.xml"));
-            ex = exporta(db, caminho, ModMain::ctx().iCodUtil);
+            caminho = e.caminho(QStringLiteral("refeito.xml"));
+            ex = e.exporta(QStringLiteral("refeito.xml"));
             OVINTRA_VERIFICA(ex);
             esvazia(db);
             const QStringList antes = testetroca::instantaneo(db);
-            const ResultadoDe<Contagem> r = importa(db, desactualizado, testetroca::contexto(e));
+            const ResultadoDe<Contagem> r = e.importa(desactualizado);
             QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
             QVERIFY2(r.texto().startsWith(QString::fromUtf8("O encerramento de stock a 30-06-2024 do ficheiro não é o que o "
                                                             "encerramento calcula a essa data: artigo "))
@@ -1604,17 +1505,14 @@ private slots:
             });
             QVERIFY(a1 != f.linhas.cend());
             els[*a1] = comColuna(els.at(*a1), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000"));
-            const QString forjado = dir.filePath(QStringLiteral("forjado.xml"));
-            QVERIFY(testetroca::escreve(forjado, ficheiroDe(els)));
-            const QStringList antes = testetroca::instantaneo(db);
-            const ResultadoDe<Contagem> r = importa(db, forjado, testetroca::contexto(e));
+            const auto [r, antes] = e.importaLinhas(QStringLiteral("forjado.xml"), els);
             QVERIFY2(!r.ok && r.recusado(), r.ok ? "importado" : qPrintable(r.texto()));
             QVERIFY2(r.texto().contains(QString::fromUtf8("artigo A1 no armazém 1 (documento 1002/%1): quantidade 1000 no ficheiro")
                                             .arg(numero)),
                      qPrintable(r.texto()));
             QCOMPARE(testetroca::instantaneo(db), antes);
         }
-        const ResultadoDe<Contagem> im = importa(db, caminho, testetroca::contexto(e));
+        const ResultadoDe<Contagem> im = e.importa(caminho);
         OVINTRA_VERIFICA(im);
         QCOMPARE(im->total(), ex->total());
     }
