@@ -1,0 +1,227 @@
+// The treasury movement of a cancelled document or receipt seen from outside: a cancelled
+// document set back to "Normal", a pending write whose treasury part is done while the company's
+// end of it is not, and what the user is told of each. On SQLite and MariaDB, number and GUID
+// keys. OVINTRA_USES_MARIADB
+#include "CorteConfirmacaoTeste.h"
+#include "GravacaoMovimentoTeste.h"
+#include "RecibosTeste.h"
+
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
+#include "data/documentos/TesourariaMovimento.h"
+#include "data/recibos/RecibosGuardados.h"
+#include "data/regras/EstadoDocumento.h"
+#include "support/EmpresaTeste.h"
+#include "support/ProxyTcp.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+namespace tst_anulacaotesouraria {
+
+using namespace testegravacao;
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+Movimentos::ContextoGravacao contexto(bool guid)
+{
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.bTesouraria = true;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return c;
+}
+
+QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
+{
+    return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
+}
+
+// Customer cod's invoice paid into account 20, saved as the editor saves it and its treasury
+// write completed; its movement's number.
+qint64 facturaComMovimento(QSqlDatabase db, QSqlDatabase tes, Movimentos::DocumentoMovimento& d, bool guid, int cod,
+                           const QString& numero, const QString& obs)
+{
+    defineCliente(db, cod);
+    preparaFactura(d, tresLinhas(), cod);
+    d.cabecalho.sNumero = numero;
+    d.cabecalho.iConta = 20;
+    d.cabecalho.iCategoria = 1;
+    d.cabecalho.sObs = obs;
+    const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, contexto(guid));
+    if (!g || g.recusado()) {
+        QTest::qFail(qPrintable(QStringLiteral("save: ") + g.texto()), __FILE__, __LINE__);
+        return 0;
+    }
+    const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+    if (!n || !*n) {
+        QTest::qFail("treasury write", __FILE__, __LINE__);
+        return 0;
+    }
+    return **n;
+}
+
+// The company refuses to change a header's treasury link (a failure of the company's end of a
+// treasury write, once its treasury part is committed).
+QString gatilhoLigacaoRecusada(bool sqlite)
+{
+    return sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                   "WHEN NEW.dorsacab IS NOT OLD.dorsacab BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                  : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                   "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF");
+}
+
+} // namespace
+
+class TstAnulacaoTesouraria : public QObject {
+    Q_OBJECT
+private slots:
+    // An invoice with its movement, cancelled with the treasury (the movement removed, the
+    // header keeping its number), then set back to "Normal" while the treasury is not at hand;
+    // another customer's invoice then takes the freed number. The restored invoice saved again
+    // with its account must get a movement of its own, never write over the other invoice's.
+    // Cause: Movimentos::retomaTesourariaPendente (src/data/documentos/TesourariaMovimento.cpp:521-525)
+    // leaves the header's number as it stands when the treasury is closed and no removal is
+    // pending, although an ended removal may have freed it (its own contract says such a header
+    // is left without a number); the next save then updates movement N in place
+    // (TesourariaMovimento.cpp:366, 41-51).
+    void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + testecorte::chaves(guid))) << t << guid;
+    }
+    void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        const qint64 numero = facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        QVERIFY(numero > 0);
+
+        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        QVERIFY2(e.sAvisoTesouraria.isEmpty(), qPrintable(e.sAvisoTesouraria));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+
+        // Back to "Normal" in the register, the treasury not at hand.
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = 0;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+
+        // The company opened again with the treasury: nothing pending.
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+
+        // Another customer's invoice takes the number freed.
+        Movimentos::DocumentoMovimento b;
+        QCOMPARE(facturaComMovimento(db, tes, b, guid, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda")), numero);
+
+        // The restored invoice loaded again and saved with its account, as the editor does.
+        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                     {a.vChave}));
+        a.vDorsa = dorsacab(db, a.vChave);
+        const Movimentos::ResultadoGravacaoMovimento gr = Movimentos::gravaMovimento(db, a, contexto(guid));
+        QVERIFY2(gr && !gr.recusado(), qPrintable(gr.texto()));
+        OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da segunda"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+        QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)) != numero);
+    }
+
+    // A treasury write whose treasury transaction is committed while the company's end of it
+    // (the header's link and the end of the pending write) fails: the movement is stored in the
+    // treasury. Neither the opening's warning nor the receipt's save may tell that the movement
+    // was not written or is still to be written. Cause: the completion knows the treasury part
+    // done (Conclusao::tesourariaFeita, TesourariaMovimento.cpp:378) but uses it only for
+    // removals: a write goes to the "ainda não foram gravados" paragraph
+    // (TesourariaMovimento.cpp:459-464), and textoFalhaTesouraria (TesourariaMovimento.cpp:604-613,
+    // called from src/data/recibos/GravacaoRecibo.cpp:645-647 and
+    // src/windows/documentos/FrmStkMovGravacao.cpp:160) says "não foi possível gravar o seu
+    // movimento na tesouraria".
+    void movimentoGravadoComLigacaoFalhadaNuncaDitoPorGravar_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {false, true})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, recibo ? QStringLiteral("recibo gravado")
+                                                                                       : QStringLiteral("abertura"),
+                                                                          testecorte::chaves(guid))))
+                        << t << recibo << guid;
+    }
+    void movimentoGravadoComLigacaoFalhadaNuncaDitoPorGravar()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+
+        QString dito;
+        if (recibo) {
+            std::optional<Recibos::ReciboAGravar> r = testerec::reciboComTesouraria(db, guid);
+            QVERIFY(r);
+            OVINTRA_EXECUTA(db, gatilhoLigacaoRecusada(sqlite));
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, *r);
+            OVINTRA_VERIFICA(g);
+            dito = g.sAvisoTesouraria;
+        } else {
+            // Saved with its account; its treasury write left for the opening.
+            defineCliente(db);
+            Movimentos::DocumentoMovimento d;
+            preparaFactura(d);
+            d.cabecalho.iConta = 20;
+            d.cabecalho.iCategoria = 1;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, contexto(guid));
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+            OVINTRA_EXECUTA(db, gatilhoLigacaoRecusada(sqlite));
+            const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(pendentes);
+            QCOMPARE(pendentes->size(), 1);
+            dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        }
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+        // The movement is in the treasury, and the write still pending in the company.
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QVERIFY(!dito.isEmpty());
+        QVERIFY2(!dito.contains(QString::fromUtf8("não foi possível gravar")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("Nada foi gravado")), qPrintable(dito));
+    }
+};
+
+
+OVINTRA_SUITE_SEM_JANELAS(TstAnulacaoTesouraria)
+
+} // namespace tst_anulacaotesouraria
+#include "tst_anulacaotesouraria.moc"
