@@ -75,6 +75,14 @@ QString gatilhoLigacaoRecusada(bool sqlite)
                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF");
 }
 
+// The treasury refuses to remove a movement.
+QString gatilhoRemocaoRecusada(bool sqlite)
+{
+    return sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                  : QStringLiteral("CREATE TRIGGER morre BEFORE DELETE ON movs FOR EACH ROW "
+                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'");
+}
+
 } // namespace
 
 class TstAnulacaoTesouraria : public QObject {
@@ -218,8 +226,104 @@ private slots:
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
         QVERIFY2(!dito.contains(QString::fromUtf8("Nada foi gravado")), qPrintable(dito));
     }
-};
 
+    // An invoice with its movement, cancelled while the treasury refuses the removal (the
+    // removal pending, the movement still there), then set back to "Normal" while the treasury is
+    // not at hand, and the company opened again with the treasury. The invoice counts again and is
+    // still paid into its account: after the opening it still has a movement in the treasury and
+    // its header names it (or, failing that, the user is told). Today the opening carries out the
+    // removal of a document that counts again, silently, and its header names nothing: the
+    // treasury loses the payment until someone happens to save the invoice again. Cause:
+    // Movimentos::retomaTesourariaPendente (src/data/documentos/TesourariaMovimento.cpp:521-525)
+    // leaves the pending removal as it is when the treasury is closed, and the opening's
+    // completion takes a pending write without a movement as a removal whatever the document's
+    // state (TesourariaMovimento.cpp:354), with no warning.
+    void restauradoSemTesourariaComRemocaoPendenteGuardaMovimento_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + testecorte::chaves(guid))) << t << guid;
+    }
+    void restauradoSemTesourariaComRemocaoPendenteGuardaMovimento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        const qint64 numero = facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        QVERIFY(numero > 0);
+        OVINTRA_EXECUTA(tes, gatilhoRemocaoRecusada(tipo == QLatin1String("sqlite")));
+        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = 0;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes) + m.sAvisoTesouraria;
+        // The document counts again: its payment is in the treasury, linked; or the user knows.
+        if (dito.isEmpty()) {
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+            QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)),
+                     qint64(conta(tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"))));
+        }
+    }
+
+    // An invoice with its movement saved again without an account (its movement to go, the
+    // document not cancelled) while the treasury refuses the removal, and the company opened
+    // with the treasury still refusing: the opening must not tell that the document's movement
+    // is still to be written ("ainda não foram gravados. Serão gravados…"): it is there, and is
+    // to be removed. Cause: textoTesourariasPendentes puts a removal of a document not
+    // cancelled in the paragraph of writes still to be made
+    // (src/data/documentos/TesourariaMovimento.cpp:463).
+    void remocaoRecusadaDeDocumentoNaoAnuladoNuncaDitaPorGravar_data() { testsupport::linhasTiposBD(); }
+    void remocaoRecusadaDeDocumentoNaoAnuladoNuncaDitaPorGravar()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        const qint64 numero = facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        QVERIFY(numero > 0);
+        OVINTRA_EXECUTA(tes, gatilhoRemocaoRecusada(tipo == QLatin1String("sqlite")));
+        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                     {a.vChave}));
+        a.vDorsa = dorsacab(db, a.vChave);
+        a.cabecalho.iConta = 0;
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(false));
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        QVERIFY(!Movimentos::completaTesourariaPendente(db, tes, a.vChave));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(pendentes->size(), 1);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
+        QVERIFY2(!dito.contains(QString::fromUtf8("Serão gravados")), qPrintable(dito));
+    }
+};
 
 OVINTRA_SUITE_SEM_JANELAS(TstAnulacaoTesouraria)
 
