@@ -323,6 +323,64 @@ private slots:
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não foram gravados")), qPrintable(dito));
         QVERIFY2(!dito.contains(QString::fromUtf8("Serão gravados")), qPrintable(dito));
     }
+
+    // An invoice with its movement saved again with its account, its treasury write left pending
+    // (naming the movement's number), then cancelled by the older version, which removed the
+    // linked movement at once and left the pending save as it was; another customer's invoice then
+    // takes the freed number. Opening the company must not remove the other invoice's movement.
+    // Cause: the completion of a cancelled header's pending write removes the number the pending
+    // row names (src/data/documentos/TesourariaMovimento.cpp:366, 375) whenever no removal mark
+    // says otherwise; the older version's removal left none (it deleted the marks of that number,
+    // TesourariaMovimento.cpp:162-163 with no origin), so the number is taken for the document's
+    // own although another document holds it now.
+    void pendenteDaVersaoAnteriorNuncaApagaOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + testecorte::chaves(guid))) << t << guid;
+    }
+    void pendenteDaVersaoAnteriorNuncaApagaOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        const qint64 numero = facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        QVERIFY(numero > 0);
+
+        // Saved again; its treasury write not carried out yet.
+        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                     {a.vChave}));
+        a.vDorsa = dorsacab(db, a.vChave);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        // The older version's cancellation: the header marked, the linked movement removed.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+        OVINTRA_VERIFICA(Movimentos::apagaMovimentoTesouraria(tes, numero));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+
+        Movimentos::DocumentoMovimento b;
+        QCOMPARE(facturaComMovimento(db, tes, b, guid, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda")), numero);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da segunda"));
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstAnulacaoTesouraria)
