@@ -5,11 +5,13 @@
 #include "CorteConfirmacaoTeste.h"
 #include "GravacaoMovimentoTeste.h"
 #include "RecibosTeste.h"
+#include "TrocaTeste.h"
 
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
 #include "data/documentos/TesourariaMovimento.h"
+#include "data/exportacao/ExportacaoDados.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "data/regras/EstadoDocumento.h"
 #include "support/EmpresaTeste.h"
@@ -380,6 +382,114 @@ private slots:
         QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
                  QStringLiteral("da segunda"));
         QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+    }
+
+    // A document or a receipt with its treasury movement, exported and imported into a company
+    // whose treasury has since given that number to another document (the treasury emptied, the
+    // file imported, then another invoice paid in): cancelling the imported document must never
+    // remove the other invoice's movement. Cause: the import writes every column of the file's
+    // header and compares only those a save writes (src/data/exportacao/ExportacaoDados.cpp:1839-1857,
+    // 1816-1837; for receipts dorsacab is even listed as free, ExportacaoDados.cpp:941-945), so the
+    // imported header keeps the treasury number of the company it came from; its cancellation
+    // then removes that number here (src/data/documentos/AnulacaoMovimento.cpp:224,
+    // src/data/recibos/RecibosGuardados.cpp:273), and a save with an account would write over it.
+    void importadoNuncaApagaMovimentoDeOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("recibo");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool recibo : {false, true})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, recibo ? QStringLiteral("recibo")
+                                                                                       : QStringLiteral("documento"),
+                                                                          testecorte::chaves(guid))))
+                        << t << recibo << guid;
+    }
+    void importadoNuncaApagaMovimentoDeOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, recibo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        // The lines' articles, which the import asks the company to have.
+        for (const char* art : {"A1", "B2", "C3"})
+            testsupport::gravaArtigo(db, testsupport::artigo(QString::fromLatin1(art), QString::fromLatin1(art)));
+        Movimentos::DocumentoMovimento a;
+        std::optional<Recibos::ReciboAGravar> r;
+        if (recibo) {
+            // The invoice paid in by a receipt into account 10.
+            defineCliente(db);
+            preparaFactura(a);
+            const Movimentos::ResultadoGravacaoMovimento ga = Movimentos::gravaMovimento(db, a, contexto(guid));
+            QVERIFY2(ga && !ga.recusado(), qPrintable(ga.texto()));
+            const ResultadoDe<QList<Recibos::ItemPendente>> itens = Recibos::lePendentes(db, QStringLiteral("CLI"), 1);
+            OVINTRA_VERIFICA(itens);
+            QCOMPARE(itens->size(), 1);
+            r = testerec::recibo(1, {Recibos::linhaDeItem(itens->first())});
+            r->sNome = QStringLiteral("Cliente 1");
+            r->bChavesGuid = guid;
+            r->tesouraria = {10, 1, 5, QStringLiteral("112233"), testerec::kData, 0};
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, *r);
+            OVINTRA_VERIFICA(g);
+            QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
+        } else {
+            QVERIFY(facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
+        }
+        const qint64 numero = conta(tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"));
+        QVERIFY(numero > 0);
+
+        QTemporaryDir dir;
+        const QString caminho = dir.filePath(QStringLiteral("troca.xml"));
+        const ExportacaoDados::ContextoImportacao ctx = testetroca::contexto(empresa);
+        OVINTRA_VERIFICA(ExportacaoDados::exporta(db, caminho, ctx.iCodUtil));
+        // Another company's treasury, as it stands: the number free.
+        testetroca::esvazia(db);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates"));
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs"));
+        OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+
+        // Another customer's invoice paid in takes the number.
+        Movimentos::DocumentoMovimento b;
+        defineCliente(db, 2);
+        preparaFactura(b, tresLinhas(), 2);
+        b.cabecalho.sNumero = QStringLiteral("2010000002");
+        b.cabecalho.iConta = 20;
+        b.cabecalho.iCategoria = 1;
+        b.cabecalho.sObs = QStringLiteral("da segunda");
+        const Movimentos::ResultadoGravacaoMovimento gb = Movimentos::gravaMovimento(db, b, contexto(guid));
+        QVERIFY2(gb && !gb.recusado(), qPrintable(gb.texto()));
+        const ResultadoDe<std::optional<qint64>> nb = Movimentos::completaTesourariaPendente(db, tes, b.vChave);
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb);
+        QCOMPARE(**nb, numero);
+
+        // The imported document cancelled.
+        const int tipoDoc = recibo ? testerec::kRecibo : kFactura;
+        const QString numeroDoc = recibo ? r->sNumero : a.cabecalho.sNumero;
+        const QVariant chave = valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                                     {tipoDoc, numeroDoc});
+        QVERIFY(!chave.isNull());
+        if (recibo) {
+            Recibos::PedidoEliminacao p = testerec::eliminacaoDe(*r);
+            p.vChave = chave;
+            const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, p, [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bEliminado);
+        } else {
+            Movimentos::PedidoAnulacao p = anulacaoDe(a);
+            p.vChave = chave;
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, p, [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da segunda"));
     }
 };
 
