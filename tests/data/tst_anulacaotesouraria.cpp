@@ -491,6 +491,67 @@ private slots:
         QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
                  QStringLiteral("da segunda"));
     }
+
+    // A pending removal completed at the opening whose treasury part is committed and whose
+    // company end's COMMIT is lost with its answer (the company stored it): the opening must not
+    // tell that the company has not recorded the removal yet. Rows: a document cancelled while
+    // the treasury refused the removal, and one saved again without an account. Cause:
+    // textoFalhaApagaTesouraria words "apagado" (TesourariaMovimento.cpp:620-621) as "a empresa
+    // ainda não registou a remoção" whatever the company end's failure, its commit in doubt
+    // included (bApagado set from tesourariaFeita alone, TesourariaMovimento.cpp:437, 454-456).
+    void remocaoComFimDaEmpresaIncertoNuncaDitaPorRegistar_data()
+    {
+        QTest::addColumn<bool>("anulado");
+        QTest::addColumn<bool>("guid");
+        for (const bool anulado : {true, false})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable(QString::fromUtf8(anulado ? "anulado" : "gravado sem conta") + QLatin1Char('/')
+                                         + testecorte::chaves(guid)))
+                    << anulado << guid;
+    }
+    void remocaoComFimDaEmpresaIncertoNuncaDitaPorRegistar()
+    {
+        QFETCH(bool, anulado);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        const qint64 numero = facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        QVERIFY(numero > 0);
+        OVINTRA_EXECUTA(tes, gatilhoRemocaoRecusada(false));
+        if (anulado) {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+        } else {
+            a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                                 .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                         {a.vChave}));
+            a.vDorsa = dorsacab(db, a.vChave);
+            a.cabecalho.iConta = 0;
+            const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
+            QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        }
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        QCOMPARE(proxy.perdidas(), 1);
+        OVINTRA_VERIFICA(pendentes);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        // Both ends are stored (read on the connection opened again).
+        db.close();
+        QVERIFY(db.open());
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QVERIFY2(!dito.contains(QString::fromUtf8("ainda não registou")), qPrintable(dito));
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstAnulacaoTesouraria)
