@@ -552,6 +552,56 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
         QVERIFY2(!dito.contains(QString::fromUtf8("ainda não registou")), qPrintable(dito));
     }
+
+    // An invoice with its movement cancelled while the treasury is not at hand (the editor's
+    // cancellation, and the register's), then the company opened again with the treasury: the
+    // cancelled invoice's payment must not stay in the treasury unseen. Either its removal is
+    // left pending and carried out at the opening, or the user is told at the cancellation that
+    // its movement stays. Today neither: the cancellation records nothing without the treasury
+    // (src/data/documentos/TesourariaMovimento.cpp:480-484, no pending save) and its warning is
+    // empty (TesourariaMovimento.cpp:489-490), so the movement of a cancelled invoice stays in the
+    // treasury for good and nobody is told (a receipt is refused instead, RecibosGuardados.cpp:219-220).
+    void anuladoSemTesourariaNuncaDeixaMovimentoCalado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("registo");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool registo : {false, true})
+                QTest::newRow(qPrintable(t + QLatin1Char('/') + (registo ? QStringLiteral("registo") : QStringLiteral("editor"))))
+                    << t << registo;
+    }
+    void anuladoSemTesourariaNuncaDeixaMovimentoCalado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, registo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        QVERIFY(facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
+        QString aviso;
+        if (registo) {
+            Manutencao::PedidoSituacao p;
+            p.vChave = a.vChave;
+            p.marca = Regras::valorMarca(Regras::EstadoDocumento::Anulado);
+            p.codUtil = 1;
+            const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+            OVINTRA_VERIFICA(m);
+            QVERIFY(m.bMudado);
+            aviso = m.sAvisoTesouraria;
+        } else {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, QSqlDatabase(), anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+            aviso = e.sAvisoTesouraria;
+        }
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        if (aviso.isEmpty())
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstAnulacaoTesouraria)
