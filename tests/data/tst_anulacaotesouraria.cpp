@@ -42,6 +42,26 @@ QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
     return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
 }
 
+// The document loaded again as the editor loads it: its change counter and treasury link.
+void recarrega(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
+{
+    d.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                         .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                 {d.vChave}));
+    d.vDorsa = dorsacab(db, d.vChave);
+}
+
+// The document's state changed in the documents' register, the treasury not at hand.
+Manutencao::ResultadoSituacao marcaSemTesouraria(QSqlDatabase db, const QVariant& chave, int marca, bool guid)
+{
+    Manutencao::PedidoSituacao p;
+    p.vChave = chave;
+    p.marca = marca;
+    p.codUtil = 1;
+    p.bChavesGuid = guid;
+    return Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+}
+
 // Customer cod's invoice paid into account 20, saved as the editor saves it and its treasury
 // write completed; its movement's number.
 qint64 facturaComMovimento(QSqlDatabase db, QSqlDatabase tes, Movimentos::DocumentoMovimento& d, bool guid, int cod,
@@ -128,12 +148,7 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
 
         // Back to "Normal" in the register, the treasury not at hand.
-        Manutencao::PedidoSituacao p;
-        p.vChave = a.vChave;
-        p.marca = 0;
-        p.codUtil = 1;
-        p.bChavesGuid = guid;
-        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+        const Manutencao::ResultadoSituacao m = marcaSemTesouraria(db, a.vChave, 0, guid);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
 
@@ -147,10 +162,7 @@ private slots:
         QCOMPARE(facturaComMovimento(db, tes, b, guid, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda")), numero);
 
         // The restored invoice loaded again and saved with its account, as the editor does.
-        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
-                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                                     {a.vChave}));
-        a.vDorsa = dorsacab(db, a.vChave);
+        recarrega(db, a);
         const Movimentos::ResultadoGravacaoMovimento gr = Movimentos::gravaMovimento(db, a, contexto(guid));
         QVERIFY2(gr && !gr.recusado(), qPrintable(gr.texto()));
         OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(db, tes, a.vChave));
@@ -267,12 +279,7 @@ private slots:
         OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
-        Manutencao::PedidoSituacao p;
-        p.vChave = a.vChave;
-        p.marca = 0;
-        p.codUtil = 1;
-        p.bChavesGuid = guid;
-        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+        const Manutencao::ResultadoSituacao m = marcaSemTesouraria(db, a.vChave, 0, guid);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
 
@@ -307,10 +314,7 @@ private slots:
         const qint64 numero = facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         QVERIFY(numero > 0);
         OVINTRA_EXECUTA(tes, gatilhoRemocaoRecusada(tipo == QLatin1String("sqlite")));
-        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
-                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                                     {a.vChave}));
-        a.vDorsa = dorsacab(db, a.vChave);
+        recarrega(db, a);
         a.cabecalho.iConta = 0;
         const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(false));
         QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
@@ -357,10 +361,7 @@ private slots:
         QVERIFY(numero > 0);
 
         // Saved again; its treasury write not carried out yet.
-        a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
-                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                                     {a.vChave}));
-        a.vDorsa = dorsacab(db, a.vChave);
+        recarrega(db, a);
         a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
         const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
         QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
@@ -527,10 +528,7 @@ private slots:
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bAnulado);
         } else {
-            a.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
-                                                 .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                                         {a.vChave}));
-            a.vDorsa = dorsacab(db, a.vChave);
+            recarrega(db, a);
             a.cabecalho.iConta = 0;
             const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
@@ -583,11 +581,7 @@ private slots:
         QVERIFY(facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
         QString aviso;
         if (registo) {
-            Manutencao::PedidoSituacao p;
-            p.vChave = a.vChave;
-            p.marca = Regras::valorMarca(Regras::EstadoDocumento::Anulado);
-            p.codUtil = 1;
-            const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+            const Manutencao::ResultadoSituacao m = marcaSemTesouraria(db, a.vChave, Regras::valorMarca(Regras::EstadoDocumento::Anulado), false);
             OVINTRA_VERIFICA(m);
             QVERIFY(m.bMudado);
             aviso = m.sAvisoTesouraria;
