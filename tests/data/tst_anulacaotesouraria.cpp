@@ -62,6 +62,18 @@ Manutencao::ResultadoSituacao marcaSemTesouraria(QSqlDatabase db, const QVariant
     return Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
 }
 
+// Setting the document back to "Normal" without the treasury is refused in the program's words
+// (only the treasury tells whether its movement is still its own), and the document stays
+// cancelled.
+void normalSemTesourariaRecusado(QSqlDatabase db, const QVariant& chave, bool guid)
+{
+    const Manutencao::ResultadoSituacao m = marcaSemTesouraria(db, chave, 0, guid);
+    QVERIFY(m.recusado());
+    QVERIFY(!m.bMudado);
+    QVERIFY2(m.recusa->texto.contains(QString::fromUtf8("ligação à tesouraria não está aberta")), qPrintable(m.recusa->texto));
+    QVERIFY(Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
+}
+
 // Customer cod's invoice paid into account 20, saved as the editor saves it and its treasury
 // write completed; its movement's number.
 qint64 facturaComMovimento(QSqlDatabase db, QSqlDatabase tes, Movimentos::DocumentoMovimento& d, bool guid, int cod,
@@ -110,15 +122,11 @@ QString gatilhoRemocaoRecusada(bool sqlite)
 class TstAnulacaoTesouraria : public QObject {
     Q_OBJECT
 private slots:
-    // An invoice with its movement, cancelled with the treasury (the movement removed, the
-    // header keeping its number), then set back to "Normal" while the treasury is not at hand;
-    // another customer's invoice then takes the freed number. The restored invoice saved again
-    // with its account must get a movement of its own, never write over the other invoice's.
-    // Cause: Movimentos::retomaTesourariaPendente (src/data/documentos/TesourariaMovimento.cpp:521-525)
-    // leaves the header's number as it stands when the treasury is closed and no removal is
-    // pending, although an ended removal may have freed it (its own contract says such a header
-    // is left without a number); the next save then updates movement N in place
-    // (TesourariaMovimento.cpp:366, 41-51).
+    // An invoice with its movement, cancelled with the treasury (the movement removed, the header
+    // keeping its number), then set back to "Normal": refused while the treasury is not at hand,
+    // done once it is; another customer's invoice then takes the freed number. The restored invoice
+    // saved again with its account must get a movement of its own, never write over the other
+    // invoice's.
     void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -147,8 +155,13 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
 
-        // Back to "Normal" in the register, the treasury not at hand.
-        const Manutencao::ResultadoSituacao m = marcaSemTesouraria(db, a.vChave, 0, guid);
+        // Back to "Normal" in the register: refused without the treasury, done with it.
+        normalSemTesourariaRecusado(db, a.vChave, guid);
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
 
@@ -173,16 +186,10 @@ private slots:
         QVERIFY(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)) != numero);
     }
 
-    // A treasury write whose treasury transaction is committed while the company's end of it
-    // (the header's link and the end of the pending write) fails: the movement is stored in the
-    // treasury. Neither the opening's warning nor the receipt's save may tell that the movement
-    // was not written or is still to be written. Cause: the completion knows the treasury part
-    // done (Conclusao::tesourariaFeita, TesourariaMovimento.cpp:378) but uses it only for
-    // removals: a write goes to the "ainda não foram gravados" paragraph
-    // (TesourariaMovimento.cpp:459-464), and textoFalhaTesouraria (TesourariaMovimento.cpp:604-613,
-    // called from src/data/recibos/GravacaoRecibo.cpp:645-647 and
-    // src/windows/documentos/FrmStkMovGravacao.cpp:160) says "não foi possível gravar o seu
-    // movimento na tesouraria".
+    // A treasury write whose treasury transaction is committed while the company's end of it (the
+    // header's link and the end of the pending write) fails: the movement is stored in the
+    // treasury. Neither the opening's warning nor the receipt's save may tell that the movement was
+    // not written or is still to be written.
     void movimentoGravadoComLigacaoFalhadaNuncaDitoPorGravar_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -241,17 +248,12 @@ private slots:
         QVERIFY2(!dito.contains(QString::fromUtf8("Nada foi gravado")), qPrintable(dito));
     }
 
-    // An invoice with its movement, cancelled while the treasury refuses the removal (the
-    // removal pending, the movement still there), then set back to "Normal" while the treasury is
-    // not at hand, and the company opened again with the treasury. The invoice counts again and is
-    // still paid into its account: after the opening it still has a movement in the treasury and
-    // its header names it (or, failing that, the user is told). Today the opening carries out the
-    // removal of a document that counts again, silently, and its header names nothing: the
-    // treasury loses the payment until someone happens to save the invoice again. Cause:
-    // Movimentos::retomaTesourariaPendente (src/data/documentos/TesourariaMovimento.cpp:521-525)
-    // leaves the pending removal as it is when the treasury is closed, and the opening's
-    // completion takes a pending write without a movement as a removal whatever the document's
-    // state (TesourariaMovimento.cpp:354), with no warning.
+    // An invoice with its movement, cancelled while the treasury refuses the removal (the removal
+    // pending, the movement still there), then set back to "Normal" while the treasury is not at
+    // hand, and the company opened again with the treasury. An invoice that counts again never
+    // loses its movement silently: setting it back is refused without the treasury, the opening
+    // removes the movement of the invoice still cancelled, and the invoice set back with the
+    // treasury names no movement, which its next save makes anew.
     void restauradoSemTesourariaComRemocaoPendenteGuardaMovimento_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -279,28 +281,28 @@ private slots:
         OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
-        const Manutencao::ResultadoSituacao m = marcaSemTesouraria(db, a.vChave, 0, guid);
-        OVINTRA_VERIFICA(m);
-        QVERIFY(m.bMudado);
+        normalSemTesourariaRecusado(db, a.vChave, guid);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
 
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_VERIFICA(pendentes);
-        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes) + m.sAvisoTesouraria;
-        // The document counts again: its payment is in the treasury, linked; or the user knows.
-        if (dito.isEmpty()) {
-            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
-            QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)),
-                     qint64(conta(tes, QStringLiteral("SELECT MAX(NumMov) FROM movs"))));
-        }
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, a.vChave)), qint64(0));
     }
 
-    // An invoice with its movement saved again without an account (its movement to go, the
-    // document not cancelled) while the treasury refuses the removal, and the company opened
-    // with the treasury still refusing: the opening must not tell that the document's movement
-    // is still to be written ("ainda não foram gravados. Serão gravados…"): it is there, and is
-    // to be removed. Cause: textoTesourariasPendentes puts a removal of a document not
-    // cancelled in the paragraph of writes still to be made
-    // (src/data/documentos/TesourariaMovimento.cpp:463).
+    // An invoice with its movement saved again without an account (its movement to go, the document
+    // not cancelled) while the treasury refuses the removal, and the company opened with the
+    // treasury still refusing: the opening must not tell that the document's movement is still to
+    // be written ("ainda não foram gravados. Serão gravados…"): it is there, and is to be removed.
     void remocaoRecusadaDeDocumentoNaoAnuladoNuncaDitaPorGravar_data() { testsupport::linhasTiposBD(); }
     void remocaoRecusadaDeDocumentoNaoAnuladoNuncaDitaPorGravar()
     {
@@ -331,14 +333,9 @@ private slots:
     }
 
     // An invoice with its movement saved again with its account, its treasury write left pending
-    // (naming the movement's number), then cancelled by the older version, which removed the
-    // linked movement at once and left the pending save as it was; another customer's invoice then
-    // takes the freed number. Opening the company must not remove the other invoice's movement.
-    // Cause: the completion of a cancelled header's pending write removes the number the pending
-    // row names (src/data/documentos/TesourariaMovimento.cpp:366, 375) whenever no removal mark
-    // says otherwise; the older version's removal left none (it deleted the marks of that number,
-    // TesourariaMovimento.cpp:162-163 with no origin), so the number is taken for the document's
-    // own although another document holds it now.
+    // (naming the movement's number), then cancelled by the older version, which removed the linked
+    // movement at once and left the pending save as it was; another customer's invoice then takes
+    // the freed number. Opening the company must not remove the other invoice's movement.
     void pendenteDaVersaoAnteriorNuncaApagaOutro_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -493,13 +490,10 @@ private slots:
                  QStringLiteral("da segunda"));
     }
 
-    // A pending removal completed at the opening whose treasury part is committed and whose
-    // company end's COMMIT is lost with its answer (the company stored it): the opening must not
-    // tell that the company has not recorded the removal yet. Rows: a document cancelled while
-    // the treasury refused the removal, and one saved again without an account. Cause:
-    // textoFalhaApagaTesouraria words "apagado" (TesourariaMovimento.cpp:620-621) as "a empresa
-    // ainda não registou a remoção" whatever the company end's failure, its commit in doubt
-    // included (bApagado set from tesourariaFeita alone, TesourariaMovimento.cpp:437, 454-456).
+    // A pending removal completed at the opening whose treasury part is committed and whose company
+    // end's COMMIT is lost with its answer (the company stored it): the opening must not tell that
+    // the company has not recorded the removal yet. Rows: a document cancelled while the treasury
+    // refused the removal, and one saved again without an account.
     void remocaoComFimDaEmpresaIncertoNuncaDitaPorRegistar_data()
     {
         QTest::addColumn<bool>("anulado");
@@ -553,12 +547,9 @@ private slots:
 
     // An invoice with its movement cancelled while the treasury is not at hand (the editor's
     // cancellation, and the register's), then the company opened again with the treasury: the
-    // cancelled invoice's payment must not stay in the treasury unseen. Either its removal is
-    // left pending and carried out at the opening, or the user is told at the cancellation that
-    // its movement stays. Today neither: the cancellation records nothing without the treasury
-    // (src/data/documentos/TesourariaMovimento.cpp:480-484, no pending save) and its warning is
-    // empty (TesourariaMovimento.cpp:489-490), so the movement of a cancelled invoice stays in the
-    // treasury for good and nobody is told (a receipt is refused instead, RecibosGuardados.cpp:219-220).
+    // cancelled invoice's payment must not stay in the treasury unseen. Either its removal is left
+    // pending and carried out at the opening, or the user is told at the cancellation that its
+    // movement stays.
     void anuladoSemTesourariaNuncaDeixaMovimentoCalado_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -591,10 +582,13 @@ private slots:
             QVERIFY(e.bAnulado);
             aviso = e.sAvisoTesouraria;
         }
+        // Told at the cancellation, and carried out at the next opening with the treasury.
+        QVERIFY2(aviso.contains(QString::fromUtf8("Será apagado quando a empresa for aberta de novo")), qPrintable(aviso));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_VERIFICA(pendentes);
-        if (aviso.isEmpty())
-            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
     }
 };
 

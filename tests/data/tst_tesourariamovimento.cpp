@@ -806,11 +806,11 @@ private slots:
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
     }
 
-    // An invoice with its movement cancelled without the treasury (the movement stays, and the
-    // header's number), then set back to "Normal" with the treasury: it keeps its movement and
-    // its link. Cancelled with the treasury refusing the removal, then set back to "Normal"
-    // without the treasury: the removal goes on at the next opening, and the header no longer
-    // names the movement, which the next save makes anew.
+    // An invoice with its movement cancelled without the treasury (told, its removal left for the
+    // next opening), then set back to "Normal" with the treasury: the removal is dropped, and it
+    // keeps its movement and its link. Cancelled with the treasury refusing the removal, then set
+    // back to "Normal" without the treasury: refused (only the treasury tells whether the movement
+    // is still its own); the invoice stays cancelled and the next opening removes its movement.
     void restauradoSemTesouraria_data()
     {
         linhasCasos("anuladoSemTesouraria", {{true, "anulado sem tesouraria"}, {false, "restaurado sem tesouraria"}}, false);
@@ -832,6 +832,9 @@ private slots:
             f.anula(a, anuladoSemTesouraria ? QSqlDatabase() : f.tes);
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bAnulado);
+        QVERIFY2(e.sAvisoTesouraria.contains(QString::fromUtf8("Será apagado quando a empresa for aberta de novo")),
+                 qPrintable(e.sAvisoTesouraria));
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         if (!anuladoSemTesouraria)
             OVINTRA_EXECUTA(f.tes, QStringLiteral("DROP TRIGGER morre"));
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
@@ -842,12 +845,19 @@ private slots:
         p.codUtil = 1;
         const Manutencao::ResultadoSituacao m =
             Manutencao::mudaSituacao(f.db, anuladoSemTesouraria ? f.tes : QSqlDatabase(), p, [] { return true; });
-        OVINTRA_VERIFICA(m);
-        QVERIFY(m.bMudado);
+        if (anuladoSemTesouraria) {
+            OVINTRA_VERIFICA(m);
+            QVERIFY(m.bMudado);
+        } else {
+            QVERIFY(m.recusado());
+            QVERIFY2(m.recusa->texto.contains(QString::fromUtf8("ligação à tesouraria não está aberta")),
+                     qPrintable(m.recusa->texto));
+        }
         OVINTRA_VERIFICA(f.abreSemPendentes());
         QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), anuladoSemTesouraria ? 1 : 0);
-        QCOMPARE(f.numero(a), anuladoSemTesouraria ? numero : 0);
+        // A cancelled header keeps the number it had.
+        QCOMPARE(f.numero(a), numero);
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write

@@ -366,6 +366,18 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     qint64 numMov = *daOrigem < 0 && -*daOrigem == p.numMov ? 0 : p.numMov;
     if (numMov <= 0 && *daOrigem > 0)
         numMov = *daOrigem;
+    // A save still pending on a cancelled header was left by an older version's cancellation,
+    // which removed the linked movement itself and named no removal: the number may be another
+    // document's since. The movement goes only while it is still this document's third party's.
+    if (c.anulado && escrita->movimento && *daOrigem == 0 && numMov > 0) {
+        QSqlQuery m(tesouraria);
+        if (!ModBD::corre(m, QStringLiteral("SELECT TipoTer, CodTer FROM movs WHERE NumMov = ?"), {numMov}))
+            return ModBD::falhaDe(m, tesouraria);
+        if (m.next()
+            && (m.value(0).toString().trimmed() != escrita->movimento->sTipoTer.trimmed()
+                || m.value(1).toLongLong() != escrita->movimento->lCodTer))
+            numMov = 0;
+    }
     qint64 numero = 0;
     if (!c.remocao) {
         const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem);
@@ -402,10 +414,13 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
 } // namespace
 
 ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
-                                                              const QVariant& chave)
+                                                              const QVariant& chave, bool* feitaNaTesouraria)
 {
     Conclusao c;
-    return conclui(empresa, tesouraria, chave, c);
+    ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
+    if (feitaNaTesouraria)
+        *feitaNaTesouraria = !r && c.tesourariaFeita;
+    return r;
 }
 
 ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase empresa, QSqlDatabase tesouraria)
@@ -435,6 +450,7 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
             p.bAnulado = c.anulado;
             p.bRemocao = c.remocao;
             p.bApagado = c.remocao && c.tesourariaFeita;
+            p.bGravado = !c.remocao && c.tesourariaFeita;
             p.falha = r;
             ficam.append(p);
         }
@@ -446,6 +462,7 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
 {
     QString porGravar;
     QString porApagar;
+    QString anuladosPorApagar;
     QStringList proprios;
     for (const TesourariaPendente& p : pendentes) {
         const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
@@ -456,11 +473,11 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
             proprios << textoFalhaApagaTesouraria(feito.arg(documento, p.sNumero), p.numMov, p.falha, p.bApagado);
             continue;
         }
-        if (p.falha.porConfirmar()) {
-            proprios << textoFalhaTesouraria(p.sNumero, p.falha, documento);
+        if (p.bGravado || p.falha.porConfirmar()) {
+            proprios << textoFalhaTesouraria(p.sNumero, p.falha, documento, p.bGravado);
             continue;
         }
-        (p.bRemocao && p.bAnulado ? porApagar : porGravar) +=
+        (!p.bRemocao ? porGravar : p.bAnulado ? anuladosPorApagar : porApagar) +=
             QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, ModBD::textoFalhaBD(p.falha));
     }
     QStringList paragrafos;
@@ -470,24 +487,34 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
                                         "ou quando o documento for gravado outra vez:\n")
                           + porGravar;
     if (!porApagar.isEmpty())
+        paragrafos << QString::fromUtf8("Os movimentos na tesouraria dos seguintes documentos ainda não foram apagados. "
+                                        "Serão apagados quando a empresa for aberta de novo com a tesouraria disponível:\n")
+                          + porApagar;
+    if (!anuladosPorApagar.isEmpty())
         paragrafos << QString::fromUtf8("Os seguintes documentos foram anulados, mas os seus movimentos na tesouraria ainda não "
                                         "foram apagados. Serão apagados quando a empresa for aberta de novo com a tesouraria "
                                         "disponível:\n")
-                          + porApagar;
+                          + anuladosPorApagar;
     return (paragrafos + proprios).join(QStringLiteral("\n\n"));
 }
 
-Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov)
+Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QVariant& chave, qint64 numMov)
 {
-    // Without the treasury the movement stays where it is; a pending save is replaced all the same.
-    return registaTesourariaPendente(empresa, chave, tesourariaAberta(tesouraria) ? numMov : 0, {});
+    return registaTesourariaPendente(empresa, chave, numMov, {});
 }
 
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
                                   const QString& cancelado)
 {
-    if (!tesourariaAberta(tesouraria))
-        return {};
+    if (!tesourariaAberta(tesouraria)) {
+        // The removal waits for the treasury; told, so that the movement is not taken for gone.
+        const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, textoChave(chave));
+        if (lido && !*lido)
+            return {};
+        return textoFalhaApagaTesouraria(cancelado, numMov,
+                                         lido ? Resultado::falha(QString::fromUtf8("A ligação à tesouraria não está aberta."))
+                                              : static_cast<const Resultado&>(lido));
+    }
     Conclusao c;
     const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
     return r ? QString() : textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
@@ -519,9 +546,13 @@ Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria
         return executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k});
     };
     if (!tesourariaAberta(tesouraria)) {
-        // The removal goes on at the next opening: the header no longer names the movement, and
-        // the document gets a new one when saved again.
-        return *lido && ligado > 0 ? liga(0, false) : Resultado{};
+        // Whether the movement is still the document's (its removal not carried out) or its
+        // number another's now only the treasury tells.
+        if (!*lido && ligado <= 0)
+            return {};
+        return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
+                                                     "não está aberta. Não é possível mudar a sua situação para Normal."),
+                                   QStringLiteral("Protector do software"));
     }
     if (*lido) {
         const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, (*lido)->origem);
@@ -601,14 +632,20 @@ qint64 numeroTesouraria(const QVariant& dorsacab)
     return n > 0 ? qint64(std::llround(n)) : 0;
 }
 
-QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, const QString& documento)
+QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, const QString& documento, bool gravado)
 {
     // The movement's commit in doubt: it may well be stored, and is never said not to be.
-    const QString texto = falha.porConfirmar()
-                              ? QString::fromUtf8("O %1 nº %2 foi gravado; ainda não se sabe se o seu movimento na "
-                                                  "tesouraria ficou gravado.\n\n%3")
-                              : QString::fromUtf8("O %1 nº %2 foi gravado, mas não foi possível gravar o seu movimento na "
-                                                  "tesouraria.\n\n%3");
+    const QString texto =
+        gravado ? falha.porConfirmar()
+                      ? QString::fromUtf8("O %1 nº %2 e o seu movimento na tesouraria foram gravados; ainda não se sabe se a "
+                                          "empresa registou a ligação ao movimento.\n\n%3")
+                      : QString::fromUtf8("O %1 nº %2 e o seu movimento na tesouraria foram gravados, mas a empresa ainda não "
+                                          "registou a ligação ao movimento; fica registada quando a empresa for aberta de "
+                                          "novo.\n\n%3")
+        : falha.porConfirmar() ? QString::fromUtf8("O %1 nº %2 foi gravado; ainda não se sabe se o seu movimento na "
+                                                   "tesouraria ficou gravado.\n\n%3")
+                               : QString::fromUtf8("O %1 nº %2 foi gravado, mas não foi possível gravar o seu movimento na "
+                                                   "tesouraria.\n\n%3");
     return texto.arg(documento, sNumero, ModBD::textoFalhaBD(falha));
 }
 
@@ -617,10 +654,14 @@ QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const
     // The removal's commit in doubt: the movement may well be gone, and is never said not to be.
     const QString movimento = numMov > 0 ? QString::fromUtf8("o movimento nº %1 da tesouraria").arg(numMov)
                                          : QString::fromUtf8("o seu movimento na tesouraria");
-    const QString texto = apagado ? QString::fromUtf8("%1 e %2 foi apagado, mas a empresa ainda não registou a remoção; "
-                                                      "fica registada quando a empresa for aberta de novo.\n\n%3")
-                          : falha.porConfirmar() ? QString::fromUtf8("%1; ainda não se sabe se %2 foi apagado.\n\n%3")
-                                                 : QString::fromUtf8("%1, mas não foi possível apagar %2.\n\n%3");
+    const QString texto =
+        apagado ? falha.porConfirmar() ? QString::fromUtf8("%1 e %2 foi apagado; ainda não se sabe se a empresa registou a "
+                                                           "remoção.\n\n%3")
+                                       : QString::fromUtf8("%1 e %2 foi apagado, mas a empresa ainda não registou a remoção; "
+                                                           "fica registada quando a empresa for aberta de novo.\n\n%3")
+        : falha.porConfirmar() ? QString::fromUtf8("%1; ainda não se sabe se %2 foi apagado.\n\n%3")
+                               : QString::fromUtf8("%1, mas não foi possível apagar %2. Será apagado quando a empresa for "
+                                                   "aberta de novo com a tesouraria disponível.\n\n%3");
     return texto.arg(cancelado, movimento, ModBD::textoFalhaBD(falha));
 }
 

@@ -107,9 +107,10 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
 // write is always the removal, and its dorsacab is left as it stands; a removal is named in the
 // treasury under the write's identity, so that completed again it never removes the movement
 // that has since taken the number. Answers the number now linked, nothing when
-// no write was pending; on a failure the write stays pending.
+// no write was pending; on a failure the write stays pending, and feitaNaTesouraria (when given)
+// says whether the treasury's part was done all the same (only the company's end failed).
 ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
-                                                              const QVariant& chave);
+                                                              const QVariant& chave, bool* feitaNaTesouraria = nullptr);
 
 // A document whose treasury write is still pending, and why.
 struct TesourariaPendente {
@@ -120,6 +121,7 @@ struct TesourariaPendente {
     bool bRemocao = false;  // the write removes the movement
     bool bAnulado = false;  // the document is cancelled (or deleted since)
     bool bApagado = false;  // the removal is done in the treasury, its end in the company is not
+    bool bGravado = false;  // the same for a write: the movement is stored, the link is not
     // Why it is still pending; porConfirmar() when its commit is in doubt (it may well be done).
     Resultado falha;
 };
@@ -130,28 +132,30 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
 
 // The warning of documents whose treasury movement is still pending: those still to be written
 // together, the cancelled ones whose movement is still to be removed together, and each whose
-// write's commit is in doubt, or whose removal only the company has not recorded, in a paragraph
-// of its own, never said to be still to be done.
+// write's commit is in doubt, or whose write or removal only the company has not recorded, in a
+// paragraph of its own, never said to be still to be done.
 QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 
 // The removal of a cancelled document's treasury movement, as a pending write, so that one
-// interrupted between the two databases is completed when the company is opened again. Recorded
-// in the open company transaction of the cancellation (which has locked the header): it replaces
-// a save of the document still pending (whose movement, found by its identity, goes too, and is
-// never made later); nothing is recorded without an open treasury connection unless such a save
-// is pending. numMov: the movement the header links (0: none).
-Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov);
-// Carries it out once the cancellation is committed (when the treasury connection is open): the
-// warning of a removal that failed (textoFalhaApagaTesouraria, the write left pending), else
-// empty.
+// interrupted between the two databases, or made without the treasury at hand, is completed when
+// the company is opened again. Recorded in the open company transaction of the cancellation
+// (which has locked the header): it replaces a save of the document still pending (whose
+// movement, found by its identity, goes too, and is never made later). numMov: the movement the
+// header links (0: none).
+Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QVariant& chave, qint64 numMov);
+// Carries it out once the cancellation is committed: the warning of a removal that failed, or
+// that waits for the treasury connection (textoFalhaApagaTesouraria, the write left pending),
+// else empty.
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
                                   const QString& cancelado);
 
 // A cancelled document counting again, in the open company transaction that marks it. A removal
 // of its movement still pending and not carried out is dropped, the header linked to the movement
-// again; one carried out, or still to be carried out without the treasury at hand, leaves the
-// header without a number, as does an ended removal (the movement gone, or its number taken by a
-// removal since): the document gets a new movement when saved again, never writing over another's.
+// again; one carried out leaves the header without a number, as does an ended removal (the
+// movement gone, or its number taken by a removal since): the document gets a new movement when
+// saved again, never writing over another's. Refused while the header names a movement or a
+// removal is pending and the treasury connection is not open: only the treasury tells whether
+// the movement is still the document's.
 Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
 
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
@@ -159,8 +163,9 @@ qint64 numeroTesouraria(const QVariant& dorsacab);
 
 // The warning of a document stored whose treasury movement's write failed (falha): not stored,
 // or, its commit in doubt, not known yet. documento names its kind ("documento", "recibo").
+// gravado: the movement is stored, and only the company's record of it failed.
 QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha,
-                             const QString& documento = QStringLiteral("documento"));
+                             const QString& documento = QStringLiteral("documento"), bool gravado = false);
 // The warning of a document cancelled whose treasury movement numMov's removal failed (falha):
 // not removed, or, its commit in doubt, not known yet. cancelado says what became of the document
 // ("O documento foi anulado", "O recibo foi anulado"); numMov 0 names no number.

@@ -642,9 +642,11 @@ ResultadoRecibo gravaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria, Recib
     res.bNovoAposGravar = novo && !recibo.bChavesGuid;
     res.iMovimento = recibo.tesouraria.iMovimento;
     if (comTesouraria) {
-        const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(empresa, tesouraria, recibo.vChave);
+        bool gravado = false;
+        const ResultadoDe<std::optional<qint64>> n =
+            Movimentos::completaTesourariaPendente(empresa, tesouraria, recibo.vChave, &gravado);
         if (!n)
-            res.sAvisoTesouraria = Movimentos::textoFalhaTesouraria(recibo.sNumero, n, QStringLiteral("recibo"));
+            res.sAvisoTesouraria = Movimentos::textoFalhaTesouraria(recibo.sNumero, n, QStringLiteral("recibo"), gravado);
         else if (n->has_value())
             res.iMovimento = **n;
     }

@@ -157,10 +157,12 @@ void FrmStkMov::gravaTesouraria()
     QSqlDatabase tesouraria = Empresas::bdTesouraria();
     if (!Movimentos::tesourariaAberta(tesouraria))
         return;
-    const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(ModBD::bdEmpresa(), tesouraria, m_doc.vChave);
+    bool gravado = false;
+    const ResultadoDe<std::optional<qint64>> n =
+        Movimentos::completaTesourariaPendente(ModBD::bdEmpresa(), tesouraria, m_doc.vChave, &gravado);
     if (!n) {
-        Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n), Prompt::Botoes::Ok,
-                         Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
+        Prompt::mensagem(Movimentos::textoFalhaTesouraria(m_doc.cabecalho.sNumero, n, QStringLiteral("documento"), gravado),
+                         Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, QStringLiteral("Protector da base de dados"));
         return;
     }
     if (!n->has_value())
