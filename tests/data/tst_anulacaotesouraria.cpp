@@ -590,6 +590,57 @@ private slots:
         QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
     }
+
+    // Two desks completing the same pending removal of a cancelled receipt's movement: the
+    // other desk's removal lands between this desk's look at the removal's mark and its own
+    // removal, and another document then takes the freed number (played here by a treasury
+    // trigger that records the other desk's mark as this desk starts removing; the movement left
+    // under the number stands for the other document's). This desk must not remove it, and its
+    // pending removal ends.
+    void remocaoConcorrenteNuncaApagaOutro_data() { testsupport::linhasTiposBDChaves(); }
+    void remocaoConcorrenteNuncaApagaOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        std::optional<Recibos::ReciboAGravar> r = testerec::reciboComTesouraria(db, guid);
+        QVERIFY(r);
+        const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, *r);
+        OVINTRA_VERIFICA(g);
+        QVERIFY2(g.sAvisoTesouraria.isEmpty(), qPrintable(g.sAvisoTesouraria));
+        const qint64 numero = g.iMovimento;
+        QVERIFY(numero > 0);
+        QVERIFY(conta(tes, QStringLiteral("SELECT COUNT(*) FROM abates WHERE NumMov = ?"), {numero}) > 0);
+
+        // Cancelled while the treasury refuses the removal: it stays pending.
+        OVINTRA_EXECUTA(tes, gatilhoRemocaoRecusada(sqlite));
+        const Recibos::ResultadoEliminacao e = Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(*r), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bEliminado);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER morre"));
+        const QString origem = valor(db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString();
+        QVERIFY(!origem.isEmpty());
+
+        // The other desk's removal, done as this one starts its own.
+        OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER outro BEFORE DELETE ON abates BEGIN "
+                                                     "INSERT OR REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2); END")
+                                          .arg(origem)
+                                          .arg(-numero)
+                                    : QStringLiteral("CREATE TRIGGER outro BEFORE DELETE ON abates FOR EACH ROW "
+                                                     "REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2)")
+                                          .arg(origem)
+                                          .arg(-numero));
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstAnulacaoTesouraria)

@@ -157,8 +157,20 @@ Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& 
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
         return ModBD::falhaTransacao(tesouraria, t);
-    QList<std::pair<QString, QVariantList>> sqls = {{QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numMov}},
-                                                     {QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numMov}}};
+    for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
+        if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(tabela), {numMov}); !f)
+            return f;
+    if (!origem.isEmpty()) {
+        // Read once the deletes hold the movement's rows (they wait for another desk removing
+        // it for the same write): a removal done meanwhile has left its mark, and whatever holds
+        // the number now is another document's. Nothing is changed then.
+        QSqlQuery q(tesouraria);
+        if (!ModBD::corre(q, QStringLiteral("SELECT NumMov FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}))
+            return ModBD::falhaDe(q, tesouraria);
+        if (q.next() && q.value(0).toLongLong() == -numMov)
+            return {};
+    }
+    QList<std::pair<QString, QVariantList>> sqls;
     if (!origem.isEmpty() || Dialecto::existeTabela(tesouraria, kTabelaOrigem))
         sqls.append({QStringLiteral("DELETE FROM %1 WHERE NumMov = ? OR Origem = ?").arg(kTabelaOrigem), {numMov, origem}});
     if (!origem.isEmpty())
