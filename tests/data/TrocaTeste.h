@@ -297,12 +297,22 @@ struct ColunasForjadas {
     int guardadas = 0;
 };
 
+// The columns of a header whose value the import writes as a new document's save writes it
+// before any treasury write, whatever the file gives: its link to a movement of the treasury of
+// the installation the file came from, which here may be another document's.
+inline const QStringList& colunasComoGravacao()
+{
+    static const QStringList c{QStringLiteral("dorsacab")};
+    return c;
+}
+
 // Every column of row i of the file (those colunaEscolhida takes, all when none), changed in turn
 // to another value of its kind (mudado), the file imported into the company: a column of livres
-// is stored as the file gives it (the company exported again holds the forged rows), and the
-// company emptied again (esvazia); any other is refused naming the document (nomeDoc, or the row's
-// own as the file names it) with every row of the company as it was. onde names the row in the
-// messages.
+// is stored as the file gives it (the company exported again holds the forged rows), one of
+// colunasComoGravacao as the save writes it (the company exported again holds the file's rows as
+// they were, the program's own), and the company emptied again (esvazia); any other is refused
+// naming the document (nomeDoc, or the row's own as the file names it) with every row of the
+// company as it was. onde names the row in the messages.
 inline void forjaColunas(QSqlDatabase db, const ExportacaoDados::ContextoImportacao& ctx, const QList<Elemento>& els,
                          qsizetype i, bool guid, const QStringList& livres, const QString& nomeDoc, const QString& onde,
                          const std::function<void()>& esvazia, ColunasForjadas& r,
@@ -328,12 +338,14 @@ inline void forjaColunas(QSqlDatabase db, const ExportacaoDados::ContextoImporta
         }
         const ResultadoDe<ExportacaoDados::Contagem> feito = ExportacaoDados::importa(db, caminho, ctx);
         const QString aqui = onde + QStringLiteral("%1 = %2: ").arg(nome, valor);
-        if (livres.contains(nome, Qt::CaseInsensitive)) {
+        const bool comoGravacao = colunasComoGravacao().contains(nome, Qt::CaseInsensitive);
+        if (comoGravacao || livres.contains(nome, Qt::CaseInsensitive)) {
             ++r.guardadas;
             if (!feito.ok)
                 r.erros << aqui + feito.texto();
-            else if (exportado(db, reexportado) != canonicas(forjados))
-                r.erros << aqui + QString::fromUtf8("não guardado como o ficheiro o traz");
+            else if (exportado(db, reexportado) != canonicas(comoGravacao ? els : forjados))
+                r.erros << aqui + (comoGravacao ? QString::fromUtf8("não guardado como a gravação o escreve")
+                                                : QString::fromUtf8("não guardado como o ficheiro o traz"));
             esvazia();
             antes = instantaneo(db);
             continue;

@@ -450,6 +450,22 @@ private slots:
         OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates"));
         OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs"));
         OVINTRA_VERIFICA(ExportacaoDados::importa(db, caminho, ctx));
+        // Its treasury link is the one a new document's save stores before any treasury write (a
+        // receipt's 0, a document's Null), never the file's number; the same file again is still
+        // the document the company has.
+        const int tipoDoc = recibo ? testerec::kRecibo : kFactura;
+        const QString numeroDoc = recibo ? r->sNumero : a.cabecalho.sNumero;
+        const QVariant chave = valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
+                                     {tipoDoc, numeroDoc});
+        QVERIFY(!chave.isNull());
+        const QVariant ligacao = dorsacab(db, chave);
+        if (recibo)
+            QVERIFY2(!ligacao.isNull() && ligacao.toLongLong() == 0, qPrintable(ligacao.toString()));
+        else
+            QVERIFY2(ligacao.isNull(), qPrintable(ligacao.toString()));
+        const ResultadoDe<ExportacaoDados::Contagem> outraVez = ExportacaoDados::importa(db, caminho, ctx);
+        QVERIFY(outraVez.recusado());
+        QVERIFY2(outraVez.texto().contains(QString::fromUtf8("A empresa já tem documentos")), qPrintable(outraVez.texto()));
 
         // Another customer's invoice paid in takes the number.
         Movimentos::DocumentoMovimento b;
@@ -467,11 +483,6 @@ private slots:
         QCOMPARE(**nb, numero);
 
         // The imported document cancelled.
-        const int tipoDoc = recibo ? testerec::kRecibo : kFactura;
-        const QString numeroDoc = recibo ? r->sNumero : a.cabecalho.sNumero;
-        const QVariant chave = valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ? AND NRDOC_S = ?"),
-                                     {tipoDoc, numeroDoc});
-        QVERIFY(!chave.isNull());
         if (recibo) {
             Recibos::PedidoEliminacao p = testerec::eliminacaoDe(*r);
             p.vChave = chave;

@@ -383,6 +383,9 @@ QList<QPair<int, qsizetype>> linhasDoGenero(int g, const QList<Elemento>& els, c
 // The columns of a row whose changed value the import stores as the file gives it (what the
 // save writes, given that value: a fact typed or chosen, a snapshot of the day it was saved, a
 // note, a key or a column the company keeps for itself); a change of any other column is refused.
+// A header's treasury link (dorsacab) is neither: a number of the treasury of the installation
+// the file came from, which here may be another document's, it is stored as a new document's
+// save stores it whatever the file gives (testetroca::colunasComoGravacao).
 QStringList inofensivas(int g, int papel)
 {
     const bool documento = g == Venda || g == Compra;
@@ -398,15 +401,15 @@ QStringList inofensivas(int g, int papel)
                 QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"), QStringLiteral("LOCAL_DESCARGA_S"),
                 QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
                 QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"),
-                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
-                QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria"),
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dataent"),
+                QStringLiteral("matricula"), QStringLiteral("datcria"),
                 QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
     if (papel == Cabecalho && recibo)
         return {QStringLiteral("NRVEND_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"), QStringLiteral("CONDPAG_S"),
                 QStringLiteral("MEIOEXP_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
                 QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
-                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
-                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("ALTERACOES_S"),
+                QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
     // A sale's or purchase's line: what was typed, and the delivery note it came from (which an
     // integration records); its warehouse and article changed to codes the company lacks are
     // refused, and so is a VAT exemption reason on its line at 23 %.

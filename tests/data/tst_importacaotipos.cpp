@@ -387,7 +387,9 @@ QList<Elemento> ficheiroDoDocumento(const QList<Elemento>& els, const Documento&
 // The columns of a header (papel 0) or a line (1) of a document whose changed value is stored as
 // the file gives it: what its save takes as typed or chosen, a snapshot of the day it was saved,
 // a note, a key of the file or a column the company keeps for itself. A change of any other
-// column is refused.
+// column is refused. The treasury link (dorsacab) is neither: a number of the treasury of the
+// installation the file came from, which here may be another document's, it is stored as a new
+// document's save stores it whatever the file gives (testetroca::colunasComoGravacao).
 QStringList inofensivas(const Documento& d, bool posta, int papel)
 {
     const QStringList daEmpresa{QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
@@ -401,8 +403,8 @@ QStringList inofensivas(const Documento& d, bool posta, int papel)
                                         QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
                                         QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
                                         QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("UTILIZADOR_S"),
-                                        QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dorsacab"),
-                                        QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria")};
+                                        QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dataent"),
+                                        QStringLiteral("matricula"), QStringLiteral("datcria")};
             // Another payment condition of the company's list: only a posting's due date follows it.
             if (!posta)
                 c << QStringLiteral("CONDPAG_S");
@@ -419,7 +421,7 @@ QStringList inofensivas(const Documento& d, bool posta, int papel)
                                            QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
                                            QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
                                            QStringLiteral("MARCA_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("MOEDA_S"),
-                                           QStringLiteral("CAMBIO_S"), QStringLiteral("dorsacab"), QStringLiteral("datcria")};
+                                           QStringLiteral("CAMBIO_S"), QStringLiteral("datcria")};
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("PRECO_LS"),
                 QStringLiteral("IVA_LS"), QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho")};
     case Escritor::Fecho:
@@ -436,7 +438,7 @@ QStringList inofensivas(const Documento& d, bool posta, int papel)
                                            QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
                                            QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
                                            QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"),
-                                           QStringLiteral("PerRet"), QStringLiteral("dorsacab")};
+                                           QStringLiteral("PerRet")};
         if (d.escritor == Escritor::Liquidacao)
             return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("tiva")};
         return {QStringLiteral("DESC1_LS"), QStringLiteral("tiva")};

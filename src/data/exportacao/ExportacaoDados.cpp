@@ -860,13 +860,18 @@ bool valorCalculado(const QString& coluna)
         || c == QLatin1String("VALRET") || c.startsWith(QLatin1String("TBINC_TD_")) || c.startsWith(QLatin1String("TBIVA_TD_"));
 }
 
-// The columns the company keeps for itself: a header's change counter and save mark, a
-// movement's change counter, and the order headers and movements were stored in here. The
-// import writes them as a new document's save does, whatever the file holds.
+// A header's link to its movement in the treasury: the number of a movement of the treasury of
+// the installation that stored the header, which here may be another document's.
+constexpr const char* kLigacaoTesouraria = "dorsacab";
+
+// The columns the company keeps for itself: a header's change counter, save mark and treasury
+// link, a movement's change counter, and the order headers and movements were stored in here.
+// The import writes them as a new document's save does before any treasury write, whatever the
+// file holds.
 bool colunaDaEmpresa(const QString& nome)
 {
-    for (const char* c : {Esquema::kContadorCabecalho, Esquema::kMarcaGravacao, Esquema::kContadorMovimento,
-                          Esquema::kOrdemCabecalho, Esquema::kOrdemMovimento})
+    for (const char* c : {Esquema::kContadorCabecalho, Esquema::kMarcaGravacao, kLigacaoTesouraria,
+                          Esquema::kContadorMovimento, Esquema::kOrdemCabecalho, Esquema::kOrdemMovimento})
         if (nome.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -936,11 +941,10 @@ QString motivoXml(const QXmlStreamReader& r)
 }
 
 // The columns of a receipt's or settlement document's header that its save does not set from
-// the document (its treasury link, written after; its state, which a cancelling changes), and
-// those it leaves empty.
+// the document (its state, which a cancelling changes), and those it leaves empty.
 const QStringList& colunasLivresRecibo()
 {
-    static const QStringList c{QStringLiteral("MARCA_S"), QStringLiteral("dorsacab")};
+    static const QStringList c{QStringLiteral("MARCA_S")};
     return c;
 }
 const QStringList& colunasVaziasRecibo()
@@ -1518,6 +1522,12 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         colunas << kChaveCabecalho;
         valores << QVariant();
         posChave = int(colunas.size()) - 1;
+    }
+    // A receipt's or a settlement document's save writes its treasury link as 0, no movement
+    // yet (its header is held to that save's); every other save leaves it Null.
+    if ((*tipo)->genero() == Genero::Recibo || (*tipo)->genero() == Genero::Liquidacao) {
+        colunas << QLatin1String(kLigacaoTesouraria);
+        valores << 0;
     }
     QVariant nova;
     Resultado r = Regras::insereCabecalhoComNovaChave(

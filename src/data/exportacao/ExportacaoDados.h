@@ -97,7 +97,10 @@ struct ContextoImportacao {
 // takes a number typed by hand, so that no desk numbers a document with it meanwhile. Every
 // header goes through the one header writer (Regras::insereCabecalho). The columns the company
 // keeps for itself (a header's change counter and save mark, a movement's change counter) are
-// written as a new document's save writes them, whatever the file holds.
+// written as a new document's save writes them, whatever the file holds; so is a header's link
+// to its treasury movement (dorsacab: Null, or 0 for a receipt or a settlement document), a
+// number of the treasury of the installation the file came from, which here may be another
+// document's: an imported document has no treasury movement until it is saved here with one.
 //
 // The file is outside input: each document is replayed through the save that writes it, and
 // what that save derives must be the file's, a missing row included; anything else is refused
