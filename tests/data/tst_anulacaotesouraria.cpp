@@ -385,12 +385,8 @@ private slots:
     // A document or a receipt with its treasury movement, exported and imported into a company
     // whose treasury has since given that number to another document (the treasury emptied, the
     // file imported, then another invoice paid in): cancelling the imported document must never
-    // remove the other invoice's movement. Cause: the import writes every column of the file's
-    // header and compares only those a save writes (src/data/exportacao/ExportacaoDados.cpp:1839-1857,
-    // 1816-1837; for receipts dorsacab is even listed as free, ExportacaoDados.cpp:941-945), so the
-    // imported header keeps the treasury number of the company it came from; its cancellation
-    // then removes that number here (src/data/documentos/AnulacaoMovimento.cpp:224,
-    // src/data/recibos/RecibosGuardados.cpp:273), and a save with an account would write over it.
+    // remove the other invoice's movement: the imported header holds no treasury number (Null for
+    // a document, 0 for a receipt, as their saves store it before any treasury write).
     void importadoNuncaApagaMovimentoDeOutro_data()
     {
         QTest::addColumn<QString>("tipo");
