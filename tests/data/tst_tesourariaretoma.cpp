@@ -1,0 +1,226 @@
+// A cancelled document's treasury movement seen from outside once more: a save an older version
+// left pending on a header it cancelled, completed at the opening while another document of the
+// same customer holds the number; and a cancelled document set to another situation while the
+// treasury is not at hand, told in the situation asked for. On SQLite and MariaDB.
+// OVINTRA_USES_MARIADB
+#include "CorteConfirmacaoTeste.h"
+#include "GravacaoMovimentoTeste.h"
+#include "RecibosTeste.h"
+
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
+#include "data/documentos/TesourariaMovimento.h"
+#include "data/regras/EstadoDocumento.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
+#include "support/Suites.h"
+
+namespace tst_tesourariaretoma {
+
+using namespace testegravacao;
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+Movimentos::ContextoGravacao contexto(bool guid)
+{
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.bChavesGuid = guid;
+    c.bTesouraria = true;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return c;
+}
+
+QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
+{
+    return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
+}
+
+// The document loaded again as the editor loads it: its change counter and treasury link.
+void recarrega(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
+{
+    d.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                         .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                 {d.vChave}));
+    d.vDorsa = dorsacab(db, d.vChave);
+}
+
+// Customer cod's invoice paid into account 20, saved as the editor saves it and its treasury
+// write completed; its movement's number.
+qint64 facturaComMovimento(QSqlDatabase db, QSqlDatabase tes, Movimentos::DocumentoMovimento& d, bool guid, int cod,
+                           const QString& numero, const QString& obs)
+{
+    defineCliente(db, cod);
+    preparaFactura(d, tresLinhas(), cod);
+    d.cabecalho.sNumero = numero;
+    d.cabecalho.iConta = 20;
+    d.cabecalho.iCategoria = 1;
+    d.cabecalho.sObs = obs;
+    const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, contexto(guid));
+    if (!g || g.recusado()) {
+        QTest::qFail(qPrintable(QStringLiteral("save: ") + g.texto()), __FILE__, __LINE__);
+        return 0;
+    }
+    const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+    if (!n || !*n) {
+        QTest::qFail("treasury write", __FILE__, __LINE__);
+        return 0;
+    }
+    return **n;
+}
+
+} // namespace
+
+class TstTesourariaRetoma : public QObject {
+    Q_OBJECT
+private slots:
+    // Customer 1's invoice with its movement, saved again (its pending save naming the movement)
+    // and left there, then cancelled by an older version: the header marked, the movement it
+    // linked removed by that version itself, the pending save left as it was. Customer 1's next
+    // invoice then takes the freed number. Opening the company with the treasury must not remove
+    // the next invoice's movement: the third party alone does not tell that the movement under
+    // the number is still the cancelled invoice's.
+    void pendenteDaVersaoAnteriorNuncaApagaOutroDoMesmoTerceiro_data() { testsupport::linhasTiposBDChaves(); }
+    void pendenteDaVersaoAnteriorNuncaApagaOutroDoMesmoTerceiro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        const qint64 numero = facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        QVERIFY(numero > 0);
+
+        // Saved again; its treasury write not completed (the program ended before it).
+        recarrega(db, a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+
+        // The older version's cancellation: the header marked, the linked movement removed.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+
+        // The same customer's next invoice takes the freed number.
+        Movimentos::DocumentoMovimento b;
+        QCOMPARE(facturaComMovimento(db, tes, b, guid, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda")), numero);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da segunda"));
+        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+    }
+
+    // A cancelled invoice whose movement's removal is done (the header keeping its number), set
+    // to another situation in the documents' register while the treasury is not at hand: refused,
+    // in words that name the situation the user asked for, never another one.
+    void situacaoSemTesourariaRecusadaNaSituacaoPedida_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("marca");
+        QTest::addColumn<QString>("pedida");
+        QTest::addColumn<QString>("outra");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/Normal")))
+                << t << Regras::valorMarca(Regras::EstadoDocumento::Normal) << QStringLiteral("Normal") << QStringLiteral("Fechado");
+            QTest::newRow(qPrintable(t + QStringLiteral("/Fechado")))
+                << t << Regras::valorMarca(Regras::EstadoDocumento::Fechado) << QStringLiteral("Fechado") << QStringLiteral("Normal");
+        }
+    }
+    void situacaoSemTesourariaRecusadaNaSituacaoPedida()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, marca);
+        QFETCH(QString, pedida);
+        QFETCH(QString, outra);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        QVERIFY(facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
+        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.marca = marca;
+        p.codUtil = 1;
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+        QVERIFY(m.recusado());
+        QVERIFY(!m.bMudado);
+        QVERIFY2(m.recusa->texto.contains(QStringLiteral("para ") + pedida), qPrintable(m.recusa->texto));
+        QVERIFY2(!m.recusa->texto.contains(QStringLiteral("para ") + outra), qPrintable(m.recusa->texto));
+    }
+
+    // A company whose link to the treasury was removed in its general parameters (or restored
+    // from an installation whose treasury it no longer has): its headers keep the numbers of the
+    // movements they had. Such a company has no treasury to be at hand: an invoice cancelled there
+    // (cancelled while the link stood, or after it was removed) must be able to count again, as
+    // it could before the link was ever made.
+    void semLigacaoTesourariaAnuladoVoltaANormal_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("anuladoComLigacao");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool comLigacao : {true, false})
+                QTest::newRow(qPrintable(t + (comLigacao ? QStringLiteral("/anulado com a ligação")
+                                                         : QStringLiteral("/anulado sem a ligação"))))
+                    << t << comLigacao;
+    }
+    void semLigacaoTesourariaAnuladoVoltaANormal()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, anuladoComLigacao);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        Movimentos::DocumentoMovimento a;
+        QVERIFY(facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
+        if (anuladoComLigacao) {
+            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bAnulado);
+        }
+        // The link removed, as the general parameters remove it: no treasury from now on.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+        QVERIFY(valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk")).toString().trimmed().isEmpty());
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.codUtil = 1;
+        if (!anuladoComLigacao) {
+            p.marca = Regras::valorMarca(Regras::EstadoDocumento::Anulado);
+            const Manutencao::ResultadoSituacao e = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bMudado);
+        }
+
+        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+        QVERIFY2(m && !m.recusado(), qPrintable(m.recusado() ? m.recusa->texto : m.texto()));
+        QVERIFY(m.bMudado);
+        QVERIFY(!Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstTesourariaRetoma)
+
+} // namespace tst_tesourariaretoma
+#include "tst_tesourariaretoma.moc"
