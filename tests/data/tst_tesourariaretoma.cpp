@@ -218,6 +218,65 @@ private slots:
         QVERIFY(m.bMudado);
         QVERIFY(!Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
     }
+
+    // Two desks completing the same pending save of a new invoice (both opened the company after
+    // the program stopped between the two databases): the other desk's write, its movement and
+    // its mark, lands between this desk's look at the mark and its own write (played here by a
+    // treasury trigger that records the other desk's mark as this desk writes its movement; the
+    // other desk's movement is there already). The invoice must end with one movement in the
+    // treasury, never two: its payment counted once.
+    void escritaConcorrenteNuncaDuplicaMovimento_data() { testsupport::linhasTiposBDChaves(); }
+    void escritaConcorrenteNuncaDuplicaMovimento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        // Another customer's invoice, written whole: the treasury's table of marks is there.
+        Movimentos::DocumentoMovimento b;
+        const qint64 outro = facturaComMovimento(db, tes, b, guid, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        QVERIFY(outro > 0);
+
+        // Customer 1's invoice saved; its treasury write left pending.
+        Movimentos::DocumentoMovimento a;
+        defineCliente(db, 1);
+        preparaFactura(a, tresLinhas(), 1);
+        a.cabecalho.sNumero = QStringLiteral("2010000001");
+        a.cabecalho.iConta = 20;
+        a.cabecalho.iCategoria = 1;
+        a.cabecalho.sObs = QStringLiteral("da primeira");
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        const QString origem = valor(db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString();
+        QVERIFY(!origem.isEmpty());
+
+        // The other desk's completion of the same write: its movement, and its mark as this desk
+        // writes.
+        const qint64 doOutroPosto = outro + 100;
+        OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, TipoTer, CodTer, Valor, Tipo, Categ, Obs) "
+                                            "VALUES (?, 20, 'CLI', 1, 1, 2, 1, 'da primeira')"),
+                        {doOutroPosto});
+        OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER outro AFTER INSERT ON movs WHEN NEW.NumMov <> %2 BEGIN "
+                                                     "INSERT OR REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2); END")
+                                          .arg(origem)
+                                          .arg(doOutroPosto)
+                                    : QStringLiteral("CREATE TRIGGER outro AFTER INSERT ON movs FOR EACH ROW "
+                                                     "IF NEW.NumMov <> %2 THEN "
+                                                     "REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2); END IF")
+                                          .arg(origem)
+                                          .arg(doOutroPosto));
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov <> ?"), {outro}), 1);
+        const qint64 ligado = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {ligado}), 1);
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstTesourariaRetoma)
