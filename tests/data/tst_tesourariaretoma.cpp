@@ -78,15 +78,31 @@ class TstTesourariaRetoma : public QObject {
     Q_OBJECT
 private slots:
     // Customer 1's invoice with its movement, saved again (its pending save naming the movement)
-    // and left there, then cancelled by an older version: the header marked, the movement it
-    // linked removed by that version itself, the pending save left as it was. Customer 1's next
-    // invoice then takes the freed number. Opening the company with the treasury must not remove
-    // the next invoice's movement: the third party alone does not tell that the movement under
-    // the number is still the cancelled invoice's.
-    void pendenteDaVersaoAnteriorNuncaApagaOutroDoMesmoTerceiro_data() { testsupport::linhasTiposBDChaves(); }
-    void pendenteDaVersaoAnteriorNuncaApagaOutroDoMesmoTerceiro()
+    // and left there, then cancelled by an older version, which left the pending save as it was.
+    // Rows: that version removed the linked movement itself (its treasury at hand) and customer
+    // 1's next invoice then took the freed number: opening the company with the treasury must not
+    // remove the next invoice's movement. That version cancelled without the treasury (the
+    // movement stays the invoice's) after the save pending had moved the invoice to customer 2:
+    // the opening must remove the cancelled invoice's movement, never leave its payment counted.
+    // The third party alone does not tell whose the movement under the number is.
+    void pendenteDaVersaoAnteriorApagaSoOProprio_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("tomadoPeloMesmoCliente");
+        QTest::addColumn<bool>("guid");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool tomado : {true, false})
+                for (const bool guid : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t,
+                                                                             tomado ? QStringLiteral("número tomado pelo mesmo cliente")
+                                                                                    : QStringLiteral("cliente mudado, anulado sem tesouraria"),
+                                                                             testecorte::chaves(guid))))
+                        << t << tomado << guid;
+    }
+    void pendenteDaVersaoAnteriorApagaSoOProprio()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, tomadoPeloMesmoCliente);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, guid);
@@ -100,28 +116,40 @@ private slots:
         // Saved again; its treasury write not completed (the program ended before it).
         recarrega(db, a);
         a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        if (!tomadoPeloMesmoCliente) {
+            defineCliente(db, 2);
+            a.cabecalho.lCodTer = 2;
+            a.cabecalho.sNome = QStringLiteral("Cliente 2");
+        }
         const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
         QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
 
-        // The older version's cancellation: the header marked, the linked movement removed.
+        // The older version's cancellation: the header marked, and, its treasury at hand, the
+        // linked movement removed.
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
                                 .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                         {a.vChave});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
-
-        // The same customer's next invoice takes the freed number.
-        Movimentos::DocumentoMovimento b;
-        QCOMPARE(facturaComMovimento(db, tes, b, guid, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda")), numero);
+        if (tomadoPeloMesmoCliente) {
+            OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+            OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+            // The same customer's next invoice takes the freed number.
+            Movimentos::DocumentoMovimento b;
+            QCOMPARE(facturaComMovimento(db, tes, b, guid, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda")),
+                     numero);
+        }
 
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_VERIFICA(pendentes);
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
-        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
-                 QStringLiteral("da segunda"));
-        QCOMPARE(Movimentos::numeroTesouraria(dorsacab(db, b.vChave)), numero);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        if (tomadoPeloMesmoCliente) {
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+            QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                     QStringLiteral("da segunda"));
+        } else {
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        }
     }
 
     // A cancelled invoice whose movement's removal is done (the header keeping its number), set
