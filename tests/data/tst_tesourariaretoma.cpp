@@ -1,8 +1,8 @@
 // A cancelled document's treasury movement seen from outside once more: a save an older version
-// left pending on a header it cancelled, completed at the opening while another document of the
-// same customer holds the number; and a cancelled document set to another situation while the
-// treasury is not at hand, told in the situation asked for. On SQLite and MariaDB.
-// OVINTRA_USES_MARIADB
+// left pending on a header it cancelled, completed at the opening (only the document's own
+// movement goes); a cancelled document set to another situation without the treasury, told in the
+// situation asked for, and set back to "Normal" in a company without a treasury link; two desks
+// completing the same pending save. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "CorteConfirmacaoTeste.h"
 #include "GravacaoMovimentoTeste.h"
 #include "RecibosTeste.h"
