@@ -60,14 +60,7 @@ private slots:
     // done once it is; another customer's invoice then takes the freed number. The restored invoice
     // saved again with its account must get a movement of its own, never write over the other
     // invoice's.
-    void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(t + QLatin1Char('/') + testecorte::chaves(guid))) << t << guid;
-    }
+    void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro_data() { testsupport::linhasTiposBDChaves(); }
     void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro()
     {
         QFETCH(QString, tipo);
@@ -177,14 +170,7 @@ private slots:
     // loses its movement silently: setting it back is refused without the treasury, the opening
     // removes the movement of the invoice still cancelled, and the invoice set back with the
     // treasury names no movement, which its next save makes anew.
-    void restauradoSemTesourariaComRemocaoPendenteGuardaMovimento_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(t + QLatin1Char('/') + testecorte::chaves(guid))) << t << guid;
-    }
+    void restauradoSemTesourariaComRemocaoPendenteGuardaMovimento_data() { testsupport::linhasTiposBDChaves(); }
     void restauradoSemTesourariaComRemocaoPendenteGuardaMovimento()
     {
         QFETCH(QString, tipo);
@@ -256,14 +242,7 @@ private slots:
     // (naming the movement's number), then cancelled by the older version, which removed the linked
     // movement at once and left the pending save as it was; another customer's invoice then takes
     // the freed number. Opening the company must not remove the other invoice's movement.
-    void pendenteDaVersaoAnteriorNuncaApagaOutro_data()
-    {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(t + QLatin1Char('/') + testecorte::chaves(guid))) << t << guid;
-    }
+    void pendenteDaVersaoAnteriorNuncaApagaOutro_data() { testsupport::linhasTiposBDChaves(); }
     void pendenteDaVersaoAnteriorNuncaApagaOutro()
     {
         QFETCH(QString, tipo);
