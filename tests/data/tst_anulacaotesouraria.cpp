@@ -264,7 +264,7 @@ private slots:
 
         // The older version's cancellation: the header marked, the linked movement removed.
         OVINTRA_EXECUTA(f.db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                                  .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                         {a.vChave});
         OVINTRA_VERIFICA(Movimentos::apagaMovimentoTesouraria(f.tes, numero));
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
