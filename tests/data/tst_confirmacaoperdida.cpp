@@ -9,6 +9,7 @@
 #include "CorteConfirmacaoTeste.h"
 
 #include "GuiasTeste.h"
+#include "TesourariaTeste.h"
 
 #include "data/DialectoLeituraCausal.h"
 #include "data/SaudeLigacao.h"
@@ -29,6 +30,7 @@
 namespace tst_confirmacaoperdida {
 
 using testecorte::Resposta;
+using testetesouraria::ComTesouraria;
 
 // The main database's users with user 77 (an operator named nome) added, as the users' window
 // would save them.
@@ -44,70 +46,6 @@ ResultadoDe<QList<Tivorn::Utilizador>> comUtilizador77(QSqlDatabase principal, c
     lista->append(novo);
     return lista;
 }
-
-// The editor's save with the treasury linked, for the key form given.
-Movimentos::ContextoGravacao contextoComTesouraria(bool guid)
-{
-    Movimentos::ContextoGravacao c;
-    c.iCodUtil = 1;
-    c.bChavesGuid = guid;
-    c.bTesouraria = true;
-    c.pergunta = [](const Prompt::Mensagem&) { return true; };
-    return c;
-}
-
-// An invoice paid into account 20 (category 1), saved in the editor with the treasury linked:
-// its movement is left pending for the editor to complete.
-Movimentos::ResultadoGravacaoMovimento gravaFacturaComTesouraria(QSqlDatabase db, bool guid, Movimentos::DocumentoMovimento& d)
-{
-    testegravacao::defineCliente(db);
-    testegravacao::preparaFactura(d);
-    d.cabecalho.iConta = 20;
-    d.cabecalho.iCategoria = 1;
-    return Movimentos::gravaMovimento(db, d, contextoComTesouraria(guid));
-}
-
-// A company on the MariaDB server, of the key form given, with the treasury's database beside
-// it; the relay that loses the answer of a commit, once armed on one of the two.
-struct ComTesouraria {
-    explicit ComTesouraria(bool guid, std::source_location onde = std::source_location::current())
-        : empresa(QStringLiteral("mariadb"), guid, 1, onde)
-        , guid(guid)
-    {
-        if (!empresa.aberta())
-            return;
-        db = empresa.bd();
-        tes = testerec::criaTesouraria(empresa.instalacao());
-    }
-
-    bool aberta() const { return empresa.aberta() && tes.isOpen(); }
-
-    // The invoice of gravaFacturaComTesouraria saved; a refusal is answered as a failure.
-    Resultado gravaFactura(Movimentos::DocumentoMovimento& d)
-    {
-        const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
-        if (g && !g.recusado())
-            return {};
-        return Resultado::falha(g.texto());
-    }
-
-    // The connection given (db or tes) through the relay, which loses the answer of its next
-    // statement; false when it could not be opened through it.
-    bool perdeResposta(QSqlDatabase& cortada)
-    {
-        proxy.emplace(cortada.hostName(), testecorte::porta(cortada));
-        if (!testsupport::passaPeloProxy(cortada, *proxy))
-            return false;
-        proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
-        return true;
-    }
-
-    testsupport::EmpresaTeste empresa;
-    const bool guid;
-    QSqlDatabase db;
-    QSqlDatabase tes;
-    std::optional<testsupport::ProxyTcp> proxy;
-};
 
 // The treasury's movements, as another desk counts them.
 QString contaMovimentos(const QSqlDatabase& tes)
@@ -501,7 +439,9 @@ private slots:
             QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
             QVERIFY(tes.isOpen());
             Movimentos::DocumentoMovimento d;
-            const Movimentos::ResultadoGravacaoMovimento g = gravaFacturaComTesouraria(db, guid, d);
+            testetesouraria::factura(db, d);
+            const Movimentos::ResultadoGravacaoMovimento g =
+                Movimentos::gravaMovimento(db, d, testetesouraria::contextoComTesouraria(guid));
             QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
             proxy.emplace(tes.hostName(), testecorte::porta(tes));
             QVERIFY(testsupport::passaPeloProxy(tes, *proxy));
@@ -585,7 +525,7 @@ private slots:
         QFETCH(bool, ligacao);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        ComTesouraria f(guid);
+        ComTesouraria f(QStringLiteral("mariadb"), guid);
         QVERIFY(f.aberta());
         // An invoice paid into an account, saved in the editor: its movement is left pending.
         Movimentos::DocumentoMovimento d;
@@ -626,15 +566,13 @@ private slots:
         QFETCH(bool, anulado);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        ComTesouraria f(guid);
+        ComTesouraria f(QStringLiteral("mariadb"), guid);
         QVERIFY(f.aberta());
         Movimentos::DocumentoMovimento d;
         OVINTRA_VERIFICA(f.gravaFactura(d));
         if (anulado) {
             // The movement made, its link refused by the company: the save stays pending.
-            testsupport::executa(f.db, QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
-                                                      "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
-                                                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+            OVINTRA_VERIFICA(f.recusaLigacao());
             QVERIFY(!Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave));
             testsupport::executa(f.db, QStringLiteral("DROP TRIGGER morre"));
             testsupport::executa(f.db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
@@ -644,12 +582,10 @@ private slots:
             OVINTRA_VERIFICA(Movimentos::completaTesourariaPendente(f.db, f.tes, d.vChave));
             // Saved again with no account, the editor holding the movement's number; the
             // editor's completion never ran.
-            d.vDorsa = testsupport::valor(f.db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
-                                          {d.vChave});
+            d.vDorsa = testetesouraria::dorsacab(f.db, d.vChave);
             QVERIFY(Movimentos::numeroTesouraria(d.vDorsa) > 0);
             d.cabecalho.iConta = 0;
-            const Movimentos::ResultadoGravacaoMovimento outra = Movimentos::gravaMovimento(f.db, d, contextoComTesouraria(guid));
-            QVERIFY2(outra && !outra.recusado(), qPrintable(outra.texto()));
+            OVINTRA_VERIFICA(f.grava(d));
         }
         QCOMPARE(testsupport::conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         QCOMPARE(testsupport::conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
@@ -690,7 +626,7 @@ private slots:
         QFETCH(bool, naAnulacao);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
-        ComTesouraria f(guid);
+        ComTesouraria f(QStringLiteral("mariadb"), guid);
         QVERIFY(f.aberta());
         testsupport::OutraSecretaria outra(QStringLiteral("verifica_anulada"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));

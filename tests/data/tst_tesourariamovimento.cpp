@@ -5,6 +5,7 @@
 // SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "GravacaoMovimentoTeste.h"
 #include "RecibosTeste.h"
+#include "TesourariaTeste.h"
 
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
@@ -20,23 +21,11 @@
 namespace tst_tesourariamovimento {
 
 using namespace testegravacao;
+using namespace testetesouraria;
 using testsupport::conta;
 using testsupport::valor;
 
 namespace {
-
-Movimentos::ContextoGravacao contexto()
-{
-    Movimentos::ContextoGravacao c;
-    c.iCodUtil = 1;
-    c.pergunta = [](const Prompt::Mensagem&) { return true; };
-    return c;
-}
-
-QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
-{
-    return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
-}
 
 // A table of cases: the columns "tipo" and coluna and, with chaves, "guid"; a row per kind, per
 // case (its value and name, in the order given) and, with chaves, per key form (number keys,
@@ -59,173 +48,6 @@ void linhasCasos(const char* coluna, std::initializer_list<std::pair<bool, const
                     << t << caso << guid;
         }
 }
-
-// A company of the kind and key form given with the treasury's database beside it, and the
-// editor's save with the treasury linked for those keys: what each test below starts from.
-struct ComTesouraria {
-    explicit ComTesouraria(const QString& tipo, bool guid = false, std::source_location onde = std::source_location::current())
-        : empresa(tipo, guid, 1, onde)
-        , sqlite(tipo == QLatin1String("sqlite"))
-    {
-        if (!empresa.aberta())
-            return;
-        db = empresa.bd();
-        tes = testerec::criaTesouraria(empresa.instalacao());
-        c.bChavesGuid = guid;
-        c.bTesouraria = true;
-    }
-
-    bool aberta() const { return empresa.aberta(); }
-
-    // A sale to customer 1 paid into account 20 ("Conta ordem"), category 1, sub-category 5,
-    // cheque 998877, saved through the editor's save without the treasury.
-    void venda(Movimentos::DocumentoMovimento& d) const
-    {
-        defineCliente(db);
-        preparaFactura(d);
-        d.cabecalho.iBanco = 2;
-        d.cabecalho.iConta = 20;
-        d.cabecalho.iCategoria = 1;
-        d.cabecalho.iSubCategoria = 5;
-        d.cabecalho.sNumCheque = QStringLiteral("998877");
-        d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
-        const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
-        if (!r)
-            QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
-    }
-
-    // Customer cod's invoice (number 201000000cod) paid into account 20 ("Conta ordem"),
-    // category 1, as the editor holds it before its save.
-    void factura(Movimentos::DocumentoMovimento& d, int cod = 1) const
-    {
-        defineCliente(db, cod);
-        preparaFactura(d, tresLinhas(), cod);
-        d.cabecalho.sNumero = QStringLiteral("201000000%1").arg(cod);
-        d.cabecalho.iConta = 20;
-        d.cabecalho.iCategoria = 1;
-    }
-
-    // Saved in the editor: its treasury write left pending for the editor to complete. A refusal
-    // is answered as a failure.
-    Resultado grava(Movimentos::DocumentoMovimento& d) const
-    {
-        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
-        if (g && !g.recusado())
-            return {};
-        return Resultado::falha(g.texto());
-    }
-
-    // Saved, and its pending write completed after the save, as the editor does: the movement's
-    // number the completion answers.
-    ResultadoDe<std::optional<qint64>> gravaECompleta(Movimentos::DocumentoMovimento& d) const
-    {
-        const Resultado g = grava(d);
-        if (!g)
-            return g;
-        return Movimentos::completaTesourariaPendente(db, tes, d.vChave);
-    }
-
-    // The invoice saved, or saved and completed, as above.
-    Resultado gravaFactura(Movimentos::DocumentoMovimento& d) const
-    {
-        factura(d);
-        return grava(d);
-    }
-    ResultadoDe<std::optional<qint64>> gravaFacturaECompleta(Movimentos::DocumentoMovimento& d) const
-    {
-        factura(d);
-        return gravaECompleta(d);
-    }
-
-    // Customer 2's invoice (number 2010000002, with the remark given) saved and completed: the
-    // number of the movement written for it; a failure when none was.
-    ResultadoDe<qint64> gravaOutraFactura(Movimentos::DocumentoMovimento& d, const QString& obs = {}) const
-    {
-        factura(d, 2);
-        d.cabecalho.sObs = obs;
-        const ResultadoDe<std::optional<qint64>> n = gravaECompleta(d);
-        if (!n)
-            return Resultado(n);
-        if (!*n)
-            return Resultado::falha(QStringLiteral("no movement written for ") + d.cabecalho.sNumero);
-        return **n;
-    }
-
-    // Customer 1's invoice and a receipt of it paid into the treasury, in r as its window holds
-    // it before the save; a failure when the invoice could not be stored.
-    Resultado recibo(Recibos::ReciboAGravar& r) const
-    {
-        const std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, c.bChavesGuid);
-        if (!daFactura)
-            return Resultado::falha(QStringLiteral("the receipt's invoice was not stored"));
-        r = *daFactura;
-        return {};
-    }
-
-    // The number of the movement the document's header links to (0: none).
-    qint64 numero(const Movimentos::DocumentoMovimento& d) const
-    {
-        return Movimentos::numeroTesouraria(dorsacab(db, d.vChave));
-    }
-
-    // Cancelled in the editor, with the treasury or, given none, without it.
-    Movimentos::ResultadoAnulacao anula(const Movimentos::DocumentoMovimento& d, std::optional<QSqlDatabase> outra = {}) const
-    {
-        return Movimentos::anulaMovimento(db, outra.value_or(tes), anulacaoDe(d), [] { return true; });
-    }
-
-    // The receipt cancelled in its window, with the treasury or, given none, without it.
-    Recibos::ResultadoEliminacao eliminaRecibo(const Recibos::ReciboAGravar& r, std::optional<QSqlDatabase> outra = {}) const
-    {
-        return Recibos::eliminaRecibo(db, outra.value_or(tes), testerec::eliminacaoDe(r), [] { return true; });
-    }
-
-    // A trigger "morre" on b that refuses every row of the statement given ("INSERT ON movs"),
-    // as a database that stops at that write; the test drops it.
-    Resultado recusa(QSqlDatabase b, const QString& instrucao) const
-    {
-        const QString sql = sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE %1 BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                   : QStringLiteral("CREATE TRIGGER morre BEFORE %1 FOR EACH ROW "
-                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'");
-        return testsupport::consulta(b, sql.arg(instrucao));
-    }
-
-    // The same on the company, for a header linked to another movement (its dorsacab changed).
-    Resultado recusaLigacao() const
-    {
-        return testsupport::consulta(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
-                                                                 "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
-                                                                 "BEGIN SELECT RAISE(ABORT, 'morto'); END")
-                                                : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
-                                                                 "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
-                                                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
-    }
-
-    // The treasury write of a save refused where it stops: its movement's, or, with the movement
-    // stored, the header's link to it.
-    Resultado recusaEscrita(bool movimentoFeito) const
-    {
-        return movimentoFeito ? recusaLigacao() : recusa(tes, QStringLiteral("INSERT ON movs"));
-    }
-
-    // The company opened again with the treasury: every pending write completed, none left to
-    // tell (what is left is answered as the failure).
-    Resultado abreSemPendentes() const
-    {
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        if (!pendentes)
-            return pendentes;
-        if (!pendentes->isEmpty())
-            return Resultado::falha(Movimentos::textoTesourariasPendentes(*pendentes));
-        return {};
-    }
-
-    testsupport::EmpresaTeste empresa;
-    const bool sqlite;
-    QSqlDatabase db;
-    QSqlDatabase tes;
-    Movimentos::ContextoGravacao c = contexto();
-};
 
 } // namespace
 
@@ -795,10 +617,7 @@ private slots:
         QCOMPARE(*nb, numero);
 
         // The restored invoice loaded again and saved with its account, as the editor does.
-        a.iAlteracoes = qint64(conta(f.db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
-                                             .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                                     {a.vChave}));
-        a.vDorsa = dorsacab(f.db, a.vChave);
+        f.recarrega(a);
         a.cabecalho.sObs = QStringLiteral("da primeira");
         OVINTRA_VERIFICA(f.gravaECompleta(a));
         QCOMPARE(valor(f.tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),

@@ -1,0 +1,246 @@
+// Fixture of the suites on the treasury movements of documents and receipts: a company of a kind
+// and key form with the treasury's database beside it, the editor's save with the treasury
+// linked, invoices and receipts with their movements, and the refusals a test arms on either
+// database.
+#pragma once
+
+#include "CorteConfirmacaoTeste.h"
+#include "GravacaoMovimentoTeste.h"
+#include "RecibosTeste.h"
+
+#include "data/documentos/AnulacaoMovimento.h"
+#include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/TesourariaMovimento.h"
+#include "data/recibos/RecibosGuardados.h"
+#include "support/EmpresaTeste.h"
+#include "support/ProxyTcp.h"
+#include "support/Resultados.h"
+
+#include <optional>
+#include <source_location>
+
+namespace testetesouraria {
+
+// The editor's save by user 1, every question answered yes, the treasury not linked.
+inline Movimentos::ContextoGravacao contexto()
+{
+    Movimentos::ContextoGravacao c;
+    c.iCodUtil = 1;
+    c.pergunta = [](const Prompt::Mensagem&) { return true; };
+    return c;
+}
+
+// The editor's save with the treasury linked, for the key form given.
+inline Movimentos::ContextoGravacao contextoComTesouraria(bool guid)
+{
+    Movimentos::ContextoGravacao c = contexto();
+    c.bChavesGuid = guid;
+    c.bTesouraria = true;
+    return c;
+}
+
+// The treasury link stored in the document's header.
+inline QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
+{
+    return testsupport::valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
+}
+
+// Customer cod's invoice (number 201000000cod) paid into account 20 ("Conta ordem"),
+// category 1, as the editor holds it before its save.
+inline void factura(QSqlDatabase db, Movimentos::DocumentoMovimento& d, int cod = 1)
+{
+    testegravacao::defineCliente(db, cod);
+    testegravacao::preparaFactura(d, testegravacao::tresLinhas(), cod);
+    d.cabecalho.sNumero = QStringLiteral("201000000%1").arg(cod);
+    d.cabecalho.iConta = 20;
+    d.cabecalho.iCategoria = 1;
+}
+
+// A company of the kind and key form given with the treasury's database beside it, and the
+// editor's save with the treasury linked for those keys: what a treasury test starts from; on
+// MariaDB, the relay that loses the answer of a commit, once armed on one of the two.
+struct ComTesouraria {
+    explicit ComTesouraria(const QString& tipo, bool guid = false, std::source_location onde = std::source_location::current())
+        : empresa(tipo, guid, 1, onde)
+        , sqlite(tipo == QLatin1String("sqlite"))
+        , c(contextoComTesouraria(guid))
+    {
+        if (!empresa.aberta())
+            return;
+        db = empresa.bd();
+        tes = testerec::criaTesouraria(empresa.instalacao());
+    }
+
+    bool aberta() const { return empresa.aberta() && tes.isOpen(); }
+
+    // A sale to customer 1 paid into account 20 ("Conta ordem"), category 1, sub-category 5,
+    // cheque 998877, saved through the editor's save without the treasury.
+    void venda(Movimentos::DocumentoMovimento& d) const
+    {
+        testegravacao::defineCliente(db);
+        testegravacao::preparaFactura(d);
+        d.cabecalho.iBanco = 2;
+        d.cabecalho.iConta = 20;
+        d.cabecalho.iCategoria = 1;
+        d.cabecalho.iSubCategoria = 5;
+        d.cabecalho.sNumCheque = QStringLiteral("998877");
+        d.cabecalho.sObs = QStringLiteral("Pago pelo O'Neil");
+        const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, contexto());
+        if (!r)
+            QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
+    }
+
+    // Customer cod's invoice, as the editor holds it before its save (factura above).
+    void factura(Movimentos::DocumentoMovimento& d, int cod = 1) const { testetesouraria::factura(db, d, cod); }
+
+    // Saved in the editor: its treasury write left pending for the editor to complete. A refusal
+    // is answered as a failure.
+    Resultado grava(Movimentos::DocumentoMovimento& d) const
+    {
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, c);
+        if (g && !g.recusado())
+            return {};
+        return Resultado::falha(g.texto());
+    }
+
+    // Saved, and its pending write completed after the save, as the editor does: the movement's
+    // number the completion answers.
+    ResultadoDe<std::optional<qint64>> gravaECompleta(Movimentos::DocumentoMovimento& d) const
+    {
+        const Resultado g = grava(d);
+        if (!g)
+            return g;
+        return Movimentos::completaTesourariaPendente(db, tes, d.vChave);
+    }
+
+    // The invoice saved, or saved and completed, as above.
+    Resultado gravaFactura(Movimentos::DocumentoMovimento& d) const
+    {
+        factura(d);
+        return grava(d);
+    }
+    ResultadoDe<std::optional<qint64>> gravaFacturaECompleta(Movimentos::DocumentoMovimento& d) const
+    {
+        factura(d);
+        return gravaECompleta(d);
+    }
+
+    // Customer cod's invoice (with the remark given) saved and completed: the number of the
+    // movement written for it; a failure when none was.
+    ResultadoDe<qint64> gravaFacturaComMovimento(Movimentos::DocumentoMovimento& d, int cod, const QString& obs = {}) const
+    {
+        factura(d, cod);
+        d.cabecalho.sObs = obs;
+        const ResultadoDe<std::optional<qint64>> n = gravaECompleta(d);
+        if (!n)
+            return Resultado(n);
+        if (!*n)
+            return Resultado::falha(QStringLiteral("no movement written for ") + d.cabecalho.sNumero);
+        return **n;
+    }
+
+    // The same for customer 2's invoice (number 2010000002).
+    ResultadoDe<qint64> gravaOutraFactura(Movimentos::DocumentoMovimento& d, const QString& obs = {}) const
+    {
+        return gravaFacturaComMovimento(d, 2, obs);
+    }
+
+    // Customer 1's invoice and a receipt of it paid into the treasury, in r as its window holds
+    // it before the save; a failure when the invoice could not be stored.
+    Resultado recibo(Recibos::ReciboAGravar& r) const
+    {
+        const std::optional<Recibos::ReciboAGravar> daFactura = testerec::reciboComTesouraria(db, c.bChavesGuid);
+        if (!daFactura)
+            return Resultado::falha(QStringLiteral("the receipt's invoice was not stored"));
+        r = *daFactura;
+        return {};
+    }
+
+    // The document loaded again as the editor loads it: its change counter and treasury link.
+    void recarrega(Movimentos::DocumentoMovimento& d) const
+    {
+        d.iAlteracoes = qint64(testsupport::conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
+                                                          .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                                                  {d.vChave}));
+        d.vDorsa = dorsacab(db, d.vChave);
+    }
+
+    // The number of the movement the document's header links to (0: none).
+    qint64 numero(const Movimentos::DocumentoMovimento& d) const
+    {
+        return Movimentos::numeroTesouraria(dorsacab(db, d.vChave));
+    }
+
+    // Cancelled in the editor, with the treasury or, given none, without it.
+    Movimentos::ResultadoAnulacao anula(const Movimentos::DocumentoMovimento& d, std::optional<QSqlDatabase> outra = {}) const
+    {
+        return Movimentos::anulaMovimento(db, outra.value_or(tes), testegravacao::anulacaoDe(d), [] { return true; });
+    }
+
+    // The receipt cancelled in its window, with the treasury or, given none, without it.
+    Recibos::ResultadoEliminacao eliminaRecibo(const Recibos::ReciboAGravar& r, std::optional<QSqlDatabase> outra = {}) const
+    {
+        return Recibos::eliminaRecibo(db, outra.value_or(tes), testerec::eliminacaoDe(r), [] { return true; });
+    }
+
+    // A trigger "morre" on b that refuses every row of the statement given ("INSERT ON movs"),
+    // as a database that stops at that write; the test drops it.
+    Resultado recusa(QSqlDatabase b, const QString& instrucao) const
+    {
+        const QString sql = sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE %1 BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                   : QStringLiteral("CREATE TRIGGER morre BEFORE %1 FOR EACH ROW "
+                                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'");
+        return testsupport::consulta(b, sql.arg(instrucao));
+    }
+
+    // The same on the company, for a header linked to another movement (its dorsacab changed):
+    // a failure of the company's end of a treasury write, once its treasury part is committed.
+    Resultado recusaLigacao() const
+    {
+        return testsupport::consulta(db, sqlite ? QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE OF dorsacab ON vrelcabstk "
+                                                                 "WHEN NEW.dorsacab IS NOT OLD.dorsacab "
+                                                                 "BEGIN SELECT RAISE(ABORT, 'morto'); END")
+                                                : QStringLiteral("CREATE TRIGGER morre BEFORE UPDATE ON vrelcabstk FOR EACH ROW "
+                                                                 "IF NOT (NEW.dorsacab <=> OLD.dorsacab) THEN "
+                                                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'morto'; END IF"));
+    }
+
+    // The treasury write of a save refused where it stops: its movement's, or, with the movement
+    // stored, the header's link to it.
+    Resultado recusaEscrita(bool movimentoFeito) const
+    {
+        return movimentoFeito ? recusaLigacao() : recusa(tes, QStringLiteral("INSERT ON movs"));
+    }
+
+    // The company opened again with the treasury: every pending write completed, none left to
+    // tell (what is left is answered as the failure).
+    Resultado abreSemPendentes() const
+    {
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        if (!pendentes)
+            return pendentes;
+        if (!pendentes->isEmpty())
+            return Resultado::falha(Movimentos::textoTesourariasPendentes(*pendentes));
+        return {};
+    }
+
+    // The connection given (db or tes, on a MariaDB server) through the relay, which loses the
+    // answer of its next statement; false when it could not be opened through it.
+    bool perdeResposta(QSqlDatabase& cortada)
+    {
+        proxy.emplace(cortada.hostName(), testecorte::porta(cortada));
+        if (!testsupport::passaPeloProxy(cortada, *proxy))
+            return false;
+        proxy->defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        return true;
+    }
+
+    testsupport::EmpresaTeste empresa;
+    const bool sqlite;
+    QSqlDatabase db;
+    QSqlDatabase tes;
+    Movimentos::ContextoGravacao c;
+    std::optional<testsupport::ProxyTcp> proxy;
+};
+
+} // namespace testetesouraria
