@@ -69,6 +69,18 @@ struct ComTesouraria {
             return;
         db = empresa.bd();
         tes = testerec::criaTesouraria(empresa.instalacao());
+        liga();
+    }
+
+    // The company linked to its treasury, as the general parameters link it: a treasury
+    // connection not open is then a treasury not at hand, never a company without one.
+    void liga() const
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"));
+        q.addBindValue(tes.databaseName());
+        if (!q.exec() || q.numRowsAffected() != 1)
+            QTest::qFail("the company's link to its treasury", __FILE__, __LINE__);
     }
 
     bool aberta() const { return empresa.aberta() && tes.isOpen(); }

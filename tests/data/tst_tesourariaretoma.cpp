@@ -3,72 +3,34 @@
 // movement goes); a cancelled document set to another situation without the treasury, told in the
 // situation asked for, and set back to "Normal" in a company without a treasury link; two desks
 // completing the same pending save. On SQLite and MariaDB. OVINTRA_USES_MARIADB
-#include "CorteConfirmacaoTeste.h"
-#include "GravacaoMovimentoTeste.h"
-#include "RecibosTeste.h"
+#include "TesourariaTeste.h"
 
-#include "data/documentos/AnulacaoMovimento.h"
-#include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
-#include "data/documentos/TesourariaMovimento.h"
 #include "data/regras/EstadoDocumento.h"
-#include "support/EmpresaTeste.h"
-#include "support/Resultados.h"
 #include "support/Suites.h"
 
 namespace tst_tesourariaretoma {
 
 using namespace testegravacao;
+using testetesouraria::ComTesouraria;
 using testsupport::conta;
 using testsupport::valor;
 
 namespace {
 
-Movimentos::ContextoGravacao contexto(bool guid)
+// Customer cod's invoice numbered numero, with the remark given, saved and its treasury write
+// completed: the number of its movement.
+ResultadoDe<qint64> facturaComMovimento(const ComTesouraria& f, Movimentos::DocumentoMovimento& d, int cod,
+                                        const QString& numero, const QString& obs)
 {
-    Movimentos::ContextoGravacao c;
-    c.iCodUtil = 1;
-    c.bChavesGuid = guid;
-    c.bTesouraria = true;
-    c.pergunta = [](const Prompt::Mensagem&) { return true; };
-    return c;
-}
-
-QVariant dorsacab(QSqlDatabase db, const QVariant& chave)
-{
-    return valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave});
-}
-
-// The document loaded again as the editor loads it: its change counter and treasury link.
-void recarrega(QSqlDatabase db, Movimentos::DocumentoMovimento& d)
-{
-    d.iAlteracoes = qint64(conta(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?")
-                                         .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                                 {d.vChave}));
-    d.vDorsa = dorsacab(db, d.vChave);
-}
-
-// Customer cod's invoice paid into account 20, saved as the editor saves it and its treasury
-// write completed; its movement's number.
-qint64 facturaComMovimento(QSqlDatabase db, QSqlDatabase tes, Movimentos::DocumentoMovimento& d, bool guid, int cod,
-                           const QString& numero, const QString& obs)
-{
-    defineCliente(db, cod);
-    preparaFactura(d, tresLinhas(), cod);
+    f.factura(d, cod);
     d.cabecalho.sNumero = numero;
-    d.cabecalho.iConta = 20;
-    d.cabecalho.iCategoria = 1;
     d.cabecalho.sObs = obs;
-    const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, d, contexto(guid));
-    if (!g || g.recusado()) {
-        QTest::qFail(qPrintable(QStringLiteral("save: ") + g.texto()), __FILE__, __LINE__);
-        return 0;
-    }
-    const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(db, tes, d.vChave);
-    if (!n || !*n) {
-        QTest::qFail("treasury write", __FILE__, __LINE__);
-        return 0;
-    }
+    const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(d);
+    if (!n)
+        return Resultado(n);
+    if (!*n || **n <= 0)
+        return Resultado::falha(QStringLiteral("no movement written for ") + numero);
     return **n;
 }
 
@@ -80,12 +42,12 @@ private slots:
     // Customer 1's invoice with its movement, saved again (its pending save naming the movement)
     // and left there, then cancelled by an older version, which left the pending save as it was.
     // Rows: that version removed the linked movement itself (its treasury at hand) and customer
-    // 1's next invoice then took the freed number: opening the company with the treasury must not
-    // remove the next invoice's movement. That version cancelled without the treasury (the
-    // movement stays the invoice's) after the save pending had moved the invoice to customer 2:
-    // the opening must remove the cancelled invoice's movement, never leave its payment counted.
-    // The third party alone does not tell whose the movement under the number is.
-    void pendenteDaVersaoAnteriorApagaSoOProprio_data()
+    // 1's next invoice then took the freed number; or it cancelled without the treasury (the
+    // movement stays the invoice's) after the pending save had moved the invoice to customer 2.
+    // Nothing the program keeps tells these apart (the third party does not): the opening never
+    // removes the movement on a guess, ends the pending write, and names the movement for the user
+    // to check, once.
+    void pendenteDaVersaoAnteriorNuncaApagaAoAcaso_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("tomadoPeloMesmoCliente");
@@ -99,30 +61,30 @@ private slots:
                                                                              testecorte::chaves(guid))))
                         << t << tomado << guid;
     }
-    void pendenteDaVersaoAnteriorApagaSoOProprio()
+    void pendenteDaVersaoAnteriorNuncaApagaAoAcaso()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, tomadoPeloMesmoCliente);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const qint64 numero = facturaComMovimento(db, tes, a, guid, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
-        QVERIFY(numero > 0);
+        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
 
         // Saved again; its treasury write not completed (the program ended before it).
-        recarrega(db, a);
+        f.recarrega(a);
         a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
         if (!tomadoPeloMesmoCliente) {
             defineCliente(db, 2);
             a.cabecalho.lCodTer = 2;
             a.cabecalho.sNome = QStringLiteral("Cliente 2");
         }
-        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
-        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        OVINTRA_VERIFICA(f.grava(a));
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
         QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
 
@@ -136,52 +98,59 @@ private slots:
             OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
             // The same customer's next invoice takes the freed number.
             Movimentos::DocumentoMovimento b;
-            QCOMPARE(facturaComMovimento(db, tes, b, guid, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda")),
-                     numero);
+            const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+            OVINTRA_VERIFICA(nb);
+            QCOMPARE(*nb, numero);
         }
 
+        // Nothing tells whose the movement under the number is now: it stays, the pending write
+        // ends, and the user is told which movement to check.
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_VERIFICA(pendentes);
-        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
-        if (tomadoPeloMesmoCliente) {
-            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
-            QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
-                     QStringLiteral("da segunda"));
-        } else {
-            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
-        }
+        QCOMPARE(pendentes->size(), 1);
+        QVERIFY(pendentes->first().bPorVerificar);
+        QCOMPARE(pendentes->first().numMov, numero);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(dito.contains(QString::fromUtf8("Verifique na tesouraria")), qPrintable(dito));
+        QVERIFY2(dito.contains(QString::fromUtf8("2010000001: movimento nº %1").arg(numero)), qPrintable(dito));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 tomadoPeloMesmoCliente ? QStringLiteral("da segunda") : QStringLiteral("da primeira"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        // Told once: the next opening has nothing more to say.
+        const auto depois = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(depois);
+        QVERIFY(depois->isEmpty());
     }
 
     // A cancelled invoice whose movement's removal is done (the header keeping its number), set
-    // to another situation in the documents' register while the treasury is not at hand: refused,
-    // in words that name the situation the user asked for, never another one.
-    void situacaoSemTesourariaRecusadaNaSituacaoPedida_data()
+    // to another situation in the documents' register while the company's treasury is not at
+    // hand: refused, in words that never name a situation other than the one asked for.
+    void situacaoSemTesourariaRecusadaSemNomearOutra_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<int>("marca");
-        QTest::addColumn<QString>("pedida");
         QTest::addColumn<QString>("outra");
         for (const QString& t : testsupport::tiposBD()) {
             QTest::newRow(qPrintable(t + QStringLiteral("/Normal")))
-                << t << Regras::valorMarca(Regras::EstadoDocumento::Normal) << QStringLiteral("Normal") << QStringLiteral("Fechado");
+                << t << Regras::valorMarca(Regras::EstadoDocumento::Normal) << QStringLiteral("Fechado");
             QTest::newRow(qPrintable(t + QStringLiteral("/Fechado")))
-                << t << Regras::valorMarca(Regras::EstadoDocumento::Fechado) << QStringLiteral("Fechado") << QStringLiteral("Normal");
+                << t << Regras::valorMarca(Regras::EstadoDocumento::Fechado) << QStringLiteral("Normal");
         }
     }
-    void situacaoSemTesourariaRecusadaNaSituacaoPedida()
+    void situacaoSemTesourariaRecusadaSemNomearOutra()
     {
         QFETCH(QString, tipo);
         QFETCH(int, marca);
-        QFETCH(QString, pedida);
         QFETCH(QString, outra);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        QVERIFY(facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
-        const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+        OVINTRA_VERIFICA(facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
+        const Movimentos::ResultadoAnulacao e = f.anula(a);
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bAnulado);
 
@@ -192,8 +161,8 @@ private slots:
         const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
         QVERIFY(m.recusado());
         QVERIFY(!m.bMudado);
-        QVERIFY2(m.recusa->texto.contains(QStringLiteral("para ") + pedida), qPrintable(m.recusa->texto));
-        QVERIFY2(!m.recusa->texto.contains(QStringLiteral("para ") + outra), qPrintable(m.recusa->texto));
+        QVERIFY2(m.recusa->texto.contains(QString::fromUtf8("Não é possível mudar a sua situação")), qPrintable(m.recusa->texto));
+        QVERIFY2(!m.recusa->texto.contains(outra), qPrintable(m.recusa->texto));
     }
 
     // A company whose link to the treasury was removed in its general parameters (or restored
@@ -216,14 +185,14 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, anuladoComLigacao);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ComTesouraria f(tipo);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        QVERIFY(facturaComMovimento(db, tes, a, false, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")) > 0);
+        OVINTRA_VERIFICA(facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
         if (anuladoComLigacao) {
-            const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacaoDe(a), [] { return true; });
+            const Movimentos::ResultadoAnulacao e = f.anula(a);
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bAnulado);
         }
@@ -259,26 +228,22 @@ private slots:
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, guid);
-        QVERIFY(empresa.aberta());
-        QSqlDatabase db = empresa.bd();
-        QSqlDatabase tes = testerec::criaTesouraria(empresa.instalacao());
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
         const bool sqlite = tipo == QLatin1String("sqlite");
         // Another customer's invoice, written whole: the treasury's table of marks is there.
         Movimentos::DocumentoMovimento b;
-        const qint64 outro = facturaComMovimento(db, tes, b, guid, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
-        QVERIFY(outro > 0);
+        const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        OVINTRA_VERIFICA(nb);
+        const qint64 outro = *nb;
 
         // Customer 1's invoice saved; its treasury write left pending.
         Movimentos::DocumentoMovimento a;
-        defineCliente(db, 1);
-        preparaFactura(a, tresLinhas(), 1);
-        a.cabecalho.sNumero = QStringLiteral("2010000001");
-        a.cabecalho.iConta = 20;
-        a.cabecalho.iCategoria = 1;
+        f.factura(a, 1);
         a.cabecalho.sObs = QStringLiteral("da primeira");
-        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, contexto(guid));
-        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        OVINTRA_VERIFICA(f.grava(a));
         const QString origem = valor(db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString();
         QVERIFY(!origem.isEmpty());
 
@@ -302,7 +267,7 @@ private slots:
         OVINTRA_VERIFICA(pendentes);
         QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov <> ?"), {outro}), 1);
-        const qint64 ligado = Movimentos::numeroTesouraria(dorsacab(db, a.vChave));
+        const qint64 ligado = f.numero(a);
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {ligado}), 1);
     }
 };

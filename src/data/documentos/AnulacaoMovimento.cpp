@@ -221,7 +221,7 @@ ResultadoAnulacao anulaMovimento(QSqlDatabase empresa, QSqlDatabase tesouraria, 
             return r;
         // The treasury database is another database: the removal of its movement is recorded
         // here and carried out once the cancellation is committed.
-        return registaRemocaoTesouraria(bd, pedido.vChave, numeroTesouraria(c.vDorsa));
+        return registaRemocaoTesouraria(bd, tesouraria, pedido.vChave, numeroTesouraria(c.vDorsa));
     }, std::chrono::milliseconds(15000), procuraAnulacao(pedido.vChave));
     if (!feito)
         return falhaAnulacao(feito);

@@ -4,6 +4,7 @@
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/ConfiguracaoTipo.h"
@@ -124,6 +125,19 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
     const ResultadoDe<qint64> numero = escreveMovs(tesouraria, numMov, m);
     if (!numero)
         return numero;
+    if (numMov <= 0 && !origem.isEmpty()) {
+        // Read locked once the movement is written: another desk completing the same write
+        // meanwhile has named its movement here, which is the write's; this one is not kept.
+        const TipoBD tipo = Dialecto::tipoDe(tesouraria);
+        QSqlQuery q(tesouraria);
+        if (!ModBD::corre(q,
+                          QStringLiteral("SELECT NumMov FROM %1").arg(kTabelaOrigem) + Dialecto::dicaBloqueio(tipo)
+                              + QStringLiteral(" WHERE Origem = ?") + Dialecto::paraActualizar(tipo),
+                          {origem}))
+            return ModBD::falhaDe(q, tesouraria);
+        if (q.next() && q.value(0).toLongLong() > 0)
+            return q.value(0).toLongLong();
+    }
     // A removal this identity made before (a cancelled document counting again) gives way.
     if (numMov <= 0 && !origem.isEmpty())
         for (const auto& [sql, valores] :
@@ -341,6 +355,7 @@ struct Conclusao {
     bool anulado = false;         // the header is cancelled, or gone
     bool remocao = false;         // the write removes the movement
     bool tesourariaFeita = false; // the treasury's part is done: the company's end is what failed
+    bool porVerificar = false;    // the movement left for the user to check (see conclui)
 };
 
 ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
@@ -379,15 +394,15 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     if (numMov <= 0 && *daOrigem > 0)
         numMov = *daOrigem;
     // A save still pending on a cancelled header was left by an older version's cancellation,
-    // which removed the linked movement itself and named no removal: the number may be another
-    // document's since. The movement goes only while it is still this document's third party's.
+    // which removed the linked movement itself when the treasury was at hand and named no
+    // removal: the movement under the number may be the document's still, or another's since.
+    // Nothing tells which, so it is left for the user to check, never removed on a guess.
     if (c.anulado && escrita->movimento && *daOrigem == 0 && numMov > 0) {
         QSqlQuery m(tesouraria);
-        if (!ModBD::corre(m, QStringLiteral("SELECT TipoTer, CodTer FROM movs WHERE NumMov = ?"), {numMov}))
+        if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numMov}))
             return ModBD::falhaDe(m, tesouraria);
-        if (m.next()
-            && (m.value(0).toString().trimmed() != escrita->movimento->sTipoTer.trimmed()
-                || m.value(1).toLongLong() != escrita->movimento->lCodTer))
+        c.porVerificar = m.next() && m.value(0).toLongLong() > 0;
+        if (c.porVerificar)
             numMov = 0;
     }
     qint64 numero = 0;
@@ -458,7 +473,11 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
     for (TesourariaPendente& p : pendentes) {
         Conclusao c;
         const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, p.chave, c);
-        if (!r) {
+        if (r && c.porVerificar) {
+            p.bAnulado = true;
+            p.bPorVerificar = true;
+            ficam.append(p);
+        } else if (!r) {
             p.bAnulado = c.anulado;
             p.bRemocao = c.remocao;
             p.bApagado = c.remocao && c.tesourariaFeita;
@@ -475,9 +494,14 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
     QString porGravar;
     QString porApagar;
     QString anuladosPorApagar;
+    QString porVerificar;
     QStringList proprios;
     for (const TesourariaPendente& p : pendentes) {
         const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
+        if (p.bPorVerificar) {
+            porVerificar += QString::fromUtf8("\n%1 nº %2: movimento nº %3").arg(p.sTipo, p.sNumero).arg(p.numMov);
+            continue;
+        }
         // A removal done or in doubt, and a write in doubt, each in its own words: the write may
         // well be done, and is never said not to be.
         if (p.bRemocao && (p.bApagado || p.falha.porConfirmar())) {
@@ -507,12 +531,34 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
                                         "foram apagados. Serão apagados quando a empresa for aberta de novo com a tesouraria "
                                         "disponível:\n")
                           + anuladosPorApagar;
+    if (!porVerificar.isEmpty())
+        paragrafos << QString::fromUtf8("Os seguintes documentos foram anulados por uma versão anterior do programa sem que o seu "
+                                        "movimento na tesouraria ficasse acertado. Verifique na tesouraria se o movimento indicado "
+                                        "ainda é do documento e, se for, apague-o:\n")
+                          + porVerificar;
     return (paragrafos + proprios).join(QStringLiteral("\n\n"));
 }
 
-Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QVariant& chave, qint64 numMov)
+ResultadoDe<bool> tesourariaLigada(QSqlDatabase empresa)
 {
-    return registaTesourariaPendente(empresa, chave, numMov, {});
+    QSqlQuery q(empresa);
+    if (!ModBD::corre(q, QStringLiteral("SELECT dsbase FROM vrelprmstk"), {}))
+        return ModBD::falhaDe(q, empresa);
+    return q.next() && !q.value(0).toString().trimmed().isEmpty();
+}
+
+Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov)
+{
+    // A company linked to no treasury has none to remove it from: a pending save is replaced all
+    // the same.
+    bool remove = tesourariaAberta(tesouraria);
+    if (!remove && numMov > 0) {
+        const ResultadoDe<bool> ligada = tesourariaLigada(empresa);
+        if (!ligada)
+            return ligada;
+        remove = *ligada;
+    }
+    return registaTesourariaPendente(empresa, chave, remove ? numMov : 0, {});
 }
 
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,
@@ -559,11 +605,17 @@ Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria
     };
     if (!tesourariaAberta(tesouraria)) {
         // Whether the movement is still the document's (its removal not carried out) or its
-        // number another's now only the treasury tells.
+        // number another's now only the treasury tells; a company linked to none has nothing to
+        // settle.
         if (!*lido && ligado <= 0)
             return {};
+        const ResultadoDe<bool> ligada = tesourariaLigada(empresa);
+        if (!ligada)
+            return ligada;
+        if (!*ligada)
+            return {};
         return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
-                                                     "não está aberta. Não é possível mudar a sua situação para Normal."),
+                                                     "não está aberta. Não é possível mudar a sua situação."),
                                    QStringLiteral("Protector do software"));
     }
     if (*lido) {

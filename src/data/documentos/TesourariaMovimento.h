@@ -122,12 +122,16 @@ struct TesourariaPendente {
     bool bAnulado = false;  // the document is cancelled (or deleted since)
     bool bApagado = false;  // the removal is done in the treasury, its end in the company is not
     bool bGravado = false;  // the same for a write: the movement is stored, the link is not
+    // Cancelled by an older version with a save of its movement still pending: whether the
+    // movement under numMov is still the document's is for the user to check (the write is ended).
+    bool bPorVerificar = false;
     // Why it is still pending; porConfirmar() when its commit is in doubt (it may well be done).
     Resultado falha;
 };
 
 // Completes every pending treasury write of the company (when it is opened); answers those that
-// are still pending (all of them when the treasury connection is not open).
+// are still pending (all of them when the treasury connection is not open), and those whose
+// movement is left for the user to check (bPorVerificar).
 ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase empresa, QSqlDatabase tesouraria);
 
 // The warning of documents whose treasury movement is still pending: those still to be written
@@ -141,8 +145,9 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 // the company is opened again. Recorded in the open company transaction of the cancellation
 // (which has locked the header): it replaces a save of the document still pending (whose
 // movement, found by its identity, goes too, and is never made later). numMov: the movement the
-// header links (0: none).
-Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QVariant& chave, qint64 numMov);
+// header links (0: none). Nothing is recorded without an open treasury connection when the company
+// is linked to no treasury, unless a save is pending.
+Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov);
 // Carries it out once the cancellation is committed: the warning of a removal that failed, or
 // that waits for the treasury connection (textoFalhaApagaTesouraria, the write left pending),
 // else empty.
@@ -154,8 +159,8 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 // again; one carried out leaves the header without a number, as does an ended removal (the
 // movement gone, or its number taken by a removal since): the document gets a new movement when
 // saved again, never writing over another's. Refused while the header names a movement or a
-// removal is pending and the treasury connection is not open: only the treasury tells whether
-// the movement is still the document's.
+// removal is pending and the company's treasury connection is not open: only the treasury tells
+// whether the movement is still the document's. A company linked to no treasury is left as it is.
 Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
 
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).

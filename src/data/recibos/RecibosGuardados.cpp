@@ -270,7 +270,7 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
             return ModBD::falhaDe(q, bd);
         // The treasury database is another database: the removal of its movement is recorded
         // here and carried out once the company's changes are committed.
-        return Movimentos::registaRemocaoTesouraria(bd, pedido.vChave, c.iMovimento);
+        return Movimentos::registaRemocaoTesouraria(bd, tesouraria, pedido.vChave, c.iMovimento);
     }, std::chrono::milliseconds(15000), Movimentos::procuraAnulacao(pedido.vChave));
     // The retry's failure is in the user's words already (a connection lost at the COMMIT says
     // that the outcome is not known, the removal then left pending): passed on as it is.
