@@ -1,0 +1,376 @@
+// A document's pending treasury write completed at the opening, seen from outside once more:
+// two desks completing one write of a document saved again meanwhile; a removal left pending by
+// a cancellation without the treasury, in a company whose link is then removed and the document
+// set back to "Normal"; an older version's cancellation whose movement is left for the user to
+// check, when the company's end of the completion fails. On SQLite and MariaDB.
+// OVINTRA_USES_MARIADB
+#include "TesourariaTeste.h"
+
+#include "data/documentos/AnulacaoDocumentos.h"
+#include "data/documentos/Manutencao.h"
+#include "data/regras/EstadoDocumento.h"
+#include "support/Suites.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tst_tesourariaverifica {
+
+using namespace testegravacao;
+using testetesouraria::ComTesouraria;
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+// Customer cod's invoice numbered numero, with the remark given, saved and its treasury write
+// completed: the number of its movement.
+ResultadoDe<qint64> facturaComMovimento(const ComTesouraria& f, Movimentos::DocumentoMovimento& d, int cod,
+                                        const QString& numero, const QString& obs)
+{
+    f.factura(d, cod);
+    d.cabecalho.sNumero = numero;
+    d.cabecalho.sObs = obs;
+    const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(d);
+    if (!n)
+        return Resultado(n);
+    if (!*n || **n <= 0)
+        return Resultado::falha(QStringLiteral("no movement written for ") + numero);
+    return **n;
+}
+
+// The movement the pending save of the company holds (its DADOS).
+QJsonObject dadosPendentes(QSqlDatabase db)
+{
+    return QJsonDocument::fromJson(valor(db, QStringLiteral("SELECT DADOS FROM tesourariapend")).toString().toUtf8()).object();
+}
+
+Manutencao::ResultadoSituacao muda(QSqlDatabase db, const QVariant& chave, Regras::EstadoDocumento estado)
+{
+    Manutencao::PedidoSituacao p;
+    p.vChave = chave;
+    p.codUtil = 1;
+    p.marca = Regras::valorMarca(estado);
+    return Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
+}
+
+} // namespace
+
+class TstTesourariaVerifica : public QObject {
+    Q_OBJECT
+private slots:
+    // A new invoice saved (its treasury write left pending), then saved again with other lines
+    // (the pending write's second revision, a smaller total) on this desk. Another desk completes
+    // the first revision meanwhile: its movement, with the first total, and its mark land while
+    // this desk writes (played by a treasury trigger, as two desks meet). This desk's completion
+    // keeps the other desk's movement, never a second one; but what it ends is the second
+    // revision, so that movement must hold the invoice as it was saved last: its total, its
+    // remark. Otherwise the treasury counts a payment the invoice no longer has.
+    void escritaConcorrenteGuardaAUltimaGravacao_data() { testsupport::linhasTiposBDChaves(); }
+    void escritaConcorrenteGuardaAUltimaGravacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        OVINTRA_VERIFICA(nb);
+        const qint64 outro = *nb;
+
+        // Customer 1's invoice saved twice; its treasury write pending all along.
+        Movimentos::DocumentoMovimento a;
+        f.factura(a, 1);
+        a.cabecalho.sObs = QStringLiteral("da primeira");
+        OVINTRA_VERIFICA(f.grava(a));
+        const QString origem = valor(db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString();
+        QVERIFY(!origem.isEmpty());
+        const double primeiroTotal = dadosPendentes(db).value(QStringLiteral("Valor")).toDouble();
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("corrigida");
+        a.linhas().defineLinhas({linha(QStringLiteral("A1"), QStringLiteral("Artigo 'um'"), 2, 10.0, 23), Movimentos::LinhaMovimento{}});
+        OVINTRA_VERIFICA(f.grava(a));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(valor(db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString(), origem);
+        const double ultimoTotal = dadosPendentes(db).value(QStringLiteral("Valor")).toDouble();
+        QVERIFY2(qAbs(ultimoTotal - primeiroTotal) > 0.005, qPrintable(QStringLiteral("%1 / %2").arg(primeiroTotal).arg(ultimoTotal)));
+
+        // The other desk's completion of the first revision.
+        const qint64 doOutroPosto = outro + 100;
+        OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO movs (NumMov, Conta, TipoTer, CodTer, Valor, Tipo, Categ, Obs) "
+                                            "VALUES (?, 20, 'CLI', 1, ?, 2, 1, 'da primeira')"),
+                        {doOutroPosto, primeiroTotal});
+        OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER outro AFTER INSERT ON movs WHEN NEW.NumMov <> %2 BEGIN "
+                                                     "INSERT OR REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2); END")
+                                          .arg(origem)
+                                          .arg(doOutroPosto)
+                                    : QStringLiteral("CREATE TRIGGER outro AFTER INSERT ON movs FOR EACH ROW "
+                                                     "IF NEW.NumMov <> %2 THEN "
+                                                     "REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2); END IF")
+                                          .arg(origem)
+                                          .arg(doOutroPosto));
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov <> ?"), {outro}), 1);
+        const qint64 ligado = f.numero(a);
+        QCOMPARE(ligado, doOutroPosto);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {ligado}).toString(), QStringLiteral("corrigida"));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = ?"), {ligado}).toDouble(), ultimoTotal);
+    }
+
+    // An invoice with its movement (it settles one document: an abates row) saved again on this
+    // desk, its treasury write (an update of the movement) pending. Another desk cancels it and
+    // carries out the removal of its movement, under the write's identity, after this desk's
+    // completion has read the header (still counting) and the treasury's mark of the write (none
+    // yet), before it writes (played by a treasury trigger). The removal has won: the cancelled
+    // invoice's movement must stay removed, never be written again under its number.
+    void anulacaoConcorrenteNuncaEscreveDeNovo_data() { testsupport::linhasTiposBDChaves(); }
+    void anulacaoConcorrenteNuncaEscreveDeNovo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, TrgDoc, ValDoc, "
+                                            "ValIniDoc, TipoCli) VALUES (?, 1, 'FT', '2010000001', NULL, 0, 1, 1, 'CLI')"),
+                        {numero});
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+        const QString origem = valor(db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString();
+
+        // The other desk's removal, committed as this desk's write begins.
+        OVINTRA_EXECUTA(tes, sqlite ? QStringLiteral("CREATE TRIGGER outro BEFORE DELETE ON abates BEGIN "
+                                                     "DELETE FROM movs WHERE NumMov = OLD.NumMov; "
+                                                     "INSERT OR REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', -OLD.NumMov); END")
+                                          .arg(origem)
+                                    : QStringLiteral("CREATE TRIGGER outro BEFORE DELETE ON abates FOR EACH ROW BEGIN "
+                                                     "DELETE FROM movs WHERE NumMov = OLD.NumMov; "
+                                                     "REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', -OLD.NumMov); END")
+                                          .arg(origem));
+        const ResultadoDe<std::optional<qint64>> r = Movimentos::completaTesourariaPendente(db, tes, a.vChave);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
+        Q_UNUSED(r);
+        // The other desk's removal is done (its mark there); what holds the number now is this
+        // desk's write.
+        QCOMPARE(conta(tes, QStringLiteral("SELECT NumMov FROM origemmovs WHERE Origem = ?"), {origem}), -numero);
+        // The other desk's cancellation in the company: the header marked, its removal ended.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM tesourariapend"));
+
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}), QVariant());
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+    }
+
+    // An invoice with its movement cancelled while the company's treasury was not at hand: the
+    // removal waits, the movement still the invoice's. The company's treasury link is then removed
+    // in its general parameters and the invoice set back to "Normal", which is allowed. The
+    // invoice counts again: its movement is its own still, and must stay so once the link is made
+    // again and the company opened with the treasury; never removed by the removal its
+    // cancellation left.
+    void semLigacaoVoltaANormalGuardaMovimento_data() { testsupport::linhasTiposBDChaves(); }
+    void semLigacaoVoltaANormalGuardaMovimento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+
+        const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+        const Manutencao::ResultadoSituacao m = muda(db, a.vChave, Regras::EstadoDocumento::Normal);
+        QVERIFY2(m && !m.recusado(), qPrintable(m.recusado() ? m.recusa->texto : m.texto()));
+        QVERIFY(m.bMudado);
+
+        // Linked again, and the company opened with its treasury.
+        f.liga();
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
+        QVERIFY(!Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(f.numero(a), numero);
+    }
+
+    // An invoice with its movement saved again while the treasury was not at hand (its write, an
+    // update of the movement, pending), then deleted for good by this program's deletion of the
+    // last documents of a type, which leaves the treasury as it is. The opening with the treasury
+    // must not tell the user that an older version of the program cancelled it.
+    void eliminadoPeloProgramaNuncaDitoDaVersaoAnterior_data() { testsupport::linhasTiposBDChaves(); }
+    void eliminadoPeloProgramaNuncaDitoDaVersaoAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        f.factura(a, 1);
+        const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(a);
+        OVINTRA_VERIFICA(n);
+        QVERIFY(*n && **n > 0);
+        const qint64 numero = **n;
+        const QString nrdoc = valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave}).toString();
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+
+        AnulacaoDocumentos::Pedido p;
+        p.iTipoDoc = a.iTipoDoc;
+        p.sTextoTipo = QStringLiteral("Factura");
+        p.dDataTrabalho = a.cabecalho.dData;
+        p.iDiaInicial = 1;
+        p.iDiaFinal = a.cabecalho.dData.daysInMonth();
+        p.sDoDocumento = p.sAoDocumento = nrdoc;
+        p.iCodUtil = 1;
+        const AnulacaoDocumentos::ResultadoAnulacao e = AnulacaoDocumentos::anula(db, p, [](const QString&) { return true; });
+        QVERIFY2(e && !e.recusado(), qPrintable(nrdoc + QStringLiteral(": ") + e.mensagem));
+        QCOMPARE(e.iEliminados, 1);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(!dito.contains(QString::fromUtf8("versão anterior")), qPrintable(dito));
+    }
+
+    // Customer 1's invoice with its movement, saved again (its pending save naming the movement)
+    // and left there, then cancelled by an older version, which removed the movement itself and
+    // left the pending save; customer 1's next invoice took the freed number. Before any opening
+    // with the treasury has looked at it, the user sets the cancelled invoice back to "Normal"
+    // (allowed: a save is pending), with the treasury at hand or not, and the company is then
+    // opened with the treasury. The movement under the number is the other invoice's: never
+    // written over with this one's.
+    void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("comTesouraria");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const bool com : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
+                                                                             com ? QStringLiteral("com tesouraria")
+                                                                                 : QStringLiteral("sem tesouraria"))))
+                        << t << guid << com;
+    }
+    void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, comTesouraria);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+
+        // The older version's cancellation, its treasury at hand; the next invoice takes the number.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        OVINTRA_VERIFICA(nb);
+        QCOMPARE(*nb, numero);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.codUtil = 1;
+        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m =
+            Manutencao::mudaSituacao(db, comTesouraria ? tes : QSqlDatabase(), p, [] { return true; });
+        if (m.recusado())
+            return;   // refused: nothing is written over
+        OVINTRA_VERIFICA(m);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), QStringLiteral("da segunda"));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1 + (f.numero(a) > 0 && f.numero(a) != numero ? 1 : 0));
+    }
+
+    // An older version's pending save on a header it cancelled without the treasury (the
+    // movement the invoice's still, moved to customer 2 by the save): the opening leaves the
+    // movement for the user to check. When the company's end of that completion fails, what is
+    // told must still be true: the movement was not removed, and is never said to be.
+    void porVerificarComFalhaNaEmpresaNuncaDizApagado_data() { testsupport::linhasTiposBDChaves(); }
+    void porVerificarComFalhaNaEmpresaNuncaDizApagado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        f.recarrega(a);
+        defineCliente(db, 2);
+        a.cabecalho.lCodTer = 2;
+        a.cabecalho.sNome = QStringLiteral("Cliente 2");
+        OVINTRA_VERIFICA(f.grava(a));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+
+        OVINTRA_VERIFICA(f.recusa(db, QStringLiteral("UPDATE ON tesourariapend")));
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+        OVINTRA_VERIFICA(pendentes);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QCOMPARE(pendentes->size(), 1);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(!dito.contains(QStringLiteral("foi apagado")), qPrintable(dito));
+        QVERIFY2(dito.contains(QString::number(numero)), qPrintable(dito));
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstTesourariaVerifica)
+
+} // namespace tst_tesourariaverifica
+#include "tst_tesourariaverifica.moc"
