@@ -267,29 +267,31 @@ private slots:
 
     // Customer 1's invoice with its movement, saved again (its pending save naming the movement)
     // and left there, then cancelled by an older version, which removed the movement itself and
-    // left the pending save; customer 1's next invoice took the freed number. Before any opening
-    // with the treasury has looked at it, the user sets the cancelled invoice back to "Normal"
-    // (allowed: a save is pending), with the treasury at hand or not, and the company is then
-    // opened with the treasury. The movement under the number is the other invoice's: never
+    // left the pending save; customer 1's next invoice took the freed number. The user sets the
+    // cancelled invoice back to "Normal" and the company is opened with the treasury (or the
+    // invoice saved again). Rows: set back before any opening with the treasury has looked at it
+    // (allowed: a save is pending), without the treasury or with it; or after the opening has
+    // named the movement for the user to check (who found it the other invoice's and left it),
+    // then the invoice saved again. The movement under the number is the other invoice's: never
     // written over with this one's.
     void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro_data()
     {
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("comTesouraria");
+        QTest::addColumn<int>("quando");
+        const QStringList quando{QStringLiteral("antes da abertura, sem tesouraria"), QStringLiteral("antes da abertura, com tesouraria"),
+                                 QStringLiteral("depois da abertura, gravado outra vez")};
         for (const QString& t : testsupport::tiposBD())
             for (const bool guid : {false, true})
-                for (const bool com : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
-                                                                             com ? QStringLiteral("com tesouraria")
-                                                                                 : QStringLiteral("sem tesouraria"))))
-                        << t << guid << com;
+                for (int q = 0; q < quando.size(); ++q)
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), quando.at(q))))
+                        << t << guid << q;
     }
     void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, comTesouraria);
+        QFETCH(int, quando);
         OVINTRA_REQUER_TIPO(tipo);
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
@@ -315,20 +317,30 @@ private slots:
         OVINTRA_VERIFICA(nb);
         QCOMPARE(*nb, numero);
 
+        if (quando == 2) {
+            const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(abertura);
+            QCOMPARE(abertura->size(), 1);
+            QVERIFY(abertura->first().bPorVerificar);
+        }
         Manutencao::PedidoSituacao p;
         p.vChave = a.vChave;
         p.codUtil = 1;
+        p.bChavesGuid = guid;
         p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
-        const Manutencao::ResultadoSituacao m =
-            Manutencao::mudaSituacao(db, comTesouraria ? tes : QSqlDatabase(), p, [] { return true; });
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, quando == 0 ? QSqlDatabase() : tes, p, [] { return true; });
         if (m.recusado())
             return;   // refused: nothing is written over
         OVINTRA_VERIFICA(m);
 
-        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
-        OVINTRA_VERIFICA(pendentes);
+        if (quando == 2) {
+            f.recarrega(a);
+            OVINTRA_VERIFICA(f.gravaECompleta(a));
+        } else {
+            OVINTRA_VERIFICA(Movimentos::completaTesourariasPendentes(db, tes));
+        }
         QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), QStringLiteral("da segunda"));
-        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1 + (f.numero(a) > 0 && f.numero(a) != numero ? 1 : 0));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT CodTer FROM movs WHERE NumMov = ?"), {numero}).toInt(), 1);
     }
 
     // An older version's pending save on a header it cancelled without the treasury (the
