@@ -343,6 +343,31 @@ private slots:
         QCOMPARE(valor(tes, QStringLiteral("SELECT CodTer FROM movs WHERE NumMov = ?"), {numero}).toInt(), 1);
     }
 
+    // A receipt with its movement, in a company whose treasury link is then removed in its
+    // general parameters: the company has no treasury any more, as for its documents, which are
+    // cancelled there without one. The receipt must be deletable too, never refused for a
+    // treasury connection the company no longer has.
+    void semLigacaoReciboEliminado_data() { testsupport::linhasTiposBDChaves(); }
+    void semLigacaoReciboEliminado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        Recibos::ReciboAGravar r;
+        OVINTRA_VERIFICA(f.recibo(r));
+        const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
+        OVINTRA_VERIFICA(g);
+        QVERIFY(g.iMovimento > 0);
+
+        OVINTRA_EXECUTA(f.db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+        const Recibos::ResultadoEliminacao e = f.eliminaRecibo(r, QSqlDatabase());
+        QVERIFY2(!e.recusado(), qPrintable(e.recusado() ? e.recusa->texto : QString()));
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bEliminado);
+    }
+
     // An older version's pending save on a header it cancelled without the treasury (the
     // movement the invoice's still, moved to customer 2 by the save): the opening leaves the
     // movement for the user to check. When the company's end of that completion fails, what is
