@@ -368,6 +368,40 @@ private slots:
         QVERIFY(e.bEliminado);
     }
 
+    // An older version's pending save on a header it cancelled (the movement the invoice's
+    // still), the company opened first while its treasury is not at hand, then with it. What the
+    // first opening promises must be what the second does: it leaves the movement for the user to
+    // check, so the first must never say that the movement will be removed.
+    void pendenteDaVersaoAnteriorSemTesourariaNuncaPrometeApagar_data() { testsupport::linhasTiposBDChaves(); }
+    void pendenteDaVersaoAnteriorSemTesourariaNuncaPrometeApagar()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+
+        const auto semTesouraria = Movimentos::completaTesourariasPendentes(db, QSqlDatabase());
+        OVINTRA_VERIFICA(semTesouraria);
+        const QString prometido = Movimentos::textoTesourariasPendentes(*semTesouraria);
+        const auto comTesouraria = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(comTesouraria);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QVERIFY2(!prometido.contains(QString::fromUtf8("Serão apagados")), qPrintable(prometido));
+    }
+
     // An older version's pending save on a header it cancelled without the treasury (the
     // movement the invoice's still, moved to customer 2 by the save): the opening leaves the
     // movement for the user to check. When the company's end of that completion fails, what is
