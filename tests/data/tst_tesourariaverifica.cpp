@@ -1,8 +1,10 @@
-// A document's pending treasury write completed at the opening, seen from outside once more:
-// two desks completing one write of a document saved again meanwhile; a removal left pending by
-// a cancellation without the treasury, in a company whose link is then removed and the document
-// set back to "Normal"; an older version's cancellation whose movement is left for the user to
-// check, when the company's end of the completion fails. On SQLite and MariaDB.
+// A document's pending treasury write, seen from outside once more: two desks completing one
+// write of a document saved again meanwhile, or one completing a write while the other cancels
+// the document; a removal left pending in a company whose treasury link is then removed and the
+// document set back to "Normal"; a receipt deleted in a company linked to no treasury; an older
+// version's pending save on a header it cancelled, set back to "Normal", told with the treasury
+// not at hand, or left for the user to check when the company's end fails; a document deleted
+// for good by this program with a save pending. On SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
