@@ -420,6 +420,8 @@ private slots:
         } else if (caso == QLatin1String("tipoDoc")) {
             p.iTipoDoc = 14;
         } else if (caso == QLatin1String("semTesouraria")) {
+            // Linked to its treasury, whose connection is not open.
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {tes.databaseName()});
             tesPedido = QSqlDatabase();
         }
         const int movimentos = conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov"));

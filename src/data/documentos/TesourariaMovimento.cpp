@@ -119,15 +119,9 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
     Dialecto::Transacao t(tesouraria);
     if (!t.activa())
         return ModBD::falhaTransacao(tesouraria, t);
-    if (numMov > 0)
-        if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numMov}); !f)
-            return f;
-    const ResultadoDe<qint64> numero = escreveMovs(tesouraria, numMov, m);
-    if (!numero)
-        return numero;
-    if (numMov <= 0 && !origem.isEmpty()) {
-        // Read locked once the movement is written: another desk completing the same write
-        // meanwhile has named its movement here, which is the write's; this one is not kept.
+    // What the treasury names under the write's identity, read locked: another desk completing
+    // the same write, or removing its movement, meanwhile.
+    const auto marca = [&]() -> ResultadoDe<qint64> {
         const TipoBD tipo = Dialecto::tipoDe(tesouraria);
         QSqlQuery q(tesouraria);
         if (!ModBD::corre(q,
@@ -135,11 +129,52 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
                               + QStringLiteral(" WHERE Origem = ?") + Dialecto::paraActualizar(tipo),
                           {origem}))
             return ModBD::falhaDe(q, tesouraria);
-        if (q.next() && q.value(0).toLongLong() > 0)
-            return q.value(0).toLongLong();
+        return q.next() ? q.value(0).toLongLong() : qint64(0);
+    };
+    const auto substitui = [&](qint64 n) -> ResultadoDe<qint64> {
+        if (n > 0)
+            if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {n}); !f)
+                return f;
+        return escreveMovs(tesouraria, n, m);
+    };
+    ResultadoDe<qint64> numero = substitui(numMov);
+    if (!numero)
+        return numero;
+    if (numMov > 0 && !origem.isEmpty()) {
+        // Read once the write holds the movement's rows (it waits for another desk removing them):
+        // its removal done meanwhile (the document cancelled on another desk) has won, and what
+        // this write put back under the number goes again.
+        const ResultadoDe<qint64> feita = marca();
+        if (!feita)
+            return feita;
+        if (*feita == -numMov) {
+            for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
+                if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(tabela), {numMov}); !f)
+                    return f;
+            if (!t.confirma())
+                return ModBD::falhaTransacao(tesouraria, t);
+            return qint64(0);
+        }
+    }
+    bool nomeado = false;
+    if (numMov <= 0 && !origem.isEmpty()) {
+        // Read once the movement is written (a new number meets another desk's on its key): the
+        // movement another completion of the same write has made is the write's, and takes this
+        // write's values, which may be a later save's; this one is not kept.
+        const ResultadoDe<qint64> outro = marca();
+        if (!outro)
+            return outro;
+        if (*outro > 0 && *outro != *numero) {
+            if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {*numero}); !f)
+                return f;
+            numero = substitui(*outro);
+            if (!numero)
+                return numero;
+            nomeado = true;
+        }
     }
     // A removal this identity made before (a cancelled document counting again) gives way.
-    if (numMov <= 0 && !origem.isEmpty())
+    if (numMov <= 0 && !origem.isEmpty() && !nomeado)
         for (const auto& [sql, valores] :
              {std::pair<QString, QVariantList>{QStringLiteral("DELETE FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}},
               std::pair<QString, QVariantList>{QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, ?)").arg(kTabelaOrigem),
@@ -379,6 +414,9 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         c.anulado = !h.next() || Regras::anulado(h.value(0));
     }
     c.remocao = c.anulado || p.dados.trimmed().isEmpty();
+    // An older version's save on a cancelled header: only the treasury can tell what it leaves
+    // (see below); until then it is never promised as a removal.
+    c.porVerificar = c.anulado && !p.dados.trimmed().isEmpty() && p.numMov > 0;
     if (!tesourariaAberta(tesouraria))
         return Resultado::falha(QString::fromUtf8("A ligação à tesouraria não está aberta."));
     const ResultadoDe<EscritaTesouraria> escrita = escritaDe(p.dados);
@@ -397,6 +435,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     // which removed the linked movement itself when the treasury was at hand and named no
     // removal: the movement under the number may be the document's still, or another's since.
     // Nothing tells which, so it is left for the user to check, never removed on a guess.
+    c.porVerificar = false;
     if (c.anulado && escrita->movimento && *daOrigem == 0 && numMov > 0) {
         QSqlQuery m(tesouraria);
         if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numMov}))
@@ -480,7 +519,8 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
         } else if (!r) {
             p.bAnulado = c.anulado;
             p.bRemocao = c.remocao;
-            p.bApagado = c.remocao && c.tesourariaFeita;
+            p.bPorVerificar = c.porVerificar;
+            p.bApagado = c.remocao && c.tesourariaFeita && !c.porVerificar;
             p.bGravado = !c.remocao && c.tesourariaFeita;
             p.falha = r;
             ficam.append(p);
@@ -539,7 +579,7 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
     return (paragrafos + proprios).join(QStringLiteral("\n\n"));
 }
 
-ResultadoDe<bool> tesourariaLigada(QSqlDatabase empresa)
+ResultadoDe<bool> tesourariaLigada(const QSqlDatabase& empresa)
 {
     QSqlQuery q(empresa);
     if (!ModBD::corre(q, QStringLiteral("SELECT dsbase FROM vrelprmstk"), {}))
@@ -613,7 +653,8 @@ Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria
         if (!ligada)
             return ligada;
         if (!*ligada)
-            return {};
+            return *lido ? executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k})
+                         : Resultado{};
         return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
                                                      "não está aberta. Não é possível mudar a sua situação."),
                                    QStringLiteral("Protector do software"));

@@ -163,6 +163,9 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 // whether the movement is still the document's. A company linked to no treasury is left as it is.
 Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
 
+// Whether the company is linked to a treasury (its general parameters name one).
+ResultadoDe<bool> tesourariaLigada(const QSqlDatabase& empresa);
+
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
 qint64 numeroTesouraria(const QVariant& dorsacab);
 

@@ -217,8 +217,14 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
                 return falhaEliminacao(f);
             return recusa(fechada, kTituloDataFecho, false);
         }
-        if ((*lido)->iMovimento > 0 && !Movimentos::tesourariaAberta(tesouraria))
-            return recusa(kTextoSemTesouraria, kTituloProtector, true);
+        if ((*lido)->iMovimento > 0 && !Movimentos::tesourariaAberta(tesouraria)) {
+            // A company linked to no treasury has none to keep apart from the receipt.
+            const ResultadoDe<bool> ligada = Movimentos::tesourariaLigada(db);
+            if (!ligada)
+                return falhaEliminacao(ligada);
+            if (*ligada)
+                return recusa(kTextoSemTesouraria, kTituloProtector, true);
+        }
         return std::nullopt;
     };
     if (std::optional<ResultadoEliminacao> r = verifica(empresa, leCabecalhoEliminar(empresa, pedido.vChave, false)))
