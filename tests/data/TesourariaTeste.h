@@ -151,6 +151,21 @@ struct ComTesouraria {
         return **n;
     }
 
+    // The same under the number given.
+    ResultadoDe<qint64> gravaFacturaComMovimento(Movimentos::DocumentoMovimento& d, int cod, const QString& numero,
+                                                 const QString& obs) const
+    {
+        factura(d, cod);
+        d.cabecalho.sNumero = numero;
+        d.cabecalho.sObs = obs;
+        const ResultadoDe<std::optional<qint64>> n = gravaECompleta(d);
+        if (!n)
+            return Resultado(n);
+        if (!*n || **n <= 0)
+            return Resultado::falha(QStringLiteral("no movement written for ") + numero);
+        return **n;
+    }
+
     // The same for customer 2's invoice (number 2010000002).
     ResultadoDe<qint64> gravaOutraFactura(Movimentos::DocumentoMovimento& d, const QString& obs = {}) const
     {

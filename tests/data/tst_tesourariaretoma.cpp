@@ -16,26 +16,6 @@ using testetesouraria::ComTesouraria;
 using testsupport::conta;
 using testsupport::valor;
 
-namespace {
-
-// Customer cod's invoice numbered numero, with the remark given, saved and its treasury write
-// completed: the number of its movement.
-ResultadoDe<qint64> facturaComMovimento(const ComTesouraria& f, Movimentos::DocumentoMovimento& d, int cod,
-                                        const QString& numero, const QString& obs)
-{
-    f.factura(d, cod);
-    d.cabecalho.sNumero = numero;
-    d.cabecalho.sObs = obs;
-    const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(d);
-    if (!n)
-        return Resultado(n);
-    if (!*n || **n <= 0)
-        return Resultado::falha(QStringLiteral("no movement written for ") + numero);
-    return **n;
-}
-
-} // namespace
-
 class TstTesourariaRetoma : public QObject {
     Q_OBJECT
 private slots:
@@ -72,7 +52,7 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
 
@@ -98,7 +78,7 @@ private slots:
             OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
             // The same customer's next invoice takes the freed number.
             Movimentos::DocumentoMovimento b;
-            const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+            const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
             OVINTRA_VERIFICA(nb);
             QCOMPARE(*nb, numero);
         }
@@ -149,7 +129,7 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        OVINTRA_VERIFICA(facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
+        OVINTRA_VERIFICA(f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
         const Movimentos::ResultadoAnulacao e = f.anula(a);
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bAnulado);
@@ -190,7 +170,7 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        OVINTRA_VERIFICA(facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
+        OVINTRA_VERIFICA(f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
         if (anuladoComLigacao) {
             const Movimentos::ResultadoAnulacao e = f.anula(a);
             OVINTRA_VERIFICA(e);
@@ -235,7 +215,7 @@ private slots:
         const bool sqlite = tipo == QLatin1String("sqlite");
         // Another customer's invoice, written whole: the treasury's table of marks is there.
         Movimentos::DocumentoMovimento b;
-        const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
         OVINTRA_VERIFICA(nb);
         const qint64 outro = *nb;
 

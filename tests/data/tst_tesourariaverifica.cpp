@@ -2,9 +2,9 @@
 // write of a document saved again meanwhile, or one completing a write while the other cancels
 // the document; a removal left pending in a company whose treasury link is then removed and the
 // document set back to "Normal"; a receipt deleted in a company linked to no treasury; an older
-// version's pending save on a header it cancelled, set back to "Normal", told with the treasury
-// not at hand, or left for the user to check when the company's end fails; a document deleted
-// for good by this program with a save pending. On SQLite and MariaDB, number and GUID keys.
+// version's pending save on a header it cancelled, told with the treasury not at hand, or left
+// for the user to check when the company's end fails. On SQLite and MariaDB, number and GUID
+// keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
@@ -25,21 +25,6 @@ using testsupport::valor;
 
 namespace {
 
-// Customer cod's invoice numbered numero, with the remark given, saved and its treasury write
-// completed: the number of its movement.
-ResultadoDe<qint64> facturaComMovimento(const ComTesouraria& f, Movimentos::DocumentoMovimento& d, int cod,
-                                        const QString& numero, const QString& obs)
-{
-    f.factura(d, cod);
-    d.cabecalho.sNumero = numero;
-    d.cabecalho.sObs = obs;
-    const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(d);
-    if (!n)
-        return Resultado(n);
-    if (!*n || **n <= 0)
-        return Resultado::falha(QStringLiteral("no movement written for ") + numero);
-    return **n;
-}
 
 // The movement the pending save of the company holds (its DADOS).
 QJsonObject dadosPendentes(QSqlDatabase db)
@@ -80,7 +65,7 @@ private slots:
         QSqlDatabase tes = f.tes;
         const bool sqlite = tipo == QLatin1String("sqlite");
         Movimentos::DocumentoMovimento b;
-        const ResultadoDe<qint64> nb = facturaComMovimento(f, b, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 2, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
         OVINTRA_VERIFICA(nb);
         const qint64 outro = *nb;
 
@@ -144,7 +129,7 @@ private slots:
         QSqlDatabase tes = f.tes;
         const bool sqlite = tipo == QLatin1String("sqlite");
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
         OVINTRA_EXECUTA(tes, QStringLiteral("INSERT INTO abates (NumMov, TipoDoc, TipoDesc, NumDoc, DataDoc, TrgDoc, ValDoc, "
@@ -198,7 +183,7 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
 
@@ -263,7 +248,7 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
         f.recarrega(a);
@@ -297,7 +282,7 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = facturaComMovimento(f, a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
         f.recarrega(a);
