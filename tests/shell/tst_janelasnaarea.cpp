@@ -416,8 +416,8 @@ QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, cons
         QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, kLimiteMs);
         if (gestor)
             static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kEnquadraMs));
-        static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(d->frameGeometry()); }, kLimiteMs));
-        r = d->frameGeometry();
+        static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(molduraNoEcra(d)); }, kLimiteMs));
+        r = molduraNoEcra(d);
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
     });
@@ -830,10 +830,12 @@ private slots:
         // The third party record, a window of its own.
         QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
         QVERIFY(ficha);
-        if (gestor)
-            static_cast<void>(QTest::qWaitFor([&ficha] { return Colocacao::margensConhecidas(ficha); }, kEnquadraMs));
-        QTest::qWait(100);
-        verifica(ficha->findChild<QWidget*>(QStringLiteral("TxtNome")), ficha->frameGeometry());
+        // Framed and placed by the program, however late a busy desktop frames it; its frame as
+        // the window manager tells it now (the widget's own may still be the one the window
+        // manager drew while it took the window in).
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return (!gestor || Colocacao::margensConhecidas(ficha)) && area.contains(molduraNoEcra(ficha)); }, kEnquadraMs));
+        verifica(ficha->findChild<QWidget*>(QStringLiteral("TxtNome")), molduraNoEcra(ficha));
 
         // A message at the end of a run whose progress window has just closed, no window active
         // for the moment (the backup's "BackUp concluído."): over the window the user was in.
@@ -844,7 +846,7 @@ private slots:
             progresso.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&progresso));
             progresso.hide();
-            const QRect sobre = ficha->frameGeometry();
+            const QRect sobre = molduraNoEcra(ficha);
             const QRect caixa = molduraDaPergunta(gestor, [] { Prompt::mensagem(QString::fromUtf8("BackUp concluído.")); },
                                                   [&](const QRect& c) { return malColocada(c, area, sobre).isEmpty(); });
             const QString mal = malColocada(caixa, area, sobre);
@@ -899,7 +901,7 @@ private slots:
         copias->mudaPasta(pasta.path());
         copias->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(copias));
-        const QRect sobre = copias->frameGeometry();
+        const QRect sobre = molduraNoEcra(copias);
         // The message, once framed and where the program leaves it, looked at from inside its loop
         // and left (the run's progress window, modal too, comes and goes before it).
         QString texto;
@@ -914,8 +916,8 @@ private slots:
             texto = b->text();
             if (gestor)
                 static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
-            static_cast<void>(QTest::qWaitFor([&] { return malColocada(b->frameGeometry(), area, sobre).isEmpty(); }, kEnquadraMs));
-            caixa = b->frameGeometry();
+            static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoEcra(b), area, sobre).isEmpty(); }, kEnquadraMs));
+            caixa = molduraNoEcra(b);
             fotografa(QStringLiteral("133-copia-concluida"));
             b->reject();
         });
@@ -1594,11 +1596,11 @@ private slots:
             QTest::qWait(200);
             static_cast<void>(QTest::qWaitFor(
                 [d, &janela] {
-                    return Colocacao::margensConhecidas(d) && janela.screen()->availableGeometry().contains(d->frameGeometry());
+                    return Colocacao::margensConhecidas(d) && janela.screen()->availableGeometry().contains(molduraNoEcra(d));
                 },
                 kEnquadraMs));
             largura = d->width();
-            moldura = d->frameGeometry();
+            moldura = molduraNoEcra(d);
             fotografa(QStringLiteral("123c-caixa-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
             if (auto* dl = qobject_cast<QDialog*>(d))
                 dl->reject();
@@ -1683,10 +1685,10 @@ private slots:
                 static_cast<void>(QTest::qWaitFor(
                     [d, sobre] {
                         return Colocacao::margensConhecidas(d)
-                            && malColocada(d->frameGeometry(), sobre->screen()->availableGeometry(), sobre->frameGeometry()).isEmpty();
+                            && malColocada(molduraNoEcra(d), sobre->screen()->availableGeometry(), molduraNoEcra(sobre)).isEmpty();
                     },
                     kEnquadraMs));
-                caixa = d->frameGeometry();
+                caixa = molduraNoEcra(d);
                 for (QLabel* l : d->findChildren<QLabel*>())
                     texto += l->text();
                 fotografa(foto);
@@ -1700,7 +1702,7 @@ private slots:
             });
             accao();
             QVERIFY2(texto.contains(QStringLiteral("Existem alterações que não foram guardadas")), qPrintable(texto));
-            const QString mal = malColocada(caixa, sobre->screen()->availableGeometry(), sobre->frameGeometry());
+            const QString mal = malColocada(caixa, sobre->screen()->availableGeometry(), molduraNoEcra(sobre));
             QVERIFY2(mal.isEmpty(), qPrintable(mal));
         };
 
@@ -1715,7 +1717,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&j));
             // Away from the middle of the main window, so that a box over the main window is not
             // taken for one over this window.
-            j.move(j.screen()->availableGeometry().right() - j.frameGeometry().width(), j.y());
+            j.move(j.screen()->availableGeometry().right() - molduraNoEcra(&j).width(), j.y());
             j.Abrir(1);
             auto* nome = j.findChild<QLineEdit*>(QStringLiteral("EMPNOME"));
             j.activateWindow();
@@ -1734,7 +1736,7 @@ private slots:
         QPointer<QWidget> ficha = m.abreJanela(QStringLiteral("FrmTerceirosFicha"));
         QVERIFY(ficha);
         QVERIFY(QTest::qWaitForWindowExposed(ficha));
-        ficha->move(areaGlobal(m).right() - ficha->frameGeometry().width(), ficha->y());
+        ficha->move(areaGlobal(m).right() - molduraNoEcra(ficha).width(), ficha->y());
         // The fee's first extra date: its option ticked first, as the user does.
         QDateEdit* data = nullptr;
         for (QDateEdit* d : ficha->findChildren<QDateEdit*>())
