@@ -2,8 +2,10 @@
 // write of a document saved again meanwhile, or one completing a write while the other cancels
 // the document; a removal left pending in a company whose treasury link is then removed and the
 // document set back to "Normal"; a receipt deleted in a company linked to no treasury; an older
-// version's pending save on a header it cancelled, told with the treasury not at hand, or left
-// for the user to check when the company's end fails. On SQLite and MariaDB, number and GUID
+// version's pending save on a header it cancelled, set back to "Normal", told with the treasury
+// not at hand, or left for the user to check when the company's end fails; a number a
+// cancellation left on its header with no mark of a removal, the document set back; a document
+// deleted for good by this program with a save pending. On SQLite and MariaDB, number and GUID
 // keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
@@ -206,6 +208,225 @@ private slots:
         QVERIFY(!Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
         QCOMPARE(f.numero(a), numero);
+    }
+
+    // An invoice with its movement saved again while the treasury was not at hand (its write, an
+    // update of the movement, pending), then deleted for good by this program's deletion of the
+    // last documents of a type, which leaves the treasury as it is. The opening with the treasury
+    // must not tell the user that an older version of the program cancelled it.
+    void eliminadoPeloProgramaNuncaDitoDaVersaoAnterior_data() { testsupport::linhasTiposBDChaves(); }
+    void eliminadoPeloProgramaNuncaDitoDaVersaoAnterior()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        f.factura(a, 1);
+        const ResultadoDe<std::optional<qint64>> n = f.gravaECompleta(a);
+        OVINTRA_VERIFICA(n);
+        QVERIFY(*n && **n > 0);
+        const qint64 numero = **n;
+        const QString nrdoc = valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave}).toString();
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+
+        AnulacaoDocumentos::Pedido p;
+        p.iTipoDoc = a.iTipoDoc;
+        p.sTextoTipo = QStringLiteral("Factura");
+        p.dDataTrabalho = a.cabecalho.dData;
+        p.iDiaInicial = 1;
+        p.iDiaFinal = a.cabecalho.dData.daysInMonth();
+        p.sDoDocumento = p.sAoDocumento = nrdoc;
+        p.iCodUtil = 1;
+        const AnulacaoDocumentos::ResultadoAnulacao e = AnulacaoDocumentos::anula(db, p, [](const QString&) { return true; });
+        QVERIFY2(e && !e.recusado(), qPrintable(nrdoc + QStringLiteral(": ") + e.mensagem));
+        QCOMPARE(e.iEliminados, 1);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QVERIFY2(!dito.contains(QString::fromUtf8("versão anterior")), qPrintable(dito));
+    }
+
+    // Customer 1's invoice with its movement, saved again (its pending save naming the movement)
+    // and left there, then cancelled by an older version, which removed the movement itself and
+    // left the pending save; customer 1's next invoice took the freed number. The user sets the
+    // cancelled invoice back to "Normal" and the company is opened with the treasury (or the
+    // invoice saved again). Rows: set back before any opening with the treasury has looked at it
+    // (allowed: a save is pending), without the treasury or with it; or after the opening has
+    // named the movement for the user to check (who found it the other invoice's and left it),
+    // then the invoice saved again. The movement under the number is the other invoice's: never
+    // written over with this one's.
+    void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("quando");
+        const QStringList quando{QStringLiteral("antes da abertura, sem tesouraria"), QStringLiteral("antes da abertura, com tesouraria"),
+                                 QStringLiteral("depois da abertura, gravado outra vez")};
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int q = 0; q < quando.size(); ++q)
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), quando.at(q))))
+                        << t << guid << q;
+    }
+    void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, quando);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+
+        // The older version's cancellation, its treasury at hand; the next invoice takes the number.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        OVINTRA_VERIFICA(nb);
+        QCOMPARE(*nb, numero);
+
+        if (quando == 2) {
+            const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(abertura);
+            QCOMPARE(abertura->size(), 1);
+            QVERIFY(abertura->first().bPorVerificar);
+        }
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, quando == 0 ? QSqlDatabase() : tes, p, [] { return true; });
+        if (quando == 0) {
+            // Only the treasury tells whose the movement is: refused, the invoice still cancelled.
+            QVERIFY(m.recusado());
+            QVERIFY(Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
+            OVINTRA_VERIFICA(Movimentos::completaTesourariasPendentes(db, tes));
+        } else {
+            OVINTRA_VERIFICA(m);
+            // Named for the user to check once: at the set-back, or at the opening before it.
+            QCOMPARE(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), quando == 1);
+            if (quando == 2) {
+                f.recarrega(a);
+                OVINTRA_VERIFICA(f.gravaECompleta(a));
+            } else {
+                OVINTRA_VERIFICA(Movimentos::completaTesourariasPendentes(db, tes));
+            }
+            // The invoice that counts again has a movement of its own.
+            QVERIFY(f.numero(a) > 0);
+            QVERIFY(f.numero(a) != numero);
+            QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {f.numero(a)}).toString(),
+                     QStringLiteral("da primeira, outra vez"));
+        }
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), QStringLiteral("da segunda"));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT CodTer FROM movs WHERE NumMov = ?"), {numero}).toInt(), 1);
+        QCOMPARE(f.numero(b), numero);
+    }
+
+    // An invoice with its movement, cancelled in a way that left the header its number and no
+    // mark of a removal in the treasury: by an older version with the treasury at hand (which
+    // removed the movement; customer 1's next invoice then took the freed number), by an older
+    // version without it (the movement still the invoice's), or in a company linked to no
+    // treasury then linked again. Set back to "Normal" with the treasury and saved again, the
+    // invoice never writes to that number again: it gets a movement of its own, and the user is
+    // told to check the movement still under the number (never when nothing is there).
+    void numeroSemMarcaNuncaEscritoDeNovo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("como");
+        const QStringList como{QStringLiteral("versão anterior com tesouraria, número tomado"),
+                               QStringLiteral("versão anterior com tesouraria, número livre"),
+                               QStringLiteral("versão anterior sem tesouraria"), QStringLiteral("empresa sem ligação")};
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (int c = 0; c < como.size(); ++c)
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), como.at(c))))
+                        << t << guid << c;
+    }
+    void numeroSemMarcaNuncaEscritoDeNovo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, como);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+
+        Movimentos::DocumentoMovimento b;
+        if (como == 3) {
+            const QVariant ligacao = valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk"));
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+            const Manutencao::ResultadoSituacao e = muda(db, a.vChave, Regras::EstadoDocumento::Anulado);
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bMudado);
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+        } else {
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                    .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                            {a.vChave});
+            if (como < 2) {
+                OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+                OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+            }
+            if (como == 0) {
+                const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+                OVINTRA_VERIFICA(nb);
+                QCOMPARE(*nb, numero);
+            }
+        }
+        QCOMPARE(f.numero(a), numero);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+
+        Manutencao::PedidoSituacao p;
+        p.vChave = a.vChave;
+        p.codUtil = 1;
+        p.bChavesGuid = guid;
+        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        QCOMPARE(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), como != 1);
+        QCOMPARE(f.numero(a), qint64(0));
+
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.gravaECompleta(a));
+        QVERIFY(f.numero(a) > 0);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {f.numero(a)}).toString(),
+                 QStringLiteral("da primeira, outra vez"));
+        if (como == 1)
+            return;
+        QVERIFY(f.numero(a) != numero);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 como == 0 ? QStringLiteral("da segunda") : QStringLiteral("da primeira"));
     }
 
     // A receipt with its movement, in a company whose treasury link is then removed in its

@@ -14,6 +14,7 @@
 #include "data/contascorrentes/ItensAbertos.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/Movimento.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/Permissao.h"
 #include "base/Recusas.h"
@@ -225,6 +226,10 @@ Resultado escreve(QSqlDatabase db, const Pedido& p, const Seleccao& s, const QDa
         if (Resultado r = apaga(QStringLiteral("DELETE FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ?"),
                                 {d.sTipoTer, d.lCodTer, p.iTipoDoc + 1000, d.sNumero});
             !r)
+            return r;
+    // The treasury stays as it stands: a save of a deleted document still pending never reaches it.
+    for (const DocAnular& d : s.docs)
+        if (Resultado r = Movimentos::largaGravacaoTesourariaPendente(db, d.vChave); !r)
             return r;
     // The documents transformed into these ones may be transformed again.
     for (const DocAnular& d : s.docs)

@@ -423,6 +423,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     // One transaction, run again from the start when it loses a conflict with another desk's
     // write (on a cluster, any other write that reads the closing date), everything checked read
     // again in each run; the question above is not asked again.
+    QString aviso;   // a movement for the user to check, from the run that was committed
     const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
         // Read again under the write transaction: what is checked is what is changed.
         if (const std::optional<Resultado> f = outro(bd))
@@ -444,9 +445,13 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
                               .arg(QLatin1String(Esquema::kContadorCabecalho)),
                           {pedido.marca, pedido.vChave}))
             return ModBD::falhaDe(q, bd);
-        if (estavaAnulado)
-            if (const Resultado r = Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave); !r)
+        aviso.clear();
+        if (estavaAnulado) {
+            const ResultadoDe<QString> r = Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave);
+            if (!r)
                 return r;
+            aviso = *r;
+        }
         if (estavaAnulado && lanca) {
             // Cancelling removed the document's posting: a document that counts again has it again.
             ContasCorrentes::OpcoesLancamento o;
@@ -459,6 +464,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         return Recusas::falha<ResultadoSituacao>(feito);   // already in the program's words
     ResultadoSituacao r;
     r.bMudado = true;
+    r.sAvisoTesouraria = aviso;
     return r;
 }
 

@@ -111,7 +111,7 @@ struct PedidoSituacao {
 // two shown as critical).
 struct ResultadoSituacao : Resultado {
     bool bMudado = false;
-    QString sAvisoTesouraria;           // cancelled, but its treasury movement stayed
+    QString sAvisoTesouraria;           // cancelled, but its treasury movement stayed; or counting again, a movement to check
 };
 
 // "Tem a certeza que pretende mudar a situação desta encomenda para " + legenda + "?"

@@ -456,19 +456,21 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     c.tesourariaFeita = true;
 
     // The link and the end of the pending write together; a cancelled header keeps its link as
-    // it stands. A save recorded meanwhile (another revision) stays pending, now knowing its
-    // movement.
+    // it stands, unless its movement is left for the user to check: then the number is never
+    // written to again, should the document count again. A save recorded meanwhile (another
+    // revision) stays pending, now knowing its movement.
     Dialecto::Transacao t(empresa);
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
-    for (const auto& [sql, valores] :
-         {std::pair<QString, QVariantList>{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1")
-                                               .arg(Regras::sqlNaoAnulado()),
-                                           {numero, chave}},
-          std::pair<QString, QVariantList>{QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"),
-                                           {numero, k}},
-          std::pair<QString, QVariantList>{
-              QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"), {k, p.revisao}}}) {
+    QList<std::pair<QString, QVariantList>> sqls{
+        {QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlNaoAnulado()),
+         {numero, chave}},
+        {QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"), {numero, k}},
+        {QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"), {k, p.revisao}}};
+    if (c.porVerificar)
+        sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlAnulado()),
+                     {0, chave}});
+    for (const auto& [sql, valores] : std::as_const(sqls)) {
         if (Resultado f = executa(empresa, sql, valores); !f)
             return f;
     }
@@ -618,15 +620,18 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
     return r ? QString() : textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
 }
 
-Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave)
+ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave)
 {
     const QString k = textoChave(chave);
     const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
     if (!lido)
         return lido;
-    // A save still pending is written at its completion, now that the document counts.
-    if (*lido && !(*lido)->dados.trimmed().isEmpty())
-        return {};
+    // A save still pending (only an older version's cancellation leaves one on a cancelled
+    // header) is written at its completion, now that the document counts: as a new movement when
+    // it names none.
+    const bool gravacao = *lido && !(*lido)->dados.trimmed().isEmpty();
+    if (gravacao && (*lido)->numMov <= 0)
+        return QString();
     qint64 ligado = 0;
     {
         QSqlQuery h(empresa);
@@ -648,40 +653,78 @@ Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria
         // number another's now only the treasury tells; a company linked to none has nothing to
         // settle.
         if (!*lido && ligado <= 0)
-            return {};
+            return QString();
         const ResultadoDe<bool> ligada = tesourariaLigada(empresa);
         if (!ligada)
             return ligada;
-        if (!*ligada)
-            return *lido ? executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k})
-                         : Resultado{};
+        if (!*ligada) {
+            if (!*lido || gravacao)
+                return QString();
+            if (Resultado f = executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}); !f)
+                return f;
+            return QString();
+        }
         return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
                                                      "não está aberta. Não é possível mudar a sua situação."),
                                    QStringLiteral("Protector do software"));
     }
-    if (*lido) {
-        const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, (*lido)->origem);
-        if (!daOrigem)
-            return daOrigem;
-        // Not carried out: the movement stays the document's. Carried out (only the company's end
-        // lost): its number may be another document's now.
-        return *daOrigem < 0 ? liga(0, true) : liga(qMax((*lido)->numMov, *daOrigem), true);
+    const ResultadoDe<qint64> daOrigem = *lido ? movimentoDaOrigem(tesouraria, (*lido)->origem) : ResultadoDe<qint64>(qint64(0));
+    if (!daOrigem)
+        return daOrigem;
+    if (*lido && !gravacao) {
+        // Its removal not carried out: the movement stays the document's. Carried out (only the
+        // company's end lost): its number may be another document's now.
+        const Resultado r = *daOrigem < 0 ? liga(0, true) : liga(qMax((*lido)->numMov, *daOrigem), true);
+        return r ? ResultadoDe<QString>(QString()) : ResultadoDe<QString>(r);
     }
-    if (ligado <= 0)
-        return {};
-    // Its removal ended: the number the header kept stays only while the movement is there and
-    // no removal has taken it (then it was left by a cancellation without the treasury).
+    // The save's own identity names its movement (made, or removed): its completion goes by it.
+    if (gravacao && *daOrigem != 0)
+        return QString();
+    // Otherwise the number was kept through a cancellation that left no mark of its own (an older
+    // version's, or one in a company then linked to no treasury): the movement under it may be
+    // the document's still, or another's since. Nothing tells which, so the number is never
+    // written to again: the document gets a new movement, and a movement still there is named for
+    // the user to check, as the opening names it.
+    const qint64 numero = gravacao ? (*lido)->numMov : ligado;
+    if (numero <= 0)
+        return QString();
     if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
         return f;
     QSqlQuery t(tesouraria);
     if (!ModBD::corre(t,
                       QStringLiteral("SELECT (SELECT COUNT(*) FROM movs WHERE NumMov = ?), (SELECT COUNT(*) FROM %1 WHERE NumMov = ?)")
                           .arg(kTabelaOrigem),
-                      {ligado, -ligado}))
+                      {numero, -numero}))
         return ModBD::falhaDe(t, tesouraria);
-    if (t.next() && t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0)
+    // A removal this program made has named the number: what holds it now is another document's.
+    const bool porVerificar = t.next() && t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0;
+    if (Resultado f = liga(0, false); !f)
+        return f;
+    if (gravacao)
+        if (Resultado f = executa(empresa, QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0 WHERE CHAVE_CABECALHO = ?"), {k}); !f)
+            return f;
+    return porVerificar ? textoMovimentoPorVerificar(numero) : QString();
+}
+
+QString textoMovimentoPorVerificar(qint64 numMov)
+{
+    return QString::fromUtf8("A situação do documento foi mudada. O documento tinha sido anulado sem que o seu movimento na "
+                             "tesouraria ficasse acertado, e deixou de estar ligado a ele. Verifique na tesouraria se o "
+                             "movimento nº %1 ainda é deste documento e, se for, apague-o: o documento terá um movimento "
+                             "novo.")
+        .arg(numMov);
+}
+
+Resultado largaGravacaoTesourariaPendente(QSqlDatabase empresa, const QVariant& chave)
+{
+    const QString k = textoChave(chave);
+    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
+    if (!lido)
+        return lido;
+    if (!*lido || (*lido)->dados.trimmed().isEmpty())
         return {};
-    return liga(0, false);
+    return executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"),
+                   {k, (*lido)->revisao});
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,

@@ -158,10 +158,20 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 // of its movement still pending and not carried out is dropped, the header linked to the movement
 // again; one carried out leaves the header without a number, as does an ended removal (the
 // movement gone, or its number taken by a removal since): the document gets a new movement when
-// saved again, never writing over another's. Refused while the header names a movement or a
+// saved again, never writing over another's. So does a number kept through a cancellation that
+// left no mark (an older version's, whose pending save may still name it, or one in a company
+// then linked to no treasury): the movement still under it is answered for the user to check
+// (textoMovimentoPorVerificar), else empty. Refused while the header names a movement or a
 // removal is pending and the company's treasury connection is not open: only the treasury tells
 // whether the movement is still the document's. A company linked to no treasury is left as it is.
-Resultado retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
+ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
+QString textoMovimentoPorVerificar(qint64 numMov);
+
+// A document deleted for good by the deletion of the last documents of a type, which leaves the
+// treasury as it stands, in that deletion's open transaction: a save of it still pending is
+// dropped, never written or taken for an older version's; a removal still pending stays, as it
+// was promised when the document was cancelled.
+Resultado largaGravacaoTesourariaPendente(QSqlDatabase empresa, const QVariant& chave);
 
 // Whether the company is linked to a treasury (its general parameters name one).
 ResultadoDe<bool> tesourariaLigada(const QSqlDatabase& empresa);
