@@ -99,16 +99,28 @@ Resultado garanteTabelaOrigem(QSqlDatabase tesouraria)
     return {};
 }
 
-// What the treasury holds under a pending write's identity origem: the movement an earlier write
-// made (> 0), the one its removal took away (< 0, its number negated), or nothing (0).
+// What the treasury holds under a pending write's identity origem (its table there): the movement
+// an earlier write made (> 0), the one its removal took away (< 0, its number negated), or nothing
+// (0). Read locked (bloqueia) inside a treasury transaction that must see another desk's
+// completion of the same write, or removal of its movement, as it stands.
+ResultadoDe<qint64> marcaDaOrigem(QSqlDatabase tesouraria, const QString& origem, bool bloqueia = false)
+{
+    const TipoBD tipo = Dialecto::tipoDe(tesouraria);
+    QSqlQuery q(tesouraria);
+    if (!ModBD::corre(q,
+                      QStringLiteral("SELECT NumMov FROM %1").arg(kTabelaOrigem) + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
+                          + QStringLiteral(" WHERE Origem = ?") + (bloqueia ? Dialecto::paraActualizar(tipo) : QString()),
+                      {origem}))
+        return ModBD::falhaDe(q, tesouraria);
+    return q.next() ? q.value(0).toLongLong() : qint64(0);
+}
+
+// The same, the table made first when the treasury has none yet.
 ResultadoDe<qint64> movimentoDaOrigem(QSqlDatabase tesouraria, const QString& origem)
 {
     if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
         return f;
-    QSqlQuery q(tesouraria);
-    if (!ModBD::corre(q, QStringLiteral("SELECT NumMov FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}))
-        return ModBD::falhaDe(q, tesouraria);
-    return q.next() ? q.value(0).toLongLong() : qint64(0);
+    return marcaDaOrigem(tesouraria, origem);
 }
 
 // The movement and its abates rows in one treasury transaction; the number written. A new
@@ -121,16 +133,7 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
         return ModBD::falhaTransacao(tesouraria, t);
     // What the treasury names under the write's identity, read locked: another desk completing
     // the same write, or removing its movement, meanwhile.
-    const auto marca = [&]() -> ResultadoDe<qint64> {
-        const TipoBD tipo = Dialecto::tipoDe(tesouraria);
-        QSqlQuery q(tesouraria);
-        if (!ModBD::corre(q,
-                          QStringLiteral("SELECT NumMov FROM %1").arg(kTabelaOrigem) + Dialecto::dicaBloqueio(tipo)
-                              + QStringLiteral(" WHERE Origem = ?") + Dialecto::paraActualizar(tipo),
-                          {origem}))
-            return ModBD::falhaDe(q, tesouraria);
-        return q.next() ? q.value(0).toLongLong() : qint64(0);
-    };
+    const auto marca = [&] { return marcaDaOrigem(tesouraria, origem, true); };
     const auto substitui = [&](qint64 n) -> ResultadoDe<qint64> {
         if (n > 0)
             if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {n}); !f)
@@ -213,10 +216,10 @@ Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& 
         // Read once the deletes hold the movement's rows (they wait for another desk removing
         // it for the same write): a removal done meanwhile has left its mark, and whatever holds
         // the number now is another document's. Nothing is changed then.
-        QSqlQuery q(tesouraria);
-        if (!ModBD::corre(q, QStringLiteral("SELECT NumMov FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}))
-            return ModBD::falhaDe(q, tesouraria);
-        if (q.next() && q.value(0).toLongLong() == -numMov)
+        const ResultadoDe<qint64> feita = marcaDaOrigem(tesouraria, origem);
+        if (!feita)
+            return feita;
+        if (*feita == -numMov)
             return {};
     }
     QList<std::pair<QString, QVariantList>> sqls;
