@@ -10,6 +10,8 @@
 
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/Manutencao.h"
+#include "data/regras/EstadoDocumento.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "support/EmpresaTeste.h"
@@ -54,6 +56,19 @@ inline void factura(QSqlDatabase db, Movimentos::DocumentoMovimento& d, int cod 
     d.cabecalho.sNumero = QStringLiteral("201000000%1").arg(cod);
     d.cabecalho.iConta = 20;
     d.cabecalho.iCategoria = 1;
+}
+
+// A row for each kind of database, key form and case: tipo, guid and the case's index in the
+// column named.
+inline void linhasCasos(const char* coluna, const QStringList& casos)
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("guid");
+    QTest::addColumn<int>(coluna);
+    for (const QString& t : testsupport::tiposBD())
+        for (const bool guid : {false, true})
+            for (int i = 0; i < casos.size(); ++i)
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), casos.at(i)))) << t << guid << i;
 }
 
 // A company of the kind and key form given with the treasury's database beside it, and the
@@ -167,6 +182,20 @@ struct ComTesouraria {
     }
 
     // The same for customer 2's invoice (number 2010000002).
+    // Customer 1's invoice 2010000001 with its movement ("da primeira"), then saved again ("da
+    // primeira, outra vez") with that save's treasury write left pending: its movement's number.
+    ResultadoDe<qint64> gravaComEscritaPendente(Movimentos::DocumentoMovimento& d) const
+    {
+        const ResultadoDe<qint64> n = gravaFacturaComMovimento(d, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        if (!n)
+            return n;
+        recarrega(d);
+        d.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        if (Resultado g = grava(d); !g)
+            return g;
+        return n;
+    }
+
     ResultadoDe<qint64> gravaOutraFactura(Movimentos::DocumentoMovimento& d, const QString& obs = {}) const
     {
         return gravaFacturaComMovimento(d, 2, obs);
@@ -202,6 +231,19 @@ struct ComTesouraria {
     Movimentos::ResultadoAnulacao anula(const Movimentos::DocumentoMovimento& d, std::optional<QSqlDatabase> outra = {}) const
     {
         return Movimentos::anulaMovimento(db, outra.value_or(tes), testegravacao::anulacaoDe(d), [] { return true; });
+    }
+
+    // The document's situation changed in the documents' register by user 1, with the treasury
+    // or, given none, without it.
+    Manutencao::ResultadoSituacao mudaSituacao(const Movimentos::DocumentoMovimento& d, Regras::EstadoDocumento estado,
+                                               std::optional<QSqlDatabase> outra = {}) const
+    {
+        Manutencao::PedidoSituacao p;
+        p.vChave = d.vChave;
+        p.codUtil = 1;
+        p.bChavesGuid = c.bChavesGuid;
+        p.marca = Regras::valorMarca(estado);
+        return Manutencao::mudaSituacao(db, outra.value_or(tes), p, [] { return true; });
     }
 
     // The receipt cancelled in its window, with the treasury or, given none, without it.

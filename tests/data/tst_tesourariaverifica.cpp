@@ -27,20 +27,10 @@ using testsupport::valor;
 
 namespace {
 
-
 // The movement the pending save of the company holds (its DADOS).
 QJsonObject dadosPendentes(QSqlDatabase db)
 {
     return QJsonDocument::fromJson(valor(db, QStringLiteral("SELECT DADOS FROM tesourariapend")).toString().toUtf8()).object();
-}
-
-Manutencao::ResultadoSituacao muda(QSqlDatabase db, const QVariant& chave, Regras::EstadoDocumento estado)
-{
-    Manutencao::PedidoSituacao p;
-    p.vChave = chave;
-    p.codUtil = 1;
-    p.marca = Regras::valorMarca(estado);
-    return Manutencao::mudaSituacao(db, QSqlDatabase(), p, [] { return true; });
 }
 
 } // namespace
@@ -196,7 +186,7 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
 
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
-        const Manutencao::ResultadoSituacao m = muda(db, a.vChave, Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal, QSqlDatabase());
         QVERIFY2(m && !m.recusado(), qPrintable(m.recusado() ? m.recusa->texto : m.texto()));
         QVERIFY(m.bMudado);
 
@@ -265,16 +255,9 @@ private slots:
     // written over with this one's.
     void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("quando");
-        const QStringList quando{QStringLiteral("antes da abertura, sem tesouraria"), QStringLiteral("antes da abertura, com tesouraria"),
-                                 QStringLiteral("depois da abertura, gravado outra vez")};
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                for (int q = 0; q < quando.size(); ++q)
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), quando.at(q))))
-                        << t << guid << q;
+        testetesouraria::linhasCasos("quando", {QStringLiteral("antes da abertura, sem tesouraria"),
+                                                QStringLiteral("antes da abertura, com tesouraria"),
+                                                QStringLiteral("depois da abertura, gravado outra vez")});
     }
     void pendenteDaVersaoAnteriorVoltaANormalNuncaEscreveSobreOutro()
     {
@@ -287,12 +270,9 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaComEscritaPendente(a);
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
-        f.recarrega(a);
-        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
-        OVINTRA_VERIFICA(f.grava(a));
         QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
 
         // The older version's cancellation, its treasury at hand; the next invoice takes the number.
@@ -312,12 +292,8 @@ private slots:
             QCOMPARE(abertura->size(), 1);
             QVERIFY(abertura->first().bPorVerificar);
         }
-        Manutencao::PedidoSituacao p;
-        p.vChave = a.vChave;
-        p.codUtil = 1;
-        p.bChavesGuid = guid;
-        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
-        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, quando == 0 ? QSqlDatabase() : tes, p, [] { return true; });
+        const Manutencao::ResultadoSituacao m =
+            f.mudaSituacao(a, Regras::EstadoDocumento::Normal, quando == 0 ? QSqlDatabase() : tes);
         if (quando == 0) {
             // Only the treasury tells whose the movement is: refused, the invoice still cancelled.
             QVERIFY(m.recusado());
@@ -353,17 +329,9 @@ private slots:
     // told to check the movement still under the number (never when nothing is there).
     void numeroSemMarcaNuncaEscritoDeNovo_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<int>("como");
-        const QStringList como{QStringLiteral("versão anterior com tesouraria, número tomado"),
-                               QStringLiteral("versão anterior com tesouraria, número livre"),
-                               QStringLiteral("versão anterior sem tesouraria"), QStringLiteral("empresa sem ligação")};
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                for (int c = 0; c < como.size(); ++c)
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), como.at(c))))
-                        << t << guid << c;
+        testetesouraria::linhasCasos("como", {QStringLiteral("versão anterior com tesouraria, número tomado"),
+                                              QStringLiteral("versão anterior com tesouraria, número livre"),
+                                              QStringLiteral("versão anterior sem tesouraria"), QStringLiteral("empresa sem ligação")});
     }
     void numeroSemMarcaNuncaEscritoDeNovo()
     {
@@ -384,7 +352,7 @@ private slots:
         if (como == 3) {
             const QVariant ligacao = valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk"));
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
-            const Manutencao::ResultadoSituacao e = muda(db, a.vChave, Regras::EstadoDocumento::Anulado);
+            const Manutencao::ResultadoSituacao e = f.mudaSituacao(a, Regras::EstadoDocumento::Anulado, QSqlDatabase());
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bMudado);
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
@@ -405,12 +373,7 @@ private slots:
         QCOMPARE(f.numero(a), numero);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
 
-        Manutencao::PedidoSituacao p;
-        p.vChave = a.vChave;
-        p.codUtil = 1;
-        p.bChavesGuid = guid;
-        p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
-        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
         QCOMPARE(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), como != 1);
@@ -469,12 +432,9 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaComEscritaPendente(a);
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
-        f.recarrega(a);
-        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
-        OVINTRA_VERIFICA(f.grava(a));
         OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
                                 .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                         {a.vChave});
