@@ -1,0 +1,212 @@
+// A cancelled document set back to "Normal" whose header kept a treasury number, seen from
+// outside: a number this program freed once (for another document, or for the document itself
+// saved without an account) and then gave the document again, the document cancelled in a
+// company linked to no treasury; an older version's cancellation set back in a company linked to
+// no treasury, then linked again. On SQLite and MariaDB, number and GUID keys.
+// OVINTRA_USES_MARIADB
+#include "TesourariaTeste.h"
+
+#include "data/documentos/Manutencao.h"
+#include "data/regras/EstadoDocumento.h"
+#include "support/Suites.h"
+
+namespace tst_tesourariaretomada {
+
+using namespace testegravacao;
+using testetesouraria::ComTesouraria;
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+Manutencao::ResultadoSituacao muda(QSqlDatabase db, QSqlDatabase tes, const QVariant& chave, bool guid,
+                                   Regras::EstadoDocumento estado)
+{
+    Manutencao::PedidoSituacao p;
+    p.vChave = chave;
+    p.codUtil = 1;
+    p.bChavesGuid = guid;
+    p.marca = Regras::valorMarca(estado);
+    return Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+}
+
+// The company's link to its treasury removed in its general parameters (answers the link it had).
+QVariant desliga(QSqlDatabase db)
+{
+    const QVariant ligacao = valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk"));
+    testsupport::executa(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+    return ligacao;
+}
+
+void cancelaComoVersaoAnterior(QSqlDatabase db, const QVariant& chave)
+{
+    testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                 .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                         {chave});
+}
+
+} // namespace
+
+class TstTesourariaRetomada : public QObject {
+    Q_OBJECT
+private slots:
+    // Customer 1's invoice holds movement N, a number this program freed once by a removal it
+    // marked in the treasury: another invoice's, cancelled with the treasury; or the invoice's
+    // own, saved once without an account and then with one again. The company's link to its
+    // treasury is removed and the invoice cancelled there (its movement stays, as the company
+    // has no treasury), the link restored, the invoice set back to "Normal" with the treasury
+    // and saved again. Movement N is still the invoice's: either the invoice keeps it, or the
+    // user is told to check it. Never a second movement of the same payment, untold.
+    void marcaAntigaNuncaCalaMovimentoDoDocumento_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("proprio");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const bool proprio : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
+                                                                            proprio ? QStringLiteral("removido do próprio")
+                                                                                    : QStringLiteral("removido de outro"))))
+                        << t << guid << proprio;
+    }
+    void marcaAntigaNuncaCalaMovimentoDoDocumento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, proprio);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        qint64 numero = 0;
+        if (proprio) {
+            const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+            OVINTRA_VERIFICA(n);
+            numero = *n;
+            f.recarrega(a);
+            a.cabecalho.iConta = 0;
+            OVINTRA_VERIFICA(f.gravaECompleta(a));
+            QCOMPARE(f.numero(a), qint64(0));
+            f.recarrega(a);
+            a.cabecalho.iConta = 20;
+            const ResultadoDe<std::optional<qint64>> de = f.gravaECompleta(a);
+            OVINTRA_VERIFICA(de);
+            QVERIFY(*de);
+            QCOMPARE(**de, numero);
+        } else {
+            Movimentos::DocumentoMovimento x;
+            const ResultadoDe<qint64> nx = f.gravaFacturaComMovimento(x, 2, QStringLiteral("2010000002"), QStringLiteral("da outra"));
+            OVINTRA_VERIFICA(nx);
+            const Movimentos::ResultadoAnulacao ax = f.anula(x);
+            OVINTRA_VERIFICA(ax);
+            QVERIFY(ax.bAnulado);
+            QVERIFY2(ax.sAvisoTesouraria.isEmpty(), qPrintable(ax.sAvisoTesouraria));
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {*nx}), 0);
+            const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+            OVINTRA_VERIFICA(n);
+            numero = *n;
+            QCOMPARE(numero, *nx);   // the freed number, taken again
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM origemmovs WHERE NumMov = ?"), {-numero}), 1);
+
+        // Cancelled in the company linked to no treasury: the movement stays, the number with it.
+        const QVariant ligacao = desliga(db);
+        const Manutencao::ResultadoSituacao e = muda(db, QSqlDatabase(), a.vChave, guid, Regras::EstadoDocumento::Anulado);
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bMudado);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+        QCOMPARE(f.numero(a), numero);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 QStringLiteral("da primeira"));
+
+        const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        const bool dito = m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero));
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.gravaECompleta(a));
+        const qint64 pagamentos = conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1"));
+        QVERIFY2(pagamentos == 1 || dito,
+                 qPrintable(QStringLiteral("%1 movements of customer 1's one invoice (now linked to %2, was %3), the user told: \"%4\"")
+                                .arg(pagamentos)
+                                .arg(f.numero(a))
+                                .arg(numero)
+                                .arg(m.sAvisoTesouraria)));
+    }
+
+    // Customer 1's invoice with its movement N, cancelled by an older version with its treasury
+    // at hand, which removed the movement itself and named no removal (with its save left
+    // pending, naming N, or without one); customer 1's next invoice took the freed number. The
+    // company's link to its treasury is then removed, the cancelled invoice set back to "Normal"
+    // there (nothing to refuse: the company has no treasury), the link restored, the company
+    // opened with the treasury and the invoice saved again. Movement N is the other invoice's:
+    // never written over.
+    void semLigacaoVersaoAnteriorNuncaEscreveSobreOutro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("pendente");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const bool pendente : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
+                                                                            pendente ? QStringLiteral("gravação pendente")
+                                                                                     : QStringLiteral("sem pendente"))))
+                        << t << guid << pendente;
+    }
+    void semLigacaoVersaoAnteriorNuncaEscreveSobreOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, pendente);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        if (pendente) {
+            f.recarrega(a);
+            a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+            OVINTRA_VERIFICA(f.grava(a));
+            QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+        }
+        cancelaComoVersaoAnterior(db, a.vChave);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        OVINTRA_VERIFICA(nb);
+        QCOMPARE(*nb, numero);
+
+        const QVariant ligacao = desliga(db);
+        const Manutencao::ResultadoSituacao m = muda(db, QSqlDatabase(), a.vChave, guid, Regras::EstadoDocumento::Normal);
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+
+        const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(abertura);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), QStringLiteral("da segunda"));
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, de novo");
+        OVINTRA_VERIFICA(f.gravaECompleta(a));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), QStringLiteral("da segunda"));
+        QCOMPARE(f.numero(b), numero);
+        QVERIFY(f.numero(a) > 0);
+        QVERIFY(f.numero(a) != numero);
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstTesourariaRetomada)
+
+} // namespace tst_tesourariaretomada
+#include "tst_tesourariaretomada.moc"
