@@ -139,6 +139,67 @@ private slots:
                                 .arg(m.sAvisoTesouraria)));
     }
 
+    // Customer 1's invoice with its movement N, cancelled in a way that left the movement and the
+    // header's number and no mark of a removal: in a company linked to no treasury then linked
+    // again, or by an older version without its treasury, its save left pending. Set back to
+    // "Normal" with the treasury, the user is told to check movement N and, if it is the
+    // invoice's, to delete it, "o documento terá um movimento novo". The user does so and the
+    // company is opened again with the treasury: the invoice that counts again has its payment
+    // in the treasury once, never none.
+    void porVerificarApagadoTemMovimentoNovo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("pendente");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const bool pendente : {false, true})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
+                                                                            pendente ? QStringLiteral("versão anterior, gravação pendente")
+                                                                                     : QStringLiteral("empresa sem ligação"))))
+                        << t << guid << pendente;
+    }
+    void porVerificarApagadoTemMovimentoNovo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, pendente);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        if (pendente) {
+            f.recarrega(a);
+            a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+            OVINTRA_VERIFICA(f.grava(a));
+            cancelaComoVersaoAnterior(db, a.vChave);
+        } else {
+            const QVariant ligacao = desliga(db);
+            const Manutencao::ResultadoSituacao e = muda(db, QSqlDatabase(), a.vChave, guid, Regras::EstadoDocumento::Anulado);
+            OVINTRA_VERIFICA(e);
+            QVERIFY(e.bMudado);
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+        }
+        QCOMPARE(f.numero(a), numero);
+
+        const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
+        OVINTRA_VERIFICA(m);
+        QVERIFY2(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), qPrintable(m.sAvisoTesouraria));
+        QVERIFY(m.sAvisoTesouraria.contains(QString::fromUtf8("o documento terá um movimento novo")));
+        // The user checks: the movement is the invoice's, and deletes it as told.
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 1);
+        QVERIFY(f.numero(a) > 0);
+    }
+
     // Customer 1's invoice with its movement N, cancelled by an older version with its treasury
     // at hand, which removed the movement itself and named no removal (with its save left
     // pending, naming N, or without one); customer 1's next invoice took the freed number. The
