@@ -200,6 +200,54 @@ private slots:
         QVERIFY(f.numero(a) > 0);
     }
 
+    // Customer 1's invoice with its movement, cancelled by this program with the treasury at
+    // hand (the movement removed at once) or without it (removed at the next opening), then set
+    // back to "Normal" with the treasury: the invoice counts again, its current account posted
+    // again. Its payment is in the treasury again, or the user is told it is not.
+    void anuladoVoltaANormalNuncaFicaSemMovimentoCalado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<bool>("comTesouraria");
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const bool com : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
+                                                                            com ? QStringLiteral("anulado com tesouraria")
+                                                                                : QStringLiteral("anulado sem tesouraria"))))
+                        << t << guid << com;
+    }
+    void anuladoVoltaANormalNuncaFicaSemMovimentoCalado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(bool, comTesouraria);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const Movimentos::ResultadoAnulacao e = comTesouraria ? f.anula(a) : f.anula(a, QSqlDatabase());
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        if (!comTesouraria) {
+            QVERIFY(!e.sAvisoTesouraria.isEmpty());
+            OVINTRA_VERIFICA(f.abreSemPendentes());
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 0);
+
+        const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        const qint64 pagamentos = conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1"));
+        QVERIFY2(pagamentos == 1 || !m.sAvisoTesouraria.isEmpty(),
+                 qPrintable(QStringLiteral("%1 movements of the invoice that counts again, nothing told").arg(pagamentos)));
+    }
+
     // Customer 1's invoice with its movement N, cancelled by an older version with its treasury
     // at hand, which removed the movement itself and named no removal (with its save left
     // pending, naming N, or without one); customer 1's next invoice took the freed number. The
