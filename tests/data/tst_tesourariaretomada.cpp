@@ -248,6 +248,58 @@ private slots:
                  qPrintable(QStringLiteral("%1 movements of the invoice that counts again, nothing told").arg(pagamentos)));
     }
 
+    // Customer 1's invoice with its movement N, saved again (its save pending, naming N), then
+    // cancelled by an older version with its treasury at hand, which removed the movement and
+    // left the save; the number stays free. This desk opens the company with the treasury: its
+    // completion reads the invoice cancelled and removes N under the save's identity. Meanwhile
+    // (played by a treasury trigger on that removal's mark, before this desk's company end)
+    // another desk sets the invoice back to "Normal" as the set-back writes it: the header
+    // without a number, the pending save kept to be written as a new movement. The invoice
+    // counts again: its movement is written at the next opening, never dropped untold.
+    // MariaDB only: a treasury trigger writes the company's rows.
+    void voltaANormalDuranteAberturaNuncaPerdeGravacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("mariadb/%1").arg(testecorte::chaves(guid)))) << QStringLiteral("mariadb") << guid;
+    }
+    void voltaANormalDuranteAberturaNuncaPerdeGravacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.grava(a));
+        cancelaComoVersaoAnterior(db, a.vChave);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
+        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+
+        OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN "
+                                            "UPDATE `%1`.vrelcabstk SET %2, dorsacab = 0 WHERE %3; "
+                                            "UPDATE `%1`.tesourariapend SET NUMMOV = 0; END")
+                                 .arg(db.databaseName(), Regras::sqlMarca(Regras::EstadoDocumento::Normal), Regras::sqlAnulado()));
+        const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
+        OVINTRA_VERIFICA(abertura);
+        QVERIFY(!Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
+        const QString dito = Movimentos::textoTesourariasPendentes(*abertura);
+
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QVERIFY2(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")) == 1 || !dito.isEmpty(),
+                 "the invoice counts again without its movement, nothing pending, nothing told");
+        QVERIFY(f.numero(a) > 0);
+    }
+
     // Customer 1's invoice with its movement N, cancelled by an older version with its treasury
     // at hand, which removed the movement itself and named no removal (with its save left
     // pending, naming N, or without one); customer 1's next invoice took the freed number. The
