@@ -1,8 +1,10 @@
-// A cancelled document set back to "Normal" whose header kept a treasury number, seen from
-// outside: a number this program freed once (for another document, or for the document itself
-// saved without an account) and then gave the document again, the document cancelled in a
-// company linked to no treasury; an older version's cancellation set back in a company linked to
-// no treasury, then linked again. On SQLite and MariaDB, number and GUID keys.
+// A cancelled document set back to "Normal", seen from outside: a number this program freed once
+// (for another document, or for the document itself saved without an account) and then gave the
+// document again, the document cancelled in a company linked to no treasury; the movement to
+// check deleted by the user as told; a document this program cancelled counting again; another
+// desk's set-back while this desk's opening completes the document's pending save; an older
+// version's cancellation set back in a company linked to no treasury, then linked again. On
+// SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
@@ -43,6 +45,22 @@ void cancelaComoVersaoAnterior(QSqlDatabase db, const QVariant& chave)
     testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
                                  .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
                          {chave});
+}
+
+// A movement removed from the treasury as an older version removed it: no mark of the removal.
+void removeSemMarca(QSqlDatabase tes, qint64 numero)
+{
+    for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
+        testsupport::executa(tes, QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(tabela), {numero});
+}
+
+// Saved again in the editor with another remark: its treasury write left pending.
+Resultado gravaOutraVez(const ComTesouraria& f, Movimentos::DocumentoMovimento& a,
+                        const QString& obs = QStringLiteral("da primeira, outra vez"))
+{
+    f.recarrega(a);
+    a.cabecalho.sObs = obs;
+    return f.grava(a);
 }
 
 } // namespace
@@ -174,9 +192,7 @@ private slots:
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
         if (pendente) {
-            f.recarrega(a);
-            a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
-            OVINTRA_VERIFICA(f.grava(a));
+            OVINTRA_VERIFICA(gravaOutraVez(f, a));
             cancelaComoVersaoAnterior(db, a.vChave);
         } else {
             const QVariant ligacao = desliga(db);
@@ -192,8 +208,7 @@ private slots:
         QVERIFY2(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), qPrintable(m.sAvisoTesouraria));
         QVERIFY(m.sAvisoTesouraria.contains(QString::fromUtf8("o documento terá um movimento novo")));
         // The user checks: the movement is the invoice's, and deletes it as told.
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        removeSemMarca(tes, numero);
 
         OVINTRA_VERIFICA(f.abreSemPendentes());
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 1);
@@ -277,12 +292,9 @@ private slots:
         const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
-        f.recarrega(a);
-        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
-        OVINTRA_VERIFICA(f.grava(a));
+        OVINTRA_VERIFICA(gravaOutraVez(f, a));
         cancelaComoVersaoAnterior(db, a.vChave);
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        removeSemMarca(tes, numero);
 
         OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN "
                                             "UPDATE `%1`.vrelcabstk SET %2, dorsacab = 0 WHERE %3; "
@@ -335,14 +347,11 @@ private slots:
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
         if (pendente) {
-            f.recarrega(a);
-            a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
-            OVINTRA_VERIFICA(f.grava(a));
+            OVINTRA_VERIFICA(gravaOutraVez(f, a));
             QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
         }
         cancelaComoVersaoAnterior(db, a.vChave);
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        removeSemMarca(tes, numero);
         Movimentos::DocumentoMovimento b;
         const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
         OVINTRA_VERIFICA(nb);
