@@ -8,6 +8,7 @@
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
+#include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/Manutencao.h"
 #include "data/regras/EstadoDocumento.h"
 #include "support/Suites.h"
@@ -310,6 +311,50 @@ private slots:
         QVERIFY2(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")) == 1 || !dito.isEmpty(),
                  "the invoice counts again without its movement, nothing pending, nothing told");
         QVERIFY(f.numero(a) > 0);
+    }
+
+    // Customer 1's invoice with its movement N, saved again (its save pending, naming N), then
+    // cancelled by an older version without its treasury: the movement is still there, the save
+    // left pending on the cancelled header. The invoice, the last of its type, is then deleted
+    // by the deletion of the last documents. The opening with the treasury names movement N for
+    // the user to check, as it names it for the same invoice still in the company (or deleted
+    // in the recycle bin): nothing else tells the user that a cancelled invoice's payment may
+    // still be in the treasury.
+    void eliminadoAnuladoPelaVersaoAnteriorNomeiaMovimento_data() { testsupport::linhasTiposBDChaves(); }
+    void eliminadoAnuladoPelaVersaoAnteriorNomeiaMovimento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        OVINTRA_VERIFICA(gravaOutraVez(f, a));
+        cancelaComoVersaoAnterior(db, a.vChave);
+        const QString nrdoc = valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave}).toString();
+
+        AnulacaoDocumentos::Pedido p;
+        p.iTipoDoc = a.iTipoDoc;
+        p.sTextoTipo = QStringLiteral("Factura");
+        p.dDataTrabalho = a.cabecalho.dData;
+        p.iDiaInicial = 1;
+        p.iDiaFinal = a.cabecalho.dData.daysInMonth();
+        p.sDoDocumento = p.sAoDocumento = nrdoc;
+        p.iCodUtil = 1;
+        const AnulacaoDocumentos::ResultadoAnulacao e = AnulacaoDocumentos::anula(db, p, [](const QString&) { return true; });
+        QVERIFY2(e && !e.recusado(), qPrintable(nrdoc + QStringLiteral(": ") + e.mensagem));
+        QCOMPARE(e.iEliminados, 1);
+
+        const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(pendentes);
+        const QString dito = Movimentos::textoTesourariasPendentes(*pendentes);
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
+        QVERIFY2(dito.contains(QString::fromUtf8("movimento nº %1").arg(numero)), qPrintable(dito));
     }
 
     // Customer 1's invoice with its movement N, cancelled by an older version with its treasury
