@@ -155,16 +155,17 @@ private slots:
                                 .arg(pagamentos)
                                 .arg(f.numero(a))
                                 .arg(numero)
-                                .arg(m.sAvisoTesouraria)));
+                                .arg(m.sAvisoTesouraria)));        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::PorVerificarGravar));
     }
 
     // Customer 1's invoice with its movement N, cancelled in a way that left the movement and the
     // header's number and no mark of a removal: in a company linked to no treasury then linked
     // again, or by an older version without its treasury, its save left pending. Set back to
     // "Normal" with the treasury, the user is told to check movement N and, if it is the
-    // invoice's, to delete it, "o documento terá um movimento novo". The user does so and the
-    // company is opened again with the treasury: the invoice that counts again has its payment
-    // in the treasury once, never none.
+    // invoice's, to delete it: "o documento terá um movimento novo" from its pending save, or,
+    // without one, to save the invoice again with its account. The user does so and the company
+    // is opened again with the treasury: the invoice that counts again has its payment in the
+    // treasury once, never none.
     void porVerificarApagadoTemMovimentoNovo_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -206,12 +207,17 @@ private slots:
 
         const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
-        QVERIFY2(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), qPrintable(m.sAvisoTesouraria));
-        QVERIFY(m.sAvisoTesouraria.contains(QString::fromUtf8("o documento terá um movimento novo")));
-        // The user checks: the movement is the invoice's, and deletes it as told.
+        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, pendente ? Movimentos::Retoma::PorVerificar
+                                                                                       : Movimentos::Retoma::PorVerificarGravar));
+        // The user checks: the movement is the invoice's, and deletes it as told; without a save
+        // pending, the invoice is saved again with its account, as told.
         removeSemMarca(tes, numero);
-
         OVINTRA_VERIFICA(f.abreSemPendentes());
+        if (!pendente) {
+            QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 0);
+            f.recarrega(a);
+            OVINTRA_VERIFICA(f.gravaECompleta(a));
+        }
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 1);
         QVERIFY(f.numero(a) > 0);
     }
@@ -262,6 +268,12 @@ private slots:
         const qint64 pagamentos = conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1"));
         QVERIFY2(pagamentos == 1 || !m.sAvisoTesouraria.isEmpty(),
                  qPrintable(QStringLiteral("%1 movements of the invoice that counts again, nothing told").arg(pagamentos)));
+        // Told that its movement is gone, and how to have one again; as told, it has one again.
+        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(*n, Movimentos::Retoma::MovimentoApagado));
+        QCOMPARE(f.numero(a), qint64(0));
+        f.recarrega(a);
+        OVINTRA_VERIFICA(f.gravaECompleta(a));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 1);
     }
 
     // Customer 1's invoice with its movement N, saved again (its save pending, naming N), then

@@ -302,7 +302,8 @@ private slots:
         } else {
             OVINTRA_VERIFICA(m);
             // Named for the user to check once: at the set-back, or at the opening before it.
-            QCOMPARE(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), quando == 1);
+            QCOMPARE(m.sAvisoTesouraria,
+                     quando == 1 ? Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::PorVerificar) : QString());
             if (quando == 2) {
                 f.recarrega(a);
                 OVINTRA_VERIFICA(f.gravaECompleta(a));
@@ -322,11 +323,11 @@ private slots:
 
     // An invoice with its movement, cancelled in a way that left the header its number and no
     // mark of a removal in the treasury: by an older version with the treasury at hand (which
-    // removed the movement; customer 1's next invoice then took the freed number), by an older
-    // version without it (the movement still the invoice's), or in a company linked to no
+    // removed the movement; customer 1's next invoice then took the freed number, or not), by an
+    // older version without it (the movement still the invoice's), or in a company linked to no
     // treasury then linked again. Set back to "Normal" with the treasury and saved again, the
     // invoice never writes to that number again: it gets a movement of its own, and the user is
-    // told to check the movement still under the number (never when nothing is there).
+    // told to check the movement still under the number, or that the movement is gone.
     void numeroSemMarcaNuncaEscritoDeNovo_data()
     {
         testetesouraria::linhasCasos("como", {QStringLiteral("versão anterior com tesouraria, número tomado"),
@@ -376,7 +377,9 @@ private slots:
         const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
-        QCOMPARE(m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero)), como != 1);
+        // Told that the movement is gone, or to check the one still under the number.
+        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, como == 1 ? Movimentos::Retoma::MovimentoApagado
+                                                                                          : Movimentos::Retoma::PorVerificarGravar));
         QCOMPARE(f.numero(a), qint64(0));
 
         f.recarrega(a);

@@ -216,6 +216,10 @@ Resultado escreve(QSqlDatabase db, const Pedido& p, const Seleccao& s, const QDa
         ModBD::Preparada q(db, sql, valores);
         return q.ok() ? Resultado() : ModBD::falhaDe(q.q(), db);
     };
+    // The treasury stays as it stands: a save of a deleted document still pending never reaches it.
+    for (const DocAnular& d : s.docs)
+        if (Resultado r = Movimentos::largaGravacaoTesourariaPendente(db, d.vChave); !r)
+            return r;
     for (const DocAnular& d : s.docs)
         if (Resultado r = apaga(QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}); !r)
             return r;
@@ -226,10 +230,6 @@ Resultado escreve(QSqlDatabase db, const Pedido& p, const Seleccao& s, const QDa
         if (Resultado r = apaga(QStringLiteral("DELETE FROM vrelmov WHERE MV_TIPO = ? AND MV_COD = ? AND MV_CDL = ? AND MV_DO = ?"),
                                 {d.sTipoTer, d.lCodTer, p.iTipoDoc + 1000, d.sNumero});
             !r)
-            return r;
-    // The treasury stays as it stands: a save of a deleted document still pending never reaches it.
-    for (const DocAnular& d : s.docs)
-        if (Resultado r = Movimentos::largaGravacaoTesourariaPendente(db, d.vChave); !r)
             return r;
     // The documents transformed into these ones may be transformed again.
     for (const DocAnular& d : s.docs)

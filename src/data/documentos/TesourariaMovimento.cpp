@@ -465,14 +465,34 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     Dialecto::Transacao t(empresa);
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
-    QList<std::pair<QString, QVariantList>> sqls{
-        {QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlNaoAnulado()),
-         {numero, chave}},
-        {QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"), {numero, k}},
-        {QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"), {k, p.revisao}}};
-    if (c.porVerificar)
-        sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlAnulado()),
-                     {0, chave}});
+    // The header as it stands now, locked: a document set back on another desk meanwhile had this
+    // write settled there, as that desk found it, and it is that desk's now. A movement removed
+    // here is gone all the same: its number leaves the header.
+    bool anuladoAgora = true;
+    {
+        const TipoBD tipo = Dialecto::tipoDe(empresa);
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h,
+                          QStringLiteral("SELECT MARCA_S FROM vrelcabstk") + Dialecto::dicaBloqueio(tipo)
+                              + QStringLiteral(" WHERE CHAVE_CABECALHO = ?") + Dialecto::paraActualizar(tipo),
+                          {chave}))
+            return ModBD::falhaDe(h, empresa);
+        anuladoAgora = !h.next() || Regras::anulado(h.value(0));
+    }
+    QList<std::pair<QString, QVariantList>> sqls;
+    if (c.anulado && !anuladoAgora) {
+        if (c.remocao && numMov > 0)
+            sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
+                         {0, chave, numMov}});
+    } else {
+        sqls = {{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlNaoAnulado()),
+                 {numero, chave}},
+                {QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"), {numero, k}},
+                {QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"), {k, p.revisao}}};
+        if (c.porVerificar)
+            sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlAnulado()),
+                         {0, chave}});
+    }
     for (const auto& [sql, valores] : std::as_const(sqls)) {
         if (Resultado f = executa(empresa, sql, valores); !f)
             return f;
@@ -642,92 +662,100 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
             return ModBD::falhaDe(h, empresa);
         ligado = h.next() ? numeroTesouraria(h.value(0)) : 0;
     }
-    const auto liga = [&](qint64 numero, bool largaRemocao) -> Resultado {
-        if (Resultado f = executa(empresa, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
-                                  {numero, chave});
-            !f)
+    if (!*lido && ligado <= 0)
+        return QString();
+    const auto executaTodas = [&](const QList<std::pair<QString, QVariantList>>& sqls) -> Resultado {
+        for (const auto& [sql, valores] : sqls)
+            if (Resultado f = executa(empresa, sql, valores); !f)
+                return f;
+        return {};
+    };
+    const std::pair<QString, QVariantList> liga{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"), {0, chave}};
+    const std::pair<QString, QVariantList> largaRemocao{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}};
+    // A number kept through a cancellation that left no mark of its own (an older version's, or
+    // one in a company then linked to no treasury): the movement under it may be the document's
+    // still, or another's since. Nothing tells which, so the number is never written to again.
+    // A save still pending is written as a new movement (its revision moved on, so that a
+    // completion of it already under way never ends it); without one, the document gets a movement
+    // again when saved with its account. existe: whether a movement is still under the number
+    // (unknown without the treasury).
+    const auto largaNumero = [&](qint64 numero, std::optional<bool> existe) -> ResultadoDe<QString> {
+        QList<std::pair<QString, QVariantList>> sqls{liga};
+        if (gravacao)
+            sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ?"), {k}});
+        if (Resultado f = executaTodas(sqls); !f)
             return f;
-        if (!largaRemocao)
-            return {};
-        return executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k});
+        if (existe && !*existe)
+            return gravacao ? QString() : textoRetomaTesouraria(numero, Retoma::MovimentoApagado);
+        return textoRetomaTesouraria(numero, gravacao ? Retoma::PorVerificar : Retoma::PorVerificarGravar);
     };
     if (!tesourariaAberta(tesouraria)) {
         // Whether the movement is still the document's (its removal not carried out) or its
-        // number another's now only the treasury tells; a company linked to none has nothing to
-        // settle.
-        if (!*lido && ligado <= 0)
-            return QString();
+        // number another's now only the treasury tells. A company linked to none has no treasury
+        // to settle a removal with, and lets a number it cannot check go.
         const ResultadoDe<bool> ligada = tesourariaLigada(empresa);
         if (!ligada)
             return ligada;
-        if (!*ligada) {
-            if (!*lido || gravacao)
-                return QString();
-            if (Resultado f = executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}); !f)
+        if (*ligada)
+            return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
+                                                         "não está aberta. Não é possível mudar a sua situação."),
+                                       QStringLiteral("Protector do software"));
+        if (*lido && !gravacao) {
+            if (Resultado f = executaTodas({largaRemocao}); !f)
                 return f;
             return QString();
         }
-        return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
-                                                     "não está aberta. Não é possível mudar a sua situação."),
-                                   QStringLiteral("Protector do software"));
+        return largaNumero(gravacao ? (*lido)->numMov : ligado, std::nullopt);
     }
     const ResultadoDe<qint64> daOrigem = *lido ? movimentoDaOrigem(tesouraria, (*lido)->origem) : ResultadoDe<qint64>(qint64(0));
     if (!daOrigem)
         return daOrigem;
     if (*lido && !gravacao) {
         // Its removal not carried out: the movement stays the document's. Carried out (only the
-        // company's end lost): its number may be another document's now.
-        const Resultado r = *daOrigem < 0 ? liga(0, true) : liga(qMax((*lido)->numMov, *daOrigem), true);
-        return r ? ResultadoDe<QString>(QString()) : ResultadoDe<QString>(r);
+        // company's end lost): the movement is gone, and its number may be another document's now.
+        if (*daOrigem < 0) {
+            if (Resultado f = executaTodas({liga, largaRemocao}); !f)
+                return f;
+            return textoRetomaTesouraria(-*daOrigem, Retoma::MovimentoApagado);
+        }
+        if (Resultado f = executaTodas({{liga.first, {qMax((*lido)->numMov, *daOrigem), chave}}, largaRemocao}); !f)
+            return f;
+        return QString();
     }
     // The save's own identity names its movement (made, or removed): its completion goes by it.
     if (gravacao && *daOrigem != 0)
         return QString();
-    // Otherwise the number was kept through a cancellation that left no mark of its own (an older
-    // version's, or one in a company then linked to no treasury): the movement under it may be
-    // the document's still, or another's since. Nothing tells which, so the number is never
-    // written to again: the document gets a new movement, and a movement still there is named for
-    // the user to check, as the opening names it.
     const qint64 numero = gravacao ? (*lido)->numMov : ligado;
-    if (numero <= 0)
-        return QString();
-    if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
-        return f;
     QSqlQuery t(tesouraria);
-    if (!ModBD::corre(t,
-                      QStringLiteral("SELECT (SELECT COUNT(*) FROM movs WHERE NumMov = ?), (SELECT COUNT(*) FROM %1 WHERE NumMov = ?)")
-                          .arg(kTabelaOrigem),
-                      {numero, -numero}))
+    if (!ModBD::corre(t, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}))
         return ModBD::falhaDe(t, tesouraria);
-    // A removal this program made has named the number: what holds it now is another document's.
-    const bool porVerificar = t.next() && t.value(0).toLongLong() > 0 && t.value(1).toLongLong() == 0;
-    if (Resultado f = liga(0, false); !f)
-        return f;
-    if (gravacao)
-        if (Resultado f = executa(empresa, QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0 WHERE CHAVE_CABECALHO = ?"), {k}); !f)
-            return f;
-    return porVerificar ? textoMovimentoPorVerificar(numero) : QString();
+    return largaNumero(numero, t.next() && t.value(0).toLongLong() > 0);
 }
 
-QString textoMovimentoPorVerificar(qint64 numMov)
+QString textoRetomaTesouraria(qint64 numMov, Retoma caso)
 {
+    const QString gravar = QString::fromUtf8("Para o documento voltar a ter um movimento na tesouraria, escolha a conta no "
+                                             "documento e grave-o outra vez.");
+    if (caso == Retoma::MovimentoApagado)
+        return QString::fromUtf8("A situação do documento foi mudada, mas o movimento nº %1 da tesouraria, que era deste "
+                                 "documento, foi apagado. %2")
+            .arg(numMov)
+            .arg(gravar);
     return QString::fromUtf8("A situação do documento foi mudada. O documento tinha sido anulado sem que o seu movimento na "
                              "tesouraria ficasse acertado, e deixou de estar ligado a ele. Verifique na tesouraria se o "
-                             "movimento nº %1 ainda é deste documento e, se for, apague-o: o documento terá um movimento "
-                             "novo.")
-        .arg(numMov);
+                             "movimento nº %1 ainda é deste documento e, se for, apague-o%2")
+        .arg(numMov)
+        .arg(caso == Retoma::PorVerificar ? QString::fromUtf8(": o documento terá um movimento novo.")
+                                          : QStringLiteral(". ") + gravar);
 }
 
 Resultado largaGravacaoTesourariaPendente(QSqlDatabase empresa, const QVariant& chave)
 {
-    const QString k = textoChave(chave);
-    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
-    if (!lido)
-        return lido;
-    if (!*lido || (*lido)->dados.trimmed().isEmpty())
-        return {};
-    return executa(empresa, QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"),
-                   {k, (*lido)->revisao});
+    return executa(empresa,
+                   QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND DADOS IS NOT NULL AND DADOS <> '' "
+                                  "AND EXISTS (SELECT 1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ? AND %1)")
+                       .arg(Regras::sqlNaoAnulado()),
+                   {textoChave(chave), chave});
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,

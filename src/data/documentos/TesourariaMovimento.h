@@ -156,21 +156,27 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 
 // A cancelled document counting again, in the open company transaction that marks it. A removal
 // of its movement still pending and not carried out is dropped, the header linked to the movement
-// again; one carried out leaves the header without a number, as does an ended removal (the
-// movement gone, or its number taken by a removal since): the document gets a new movement when
-// saved again, never writing over another's. So does a number kept through a cancellation that
-// left no mark (an older version's, whose pending save may still name it, or one in a company
-// then linked to no treasury): the movement still under it is answered for the user to check
-// (textoMovimentoPorVerificar), else empty. Refused while the header names a movement or a
-// removal is pending and the company's treasury connection is not open: only the treasury tells
-// whether the movement is still the document's. A company linked to no treasury is left as it is.
+// again; one carried out leaves the header without a number. So does a number kept through a
+// cancellation that left no mark (the header's, or one an older version's pending save names):
+// the movement under it may be another's since, and is never written to again; a pending save is
+// written as a new movement. Answers what the user is to be told, else empty: the movement
+// removed, or still under the number and to be checked (textoRetomaTesouraria). Refused while
+// the header names a movement or a write is pending and the company's treasury connection is
+// not open: only the treasury tells whether the movement is still the document's. A company
+// linked to no treasury drops a pending removal (the movement stays) and lets a number go.
 ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
-QString textoMovimentoPorVerificar(qint64 numMov);
+enum class Retoma {
+    MovimentoApagado,    // the document's movement is gone: saved again with its account, it has one again
+    PorVerificar,        // the movement under the number to check; the pending save makes a new one
+    PorVerificarGravar,  // the same, the document to be saved again with its account
+};
+QString textoRetomaTesouraria(qint64 numMov, Retoma caso);
 
 // A document deleted for good by the deletion of the last documents of a type, which leaves the
-// treasury as it stands, in that deletion's open transaction: a save of it still pending is
-// dropped, never written or taken for an older version's; a removal still pending stays, as it
-// was promised when the document was cancelled.
+// treasury as it stands, in that deletion's open transaction and before its header goes: a save
+// of it still pending is dropped, never written or taken for an older version's. One on a
+// cancelled header (an older version's) stays, for the opening to name its movement; so does a
+// removal still pending, as it was promised when the document was cancelled.
 Resultado largaGravacaoTesourariaPendente(QSqlDatabase empresa, const QVariant& chave);
 
 // Whether the company is linked to a treasury (its general parameters name one).
