@@ -8,6 +8,7 @@
 #include "GravacaoMovimentoTeste.h"
 #include "RecibosTeste.h"
 
+#include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/Manutencao.h"
@@ -231,6 +232,39 @@ struct ComTesouraria {
     Movimentos::ResultadoAnulacao anula(const Movimentos::DocumentoMovimento& d, std::optional<QSqlDatabase> outra = {}) const
     {
         return Movimentos::anulaMovimento(db, outra.value_or(tes), testegravacao::anulacaoDe(d), [] { return true; });
+    }
+
+    // The company's link to its treasury removed, as the general parameters remove it: no
+    // treasury from now on (liga() links it again).
+    void desliga() const { testsupport::executa(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()}); }
+
+    // Cancelled as an older version cancelled: the header marked, any pending save left as it
+    // was; with its treasury at hand (removeMovimento) the header's movement removed there, with
+    // no mark of the removal.
+    void cancelaComoVersaoAnterior(const Movimentos::DocumentoMovimento& d, bool removeMovimento) const
+    {
+        const qint64 n = numero(d);
+        testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                     .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                             {d.vChave});
+        if (removeMovimento)
+            for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
+                testsupport::executa(tes, QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(tabela), {n});
+    }
+
+    // The invoice deleted for good by the deletion of the last documents of its type, by user 1.
+    AnulacaoDocumentos::ResultadoAnulacao eliminaUltimo(const Movimentos::DocumentoMovimento& d) const
+    {
+        AnulacaoDocumentos::Pedido p;
+        p.iTipoDoc = d.iTipoDoc;
+        p.sTextoTipo = QStringLiteral("Factura");
+        p.dDataTrabalho = d.cabecalho.dData;
+        p.iDiaInicial = 1;
+        p.iDiaFinal = d.cabecalho.dData.daysInMonth();
+        p.sDoDocumento = p.sAoDocumento =
+            testsupport::valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}).toString();
+        p.iCodUtil = 1;
+        return AnulacaoDocumentos::anula(db, p, [](const QString&) { return true; });
     }
 
     // The document's situation changed in the documents' register by user 1, with the treasury

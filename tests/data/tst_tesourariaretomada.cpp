@@ -22,33 +22,7 @@ using testsupport::valor;
 
 namespace {
 
-Manutencao::ResultadoSituacao muda(QSqlDatabase db, QSqlDatabase tes, const QVariant& chave, bool guid,
-                                   Regras::EstadoDocumento estado)
-{
-    Manutencao::PedidoSituacao p;
-    p.vChave = chave;
-    p.codUtil = 1;
-    p.bChavesGuid = guid;
-    p.marca = Regras::valorMarca(estado);
-    return Manutencao::mudaSituacao(db, tes, p, [] { return true; });
-}
-
-// The company's link to its treasury removed in its general parameters (answers the link it had).
-QVariant desliga(QSqlDatabase db)
-{
-    const QVariant ligacao = valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk"));
-    testsupport::executa(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
-    return ligacao;
-}
-
-void cancelaComoVersaoAnterior(QSqlDatabase db, const QVariant& chave)
-{
-    testsupport::executa(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                 .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
-                         {chave});
-}
-
-// A movement removed from the treasury as an older version removed it: no mark of the removal.
+// A movement deleted in the treasury by hand, as the user is told to: no mark of the removal.
 void removeSemMarca(QSqlDatabase tes, qint64 numero)
 {
     for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
@@ -78,22 +52,14 @@ private slots:
     // user is told to check it. Never a second movement of the same payment, untold.
     void marcaAntigaNuncaCalaMovimentoDoDocumento_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("proprio");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                for (const bool proprio : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
-                                                                            proprio ? QStringLiteral("removido do próprio")
-                                                                                    : QStringLiteral("removido de outro"))))
-                        << t << guid << proprio;
+        testetesouraria::linhasCasos("casoProprio", {QStringLiteral("removido de outro"), QStringLiteral("removido do próprio")});
     }
     void marcaAntigaNuncaCalaMovimentoDoDocumento()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, proprio);
+        QFETCH(int, casoProprio);
+        const bool proprio = casoProprio == 1;
         OVINTRA_REQUER_TIPO(tipo);
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
@@ -132,16 +98,16 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM origemmovs WHERE NumMov = ?"), {-numero}), 1);
 
         // Cancelled in the company linked to no treasury: the movement stays, the number with it.
-        const QVariant ligacao = desliga(db);
-        const Manutencao::ResultadoSituacao e = muda(db, QSqlDatabase(), a.vChave, guid, Regras::EstadoDocumento::Anulado);
+        f.desliga();
+        const Manutencao::ResultadoSituacao e = f.mudaSituacao(a, Regras::EstadoDocumento::Anulado, QSqlDatabase());
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bMudado);
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+        f.liga();
         QCOMPARE(f.numero(a), numero);
         QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
                  QStringLiteral("da primeira"));
 
-        const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
         const bool dito = m.sAvisoTesouraria.contains(QString::fromUtf8("movimento nº %1 ").arg(numero));
@@ -168,22 +134,14 @@ private slots:
     // treasury once, never none.
     void porVerificarApagadoTemMovimentoNovo_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("pendente");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                for (const bool pendente : {false, true})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
-                                                                            pendente ? QStringLiteral("versão anterior, gravação pendente")
-                                                                                     : QStringLiteral("empresa sem ligação"))))
-                        << t << guid << pendente;
+        testetesouraria::linhasCasos("casoPendente", {QStringLiteral("empresa sem ligação"), QStringLiteral("versão anterior, gravação pendente")});
     }
     void porVerificarApagadoTemMovimentoNovo()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, pendente);
+        QFETCH(int, casoPendente);
+        const bool pendente = casoPendente == 1;
         OVINTRA_REQUER_TIPO(tipo);
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
@@ -195,17 +153,17 @@ private slots:
         const qint64 numero = *n;
         if (pendente) {
             OVINTRA_VERIFICA(gravaOutraVez(f, a));
-            cancelaComoVersaoAnterior(db, a.vChave);
+            f.cancelaComoVersaoAnterior(a, false);
         } else {
-            const QVariant ligacao = desliga(db);
-            const Manutencao::ResultadoSituacao e = muda(db, QSqlDatabase(), a.vChave, guid, Regras::EstadoDocumento::Anulado);
+            f.desliga();
+            const Manutencao::ResultadoSituacao e = f.mudaSituacao(a, Regras::EstadoDocumento::Anulado, QSqlDatabase());
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bMudado);
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+            f.liga();
         }
         QCOMPARE(f.numero(a), numero);
 
-        const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
         QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, pendente ? Movimentos::Retoma::PorVerificar
                                                                                        : Movimentos::Retoma::PorVerificarGravar));
@@ -228,22 +186,14 @@ private slots:
     // again. Its payment is in the treasury again, or the user is told it is not.
     void anuladoVoltaANormalNuncaFicaSemMovimentoCalado_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("comTesouraria");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                for (const bool com : {true, false})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
-                                                                            com ? QStringLiteral("anulado com tesouraria")
-                                                                                : QStringLiteral("anulado sem tesouraria"))))
-                        << t << guid << com;
+        testetesouraria::linhasCasos("casoComTesouraria", {QStringLiteral("anulado com tesouraria"), QStringLiteral("anulado sem tesouraria")});
     }
     void anuladoVoltaANormalNuncaFicaSemMovimentoCalado()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, comTesouraria);
+        QFETCH(int, casoComTesouraria);
+        const bool comTesouraria = casoComTesouraria == 0;
         OVINTRA_REQUER_TIPO(tipo);
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
@@ -261,7 +211,7 @@ private slots:
         }
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE CodTer = 1")), 0);
 
-        const Manutencao::ResultadoSituacao m = muda(db, tes, a.vChave, guid, Regras::EstadoDocumento::Normal);
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
         OVINTRA_VERIFICA(f.abreSemPendentes());
@@ -302,12 +252,8 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
-        OVINTRA_VERIFICA(n);
-        const qint64 numero = *n;
-        OVINTRA_VERIFICA(gravaOutraVez(f, a));
-        cancelaComoVersaoAnterior(db, a.vChave);
-        removeSemMarca(tes, numero);
+        OVINTRA_VERIFICA(f.gravaComEscritaPendente(a));
+        f.cancelaComoVersaoAnterior(a, true);
 
         OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN "
                                             "UPDATE `%1`.vrelcabstk SET %2, dorsacab = 0 WHERE %3; "
@@ -343,23 +289,13 @@ private slots:
         QSqlDatabase db = f.db;
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
-        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        const ResultadoDe<qint64> n = f.gravaComEscritaPendente(a);
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
-        OVINTRA_VERIFICA(gravaOutraVez(f, a));
-        cancelaComoVersaoAnterior(db, a.vChave);
-        const QString nrdoc = valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave}).toString();
+        f.cancelaComoVersaoAnterior(a, false);
 
-        AnulacaoDocumentos::Pedido p;
-        p.iTipoDoc = a.iTipoDoc;
-        p.sTextoTipo = QStringLiteral("Factura");
-        p.dDataTrabalho = a.cabecalho.dData;
-        p.iDiaInicial = 1;
-        p.iDiaFinal = a.cabecalho.dData.daysInMonth();
-        p.sDoDocumento = p.sAoDocumento = nrdoc;
-        p.iCodUtil = 1;
-        const AnulacaoDocumentos::ResultadoAnulacao e = AnulacaoDocumentos::anula(db, p, [](const QString&) { return true; });
-        QVERIFY2(e && !e.recusado(), qPrintable(nrdoc + QStringLiteral(": ") + e.mensagem));
+        const AnulacaoDocumentos::ResultadoAnulacao e = f.eliminaUltimo(a);
+        QVERIFY2(e && !e.recusado(), qPrintable(e.mensagem));
         QCOMPARE(e.iEliminados, 1);
 
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
@@ -378,22 +314,14 @@ private slots:
     // never written over.
     void semLigacaoVersaoAnteriorNuncaEscreveSobreOutro_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("guid");
-        QTest::addColumn<bool>("pendente");
-        for (const QString& t : testsupport::tiposBD())
-            for (const bool guid : {false, true})
-                for (const bool pendente : {true, false})
-                    QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid),
-                                                                            pendente ? QStringLiteral("gravação pendente")
-                                                                                     : QStringLiteral("sem pendente"))))
-                        << t << guid << pendente;
+        testetesouraria::linhasCasos("casoPendente", {QStringLiteral("gravação pendente"), QStringLiteral("sem pendente")});
     }
     void semLigacaoVersaoAnteriorNuncaEscreveSobreOutro()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
-        QFETCH(bool, pendente);
+        QFETCH(int, casoPendente);
+        const bool pendente = casoPendente == 0;
         OVINTRA_REQUER_TIPO(tipo);
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
@@ -407,18 +335,17 @@ private slots:
             OVINTRA_VERIFICA(gravaOutraVez(f, a));
             QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
         }
-        cancelaComoVersaoAnterior(db, a.vChave);
-        removeSemMarca(tes, numero);
+        f.cancelaComoVersaoAnterior(a, true);
         Movimentos::DocumentoMovimento b;
         const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
         OVINTRA_VERIFICA(nb);
         QCOMPARE(*nb, numero);
 
-        const QVariant ligacao = desliga(db);
-        const Manutencao::ResultadoSituacao m = muda(db, QSqlDatabase(), a.vChave, guid, Regras::EstadoDocumento::Normal);
+        f.desliga();
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal, QSqlDatabase());
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+        f.liga();
 
         const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_VERIFICA(abertura);

@@ -220,22 +220,13 @@ private slots:
         OVINTRA_VERIFICA(n);
         QVERIFY(*n && **n > 0);
         const qint64 numero = **n;
-        const QString nrdoc = valor(db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave}).toString();
         f.recarrega(a);
         a.cabecalho.sObs = QStringLiteral("outra vez");
         OVINTRA_VERIFICA(f.grava(a));
         QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
 
-        AnulacaoDocumentos::Pedido p;
-        p.iTipoDoc = a.iTipoDoc;
-        p.sTextoTipo = QStringLiteral("Factura");
-        p.dDataTrabalho = a.cabecalho.dData;
-        p.iDiaInicial = 1;
-        p.iDiaFinal = a.cabecalho.dData.daysInMonth();
-        p.sDoDocumento = p.sAoDocumento = nrdoc;
-        p.iCodUtil = 1;
-        const AnulacaoDocumentos::ResultadoAnulacao e = AnulacaoDocumentos::anula(db, p, [](const QString&) { return true; });
-        QVERIFY2(e && !e.recusado(), qPrintable(nrdoc + QStringLiteral(": ") + e.mensagem));
+        const AnulacaoDocumentos::ResultadoAnulacao e = f.eliminaUltimo(a);
+        QVERIFY2(e && !e.recusado(), qPrintable(e.mensagem));
         QCOMPARE(e.iEliminados, 1);
 
         const auto pendentes = Movimentos::completaTesourariasPendentes(db, tes);
@@ -276,11 +267,7 @@ private slots:
         QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
 
         // The older version's cancellation, its treasury at hand; the next invoice takes the number.
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
-                        {a.vChave});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
-        OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
+        f.cancelaComoVersaoAnterior(a, true);
         Movimentos::DocumentoMovimento b;
         const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
         OVINTRA_VERIFICA(nb);
@@ -351,20 +338,13 @@ private slots:
 
         Movimentos::DocumentoMovimento b;
         if (como == 3) {
-            const QVariant ligacao = valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk"));
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+            f.desliga();
             const Manutencao::ResultadoSituacao e = f.mudaSituacao(a, Regras::EstadoDocumento::Anulado, QSqlDatabase());
             OVINTRA_VERIFICA(e);
             QVERIFY(e.bMudado);
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+            f.liga();
         } else {
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
-                                    .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
-                            {a.vChave});
-            if (como < 2) {
-                OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM abates WHERE NumMov = ?"), {numero});
-                OVINTRA_EXECUTA(tes, QStringLiteral("DELETE FROM movs WHERE NumMov = ?"), {numero});
-            }
+            f.cancelaComoVersaoAnterior(a, como < 2);
             if (como == 0) {
                 const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
                 OVINTRA_VERIFICA(nb);
