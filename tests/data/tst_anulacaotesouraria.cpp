@@ -56,10 +56,10 @@ class TstAnulacaoTesouraria : public QObject {
     Q_OBJECT
 private slots:
     // An invoice with its movement, cancelled with the treasury (the movement removed, the header
-    // keeping its number), then set back to "Normal": refused while the treasury is not at hand,
-    // done once it is; another customer's invoice then takes the freed number. The restored invoice
-    // saved again with its account must get a movement of its own, never write over the other
-    // invoice's.
+    // keeping the number negated), then set back to "Normal" while the treasury is not at hand:
+    // done, the movement told as gone (nothing needs the treasury to tell it); another customer's
+    // invoice then takes the freed number. The restored invoice saved again with its account must
+    // get a movement of its own, never write over the other invoice's.
     void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro_data() { testsupport::linhasTiposBDChaves(); }
     void restauradoSemTesourariaDepoisDaRemocaoNuncaEscreveSobreOutro()
     {
@@ -81,15 +81,12 @@ private slots:
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
         QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
 
-        // Back to "Normal" in the register: refused without the treasury, done with it.
-        normalSemTesourariaRecusado(f.db, a.vChave, guid);
-        Manutencao::PedidoSituacao p;
-        p.vChave = a.vChave;
-        p.codUtil = 1;
-        p.bChavesGuid = guid;
-        const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(f.db, f.tes, p, [] { return true; });
+        // Back to "Normal" in the register, without the treasury.
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal, QSqlDatabase());
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
+        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado));
+        QCOMPARE(f.numero(a), qint64(0));
 
         // The company opened again with the treasury: nothing pending.
         OVINTRA_VERIFICA(f.abreSemPendentes());

@@ -675,8 +675,9 @@ private slots:
         OVINTRA_VERIFICA(f.abreSemPendentes());
         QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), anuladoSemTesouraria ? 1 : 0);
-        // A cancelled header keeps the number it had.
-        QCOMPARE(f.numero(a), numero);
+        // A header counting again keeps the number of the movement it kept; a cancelled one whose
+        // movement is removed keeps the number negated (no link, and this program's removal).
+        QCOMPARE(testetesouraria::dorsacab(f.db, a.vChave).toDouble(), double(anuladoSemTesouraria ? numero : -numero));
     }
 
     // Failures are answered and leave no half-written link: a treasury that refuses the write

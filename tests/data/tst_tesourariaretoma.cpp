@@ -103,9 +103,9 @@ private slots:
         QVERIFY(depois->isEmpty());
     }
 
-    // A cancelled invoice whose movement's removal is done (the header keeping its number), set
-    // to another situation in the documents' register while the company's treasury is not at
-    // hand: refused, in words that never name a situation other than the one asked for.
+    // A cancelled invoice whose movement's removal is still pending (cancelled without the
+    // treasury), set to another situation in the documents' register while the company's treasury
+    // is not at hand: refused, in words that never name a situation other than the one asked for.
     void situacaoSemTesourariaRecusadaSemNomearOutra_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -130,7 +130,7 @@ private slots:
         QSqlDatabase tes = f.tes;
         Movimentos::DocumentoMovimento a;
         OVINTRA_VERIFICA(f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira")));
-        const Movimentos::ResultadoAnulacao e = f.anula(a);
+        const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
         OVINTRA_VERIFICA(e);
         QVERIFY(e.bAnulado);
 

@@ -161,9 +161,10 @@ private slots:
     // An invoice with its movement cancelled while the company's treasury was not at hand: the
     // removal waits, the movement still the invoice's. The company's treasury link is then removed
     // in its general parameters and the invoice set back to "Normal", which is allowed. The
-    // invoice counts again: its movement is its own still, and must stay so once the link is made
-    // again and the company opened with the treasury; never removed by the removal its
-    // cancellation left.
+    // invoice counts again: its movement must stay once the link is made again and the company
+    // opened with the treasury, never removed by the removal its cancellation left. Whether that
+    // removal was already carried out no treasury could tell there: the number goes, and the user
+    // is told to check the movement.
     void semLigacaoVoltaANormalGuardaMovimento_data() { testsupport::linhasTiposBDChaves(); }
     void semLigacaoVoltaANormalGuardaMovimento()
     {
@@ -189,6 +190,7 @@ private slots:
         const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal, QSqlDatabase());
         QVERIFY2(m && !m.recusado(), qPrintable(m.recusado() ? m.recusa->texto : m.texto()));
         QVERIFY(m.bMudado);
+        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::PorVerificarGravar));
 
         // Linked again, and the company opened with its treasury.
         f.liga();
@@ -197,7 +199,7 @@ private slots:
         QVERIFY2(pendentes->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*pendentes)));
         QVERIFY(!Regras::anulado(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave})));
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
-        QCOMPARE(f.numero(a), numero);
+        QCOMPARE(f.numero(a), qint64(0));
     }
 
     // An invoice with its movement saved again while the treasury was not at hand (its write, an

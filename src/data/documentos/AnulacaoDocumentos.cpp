@@ -216,9 +216,9 @@ Resultado escreve(QSqlDatabase db, const Pedido& p, const Seleccao& s, const QDa
         ModBD::Preparada q(db, sql, valores);
         return q.ok() ? Resultado() : ModBD::falhaDe(q.q(), db);
     };
-    // The treasury stays as it stands: a save of a deleted document still pending never reaches it.
+    // The treasury stays as it stands; what is still pending for a document outlives its key.
     for (const DocAnular& d : s.docs)
-        if (Resultado r = Movimentos::largaGravacaoTesourariaPendente(db, d.vChave); !r)
+        if (Resultado r = Movimentos::cabecalhoEliminadoTesouraria(db, d.vChave); !r)
             return r;
     for (const DocAnular& d : s.docs)
         if (Resultado r = apaga(QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}); !r)

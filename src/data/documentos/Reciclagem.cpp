@@ -9,6 +9,7 @@
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
 #include "data/documentos/AnulacaoDocumentos.h"
+#include "data/documentos/TesourariaMovimento.h"
 #include "data/regras/EstadoDocumento.h"
 #include "base/Recusas.h"
 
@@ -70,6 +71,9 @@ Resultado apaga(QSqlDatabase db, const DocReciclado& d)
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM vreltrf WHERE TIPODOC_DES2 = ? AND NRDOC_DES2 = ?"),
                       {d.iTipoDoc, d.sNumero}))
         return ModBD::falhaDe(q, db);
+    // What is still pending for the document in the treasury outlives its key.
+    if (Resultado f = Movimentos::cabecalhoEliminadoTesouraria(db, d.vChave); !f)
+        return f;
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}))
         return ModBD::falhaDe(q, db);
     if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrellinstk WHERE CAB_NUMERO = ?"), {d.vChave}))

@@ -31,6 +31,15 @@ Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valor
     return {};
 }
 
+// Each statement in turn; the first failure ends them.
+Resultado executaTodasEm(QSqlDatabase db, const QList<std::pair<QString, QVariantList>>& sqls)
+{
+    for (const auto& [sql, valores] : sqls)
+        if (Resultado f = executa(db, sql, valores); !f)
+            return f;
+    return {};
+}
+
 QVariant dataOuNula(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
@@ -394,6 +403,7 @@ struct Conclusao {
     bool remocao = false;         // the write removes the movement
     bool tesourariaFeita = false; // the treasury's part is done: the company's end is what failed
     bool porVerificar = false;    // the movement left for the user to check (see conclui)
+    qint64 retomadoSemMovimento = 0; // set back on another desk while this removal took its movement
 };
 
 ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
@@ -458,16 +468,18 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     }
     c.tesourariaFeita = true;
 
-    // The link and the end of the pending write together; a cancelled header keeps its link as
-    // it stands, unless its movement is left for the user to check: then the number is never
-    // written to again, should the document count again. A save recorded meanwhile (another
-    // revision) stays pending, now knowing its movement.
+    // The link and the end of the pending write together. A cancelled header whose movement is
+    // removed keeps the number negated: no link (as 0 is none), and this program's own removal,
+    // which a document set back counting again is told about. One whose movement is left for the
+    // user to check loses the number: it is never written to again, should the document count
+    // again. A save recorded meanwhile (another revision) stays pending, now knowing its movement.
+    const qint64 removido = !c.remocao || c.porVerificar ? 0 : numMov > 0 ? numMov : *daOrigem < 0 ? -*daOrigem : 0;
     Dialecto::Transacao t(empresa);
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
     // The header as it stands now, locked: a document set back on another desk meanwhile had this
     // write settled there, as that desk found it, and it is that desk's now. A movement removed
-    // here is gone all the same: its number leaves the header.
+    // here is gone all the same: its number leaves the header, and the user is told.
     bool anuladoAgora = true;
     {
         const TipoBD tipo = Dialecto::tipoDe(empresa);
@@ -481,9 +493,14 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     }
     QList<std::pair<QString, QVariantList>> sqls;
     if (c.anulado && !anuladoAgora) {
-        if (c.remocao && numMov > 0)
-            sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
-                         {0, chave, numMov}});
+        if (removido > 0) {
+            QSqlQuery q(empresa);
+            if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
+                              {0, chave, removido}))
+                return ModBD::falhaDe(q, empresa);
+            if (q.numRowsAffected() > 0)
+                c.retomadoSemMovimento = removido;
+        }
     } else {
         sqls = {{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlNaoAnulado()),
                  {numero, chave}},
@@ -492,11 +509,13 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         if (c.porVerificar)
             sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlAnulado()),
                          {0, chave}});
+        else if (c.anulado && removido > 0)
+            sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ? AND %1")
+                             .arg(Regras::sqlAnulado()),
+                         {-removido, chave, removido}});
     }
-    for (const auto& [sql, valores] : std::as_const(sqls)) {
-        if (Resultado f = executa(empresa, sql, valores); !f)
-            return f;
-    }
+    if (Resultado f = executaTodasEm(empresa, sqls); !f)
+        return f;
     if (!t.confirma())
         return ModBD::falhaTransacao(empresa, t);
     return std::optional<qint64>(numero);
@@ -537,7 +556,11 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
     for (TesourariaPendente& p : pendentes) {
         Conclusao c;
         const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, p.chave, c);
-        if (r && c.porVerificar) {
+        if (r && c.retomadoSemMovimento > 0) {
+            p.numMov = c.retomadoSemMovimento;
+            p.bRetomadoSemMovimento = true;
+            ficam.append(p);
+        } else if (r && c.porVerificar) {
             p.bAnulado = true;
             p.bPorVerificar = true;
             ficam.append(p);
@@ -565,6 +588,10 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
         const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
         if (p.bPorVerificar) {
             porVerificar += QString::fromUtf8("\n%1 nº %2: movimento nº %3").arg(p.sTipo, p.sNumero).arg(p.numMov);
+            continue;
+        }
+        if (p.bRetomadoSemMovimento) {
+            proprios << QString::fromUtf8("%1 nº %2: %3").arg(p.sTipo, p.sNumero, textoRetomaTesouraria(p.numMov, Retoma::MovimentoApagado));
             continue;
         }
         // A removal done or in doubt, and a write in doubt, each in its own words: the write may
@@ -640,7 +667,9 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
     }
     Conclusao c;
     const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
-    return r ? QString() : textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
+    if (r)
+        return c.retomadoSemMovimento > 0 ? textoRetomaTesouraria(c.retomadoSemMovimento, Retoma::MovimentoApagado) : QString();
+    return textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
 }
 
 ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave)
@@ -655,44 +684,52 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
     const bool gravacao = *lido && !(*lido)->dados.trimmed().isEmpty();
     if (gravacao && (*lido)->numMov <= 0)
         return QString();
-    qint64 ligado = 0;
+    double guardado = 0;   // the header's number as stored: negated once this program removed it
     {
         QSqlQuery h(empresa);
         if (!ModBD::corre(h, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
             return ModBD::falhaDe(h, empresa);
-        ligado = h.next() ? numeroTesouraria(h.value(0)) : 0;
+        guardado = h.next() ? valorNumerico(h.value(0)) : 0;
     }
-    if (!*lido && ligado <= 0)
-        return QString();
-    const auto executaTodas = [&](const QList<std::pair<QString, QVariantList>>& sqls) -> Resultado {
-        for (const auto& [sql, valores] : sqls)
-            if (Resultado f = executa(empresa, sql, valores); !f)
+    const qint64 ligado = guardado > 0 ? qint64(std::llround(guardado)) : 0;
+    const auto executaTodas = [&](const QList<std::pair<QString, QVariantList>>& sqls) { return executaTodasEm(empresa, sqls); };
+    const std::pair<QString, QVariantList> semNumero{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+                                                     {0, chave}};
+    const std::pair<QString, QVariantList> largaPendente{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}};
+    if (!*lido) {
+        if (guardado < 0) {
+            // This program removed the movement when it cancelled the document.
+            if (Resultado f = executaTodas({semNumero}); !f)
                 return f;
-        return {};
-    };
-    const std::pair<QString, QVariantList> liga{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"), {0, chave}};
-    const std::pair<QString, QVariantList> largaRemocao{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}};
+            return textoRetomaTesouraria(qint64(std::llround(-guardado)), Retoma::MovimentoApagado);
+        }
+        if (ligado <= 0)
+            return QString();
+    }
     // A number kept through a cancellation that left no mark of its own (an older version's, or
-    // one in a company then linked to no treasury): the movement under it may be the document's
-    // still, or another's since. Nothing tells which, so the number is never written to again.
-    // A save still pending is written as a new movement (its revision moved on, so that a
-    // completion of it already under way never ends it); without one, the document gets a movement
-    // again when saved with its account. existe: whether a movement is still under the number
-    // (unknown without the treasury).
+    // one in a company then linked to no treasury), or one no treasury can be asked about: the
+    // movement under it may be the document's still, or another's since. Nothing tells which, so
+    // the number is never written to again. A save still pending is written as a new movement
+    // (its revision moved on, so that a completion of it already under way never ends it);
+    // without one, the document gets a movement again when saved with its account. existe:
+    // whether a movement is still under the number (unknown without the treasury).
     const auto largaNumero = [&](qint64 numero, std::optional<bool> existe) -> ResultadoDe<QString> {
-        QList<std::pair<QString, QVariantList>> sqls{liga};
+        QList<std::pair<QString, QVariantList>> sqls{semNumero};
         if (gravacao)
             sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ?"), {k}});
         if (Resultado f = executaTodas(sqls); !f)
             return f;
+        if (numero <= 0)
+            return QString();
         if (existe && !*existe)
             return gravacao ? QString() : textoRetomaTesouraria(numero, Retoma::MovimentoApagado);
         return textoRetomaTesouraria(numero, gravacao ? Retoma::PorVerificar : Retoma::PorVerificarGravar);
     };
     if (!tesourariaAberta(tesouraria)) {
         // Whether the movement is still the document's (its removal not carried out) or its
-        // number another's now only the treasury tells. A company linked to none has no treasury
-        // to settle a removal with, and lets a number it cannot check go.
+        // number another's now only the treasury tells: refused while the company is linked to
+        // one. A company linked to none has no treasury to write or remove a movement in: what
+        // is pending goes, and the number with it.
         const ResultadoDe<bool> ligada = tesourariaLigada(empresa);
         if (!ligada)
             return ligada;
@@ -700,12 +737,10 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
             return Resultado::recusada(QString::fromUtf8("Este documento tem um movimento na tesouraria e a ligação à tesouraria "
                                                          "não está aberta. Não é possível mudar a sua situação."),
                                        QStringLiteral("Protector do software"));
-        if (*lido && !gravacao) {
-            if (Resultado f = executaTodas({largaRemocao}); !f)
-                return f;
-            return QString();
-        }
-        return largaNumero(gravacao ? (*lido)->numMov : ligado, std::nullopt);
+        const qint64 numero = *lido ? qMax((*lido)->numMov, ligado) : ligado;
+        if (Resultado f = executaTodas(*lido ? QList{semNumero, largaPendente} : QList{semNumero}); !f)
+            return f;
+        return numero > 0 ? textoRetomaTesouraria(numero, Retoma::PorVerificarGravar) : QString();
     }
     const ResultadoDe<qint64> daOrigem = *lido ? movimentoDaOrigem(tesouraria, (*lido)->origem) : ResultadoDe<qint64>(qint64(0));
     if (!daOrigem)
@@ -714,11 +749,11 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
         // Its removal not carried out: the movement stays the document's. Carried out (only the
         // company's end lost): the movement is gone, and its number may be another document's now.
         if (*daOrigem < 0) {
-            if (Resultado f = executaTodas({liga, largaRemocao}); !f)
+            if (Resultado f = executaTodas({semNumero, largaPendente}); !f)
                 return f;
             return textoRetomaTesouraria(-*daOrigem, Retoma::MovimentoApagado);
         }
-        if (Resultado f = executaTodas({{liga.first, {qMax((*lido)->numMov, *daOrigem), chave}}, largaRemocao}); !f)
+        if (Resultado f = executaTodas({{semNumero.first, {qMax((*lido)->numMov, *daOrigem), chave}}, largaPendente}); !f)
             return f;
         return QString();
     }
@@ -749,13 +784,15 @@ QString textoRetomaTesouraria(qint64 numMov, Retoma caso)
                                           : QStringLiteral(". ") + gravar);
 }
 
-Resultado largaGravacaoTesourariaPendente(QSqlDatabase empresa, const QVariant& chave)
+Resultado cabecalhoEliminadoTesouraria(QSqlDatabase empresa, const QVariant& chave)
 {
-    return executa(empresa,
-                   QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND DADOS IS NOT NULL AND DADOS <> '' "
-                                  "AND EXISTS (SELECT 1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ? AND %1)")
-                       .arg(Regras::sqlNaoAnulado()),
-                   {textoChave(chave), chave});
+    const QString k = textoChave(chave);
+    return executaTodasEm(empresa,
+                          {{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND DADOS IS NOT NULL AND DADOS <> '' "
+                                           "AND EXISTS (SELECT 1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ? AND %1)")
+                                .arg(Regras::sqlNaoAnulado()),
+                            {k, chave}},
+                           {QStringLiteral("UPDATE tesourariapend SET CHAVE_CABECALHO = ORIGEM WHERE CHAVE_CABECALHO = ?"), {k}}});
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,

@@ -125,6 +125,9 @@ struct TesourariaPendente {
     // Cancelled by an older version with a save of its movement still pending: whether the
     // movement under numMov is still the document's is for the user to check (the write is ended).
     bool bPorVerificar = false;
+    // Set back on another desk while this completion removed its movement: told as gone (the
+    // write is ended).
+    bool bRetomadoSemMovimento = false;
     // Why it is still pending; porConfirmar() when its commit is in doubt (it may well be done).
     Resultado falha;
 };
@@ -156,14 +159,15 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 
 // A cancelled document counting again, in the open company transaction that marks it. A removal
 // of its movement still pending and not carried out is dropped, the header linked to the movement
-// again; one carried out leaves the header without a number. So does a number kept through a
-// cancellation that left no mark (the header's, or one an older version's pending save names):
-// the movement under it may be another's since, and is never written to again; a pending save is
-// written as a new movement. Answers what the user is to be told, else empty: the movement
-// removed, or still under the number and to be checked (textoRetomaTesouraria). Refused while
-// the header names a movement or a write is pending and the company's treasury connection is
-// not open: only the treasury tells whether the movement is still the document's. A company
-// linked to no treasury drops a pending removal (the movement stays) and lets a number go.
+// again; one carried out, or done when it was cancelled (the header's number negated), leaves the
+// header without a number. So does a number kept through a cancellation that left no mark (the
+// header's, or one an older version's pending save names): the movement under it may be
+// another's since, and is never written to again; a pending save is written as a new movement.
+// Answers what the user is to be told, else empty: the movement removed, or still under the
+// number and to be checked (textoRetomaTesouraria). Refused while the header names a movement or
+// a write is pending and the company's treasury connection is not open: only the treasury tells
+// whether the movement is still the document's. A company linked to no treasury drops what is
+// pending and lets the number go, told to check it.
 ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
 enum class Retoma {
     MovimentoApagado,    // the document's movement is gone: saved again with its account, it has one again
@@ -172,12 +176,13 @@ enum class Retoma {
 };
 QString textoRetomaTesouraria(qint64 numMov, Retoma caso);
 
-// A document deleted for good by the deletion of the last documents of a type, which leaves the
-// treasury as it stands, in that deletion's open transaction and before its header goes: a save
-// of it still pending is dropped, never written or taken for an older version's. One on a
-// cancelled header (an older version's) stays, for the opening to name its movement; so does a
-// removal still pending, as it was promised when the document was cancelled.
-Resultado largaGravacaoTesourariaPendente(QSqlDatabase empresa, const QVariant& chave);
+// A document deleted for good (the recycle bin, the deletion of the last documents of a type),
+// in the deletion's open transaction and before its header goes. That deletion leaves the
+// treasury as it stands: a save of a document not cancelled still pending is dropped. What stays
+// pending (an older version's save on a cancelled header, for the opening to name its movement;
+// a removal, as promised when the document was cancelled) is kept under its own identity instead
+// of the header's key, which a new header may take.
+Resultado cabecalhoEliminadoTesouraria(QSqlDatabase empresa, const QVariant& chave);
 
 // Whether the company is linked to a treasury (its general parameters name one).
 ResultadoDe<bool> tesourariaLigada(const QSqlDatabase& empresa);
