@@ -260,6 +260,90 @@ private slots:
         QVERIFY2(pagamentosDoCliente(tes, 1) == 1 || !m.sAvisoTesouraria.isEmpty(),
                  "the invoice counts again without its movement, nothing pending, nothing told");
     }
+
+    // Customer 1's invoice with its movement N, cancelled in the editor with the treasury: N is
+    // removed (its mark left in the treasury) but the company's end of the removal fails, so the
+    // removal stays pending (the user told it is registered at the next opening). Customer 1's
+    // next invoice takes the freed number N. Before any opening with the treasury, the company's
+    // link to its treasury is removed, the cancelled invoice set back to "Normal" there, the link
+    // restored and the invoice saved again: N is the other invoice's, never written over.
+    void remocaoFeitaSemLigacaoNuncaEscreveSobreOutro_data() { testsupport::linhasTiposBDChaves(); }
+    void remocaoFeitaSemLigacaoNuncaEscreveSobreOutro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        OVINTRA_VERIFICA(f.recusa(db, QStringLiteral("DELETE ON tesourariapend")));
+        const Movimentos::ResultadoAnulacao e = f.anula(a);
+        OVINTRA_EXECUTA(db, QStringLiteral("DROP TRIGGER morre"));
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        QVERIFY(!e.sAvisoTesouraria.isEmpty());
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+        QCOMPARE(pagamentosDoCliente(tes, 1), 0);
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 1, QStringLiteral("2010000002"), QStringLiteral("da segunda"));
+        OVINTRA_VERIFICA(nb);
+        QCOMPARE(*nb, numero);
+
+        const QVariant ligacao = valor(db, QStringLiteral("SELECT dsbase FROM vrelprmstk"));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal, QSqlDatabase());
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {ligacao});
+
+        OVINTRA_VERIFICA(Movimentos::completaTesourariasPendentes(db, tes));
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, outra vez");
+        OVINTRA_VERIFICA(f.gravaECompleta(a));
+        QCOMPARE(obs(tes, numero), QStringLiteral("da segunda"));
+        QCOMPARE(f.numero(b), numero);
+        QVERIFY(f.numero(a) != numero);
+    }
+
+    // Customer 1's invoice with its movement N saved again (its save pending, naming N), then
+    // cancelled by an older version without its treasury. The company's link to its treasury is
+    // then removed and the invoice set back to "Normal" there, and saved again as a company with
+    // no treasury saves it. No opening of that company can write a movement: none is promised
+    // at the set-back ("o documento terá um movimento novo"), nor at every opening after it.
+    void semLigacaoGravacaoPendenteNuncaPrometidaParaSempre_data() { testsupport::linhasTiposBDChaves(); }
+    void semLigacaoGravacaoPendenteNuncaPrometidaParaSempre()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaComEscritaPendente(a);
+        OVINTRA_VERIFICA(n);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?")
+                                .arg(Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
+                        {a.vChave});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET dsbase = ?"), {QString()});
+
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal, QSqlDatabase());
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        f.recarrega(a);
+        a.cabecalho.sObs = QStringLiteral("da primeira, sem tesouraria");
+        const Movimentos::ResultadoGravacaoMovimento g = Movimentos::gravaMovimento(db, a, testetesouraria::contexto());
+        QVERIFY2(g && !g.recusado(), qPrintable(g.texto()));
+        const auto abertura = Movimentos::completaTesourariasPendentes(db, QSqlDatabase());
+        OVINTRA_VERIFICA(abertura);
+        QVERIFY2(abertura->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*abertura)));
+        QVERIFY2(!m.sAvisoTesouraria.contains(QString::fromUtf8("terá um movimento novo")), qPrintable(m.sAvisoTesouraria));
+    }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstTesourariaRetomada2)
