@@ -8,6 +8,7 @@
 
 #include "data/documentos/AnulacaoDocumentos.h"
 #include "data/documentos/Manutencao.h"
+#include "data/documentos/Movimento.h"
 #include "data/documentos/Reciclagem.h"
 #include "data/regras/EstadoDocumento.h"
 #include "support/Suites.h"
@@ -44,7 +45,8 @@ private slots:
     // Customer 1's invoice with its movement N, cancelled by this program: in the editor or in
     // the documents' register with the treasury at hand (N removed at once), or in the editor
     // without it (N removed at the next opening). Customer 1's next invoice, with the same lines,
-    // then takes the freed number N. The cancelled invoice set back to "Normal" with the treasury:
+    // then takes the freed number N. Opened in the editor, the cancelled invoice shows no
+    // movement (never the other's). Set back to "Normal" with the treasury:
     // its movement was removed by this program, and that is what the user is told. Never "it was
     // cancelled without its movement being settled; check whether movement N is still this
     // document's and, if so, delete it": N is the other invoice's, alike to the cent, and the user
@@ -86,10 +88,20 @@ private slots:
         OVINTRA_VERIFICA(nb);
         QCOMPARE(*nb, numero);   // the freed number, taken again
 
+        // Opened in the editor, the cancelled invoice shows no movement: its own is gone.
+        const auto lido = Movimentos::leMovimento(db, tes, a.vChave, a.iTipoDoc, false, 2);
+        OVINTRA_VERIFICA(lido);
+        QVERIFY(*lido);
+        QStringList erros;
+        if ((*lido)->tesouraria && (*lido)->tesouraria->existe)
+            erros << QStringLiteral("the cancelled invoice, opened, shows movement %1 (the other invoice's) as its own").arg(numero);
+
         const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
         OVINTRA_VERIFICA(m);
         QVERIFY(m.bMudado);
-        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado));
+        if (m.sAvisoTesouraria != Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado))
+            erros << QStringLiteral("set back, the user is told: \"%1\"").arg(m.sAvisoTesouraria);
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QStringLiteral("; "))));
         QCOMPARE(obs(tes, numero), QStringLiteral("da segunda"));
         QCOMPARE(f.numero(b), numero);
     }
