@@ -1,8 +1,10 @@
 // A cancelled document set back, seen from outside once more: a document this program cancelled
 // whose freed movement number another document has taken since; another desk's opening removing
 // the movement while this desk sets the document back; a document deleted for good whose key a
-// new document takes; a document whose movement was never written, cancelled and set back. On
-// SQLite and MariaDB, number and GUID keys.
+// new document takes; a document whose movement was never written, cancelled and set back; a
+// removal done but not recorded, set back in a company then linked to no treasury; an older
+// version's pending save set back in a company linked to none. On SQLite and MariaDB, number and
+// GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
