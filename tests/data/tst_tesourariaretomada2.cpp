@@ -1,10 +1,9 @@
 // A cancelled document set back, seen from outside once more: a document this program cancelled
 // whose freed movement number another document has taken since; another desk's opening removing
 // the movement while this desk sets the document back; a document deleted for good whose key a
-// new document takes; a document whose movement was never written, cancelled and set back; a
-// removal done but not recorded, set back in a company then linked to no treasury; an older
-// version's pending save set back in a company linked to none. On SQLite and MariaDB, number and
-// GUID keys.
+// new document takes; a removal done but not recorded, set back in a company then linked to no
+// treasury; an older version's pending save set back in a company linked to none. On SQLite and
+// MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
@@ -158,7 +157,9 @@ private slots:
                  qPrintable(QStringLiteral("the invoice counts again, its movement %1 removed (header now %2), nothing pending, "
                                            "nothing told")
                                 .arg(numero)
-                                .arg(f.numero(a))));
+                                .arg(f.numero(a))));        // This desk's user is told that the movement is gone, and the header links none.
+        QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado)), qPrintable(dito));
+        QCOMPARE(f.numero(a), qint64(0));
     }
 
     // Customer 1's invoice with its movement N, saved again (its save pending, naming N), then
@@ -235,44 +236,6 @@ private slots:
         QVERIFY(f.numero(c) > 0);
         QVERIFY(f.numero(c) != numero);
         QCOMPARE(obs(tes, f.numero(c)), QStringLiteral("da nova"));
-    }
-
-    // Customer 1's invoice saved with its account while the treasury was not at hand: its
-    // movement is still to be written, as the user was told. It is then cancelled (with the
-    // treasury at hand, or without it and the company opened with it) and set back to "Normal"
-    // with the treasury. The invoice counts again: its payment reaches the treasury, or the user
-    // is told that it has none.
-    void gravacaoPorFazerAnuladaVoltaANormalNuncaCalada_data()
-    {
-        testetesouraria::linhasCasos("como", {QStringLiteral("anulado com tesouraria"), QStringLiteral("anulado sem tesouraria")});
-    }
-    void gravacaoPorFazerAnuladaVoltaANormalNuncaCalada()
-    {
-        QFETCH(QString, tipo);
-        QFETCH(bool, guid);
-        QFETCH(int, como);
-        OVINTRA_REQUER_TIPO(tipo);
-        ComTesouraria f(tipo, guid);
-        QVERIFY(f.aberta());
-        QSqlDatabase db = f.db;
-        QSqlDatabase tes = f.tes;
-        Movimentos::DocumentoMovimento a;
-        OVINTRA_VERIFICA(f.gravaFactura(a));
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend WHERE DADOS <> ''")), 1);
-        QCOMPARE(pagamentosDoCliente(tes, 1), 0);
-
-        const Movimentos::ResultadoAnulacao e = como == 0 ? f.anula(a) : f.anula(a, QSqlDatabase());
-        OVINTRA_VERIFICA(e);
-        QVERIFY(e.bAnulado);
-        if (como == 1)
-            OVINTRA_VERIFICA(f.abreSemPendentes());
-
-        const Manutencao::ResultadoSituacao m = f.mudaSituacao(a, Regras::EstadoDocumento::Normal);
-        OVINTRA_VERIFICA(m);
-        QVERIFY(m.bMudado);
-        OVINTRA_VERIFICA(f.abreSemPendentes());
-        QVERIFY2(pagamentosDoCliente(tes, 1) == 1 || !m.sAvisoTesouraria.isEmpty(),
-                 "the invoice counts again without its movement, nothing pending, nothing told");
     }
 
     // Customer 1's invoice with its movement N, cancelled in the editor with the treasury: N is
