@@ -1,0 +1,100 @@
+// Cancelled documents and their treasury movements, seen from outside a third time: a document
+// deleted for good while the removal of its movement is still pending, completed at the next
+// opening once a new document has taken its key. On SQLite and MariaDB, number and GUID keys.
+// OVINTRA_USES_MARIADB
+#include "TesourariaTeste.h"
+
+#include "data/documentos/AnulacaoDocumentos.h"
+#include "data/documentos/Reciclagem.h"
+#include "data/regras/EstadoDocumento.h"
+#include "support/Suites.h"
+
+namespace tst_tesourariaretomada3 {
+
+using testetesouraria::ComTesouraria;
+using testsupport::conta;
+using testsupport::valor;
+
+namespace {
+
+QString obs(QSqlDatabase tes, qint64 numero)
+{
+    return valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString();
+}
+
+// The document deleted for good: by the deletion of the last documents of its type (como 0) or
+// in the recycle bin (como 1); the failure or refusal as its text.
+QString elimina(const ComTesouraria& f, const Movimentos::DocumentoMovimento& d, int como)
+{
+    if (como == 0) {
+        const AnulacaoDocumentos::ResultadoAnulacao e = f.eliminaUltimo(d);
+        if (!e || e.recusado() || e.iEliminados != 1)
+            return QStringLiteral("last documents: ") + e.mensagem;
+        return {};
+    }
+    Reciclagem::Pedido p;
+    p.vChave = d.vChave;
+    p.perfil = QStringLiteral("ADMIN");
+    p.iCodUtil = 1;
+    const Reciclagem::ResultadoEliminacao e = Reciclagem::elimina(f.db, p, [](const Prompt::Mensagem&) { return true; });
+    if (!e || e.recusado() || !e.bEliminado)
+        return QStringLiteral("recycle bin: ") + e.mensagem;
+    return {};
+}
+
+} // namespace
+
+class TstTesourariaRetomada3 : public QObject {
+    Q_OBJECT
+private slots:
+    // Customer 1's invoice with its movement N, cancelled in the editor without the treasury
+    // (the removal of N pending), then deleted for good: by the deletion of the last documents
+    // of its type, or in the recycle bin. Customer 2's invoice is then saved with its account
+    // (with number keys it may take the deleted key) and gets its own movement M. The company is
+    // opened with the treasury: N is removed, M (the new invoice's) stays and stays linked, and
+    // nothing is left pending or told as failed; a second opening finds nothing either.
+    void eliminadoComRemocaoPendenteAcabaNaAbertura_data()
+    {
+        testetesouraria::linhasCasos("como", {QStringLiteral("últimos documentos"), QStringLiteral("reciclagem")});
+    }
+    void eliminadoComRemocaoPendenteAcabaNaAbertura()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, como);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        QCOMPARE(conta(db, QStringLiteral("SELECT NUMMOV FROM tesourariapend")), numero);
+        const QString eliminado = elimina(f, a, como);
+        QVERIFY2(eliminado.isEmpty(), qPrintable(eliminado));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 2, QStringLiteral("2010000002"), QStringLiteral("da nova"));
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb != numero);
+
+        const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_VERIFICA(abertura);
+        QVERIFY2(abertura->isEmpty(), qPrintable(Movimentos::textoTesourariasPendentes(*abertura)));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 0);
+        QCOMPARE(obs(tes, *nb), QStringLiteral("da nova"));
+        QCOMPARE(f.numero(b), *nb);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstTesourariaRetomada3)
+
+} // namespace tst_tesourariaretomada3
+#include "tst_tesourariaretomada3.moc"
