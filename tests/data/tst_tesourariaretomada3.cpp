@@ -1,10 +1,13 @@
-// Cancelled documents and their treasury movements, seen from outside a third time: a document
+// Cancelled documents and their treasury movements, seen from outside a third time: a cancelled
+// document whose movement this program removed, opened in the editor; a document
 // deleted for good while the removal of its movement is still pending, completed at the next
 // opening once a new document has taken its key. On SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
+#include "base/Campos.h"
 #include "data/documentos/AnulacaoDocumentos.h"
+#include "data/documentos/Movimento.h"
 #include "data/documentos/Reciclagem.h"
 #include "data/regras/EstadoDocumento.h"
 #include "support/Suites.h"
@@ -47,6 +50,40 @@ QString elimina(const ComTesouraria& f, const Movimentos::DocumentoMovimento& d,
 class TstTesourariaRetomada3 : public QObject {
     Q_OBJECT
 private slots:
+    // Customer 1's invoice with its movement N, cancelled in the editor with the treasury (N
+    // removed at once) or without it (N removed at the next opening). Opened again in the editor,
+    // the header's link as the editor is given it (and shows under the movement's number) names
+    // no movement: never a negative number "-N" in the window.
+    void anuladoAbertoNoEditorNaoMostraNumeroNegativo_data()
+    {
+        testetesouraria::linhasCasos("como", {QStringLiteral("com tesouraria"), QStringLiteral("sem tesouraria, apagado na abertura")});
+    }
+    void anuladoAbertoNoEditorNaoMostraNumeroNegativo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, como);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const Movimentos::ResultadoAnulacao e = como == 0 ? f.anula(a) : f.anula(a, QSqlDatabase());
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        if (como == 1)
+            OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {*n}), 0);
+
+        const auto lido = Movimentos::leMovimento(f.db, f.tes, a.vChave, a.iTipoDoc, false, 2);
+        OVINTRA_VERIFICA(lido);
+        QVERIFY(*lido);
+        const QVariant ligado = (*lido)->vDorsa;
+        QVERIFY2(ligado.isNull() || Campos::valorNumerico(ligado) >= 0,
+                 qPrintable(QStringLiteral("the cancelled invoice opened in the editor shows movement \"%1\"").arg(ligado.toString())));
+    }
+
     // Customer 1's invoice with its movement N, cancelled in the editor without the treasury
     // (the removal of N pending), then deleted for good: by the deletion of the last documents
     // of its type, or in the recycle bin. Customer 2's invoice is then saved with its account
