@@ -50,6 +50,67 @@ QString elimina(const ComTesouraria& f, const Movimentos::DocumentoMovimento& d,
 class TstTesourariaRetomada3 : public QObject {
     Q_OBJECT
 private slots:
+    // Customer 1's invoice with its movement N, cancelled in the editor without the treasury
+    // (the removal of N pending). This desk opens the company with the treasury and its
+    // completion removes N. Meanwhile another desk sets the invoice back to "Normal" (it read
+    // the treasury before this desk's removal was committed: the header linked to N again, the
+    // removal dropped) and saves it with its account: its write, held until this desk's removal
+    // is committed, finds N gone and writes the payment again under N, which the header keeps
+    // (played by a treasury trigger on the removal's mark, before this desk's company end).
+    // Whatever this desk then tells, the header and the treasury agree: the invoice links the
+    // payment stored for it, never a payment in the treasury that no document links (saved
+    // again with its account, it would get a second one).
+    void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento_data() { testsupport::linhasTiposBDChaves(); }
+    void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+
+        // The other desk's set-back and save, as they end up written.
+        const QString volta =
+            QStringLiteral("UPDATE %1vrelcabstk SET %2, dorsacab = %3 WHERE %4; DELETE FROM %1tesourariapend; "
+                           "INSERT INTO movs (NumMov, Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, DataS, Valor, Tipo, "
+                           "Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, BanDes) "
+                           "VALUES (%3, 20, '', '2024-01-15', 'C', 1, 'Cliente 1', 0, '2024-01-15', 12.5, 2, 1, 0, 'da volta', "
+                           "0, 0, 0, '', 0);")
+                .arg(f.sqlite ? QString() : QStringLiteral("`%1`.").arg(db.databaseName()),
+                     Regras::sqlMarca(Regras::EstadoDocumento::Normal))
+                .arg(numero)
+                .arg(Regras::sqlAnulado());
+        if (f.sqlite) {
+            OVINTRA_EXECUTA(tes, QStringLiteral("ATTACH DATABASE ? AS empresa"), {db.databaseName()});
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs BEGIN %1 END")
+                                     .arg(volta));
+        } else {
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN %1 END").arg(volta));
+        }
+        const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
+        if (f.sqlite)
+            OVINTRA_EXECUTA(tes, QStringLiteral("DETACH DATABASE empresa"));
+        OVINTRA_VERIFICA(abertura);
+        QCOMPARE(obs(tes, numero), QStringLiteral("da volta"));   // the other desk's payment, stored under N
+        const QString dito = Movimentos::textoTesourariasPendentes(*abertura);
+        QVERIFY2(f.numero(a) == numero,
+                 qPrintable(QStringLiteral("the invoice counts, its payment stored as movement %1, yet its header links %2; "
+                                           "this desk is told: \"%3\"")
+                                .arg(numero)
+                                .arg(f.numero(a))
+                                .arg(dito)));
+    }
+
     // Customer 1's invoice with its movement N, cancelled in the editor with the treasury (N
     // removed at once) or without it (N removed at the next opening). Opened again in the editor,
     // the header's link as the editor is given it (and shows under the movement's number) names
