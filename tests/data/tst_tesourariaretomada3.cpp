@@ -1,6 +1,7 @@
 // Cancelled documents and their treasury movements, seen from outside a third time: a cancelled
-// document whose movement this program removed, opened in the editor; a document
-// deleted for good while the removal of its movement is still pending, completed at the next
+// document whose movement this program removed, opened in the editor; a removal of a movement
+// (at the opening or at the cancellation) while another desk sets the document back and saves it
+// with its account; a document deleted for good while the removal of its movement is still pending, completed at the next
 // opening once a new document has taken its key. On SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
@@ -50,9 +51,9 @@ QString elimina(const ComTesouraria& f, const Movimentos::DocumentoMovimento& d,
 class TstTesourariaRetomada3 : public QObject {
     Q_OBJECT
 private slots:
-    // Customer 1's invoice with its movement N, cancelled in the editor without the treasury
-    // (the removal of N pending). This desk opens the company with the treasury and its
-    // completion removes N. Meanwhile another desk sets the invoice back to "Normal" (it read
+    // Customer 1's invoice with its movement N, cancelled in the editor: without the treasury
+    // (the removal of N pending), this desk then opening the company with it, or with the
+    // treasury at hand; either completion removes N. Meanwhile another desk sets the invoice back to "Normal" (it read
     // the treasury before this desk's removal was committed: the header linked to N again, the
     // removal dropped) and saves it with its account: its write, held until this desk's removal
     // is committed, finds N gone and writes the payment again under N, which the header keeps
@@ -60,11 +61,15 @@ private slots:
     // Whatever this desk then tells, the header and the treasury agree: the invoice links the
     // payment stored for it, never a payment in the treasury that no document links (saved
     // again with its account, it would get a second one).
-    void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento_data() { testsupport::linhasTiposBDChaves(); }
+    void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento_data()
+    {
+        testetesouraria::linhasCasos("como", {QStringLiteral("abertura"), QStringLiteral("anulação com tesouraria")});
+    }
     void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
+        QFETCH(int, como);
         OVINTRA_REQUER_TIPO(tipo);
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
@@ -74,9 +79,16 @@ private slots:
         const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
         OVINTRA_VERIFICA(n);
         const qint64 numero = *n;
-        const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
-        OVINTRA_VERIFICA(e);
-        QVERIFY(e.bAnulado);
+        const auto anula = [&](std::optional<QSqlDatabase> tesouraria) -> QString {
+            const Movimentos::ResultadoAnulacao e = f.anula(a, tesouraria);
+            if (!e || !e.bAnulado)
+                return QStringLiteral("not cancelled: ") + e.mensagem;
+            return e.sAvisoTesouraria;
+        };
+        if (como == 0) {
+            const QString anulado = anula(QSqlDatabase());
+            QVERIFY2(anulado.isEmpty() || anulado.contains(QString::number(numero)), qPrintable(anulado));
+        }
 
         // The other desk's set-back and save, as they end up written.
         const QString volta =
@@ -96,13 +108,19 @@ private slots:
         } else {
             OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN %1 END").arg(volta));
         }
-        const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+        QString dito;
+        if (como == 0) {
+            const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+            OVINTRA_VERIFICA(abertura);
+            dito = Movimentos::textoTesourariasPendentes(*abertura);
+        } else {
+            dito = anula(tes);
+        }
         OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
         if (f.sqlite)
             OVINTRA_EXECUTA(tes, QStringLiteral("DETACH DATABASE empresa"));
-        OVINTRA_VERIFICA(abertura);
+        QVERIFY2(!dito.startsWith(QStringLiteral("not cancelled")), qPrintable(dito));
         QCOMPARE(obs(tes, numero), QStringLiteral("da volta"));   // the other desk's payment, stored under N
-        const QString dito = Movimentos::textoTesourariasPendentes(*abertura);
         QVERIFY2(f.numero(a) == numero,
                  qPrintable(QStringLiteral("the invoice counts, its payment stored as movement %1, yet its header links %2; "
                                            "this desk is told: \"%3\"")
