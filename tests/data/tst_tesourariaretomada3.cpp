@@ -1,8 +1,8 @@
 // Cancelled documents and their treasury movements, seen from outside a third time: a cancelled
 // document whose movement this program removed, opened in the editor; a removal of a movement
 // (at the opening or at the cancellation) while another desk sets the document back and saves it
-// with its account; a document deleted for good while the removal of its movement is still pending, completed at the next
-// opening once a new document has taken its key. On SQLite and MariaDB, number and GUID keys.
+// with its account; a document deleted for good while the removal of its movement is still
+// pending, completed at the next opening once a new document has taken its key. On SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
 
