@@ -53,17 +53,20 @@ class TstTesourariaRetomada3 : public QObject {
 private slots:
     // Customer 1's invoice with its movement N, cancelled in the editor: without the treasury
     // (the removal of N pending), this desk then opening the company with it, or with the
-    // treasury at hand; either completion removes N. Meanwhile another desk sets the invoice back to "Normal" (it read
-    // the treasury before this desk's removal was committed: the header linked to N again, the
-    // removal dropped) and saves it with its account: its write, held until this desk's removal
-    // is committed, finds N gone and writes the payment again under N, which the header keeps
-    // (played by a treasury trigger on the removal's mark, before this desk's company end).
-    // Whatever this desk then tells, the header and the treasury agree: the invoice links the
-    // payment stored for it, never a payment in the treasury that no document links (saved
-    // again with its account, it would get a second one).
+    // treasury at hand; either completion removes N. Meanwhile another desk sets the invoice back
+    // to "Normal" (it read the treasury before this desk's removal was committed: the header
+    // linked to N again, the removal dropped) and saves it with its account: its write, held
+    // until this desk's removal is committed, finds N gone and writes the payment again under N,
+    // which the header keeps (played by a treasury trigger on the removal's mark, before this
+    // desk's company end). Whatever this desk then tells, the header and the treasury agree: the
+    // invoice links the payment stored for it, never a payment in the treasury that no document
+    // links (saved again with its account, it would get a second one). A movement of another
+    // customer under N instead (a new one that took the freed number) is never linked: the
+    // invoice links none, and this desk is told so.
     void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento_data()
     {
-        testetesouraria::linhasCasos("como", {QStringLiteral("abertura"), QStringLiteral("anulação com tesouraria")});
+        testetesouraria::linhasCasos("como", {QStringLiteral("abertura"), QStringLiteral("anulação com tesouraria"),
+                                              QStringLiteral("abertura, número tomado por outro cliente")});
     }
     void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento()
     {
@@ -85,7 +88,7 @@ private slots:
                 return QStringLiteral("not cancelled: ") + e.mensagem;
             return e.sAvisoTesouraria;
         };
-        if (como == 0) {
+        if (como != 1) {
             const QString anulado = anula(QSqlDatabase());
             QVERIFY2(anulado.isEmpty() || anulado.contains(QString::number(numero)), qPrintable(anulado));
         }
@@ -95,12 +98,13 @@ private slots:
             QStringLiteral("UPDATE %1vrelcabstk SET %2, dorsacab = %3 WHERE %4; DELETE FROM %1tesourariapend; "
                            "INSERT INTO movs (NumMov, Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, DataS, Valor, Tipo, "
                            "Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, BanDes) "
-                           "VALUES (%3, 20, '', '2024-01-15', 'C', 1, 'Cliente 1', 0, '2024-01-15', 12.5, 2, 1, 0, 'da volta', "
+                           "VALUES (%3, 20, '', '2024-01-15', 'CLI', %5, 'Cliente', 0, '2024-01-15', 12.5, 2, 1, 0, 'da volta', "
                            "0, 0, 0, '', 0);")
                 .arg(f.sqlite ? QString() : QStringLiteral("`%1`.").arg(db.databaseName()),
                      Regras::sqlMarca(Regras::EstadoDocumento::Normal))
                 .arg(numero)
-                .arg(Regras::sqlAnulado());
+                .arg(Regras::sqlAnulado())
+                .arg(como == 2 ? 2 : 1);
         if (f.sqlite) {
             OVINTRA_EXECUTA(tes, QStringLiteral("ATTACH DATABASE ? AS empresa"), {db.databaseName()});
             OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs BEGIN %1 END")
@@ -109,7 +113,7 @@ private slots:
             OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN %1 END").arg(volta));
         }
         QString dito;
-        if (como == 0) {
+        if (como != 1) {
             const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
             OVINTRA_VERIFICA(abertura);
             dito = Movimentos::textoTesourariasPendentes(*abertura);
@@ -121,6 +125,12 @@ private slots:
             OVINTRA_EXECUTA(tes, QStringLiteral("DETACH DATABASE empresa"));
         QVERIFY2(!dito.startsWith(QStringLiteral("not cancelled")), qPrintable(dito));
         QCOMPARE(obs(tes, numero), QStringLiteral("da volta"));   // the other desk's payment, stored under N
+        if (como == 2) {
+            // Another customer's movement took the number freed: the invoice links none, as told.
+            QCOMPARE(f.numero(a), qint64(0));
+            QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado)), qPrintable(dito));
+            return;
+        }
         QVERIFY2(f.numero(a) == numero,
                  qPrintable(QStringLiteral("the invoice counts, its payment stored as movement %1, yet its header links %2; "
                                            "this desk is told: \"%3\"")

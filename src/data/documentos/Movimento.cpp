@@ -184,7 +184,11 @@ ResultadoDe<std::optional<MovimentoLido>> leMovimento(QSqlDatabase empresa, QSql
         m.totais.dblTotal = valorNumerico(v());
         m.dblTotalGravado = m.totais.dblTotal;
         m.bAnulado = Regras::anulado(v());
+        // A number below 0 names the movement this program removed when it cancelled the
+        // document: no link.
         m.vDorsa = v();
+        if (valorNumerico(m.vDorsa) < 0)
+            m.vDorsa = QVariant();
         m.iPrecoTer = int(codigoDeCampo(v()));
         m.sAutoNum = textoDeCampo(v());
         m.iAlteracoes = codigoDeCampo(v());

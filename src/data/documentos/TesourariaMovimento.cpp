@@ -481,19 +481,32 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     // write settled there, as that desk found it, and it is that desk's now. A movement removed
     // here is gone all the same: its number leaves the header, and the user is told.
     bool anuladoAgora = true;
+    QVariantList terceiro;
     {
         const TipoBD tipo = Dialecto::tipoDe(empresa);
         QSqlQuery h(empresa);
         if (!ModBD::corre(h,
-                          QStringLiteral("SELECT MARCA_S FROM vrelcabstk") + Dialecto::dicaBloqueio(tipo)
+                          QStringLiteral("SELECT MARCA_S, TIPTER_S, NRCLI_S FROM vrelcabstk") + Dialecto::dicaBloqueio(tipo)
                               + QStringLiteral(" WHERE CHAVE_CABECALHO = ?") + Dialecto::paraActualizar(tipo),
                           {chave}))
             return ModBD::falhaDe(h, empresa);
         anuladoAgora = !h.next() || Regras::anulado(h.value(0));
+        if (!anuladoAgora)
+            terceiro = {h.value(1), h.value(2)};
     }
     QList<std::pair<QString, QVariantList>> sqls;
     if (c.anulado && !anuladoAgora) {
+        // Unless a save of the document on that desk has written its movement again under the
+        // number since: a movement there for the document's third party.
+        bool escritoDeNovo = false;
         if (removido > 0) {
+            QSqlQuery m(tesouraria);
+            if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ? AND TipoTer = ? AND CodTer = ?"),
+                              QVariantList{removido} + terceiro))
+                return ModBD::falhaDe(m, tesouraria);
+            escritoDeNovo = m.next() && m.value(0).toLongLong() > 0;
+        }
+        if (removido > 0 && !escritoDeNovo) {
             QSqlQuery q(empresa);
             if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
                               {0, chave, removido}))
