@@ -324,9 +324,10 @@ private slots:
             // Marked, its orders free, its posting and the links into it gone, and its
             // treasury movement; the other document's posting and link stay.
             QCOMPARE(estado(d), (Estado{1, 0, 1, 1, 0}));
-            // The header keeps its number, totals and treasury number; the lines stay.
+            // The header keeps its number, totals and treasury number, negated once its movement
+            // is removed (no link: the number may be another movement's later); the lines stay.
             QCOMPARE(valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.chave}).toInt(),
-                     d.iDorsa);
+                     -d.iDorsa);
             QCOMPARE(valor(db, QStringLiteral("SELECT LIQU_TD FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.chave}).toDouble(),
                      113.78);
             QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {d.chave}), 2);
