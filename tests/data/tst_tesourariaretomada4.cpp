@@ -1,0 +1,103 @@
+// Cancelled documents and their treasury movements, seen from outside a fourth time: a removal of
+// a movement at the opening while another desk sets the document back, and the number freed is
+// taken meanwhile by a movement of the same customer (another of its invoices) or written again
+// by the other desk's save for a third party it changed. On SQLite and MariaDB, number and GUID
+// keys.
+// OVINTRA_USES_MARIADB
+#include "TesourariaTeste.h"
+
+#include "data/documentos/Movimento.h"
+#include "data/regras/EstadoDocumento.h"
+#include "support/Suites.h"
+
+namespace tst_tesourariaretomada4 {
+
+using testetesouraria::ComTesouraria;
+using testsupport::valor;
+
+class TstTesourariaRetomada4 : public QObject {
+    Q_OBJECT
+private slots:
+    // Customer 1's invoice with its movement N, cancelled in the editor without the treasury
+    // (the removal of N pending); this desk then opens the company with the treasury and removes
+    // N. Meanwhile (a treasury trigger on the removal's mark, before this desk's company end)
+    // another desk sets the invoice back to "Normal", having read the treasury before the
+    // removal was committed: the header linked to N again. Then:
+    // - "outra factura do mesmo cliente": that desk saves nothing, and a third desk's save of
+    //   another invoice of customer 1 (another amount, date and remark) takes the freed number N.
+    //   That movement is not the invoice's: the invoice must link none, and this desk be told
+    //   its movement was removed. Linked, a save of the invoice with its account would write
+    //   over the other invoice's payment.
+    // - "terceiro mudado na gravação": that desk saves the invoice for customer 2 with its
+    //   account, and its payment is written again under N for customer 2. The invoice links it.
+    void numeroLibertadoSoLigaOPagamentoDoDocumento_data()
+    {
+        testetesouraria::linhasCasos("como", {QStringLiteral("outra factura do mesmo cliente"),
+                                              QStringLiteral("terceiro mudado na gravação")});
+    }
+    void numeroLibertadoSoLigaOPagamentoDoDocumento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, como);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        QSqlDatabase db = f.db;
+        QSqlDatabase tes = f.tes;
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+
+        const QString empresa = f.sqlite ? QString() : QStringLiteral("`%1`.").arg(db.databaseName());
+        const QString movimento =
+            QStringLiteral("INSERT INTO movs (NumMov, Conta, Numero, Data, TipoTer, CodTer, NomeTer, Situa, DataS, Valor, Tipo, "
+                           "Categ, SubCateg, Obs, NumMovO, ContaO, ContaD, DocPago, BanDes) "
+                           "VALUES (%1, 20, '', '%2', 'CLI', %3, 'Cliente', 0, '%2', %4, 2, 1, 0, '%5', 0, 0, 0, '', 0);")
+                .arg(numero)
+                .arg(como == 0 ? QStringLiteral("2024-03-02") : QStringLiteral("2024-01-15"))
+                .arg(como == 0 ? 1 : 2)
+                .arg(como == 0 ? QStringLiteral("987.65") : QStringLiteral("12.5"))
+                .arg(como == 0 ? QStringLiteral("doutra factura") : QStringLiteral("da volta"));
+        const QString volta =
+            QStringLiteral("UPDATE %1vrelcabstk SET %2, dorsacab = %3%5 WHERE %4; DELETE FROM %1tesourariapend; ")
+                .arg(empresa, Regras::sqlMarca(Regras::EstadoDocumento::Normal))
+                .arg(numero)
+                .arg(Regras::sqlAnulado(), como == 1 ? QStringLiteral(", NRCLI_S = 2") : QString())
+            + movimento;
+        if (f.sqlite) {
+            OVINTRA_EXECUTA(tes, QStringLiteral("ATTACH DATABASE ? AS empresa"), {db.databaseName()});
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs BEGIN %1 END")
+                                     .arg(volta));
+        } else {
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN %1 END").arg(volta));
+        }
+        const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
+        OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
+        if (f.sqlite)
+            OVINTRA_EXECUTA(tes, QStringLiteral("DETACH DATABASE empresa"));
+        OVINTRA_VERIFICA(abertura);
+        const QString dito = Movimentos::textoTesourariasPendentes(*abertura);
+        QCOMPARE(valor(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}).toLongLong(), qint64(1));
+        if (como == 1) {
+            QCOMPARE(f.numero(a), numero);
+            QVERIFY2(dito.isEmpty(), qPrintable(dito));
+            return;
+        }
+        QVERIFY2(f.numero(a) == 0,
+                 qPrintable(QStringLiteral("the invoice links movement %1, another invoice's payment of the same customer "
+                                           "(\"%2\"); this desk is told: \"%3\"")
+                                .arg(f.numero(a))
+                                .arg(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), dito)));
+        QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado)), qPrintable(dito));
+    }
+};
+
+OVINTRA_SUITE_SEM_JANELAS(TstTesourariaRetomada4)
+
+} // namespace tst_tesourariaretomada4
+#include "tst_tesourariaretomada4.moc"
