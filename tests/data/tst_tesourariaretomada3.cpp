@@ -58,17 +58,16 @@ private slots:
     // linked to N again, the removal dropped) and saves it with its account: its write, held
     // until this desk's removal is committed, finds N gone and writes the payment again under N,
     // which the header keeps (played by a treasury trigger on the removal's mark, before this
-    // desk's company end). Whatever this desk then tells, the header and the treasury agree: the
-    // invoice links the payment stored for it, never a payment in the treasury that no document
-    // links (saved again with its account, it would get a second one). A movement of another
-    // customer under N instead (a new one that took the freed number) is never linked: the
-    // invoice links none, and this desk is told so.
-    void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento_data()
+    // desk's company end). A movement of another customer under N instead: a new one that took
+    // the freed number. Either way the payment under N stays as written, and the user is told to
+    // check it: never a payment unlinked untold (saved again with its account, the invoice would
+    // get a second one), never another's linked (its save would write over it).
+    void aberturaDuranteVoltaEGravacaoNuncaCalaPagamento_data()
     {
         testetesouraria::linhasCasos("como", {QStringLiteral("abertura"), QStringLiteral("anulação com tesouraria"),
                                               QStringLiteral("abertura, número tomado por outro cliente")});
     }
-    void aberturaDuranteVoltaEGravacaoNuncaDesligaPagamento()
+    void aberturaDuranteVoltaEGravacaoNuncaCalaPagamento()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
@@ -124,19 +123,12 @@ private slots:
         if (f.sqlite)
             OVINTRA_EXECUTA(tes, QStringLiteral("DETACH DATABASE empresa"));
         QVERIFY2(!dito.startsWith(QStringLiteral("not cancelled")), qPrintable(dito));
-        QCOMPARE(obs(tes, numero), QStringLiteral("da volta"));   // the other desk's payment, stored under N
-        if (como == 2) {
-            // Another customer's movement took the number freed: the invoice links none, as told.
-            QCOMPARE(f.numero(a), qint64(0));
-            QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado)), qPrintable(dito));
-            return;
-        }
-        QVERIFY2(f.numero(a) == numero,
-                 qPrintable(QStringLiteral("the invoice counts, its payment stored as movement %1, yet its header links %2; "
-                                           "this desk is told: \"%3\"")
-                                .arg(numero)
-                                .arg(f.numero(a))
-                                .arg(dito)));
+        QCOMPARE(obs(tes, numero), QStringLiteral("da volta"));   // the payment under N stays as written
+        // Whose it is (the invoice's, written again by the other desk's save, or another
+        // customer's that took the freed number) nothing tells: the invoice links none, and this
+        // desk's user is told to check it; never a payment left unlinked untold.
+        QCOMPARE(f.numero(a), qint64(0));
+        QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::PorVerificarGravar)), qPrintable(dito));
     }
 
     // Customer 1's invoice with its movement N, cancelled in the editor with the treasury (N

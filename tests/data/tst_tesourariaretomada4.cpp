@@ -25,17 +25,18 @@ private slots:
     // removal was committed: the header linked to N again. Then:
     // - "outra factura do mesmo cliente": that desk saves nothing, and a third desk's save of
     //   another invoice of customer 1 (another amount, date and remark) takes the freed number N.
-    //   That movement is not the invoice's: the invoice must link none, and this desk be told
-    //   its movement was removed. Linked, a save of the invoice with its account would write
-    //   over the other invoice's payment.
+    //   That movement is not the invoice's: linked, a save of the invoice with its account would
+    //   write over the other invoice's payment.
     // - "terceiro mudado na gravação": that desk saves the invoice for customer 2 with its
-    //   account, and its payment is written again under N for customer 2. The invoice links it.
-    void numeroLibertadoSoLigaOPagamentoDoDocumento_data()
+    //   account, and its payment is written again under N for customer 2.
+    // Whose the movement under N is, nothing the program keeps tells: the invoice links none, the
+    // movement stays as written, and this desk's user is told to check it.
+    void numeroLibertadoNuncaLigadoAoAcaso_data()
     {
         testetesouraria::linhasCasos("como", {QStringLiteral("outra factura do mesmo cliente"),
                                               QStringLiteral("terceiro mudado na gravação")});
     }
-    void numeroLibertadoSoLigaOPagamentoDoDocumento()
+    void numeroLibertadoNuncaLigadoAoAcaso()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
@@ -82,18 +83,13 @@ private slots:
             OVINTRA_EXECUTA(tes, QStringLiteral("DETACH DATABASE empresa"));
         OVINTRA_VERIFICA(abertura);
         const QString dito = Movimentos::textoTesourariasPendentes(*abertura);
+        // The movement under N stays as written; the invoice links none, and this desk's user is
+        // told to check whose it is.
         QCOMPARE(valor(tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}).toLongLong(), qint64(1));
-        if (como == 1) {
-            QCOMPARE(f.numero(a), numero);
-            QVERIFY2(dito.isEmpty(), qPrintable(dito));
-            return;
-        }
-        QVERIFY2(f.numero(a) == 0,
-                 qPrintable(QStringLiteral("the invoice links movement %1, another invoice's payment of the same customer "
-                                           "(\"%2\"); this desk is told: \"%3\"")
-                                .arg(f.numero(a))
-                                .arg(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(), dito)));
-        QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado)), qPrintable(dito));
+        QCOMPARE(valor(tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {numero}).toString(),
+                 como == 0 ? QStringLiteral("doutra factura") : QStringLiteral("da volta"));
+        QCOMPARE(f.numero(a), qint64(0));
+        QVERIFY2(dito.contains(Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::PorVerificarGravar)), qPrintable(dito));
     }
     // Customer 1's invoice with its movement N, cancelled in the editor without the treasury (the
     // removal of N pending); this desk then opens the company with the treasury and removes N.

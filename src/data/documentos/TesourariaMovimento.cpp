@@ -404,6 +404,7 @@ struct Conclusao {
     bool tesourariaFeita = false; // the treasury's part is done: the company's end is what failed
     bool porVerificar = false;    // the movement left for the user to check (see conclui)
     qint64 retomadoSemMovimento = 0; // set back on another desk while this removal took its movement
+    bool retomadoPorVerificar = false; // and a movement is under that number again
 };
 
 ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
@@ -479,40 +480,38 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         return ModBD::falhaTransacao(empresa, t);
     // The header as it stands now, locked: a document set back on another desk meanwhile had this
     // write settled there, as that desk found it, and it is that desk's now. A movement removed
-    // here is gone all the same: its number leaves the header, and the user is told.
+    // here is gone all the same, and the user is told.
     bool anuladoAgora = true;
-    QVariantList terceiro;
     {
         const TipoBD tipo = Dialecto::tipoDe(empresa);
         QSqlQuery h(empresa);
         if (!ModBD::corre(h,
-                          QStringLiteral("SELECT MARCA_S, TIPTER_S, NRCLI_S FROM vrelcabstk") + Dialecto::dicaBloqueio(tipo)
+                          QStringLiteral("SELECT MARCA_S FROM vrelcabstk") + Dialecto::dicaBloqueio(tipo)
                               + QStringLiteral(" WHERE CHAVE_CABECALHO = ?") + Dialecto::paraActualizar(tipo),
                           {chave}))
             return ModBD::falhaDe(h, empresa);
         anuladoAgora = !h.next() || Regras::anulado(h.value(0));
-        if (!anuladoAgora)
-            terceiro = {h.value(1), h.value(2)};
     }
     QList<std::pair<QString, QVariantList>> sqls;
     if (c.anulado && !anuladoAgora) {
-        // Unless a save of the document on that desk has written its movement again under the
-        // number since: a movement there for the document's third party.
-        bool escritoDeNovo = false;
+        // The number leaves the header and the pending save that may name it: whatever is under
+        // it now (the document's payment written again by a save on that desk, or another
+        // document's that took the freed number) only the user can tell, and is told to check.
         if (removido > 0) {
-            QSqlQuery m(tesouraria);
-            if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ? AND TipoTer = ? AND CodTer = ?"),
-                              QVariantList{removido} + terceiro))
-                return ModBD::falhaDe(m, tesouraria);
-            escritoDeNovo = m.next() && m.value(0).toLongLong() > 0;
-        }
-        if (removido > 0 && !escritoDeNovo) {
             QSqlQuery q(empresa);
             if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
                               {0, chave, removido}))
                 return ModBD::falhaDe(q, empresa);
-            if (q.numRowsAffected() > 0)
+            if (q.numRowsAffected() > 0) {
                 c.retomadoSemMovimento = removido;
+                QSqlQuery m(tesouraria);
+                if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {removido}))
+                    return ModBD::falhaDe(m, tesouraria);
+                c.retomadoPorVerificar = m.next() && m.value(0).toLongLong() > 0;
+            }
+            sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ? "
+                                        "AND NUMMOV = ?"),
+                         {k, removido}});
         }
     } else {
         sqls = {{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlNaoAnulado()),
@@ -572,6 +571,7 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
         if (r && c.retomadoSemMovimento > 0) {
             p.numMov = c.retomadoSemMovimento;
             p.bRetomadoSemMovimento = true;
+            p.bPorVerificar = c.retomadoPorVerificar;
             ficam.append(p);
         } else if (r && c.porVerificar) {
             p.bAnulado = true;
@@ -599,12 +599,14 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
     QStringList proprios;
     for (const TesourariaPendente& p : pendentes) {
         const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
-        if (p.bPorVerificar) {
-            porVerificar += QString::fromUtf8("\n%1 nº %2: movimento nº %3").arg(p.sTipo, p.sNumero).arg(p.numMov);
+        if (p.bRetomadoSemMovimento) {
+            proprios << QString::fromUtf8("%1 nº %2: %3")
+                            .arg(p.sTipo, p.sNumero,
+                                 textoRetomaTesouraria(p.numMov, p.bPorVerificar ? Retoma::PorVerificarGravar : Retoma::MovimentoApagado));
             continue;
         }
-        if (p.bRetomadoSemMovimento) {
-            proprios << QString::fromUtf8("%1 nº %2: %3").arg(p.sTipo, p.sNumero, textoRetomaTesouraria(p.numMov, Retoma::MovimentoApagado));
+        if (p.bPorVerificar) {
+            porVerificar += QString::fromUtf8("\n%1 nº %2: movimento nº %3").arg(p.sTipo, p.sNumero).arg(p.numMov);
             continue;
         }
         // A removal done or in doubt, and a write in doubt, each in its own words: the write may
@@ -681,7 +683,10 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
     Conclusao c;
     const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
     if (r)
-        return c.retomadoSemMovimento > 0 ? textoRetomaTesouraria(c.retomadoSemMovimento, Retoma::MovimentoApagado) : QString();
+        return c.retomadoSemMovimento > 0
+                   ? textoRetomaTesouraria(c.retomadoSemMovimento,
+                                           c.retomadoPorVerificar ? Retoma::PorVerificarGravar : Retoma::MovimentoApagado)
+                   : QString();
     return textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
 }
 

@@ -125,8 +125,8 @@ struct TesourariaPendente {
     // Cancelled by an older version with a save of its movement still pending: whether the
     // movement under numMov is still the document's is for the user to check (the write is ended).
     bool bPorVerificar = false;
-    // Set back on another desk while this completion removed its movement: told as gone (the
-    // write is ended).
+    // Set back on another desk while this completion removed its movement: told as gone, or,
+    // a movement under the number again, to be checked (bPorVerificar); the write is ended.
     bool bRetomadoSemMovimento = false;
     // Why it is still pending; porConfirmar() when its commit is in doubt (it may well be done).
     Resultado falha;
