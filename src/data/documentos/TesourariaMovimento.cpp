@@ -710,39 +710,19 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
         guardado = h.next() ? valorNumerico(h.value(0)) : 0;
     }
     const qint64 ligado = guardado > 0 ? qint64(std::llround(guardado)) : 0;
-    const auto executaTodas = [&](const QList<std::pair<QString, QVariantList>>& sqls) { return executaTodasEm(empresa, sqls); };
     const std::pair<QString, QVariantList> semNumero{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
                                                      {0, chave}};
     const std::pair<QString, QVariantList> largaPendente{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}};
     if (!*lido) {
         if (guardado < 0) {
             // This program removed the movement when it cancelled the document.
-            if (Resultado f = executaTodas({semNumero}); !f)
+            if (Resultado f = executaTodasEm(empresa, {semNumero}); !f)
                 return f;
             return textoRetomaTesouraria(qint64(std::llround(-guardado)), Retoma::MovimentoApagado);
         }
         if (ligado <= 0)
             return QString();
     }
-    // A number kept through a cancellation that left no mark of its own (an older version's, or
-    // one in a company then linked to no treasury), or one no treasury can be asked about: the
-    // movement under it may be the document's still, or another's since. Nothing tells which, so
-    // the number is never written to again. A save still pending is written as a new movement
-    // (its revision moved on, so that a completion of it already under way never ends it);
-    // without one, the document gets a movement again when saved with its account. existe:
-    // whether a movement is still under the number (unknown without the treasury).
-    const auto largaNumero = [&](qint64 numero, std::optional<bool> existe) -> ResultadoDe<QString> {
-        QList<std::pair<QString, QVariantList>> sqls{semNumero};
-        if (gravacao)
-            sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ?"), {k}});
-        if (Resultado f = executaTodas(sqls); !f)
-            return f;
-        if (numero <= 0)
-            return QString();
-        if (existe && !*existe)
-            return gravacao ? QString() : textoRetomaTesouraria(numero, Retoma::MovimentoApagado);
-        return textoRetomaTesouraria(numero, gravacao ? Retoma::PorVerificar : Retoma::PorVerificarGravar);
-    };
     if (!tesourariaAberta(tesouraria)) {
         // Whether the movement is still the document's (its removal not carried out) or its
         // number another's now only the treasury tells: refused while the company is linked to
@@ -756,7 +736,7 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
                                                          "não está aberta. Não é possível mudar a sua situação."),
                                        QStringLiteral("Protector do software"));
         const qint64 numero = *lido ? qMax((*lido)->numMov, ligado) : ligado;
-        if (Resultado f = executaTodas(*lido ? QList{semNumero, largaPendente} : QList{semNumero}); !f)
+        if (Resultado f = executaTodasEm(empresa, *lido ? QList{semNumero, largaPendente} : QList{semNumero}); !f)
             return f;
         return numero > 0 ? textoRetomaTesouraria(numero, Retoma::PorVerificarGravar) : QString();
     }
@@ -767,22 +747,36 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
         // Its removal not carried out: the movement stays the document's. Carried out (only the
         // company's end lost): the movement is gone, and its number may be another document's now.
         if (*daOrigem < 0) {
-            if (Resultado f = executaTodas({semNumero, largaPendente}); !f)
+            if (Resultado f = executaTodasEm(empresa, {semNumero, largaPendente}); !f)
                 return f;
             return textoRetomaTesouraria(-*daOrigem, Retoma::MovimentoApagado);
         }
-        if (Resultado f = executaTodas({{semNumero.first, {qMax((*lido)->numMov, *daOrigem), chave}}, largaPendente}); !f)
+        if (Resultado f = executaTodasEm(empresa, {{semNumero.first, {qMax((*lido)->numMov, *daOrigem), chave}}, largaPendente}); !f)
             return f;
         return QString();
     }
     // The save's own identity names its movement (made, or removed): its completion goes by it.
     if (gravacao && *daOrigem != 0)
         return QString();
+    // Otherwise the number was kept through a cancellation that left no mark of its own (an older
+    // version's, or one in a company then linked to no treasury): the movement under it may be
+    // the document's still, or another's since. Nothing tells which, so the number is never
+    // written to again. A save still pending is written as a new movement (its revision moved on,
+    // so that a completion of it already under way never ends it); without one, the document gets
+    // a movement again when saved with its account.
     const qint64 numero = gravacao ? (*lido)->numMov : ligado;
     QSqlQuery t(tesouraria);
     if (!ModBD::corre(t, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}))
         return ModBD::falhaDe(t, tesouraria);
-    return largaNumero(numero, t.next() && t.value(0).toLongLong() > 0);
+    const bool existe = t.next() && t.value(0).toLongLong() > 0;
+    QList<std::pair<QString, QVariantList>> sqls{semNumero};
+    if (gravacao)
+        sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ?"), {k}});
+    if (Resultado f = executaTodasEm(empresa, sqls); !f)
+        return f;
+    if (!existe)
+        return gravacao ? QString() : textoRetomaTesouraria(numero, Retoma::MovimentoApagado);
+    return textoRetomaTesouraria(numero, gravacao ? Retoma::PorVerificar : Retoma::PorVerificarGravar);
 }
 
 QString textoRetomaTesouraria(qint64 numMov, Retoma caso)
