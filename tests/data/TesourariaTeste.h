@@ -19,6 +19,8 @@
 #include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <source_location>
 
@@ -71,6 +73,25 @@ inline void linhasCasos(const char* coluna, const QStringList& casos)
             for (int i = 0; i < casos.size(); ++i)
                 QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(t, testecorte::chaves(guid), casos.at(i)))) << t << guid << i;
 }
+
+// Another desk's action played at a step of this desk's pending treasury write: the first
+// completion on this thread to reach the step runs it there (the other desk's own completions,
+// inside it, go on untouched). The hook is cleared when this goes.
+struct OutraSecretaria {
+    OutraSecretaria(Movimentos::PassoTesouraria passo, std::function<void(const QVariant& chave)> accao)
+    {
+        auto feita = std::make_shared<bool>(false);
+        Movimentos::defineGanchoTesouraria([=](Movimentos::PassoTesouraria p, const QVariant& chave) {
+            if (p != passo || *feita)
+                return;
+            *feita = true;
+            accao(chave);
+        });
+    }
+    ~OutraSecretaria() { Movimentos::defineGanchoTesouraria({}); }
+    OutraSecretaria(const OutraSecretaria&) = delete;
+    OutraSecretaria& operator=(const OutraSecretaria&) = delete;
+};
 
 // A company of the kind and key form given with the treasury's database beside it, and the
 // editor's save with the treasury linked for those keys: what a treasury test starts from; on

@@ -55,6 +55,41 @@ void normalSemTesourariaRecusado(QSqlDatabase db, const QVariant& chave, bool gu
 class TstAnulacaoTesouraria : public QObject {
     Q_OBJECT
 private slots:
+    // A receipt with its movement, cancelled in its window with the treasury: the movement
+    // removed, the header keeping the number negated, as an invoice's does; set back to "Normal"
+    // in the register, the user is told the movement is gone, and the receipt links none.
+    void reciboAnuladoERestauradoDizMovimentoApagado_data() { testsupport::linhasTiposBDChaves(); }
+    void reciboAnuladoERestauradoDizMovimentoApagado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        Recibos::ReciboAGravar r;
+        OVINTRA_VERIFICA(f.recibo(r));
+        const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
+        OVINTRA_VERIFICA(g);
+        const qint64 numero = g.iMovimento;
+        QVERIFY(numero > 0);
+
+        const Recibos::ResultadoEliminacao e = f.eliminaRecibo(r);
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bEliminado);
+        QVERIFY2(e.sAvisoTesouraria.isEmpty(), qPrintable(e.sAvisoTesouraria));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        QCOMPARE(dorsacab(f.db, r.vChave).toLongLong(), -numero);
+
+        Movimentos::DocumentoMovimento d;
+        d.vChave = r.vChave;
+        const Manutencao::ResultadoSituacao m = f.mudaSituacao(d, Regras::EstadoDocumento::Normal);
+        OVINTRA_VERIFICA(m);
+        QVERIFY(m.bMudado);
+        QCOMPARE(m.sAvisoTesouraria, Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::MovimentoApagado));
+        QCOMPARE(f.numero(d), qint64(0));
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+    }
+
     // An invoice with its movement, cancelled with the treasury (the movement removed, the header
     // keeping the number negated), then set back to "Normal" while the treasury is not at hand:
     // done, the movement told as gone (nothing needs the treasury to tell it); another customer's
@@ -481,11 +516,10 @@ private slots:
     }
 
     // Two desks completing the same pending removal of a cancelled receipt's movement: the
-    // other desk's removal lands between this desk's look at the removal's mark and its own
-    // removal, and another document then takes the freed number (played here by a treasury
-    // trigger that records the other desk's mark as this desk starts removing; the movement left
-    // under the number stands for the other document's). This desk must not remove it, and its
-    // pending removal ends.
+    // other desk's removal lands once this desk has read its pending removal, and another
+    // document then takes the freed number (played here by recording the other desk's mark at
+    // that step; the movement left under the number stands for the other document's). This desk
+    // must not remove it, and its pending removal ends.
     void remocaoConcorrenteNuncaApagaOutro_data() { testsupport::linhasTiposBDChaves(); }
     void remocaoConcorrenteNuncaApagaOutro()
     {
@@ -512,16 +546,16 @@ private slots:
         const QString origem = valor(f.db, QStringLiteral("SELECT ORIGEM FROM tesourariapend")).toString();
         QVERIFY(!origem.isEmpty());
 
-        // The other desk's removal, done as this one starts its own.
-        OVINTRA_EXECUTA(f.tes, f.sqlite ? QStringLiteral("CREATE TRIGGER outro BEFORE DELETE ON abates BEGIN "
-                                                         "INSERT OR REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2); END")
-                                              .arg(origem)
-                                              .arg(-numero)
-                                        : QStringLiteral("CREATE TRIGGER outro BEFORE DELETE ON abates FOR EACH ROW "
-                                                         "REPLACE INTO origemmovs (Origem, NumMov) VALUES ('%1', %2)")
-                                              .arg(origem)
-                                              .arg(-numero));
-        OVINTRA_VERIFICA(f.abreSemPendentes());
+        // The other desk's removal, done as this one starts its own (its mark recorded once this
+        // desk has read its pending removal, before it takes the document's lock).
+        {
+            testetesouraria::OutraSecretaria outra(Movimentos::PassoTesouraria::PendenteLido, [&](const QVariant&) {
+                QVERIFY(testsupport::executa(f.tes, QStringLiteral("DELETE FROM origemmovs WHERE Origem = ?"), {origem}));
+                QVERIFY(testsupport::executa(f.tes, QStringLiteral("INSERT INTO origemmovs (Origem, NumMov) VALUES (?, ?)"),
+                                             {origem, -numero}));
+            });
+            OVINTRA_VERIFICA(f.abreSemPendentes());
+        }
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 1);
         QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
     }

@@ -275,7 +275,9 @@ private slots:
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
         QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM abates")), 0);
         QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toInt(), 1);
-        QCOMPARE(valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toInt(), 0);
+        // Unlinked: the removed movement's number negated.
+        QCOMPARE(valor(db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {c.recibo.vChave}).toLongLong(),
+                 -mov);
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {c.recibo.vChave}), 2);
         QCOMPARE(valor(db, QStringLiteral("SELECT DOC_ULTNUM FROM vreldocnum WHERE DOC_CODSTK = 7 AND DOC_ANO = 2024")).toLongLong(),
                  2024000001LL);

@@ -72,10 +72,12 @@ private slots:
             + movimento;
         if (f.sqlite) {
             OVINTRA_EXECUTA(tes, QStringLiteral("ATTACH DATABASE ? AS empresa"), {db.databaseName()});
-            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs BEGIN %1 END")
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs "
+                                                "WHEN NEW.NumMov <> 0 BEGIN %1 END")
                                      .arg(volta));
         } else {
-            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN %1 END").arg(volta));
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW "
+                                                "BEGIN IF NEW.NumMov <> 0 THEN %1 END IF; END").arg(volta));
         }
         const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));
@@ -137,10 +139,12 @@ private slots:
                 .arg(Regras::sqlAnulado());
         if (f.sqlite) {
             OVINTRA_EXECUTA(tes, QStringLiteral("ATTACH DATABASE ? AS empresa"), {db.databaseName()});
-            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs BEGIN %1 END")
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TEMP TRIGGER outro BEFORE INSERT ON main.origemmovs "
+                                                "WHEN NEW.NumMov <> 0 BEGIN %1 END")
                                      .arg(volta));
         } else {
-            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW BEGIN %1 END").arg(volta));
+            OVINTRA_EXECUTA(tes, QStringLiteral("CREATE TRIGGER outro BEFORE INSERT ON origemmovs FOR EACH ROW "
+                                                "BEGIN IF NEW.NumMov <> 0 THEN %1 END IF; END").arg(volta));
         }
         const auto abertura = Movimentos::completaTesourariasPendentes(db, tes);
         OVINTRA_EXECUTA(tes, QStringLiteral("DROP TRIGGER outro"));

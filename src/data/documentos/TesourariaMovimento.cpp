@@ -1,3 +1,36 @@
+// How a document's treasury movement stays what the document calls for, with two databases and
+// no transaction spanning them.
+//
+// Every change of the company that changes what the treasury must hold for a document (a save,
+// a cancellation, the deletion of the last documents) records, in its own company transaction,
+// a pending write (tesourariapend): the movement to write, or its removal, under an identity
+// (ORIGEM) that outlives the company's later saves of it and a revision. After its commit the
+// change completes that write, and so does the next opening for one left behind. A completion:
+//   1. reads the pending write (its identity);
+//   2. takes the document's lock: the identity's row in the treasury's own origemmovs, locked
+//      (SELECT ... FOR UPDATE; BEGIN IMMEDIATE on SQLite) in a treasury transaction;
+//   3. under it reads the company as it stands: the pending write (gone, or another identity in
+//      its place: it was ended by another completion, or the document saved anew or deleted for
+//      good since, and this one gives way), the header (cancelled, or gone: the movement is
+//      removed whatever the write was), and the treasury's mark for the identity (the movement
+//      a completion made, or the number a removal took away, negated);
+//   4. writes, rewrites or removes the movement to match, names it under the identity, and
+//      commits the treasury;
+//   5. ends the write in the company, compared and set: the header's link and the end of the
+//      pending write only while the pending write is still this identity's, and only for the
+//      revision it read (a later revision stays pending, its completion under way).
+// Why it holds: a change's company commit comes before its completion takes the lock. So any two
+// completions of one document are ordered by the lock, and the later one reads, under it, every
+// change whose completion came earlier, and the treasury as the earlier one left it: a
+// cancellation that finds no movement yet is read by the write in flight as the document's
+// cancellation (it removes, never writes), and a write done first is found under the identity
+// by the cancellation's completion and removed; an older save's completion reads the newer
+// revision and writes its values, or finds the write ended and gives way. What one completion
+// leaves undone (a failure, a kill between the two commits) stays pending, and the next one, by
+// the same steps, finds under the identity what was done. A set-back reads the treasury inside
+// its own company transaction, which holds the header: what a completion removed meanwhile is
+// told to the user, never linked again on a guess.
+
 #include "data/documentos/TesourariaMovimento.h"
 
 #include "base/Rotinas.h"
@@ -22,6 +55,15 @@
 namespace Movimentos {
 
 namespace {
+
+thread_local GanchoTesouraria g_gancho;
+
+// The test's hook at a step, if one is set (a copy: the hook may set another).
+void passo(PassoTesouraria p, const QVariant& chave)
+{
+    if (const GanchoTesouraria g = g_gancho)
+        g(p, chave);
+}
 
 Resultado executa(QSqlDatabase db, const QString& sql, const QVariantList& valores)
 {
@@ -135,11 +177,14 @@ ResultadoDe<qint64> movimentoDaOrigem(QSqlDatabase tesouraria, const QString& or
 // The movement and its abates rows in one treasury transaction; the number written. A new
 // movement made for a pending write (origem) is named under that identity in the same transaction.
 ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, const MovimentoTesourariaAGravar& m,
-                                     const QList<AbateTesouraria>& abates, const QString& origem = {})
+                                     const QList<AbateTesouraria>& abates, const QString& origem = {}, bool propria = true)
 {
-    Dialecto::Transacao t(tesouraria);
-    if (!t.activa())
-        return ModBD::falhaTransacao(tesouraria, t);
+    std::optional<Dialecto::Transacao> t;
+    if (propria) {
+        t.emplace(tesouraria);
+        if (!t->activa())
+            return ModBD::falhaTransacao(tesouraria, *t);
+    }
     // What the treasury names under the write's identity, read locked: another desk completing
     // the same write, or removing its movement, meanwhile.
     const auto marca = [&] { return marcaDaOrigem(tesouraria, origem, true); };
@@ -163,8 +208,8 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
             for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
                 if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(tabela), {numMov}); !f)
                     return f;
-            if (!t.confirma())
-                return ModBD::falhaTransacao(tesouraria, t);
+            if (t && !t->confirma())
+                return ModBD::falhaTransacao(tesouraria, *t);
             return qint64(0);
         }
     }
@@ -202,8 +247,8 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
             !f)
             return f;
     }
-    if (!t.confirma())
-        return ModBD::falhaTransacao(tesouraria, t);
+    if (t && !t->confirma())
+        return ModBD::falhaTransacao(tesouraria, *t);
     return numero;
 }
 
@@ -211,17 +256,29 @@ ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, con
 // (origem, its table already there) the removal is named under that identity in the same
 // transaction: once its number is free another document may take it, and the write, completed
 // again, knows its movement gone instead of removing that other one.
-Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& origem)
+Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& origem, bool propria = true)
 {
     if (numMov <= 0)
         return {};
-    Dialecto::Transacao t(tesouraria);
-    if (!t.activa())
-        return ModBD::falhaTransacao(tesouraria, t);
+    std::optional<Dialecto::Transacao> t;
+    if (propria) {
+        t.emplace(tesouraria);
+        if (!t->activa())
+            return ModBD::falhaTransacao(tesouraria, *t);
+    }
+    // Inside the caller's transaction, which holds the write's identity locked, its mark is read
+    // first: a removal done already leaves nothing to change.
+    if (!propria && !origem.isEmpty()) {
+        const ResultadoDe<qint64> feita = marcaDaOrigem(tesouraria, origem);
+        if (!feita)
+            return feita;
+        if (*feita == -numMov)
+            return {};
+    }
     for (const QString& tabela : {QStringLiteral("abates"), QStringLiteral("movs")})
         if (Resultado f = executa(tesouraria, QStringLiteral("DELETE FROM %1 WHERE NumMov = ?").arg(tabela), {numMov}); !f)
             return f;
-    if (!origem.isEmpty()) {
+    if (propria && !origem.isEmpty()) {
         // Read once the deletes hold the movement's rows (they wait for another desk removing
         // it for the same write): a removal done meanwhile has left its mark, and whatever holds
         // the number now is another document's. Nothing is changed then.
@@ -231,21 +288,36 @@ Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& 
         if (*feita == -numMov)
             return {};
     }
+    // The identities that named the number go, each by its key: a statement that looked them up
+    // by number would lock every row it passes, another document's write held on its own among
+    // them.
     QList<std::pair<QString, QVariantList>> sqls;
-    if (!origem.isEmpty() || Dialecto::existeTabela(tesouraria, kTabelaOrigem))
-        sqls.append({QStringLiteral("DELETE FROM %1 WHERE NumMov = ? OR Origem = ?").arg(kTabelaOrigem), {numMov, origem}});
+    if (!origem.isEmpty() || Dialecto::existeTabela(tesouraria, kTabelaOrigem)) {
+        QSqlQuery q(tesouraria);
+        if (!ModBD::corre(q, QStringLiteral("SELECT Origem FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem), {numMov}))
+            return ModBD::falhaDe(q, tesouraria);
+        QStringList origens;
+        while (q.next())
+            origens << q.value(0).toString();
+        if (!origem.isEmpty() && !origens.contains(origem))
+            origens << origem;
+        for (const QString& o : std::as_const(origens))
+            sqls.append({QStringLiteral("DELETE FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {o}});
+    }
     if (!origem.isEmpty())
         sqls.append({QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, ?)").arg(kTabelaOrigem), {origem, -numMov}});
     for (const auto& [sql, valores] : std::as_const(sqls)) {
         if (Resultado f = executa(tesouraria, sql, valores); !f)
             return f;
     }
-    if (!t.confirma())
-        return ModBD::falhaTransacao(tesouraria, t);
+    if (t && !t->confirma())
+        return ModBD::falhaTransacao(tesouraria, *t);
     return {};
 }
 
 } // namespace
+
+void defineGanchoTesouraria(GanchoTesouraria gancho) { g_gancho = std::move(gancho); }
 
 Resultado apagaMovimentoTesouraria(QSqlDatabase tesouraria, qint64 numMov) { return apagaMovimento(tesouraria, numMov, {}); }
 
@@ -407,6 +479,50 @@ struct Conclusao {
     bool retomadoPorVerificar = false; // and a movement is under that number again
 };
 
+// Whether the header chave is cancelled, or gone (deleted for good).
+ResultadoDe<bool> anuladoOuEliminado(QSqlDatabase empresa, const QVariant& chave)
+{
+    QSqlQuery h(empresa);
+    if (!ModBD::corre(h, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+        return ModBD::falhaDe(h, empresa);
+    return !h.next() || Regras::anulado(h.value(0));
+}
+
+// The movement the header chave links as it stands (0: none).
+ResultadoDe<qint64> ligacaoActual(QSqlDatabase empresa, const QVariant& chave)
+{
+    QSqlQuery h(empresa);
+    if (!ModBD::corre(h, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+        return ModBD::falhaDe(h, empresa);
+    return h.next() ? numeroTesouraria(h.value(0)) : qint64(0);
+}
+
+// The row of a pending write's identity in the treasury, made (naming no movement, 0) when it has
+// none: the document's lock, which every completion of the write takes first.
+Resultado garanteLinhaOrigem(QSqlDatabase tesouraria, const QString& origem)
+{
+    if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
+        return f;
+    const auto existe = [&]() -> ResultadoDe<bool> {
+        QSqlQuery q(tesouraria);
+        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}))
+            return ModBD::falhaDe(q, tesouraria);
+        return q.next() && q.value(0).toLongLong() > 0;
+    };
+    const ResultadoDe<bool> ja = existe();
+    if (!ja || *ja)
+        return ja;
+    QSqlQuery i(tesouraria);
+    if (!ModBD::corre(i, QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, 0)").arg(kTabelaOrigem), {origem})) {
+        // Made meanwhile by another desk's completion of the same write.
+        const ResultadoDe<bool> outra = existe();
+        if (outra && *outra)
+            return {};
+        return ModBD::falhaDe(i, tesouraria);
+    }
+    return {};
+}
+
 ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
                                            Conclusao& c)
 {
@@ -416,32 +532,63 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         return lido;
     if (!*lido)
         return std::optional<qint64>();
-    const RegistoPendente& p = **lido;
 
     // A cancelled document has no movement to write: a save of it still pending (recorded before
     // it was cancelled, or by an older version's cancellation, which left it) removes the one it
-    // may have made. So does a document deleted for good since.
-    {
-        QSqlQuery h(empresa);
-        if (!ModBD::corre(h, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
-            return ModBD::falhaDe(h, empresa);
-        c.anulado = !h.next() || Regras::anulado(h.value(0));
-    }
-    c.remocao = c.anulado || p.dados.trimmed().isEmpty();
-    // An older version's save on a cancelled header: only the treasury can tell what it leaves
-    // (see below); until then it is never promised as a removal.
-    c.porVerificar = c.anulado && !p.dados.trimmed().isEmpty() && p.numMov > 0;
+    // may have made. So does a document deleted for good since. Read here for the warning of a
+    // completion that cannot start; what is done is decided on what is read under the lock.
+    const auto le = [&](const RegistoPendente& p) -> Resultado {
+        const ResultadoDe<bool> anulado = anuladoOuEliminado(empresa, chave);
+        if (!anulado)
+            return anulado;
+        c.anulado = *anulado;
+        c.remocao = c.anulado || p.dados.trimmed().isEmpty();
+        // An older version's save on a cancelled header: only the treasury can tell what it
+        // leaves (see below); until then it is never promised as a removal.
+        c.porVerificar = c.anulado && !p.dados.trimmed().isEmpty() && p.numMov > 0;
+        return {};
+    };
+    if (Resultado f = le(**lido); !f)
+        return f;
     if (!tesourariaAberta(tesouraria))
         return Resultado::falha(QString::fromUtf8("A ligação à tesouraria não está aberta."));
+    const QString origem = (*lido)->origem;
+    passo(PassoTesouraria::PendenteLido, chave);
+
+    // The document's lock: its write's identity in the treasury, held to the treasury's commit.
+    if (Resultado f = garanteLinhaOrigem(tesouraria, origem); !f)
+        return f;
+    Dialecto::Transacao tt(tesouraria);
+    if (!tt.activa())
+        return ModBD::falhaTransacao(tesouraria, tt);
+    // What the treasury holds under the identity: the movement a completion made (> 0), or the
+    // one a removal took away (< 0, its number negated). One already removed is gone, whoever
+    // holds its number now.
+    const ResultadoDe<qint64> daOrigem = marcaDaOrigem(tesouraria, origem, true);
+    if (!daOrigem)
+        return daOrigem;
+    // The document as it stands now. Its write ended meanwhile by another desk's completion (its
+    // pending mark gone, or another's in its place: saved again since, or deleted for good) has
+    // been brought to what the document called for then, and a later change brings its own
+    // completion: this one gives way, and answers the link that holds.
+    const ResultadoDe<std::optional<RegistoPendente>> agora = lePendente(empresa, k);
+    if (!agora)
+        return agora;
+    if (!*agora || (*agora)->origem != origem) {
+        tt.desfaz();
+        const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
+        if (!ligado)
+            return ligado;
+        return std::optional<qint64>(*ligado);
+    }
+    const RegistoPendente& p = **agora;
+    if (Resultado f = le(p); !f)
+        return f;
     const ResultadoDe<EscritaTesouraria> escrita = escritaDe(p.dados);
     if (!escrita)
         return escrita;
 
-    // The movement this write is about: the one linked, else one an interrupted write made. One
-    // this write already removed is gone, whoever holds its number now.
-    const ResultadoDe<qint64> daOrigem = movimentoDaOrigem(tesouraria, p.origem);
-    if (!daOrigem)
-        return daOrigem;
+    // The movement this write is about: the one linked, else one an interrupted write made.
     qint64 numMov = *daOrigem < 0 && -*daOrigem == p.numMov ? 0 : p.numMov;
     if (numMov <= 0 && *daOrigem > 0)
         numMov = *daOrigem;
@@ -460,13 +607,15 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     }
     qint64 numero = 0;
     if (!c.remocao) {
-        const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem);
+        const ResultadoDe<qint64> n = escreveMovimento(tesouraria, numMov, *escrita->movimento, escrita->abates, p.origem, false);
         if (!n)
             return n;
         numero = *n;
-    } else if (Resultado f = apagaMovimento(tesouraria, numMov, p.origem); !f) {
+    } else if (Resultado f = apagaMovimento(tesouraria, numMov, p.origem, false); !f) {
         return f;
     }
+    if (!tt.confirma())
+        return ModBD::falhaTransacao(tesouraria, tt);
     c.tesourariaFeita = true;
 
     // The link and the end of the pending write together. A cancelled header whose movement is
@@ -493,6 +642,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         anuladoAgora = !h.next() || Regras::anulado(h.value(0));
     }
     QList<std::pair<QString, QVariantList>> sqls;
+    qint64 numeroDito = numero;
     if (c.anulado && !anuladoAgora) {
         // The number leaves the header and the pending save that may name it: whatever is under
         // it now (the document's payment written again by a save on that desk, or another
@@ -514,6 +664,21 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
                          {k, removido}});
         }
     } else {
+        // Compared and set: a completion of the same write that ended it meanwhile (its mark gone)
+        // linked what it found under the lock, after this one's treasury part; a later save's or
+        // cancellation's (another revision) brings its own completion, which meets this write's
+        // movement under the identity. A header cancelled now links nothing.
+        QSqlQuery m(empresa);
+        if (!ModBD::corre(m, QStringLiteral("SELECT ORIGEM FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}))
+            return ModBD::falhaDe(m, empresa);
+        if (!m.next() || m.value(0).toString() != p.origem) {
+            const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
+            if (!ligado)
+                return ligado;
+            return std::optional<qint64>(*ligado);
+        }
+        if (anuladoAgora)
+            numeroDito = 0;
         sqls = {{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlNaoAnulado()),
                  {numero, chave}},
                 {QStringLiteral("UPDATE tesourariapend SET NUMMOV = ? WHERE CHAVE_CABECALHO = ?"), {numero, k}},
@@ -530,7 +695,8 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         return f;
     if (!t.confirma())
         return ModBD::falhaTransacao(empresa, t);
-    return std::optional<qint64>(numero);
+    passo(PassoTesouraria::Concluida, chave);
+    return std::optional<qint64>(numeroDito);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace Movimentos {
@@ -98,6 +99,17 @@ struct EscritaTesouraria {
 // warning of a write that stays pending.
 Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 numMov,
                                     const EscritaTesouraria& escrita);
+
+// The steps of a pending write's completion at which a test holds a desk, to play another desk's
+// actions there: called with the step and the header's key, never while the completion holds a
+// lock, on the thread that completes. Nothing in the program sets it; set on a thread, it holds
+// for that thread's completions only.
+enum class PassoTesouraria {
+    PendenteLido,   // the pending write read, before the completion takes the document's lock
+    Concluida,      // the completion committed in both databases
+};
+using GanchoTesouraria = std::function<void(PassoTesouraria, const QVariant& chave)>;
+void defineGanchoTesouraria(GanchoTesouraria gancho);
 
 // Carries out the pending treasury write of the header chave, if it has one: the movement is
 // found by its linked number or by its identity (a movement an interrupted write already made

@@ -265,10 +265,11 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
         for (const MovimentoProprio& m : *proprios)
             if (!ModBD::corre(q, QStringLiteral("DELETE FROM vrelmov WHERE MV_NR = ?"), {m.vChave}))
                 return ModBD::falhaDe(q, bd);
-        // Cancelled, and no longer linked to a treasury movement whose number a later one may
-        // take.
+        // Cancelled. Its movement's number goes from the header with the movement's removal, as
+        // an invoice's does: negated once this program removed it, so that set back the receipt
+        // is told the movement is gone.
         if (!ModBD::corre(q,
-                          QStringLiteral("UPDATE vrelcabstk SET %2, dorsacab = 0, %1 = %1 + 1 "
+                          QStringLiteral("UPDATE vrelcabstk SET %2, %1 = %1 + 1 "
                                          "WHERE CHAVE_CABECALHO = ?")
                               .arg(QLatin1String(Esquema::kContadorCabecalho),
                                    Regras::sqlMarca(Regras::EstadoDocumento::Anulado)),
