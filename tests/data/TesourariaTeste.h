@@ -16,12 +16,22 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "support/EmpresaTeste.h"
+#include "support/OutraSecretaria.h"
 #include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 
+#include "base/ModMain.h"
+#include "data/DialectoExecucao.h"
+
+#include <QSqlError>
+#include <QThread>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 #include <source_location>
 
 namespace testetesouraria {
@@ -77,8 +87,8 @@ inline void linhasCasos(const char* coluna, const QStringList& casos)
 // Another desk's action played at a step of this desk's pending treasury write: the first
 // completion on this thread to reach the step runs it there (the other desk's own completions,
 // inside it, go on untouched). The hook is cleared when this goes.
-struct OutraSecretaria {
-    OutraSecretaria(Movimentos::PassoTesouraria passo, std::function<void(const QVariant& chave)> accao)
+struct AccaoNoPasso {
+    AccaoNoPasso(Movimentos::PassoTesouraria passo, std::function<void(const QVariant& chave)> accao)
     {
         auto feita = std::make_shared<bool>(false);
         Movimentos::defineGanchoTesouraria([=](Movimentos::PassoTesouraria p, const QVariant& chave) {
@@ -88,10 +98,152 @@ struct OutraSecretaria {
             accao(chave);
         });
     }
-    ~OutraSecretaria() { Movimentos::defineGanchoTesouraria({}); }
-    OutraSecretaria(const OutraSecretaria&) = delete;
-    OutraSecretaria& operator=(const OutraSecretaria&) = delete;
+    ~AccaoNoPasso() { Movimentos::defineGanchoTesouraria({}); }
+    AccaoNoPasso(const AccaoNoPasso&) = delete;
+    AccaoNoPasso& operator=(const AccaoNoPasso&) = delete;
 };
+
+// A desk of a schedule: its action runs on a thread of its own, with its own connections to the
+// company and the treasury, and stops at each step (the start, each point the action marks with
+// passo(), and each step of the program's treasury completion) until the schedule lets it go on.
+// No step falls where it holds a lock, so the desk held never holds the other one up.
+class PostoEscalonado {
+public:
+    using Accao = std::function<void(QSqlDatabase db, QSqlDatabase tes, PostoEscalonado& posto)>;
+    PostoEscalonado(const QString& nome, Accao accao)
+        : m_nome(nome)
+        , m_accao(std::move(accao))
+    {
+    }
+    ~PostoEscalonado()
+    {
+        if (!m_thread)
+            return;
+        while (!terminado())
+            avanca();
+        m_thread->wait();
+    }
+    PostoEscalonado(const PostoEscalonado&) = delete;
+    PostoEscalonado& operator=(const PostoEscalonado&) = delete;
+
+    // Started, and held at its first step.
+    void arranca()
+    {
+        m_thread.reset(QThread::create([this] { corre(); }));
+        m_thread->start();
+        esperaParagem();
+    }
+    bool terminado()
+    {
+        std::lock_guard<std::mutex> l(m_m);
+        return m_fim;
+    }
+    // Let go to its next step, or its end.
+    void avanca()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_m);
+            m_vez = true;
+            m_parado = false;
+        }
+        m_cv.notify_all();
+        esperaParagem();
+    }
+    // In the action, on the desk's thread: a step.
+    void passo()
+    {
+        std::unique_lock<std::mutex> l(m_m);
+        m_parado = true;
+        m_cv.notify_all();
+        m_cv.wait(l, [this] { return m_vez; });
+        m_vez = false;
+    }
+    // What the desk's connections failed with, if they did.
+    QString erro;
+
+private:
+    void corre()
+    {
+        {
+            testsupport::OutraSecretaria empresa(m_nome);
+            const QString nomeTes = m_nome + QStringLiteral("-tesouraria");
+            {
+                QSqlDatabase tes = QSqlDatabase::cloneDatabase(QString::fromLatin1(ModMain::kCnTesouraria), nomeTes);
+                if (!empresa.aberta())
+                    erro = empresa.erro();
+                else if (!tes.open() || !Dialecto::preparaSessao(tes))
+                    erro = QStringLiteral("the treasury connection: ") + tes.lastError().text();
+                if (erro.isEmpty()) {
+                    Movimentos::defineGanchoTesouraria([this](Movimentos::PassoTesouraria, const QVariant&) { passo(); });
+                    passo();
+                    m_accao(empresa.bd(), tes, *this);
+                    Movimentos::defineGanchoTesouraria({});
+                }
+                tes.close();
+            }
+            QSqlDatabase::removeDatabase(nomeTes);
+        }
+        std::lock_guard<std::mutex> l(m_m);
+        m_fim = true;
+        m_parado = true;
+        m_cv.notify_all();
+    }
+    void esperaParagem()
+    {
+        std::unique_lock<std::mutex> l(m_m);
+        m_cv.wait(l, [this] { return m_parado; });
+    }
+
+    QString m_nome;
+    Accao m_accao;
+    std::unique_ptr<QThread> m_thread;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_vez = false;
+    bool m_parado = false;
+    bool m_fim = false;
+};
+
+// One order of two desks' steps, run: ordem says which desk goes ('A' or 'B') at each step where
+// both are still running (once used up, 'A'). Answers the order taken, and at each step whether
+// the other desk could have gone instead.
+inline std::vector<std::pair<char, bool>> correOrdem(PostoEscalonado& a, PostoEscalonado& b, const std::string& ordem)
+{
+    a.arranca();
+    b.arranca();
+    std::vector<std::pair<char, bool>> feita;
+    while (!a.terminado() || !b.terminado()) {
+        const bool ambos = !a.terminado() && !b.terminado();
+        const char vez = !ambos ? (a.terminado() ? 'B' : 'A') : feita.size() < ordem.size() ? ordem[feita.size()] : 'A';
+        feita.push_back({vez, ambos});
+        (vez == 'A' ? a : b).avanca();
+    }
+    return feita;
+}
+
+// Every order of two desks' steps, each once: faz makes the fixture afresh, runs the order whose
+// start it is given (correOrdem) and checks what it leaves; answers how many orders ran (it
+// stops at the first that fails).
+inline int todasAsOrdens(const std::function<std::vector<std::pair<char, bool>>(const std::string&)>& faz)
+{
+    std::vector<std::string> porFazer{std::string()};
+    int n = 0;
+    while (!porFazer.empty()) {
+        const std::string inicio = porFazer.back();
+        porFazer.pop_back();
+        const std::vector<std::pair<char, bool>> feita = faz(inicio);
+        ++n;
+        if (QTest::currentTestFailed())
+            return n;
+        std::string caminho;
+        for (std::size_t i = 0; i < feita.size(); ++i) {
+            if (i >= inicio.size() && feita[i].second)
+                porFazer.push_back(caminho + (feita[i].first == 'A' ? 'B' : 'A'));
+            caminho += feita[i].first;
+        }
+    }
+    return n;
+}
 
 // A company of the kind and key form given with the treasury's database beside it, and the
 // editor's save with the treasury linked for those keys: what a treasury test starts from; on

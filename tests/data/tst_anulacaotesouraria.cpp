@@ -549,7 +549,7 @@ private slots:
         // The other desk's removal, done as this one starts its own (its mark recorded once this
         // desk has read its pending removal, before it takes the document's lock).
         {
-            testetesouraria::OutraSecretaria outra(Movimentos::PassoTesouraria::PendenteLido, [&](const QVariant&) {
+            testetesouraria::AccaoNoPasso outra(Movimentos::PassoTesouraria::PendenteLido, [&](const QVariant&) {
                 QVERIFY(testsupport::executa(f.tes, QStringLiteral("DELETE FROM origemmovs WHERE Origem = ?"), {origem}));
                 QVERIFY(testsupport::executa(f.tes, QStringLiteral("INSERT INTO origemmovs (Origem, NumMov) VALUES (?, ?)"),
                                              {origem, -numero}));

@@ -15,7 +15,7 @@ namespace tst_tesourariaconcorrencia {
 
 using Movimentos::PassoTesouraria;
 using testetesouraria::ComTesouraria;
-using testetesouraria::OutraSecretaria;
+using testetesouraria::AccaoNoPasso;
 using testsupport::conta;
 using testsupport::valor;
 
@@ -47,7 +47,7 @@ private slots:
         if (caso == Recibo) {
             Recibos::ReciboAGravar r;
             OVINTRA_VERIFICA(f.recibo(r));
-            OutraSecretaria outra(PassoTesouraria::PendenteLido, [&](const QVariant& chave) {
+            AccaoNoPasso outra(PassoTesouraria::PendenteLido, [&](const QVariant& chave) {
                 Recibos::ReciboAGravar guardado = r;
                 guardado.vChave = chave;
                 guardado.sNumero =
@@ -72,7 +72,7 @@ private slots:
                 }
             };
             {
-                OutraSecretaria outra(PassoTesouraria::PendenteLido, anula);
+                AccaoNoPasso outra(PassoTesouraria::PendenteLido, anula);
                 if (caso == Abertura) {
                     const auto abertura = Movimentos::completaTesourariasPendentes(f.db, f.tes);
                     OVINTRA_VERIFICA(abertura);
@@ -131,7 +131,7 @@ private slots:
         std::optional<qint64> daOutra;
         ResultadoDe<std::optional<qint64>> n = std::optional<qint64>();
         {
-            OutraSecretaria outra(PassoTesouraria::PendenteLido, [&](const QVariant&) {
+            AccaoNoPasso outra(PassoTesouraria::PendenteLido, [&](const QVariant&) {
                 // The other desk's editor, loaded as the document stands (this desk's completion
                 // goes by the key alone).
                 Movimentos::DocumentoMovimento& b = a;
@@ -162,6 +162,195 @@ private slots:
         }
         // This desk is told the link that holds, or none.
         QCOMPARE(n->value_or(0) > 0 ? n->value_or(0) : 0, ligado);
+    }
+
+    // Every order of two desks' steps (each desk held at each step of its write that spans the
+    // company and the treasury), for each pair of actions on customer 1's invoice:
+    // - "conclusão/anulação": its new save's treasury write still to complete on one desk, the
+    //   other cancels it;
+    // - "gravação/anulação": saved with its movement, one desk saves it again ("v2"), the other
+    //   cancels it;
+    // - "conclusão/gravação": its save ("v1") still to complete on one desk, the other saves it
+    //   again ("v2"), or again without an account ("v2 sem conta");
+    // - "abertura/anulação", "abertura/gravação": the save still to complete at one desk's
+    //   opening, the other cancels it, or saves it again;
+    // - "anulação/volta": saved with its movement, one desk cancels it, the other sets it back to
+    //   "Normal" in the register.
+    // After both and one opening, the treasury holds what the invoice as it stands calls for:
+    // one movement, linked, with its latest save's remark, when it counts and that save had an
+    // account; none, and no link, otherwise, unless a desk was told that its movement is gone and
+    // to save it again. Nothing stays pending; no desk is told of a failure.
+    void todasAsOrdensDeixamATesourariaComoODocumento_data()
+    {
+        testetesouraria::linhasCasos("par", {QStringLiteral("conclusão-anulação"), QStringLiteral("gravação-anulação"),
+                                             QStringLiteral("conclusão-gravação"), QStringLiteral("conclusão-gravação sem conta"),
+                                             QStringLiteral("abertura-anulação"), QStringLiteral("abertura-gravação"),
+                                             QStringLiteral("anulação-volta")});
+    }
+    void todasAsOrdensDeixamATesourariaComoODocumento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, par);
+        OVINTRA_REQUER_TIPO(tipo);
+        enum { ConclusaoAnulacao, GravacaoAnulacao, ConclusaoGravacao, ConclusaoGravacaoSemConta, AberturaAnulacao,
+               AberturaGravacao, AnulacaoVolta };
+        const QString v2 = par == ConclusaoGravacaoSemConta ? QStringLiteral("v2 sem conta") : QStringLiteral("v2");
+        const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
+            std::vector<std::pair<char, bool>> feita;
+            ComTesouraria f(tipo, guid);
+            if (!f.aberta()) {
+                QTest::qFail("the company and its treasury", __FILE__, __LINE__);
+                return feita;
+            }
+            Movimentos::DocumentoMovimento a;
+            f.factura(a);
+            a.cabecalho.sObs = QStringLiteral("v1");
+            const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta;
+            const Resultado g = comMovimento ? Resultado(f.gravaECompleta(a)) : f.grava(a);
+            if (!g) {
+                QTest::qFail(qPrintable(QStringLiteral("the invoice's save: ") + g.mensagem), __FILE__, __LINE__);
+                return feita;
+            }
+            const QVariant chave = a.vChave;
+            f.recarrega(a);
+            const Movimentos::PedidoAnulacao anulacao = testegravacao::anulacaoDe(a);
+            const Movimentos::ContextoGravacao contexto = f.c;
+            QStringList ditos[2];
+            bool recusada = false;   // the save again refused (the invoice cancelled first)
+            bool ditoApagado = false;   // a desk told the movement is gone, to save it again
+
+            // The desks' actions, each on its own connections.
+            const auto completa = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                    const auto n = Movimentos::completaTesourariaPendente(db, tes, chave);
+                    if (!n)
+                        ditos[i] << n.mensagem;
+                };
+            };
+            const auto abre = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                    const auto p = Movimentos::completaTesourariasPendentes(db, tes);
+                    if (!p)
+                        ditos[i] << p.mensagem;
+                    else if (!p->isEmpty())
+                        ditos[i] << Movimentos::textoTesourariasPendentes(*p);
+                };
+            };
+            const auto anula = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                    const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacao, [] { return true; });
+                    if (!e)
+                        ditos[i] << e.texto();
+                    else if (!e.sAvisoTesouraria.isEmpty())
+                        ditos[i] << e.sAvisoTesouraria;
+                };
+            };
+            const auto gravaOutraVez = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado& posto) {
+                    // Loaded in the editor before either desk started.
+                    a.cabecalho.sObs = v2;
+                    if (par == ConclusaoGravacaoSemConta)
+                        a.cabecalho.iConta = 0;
+                    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, a, contexto);
+                    if (!r || r.recusado()) {
+                        recusada = true;
+                        return;
+                    }
+                    posto.passo();
+                    const auto n = Movimentos::completaTesourariaPendente(db, tes, chave);
+                    if (!n)
+                        ditos[i] << n.mensagem;
+                };
+            };
+            const auto volta = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                    Manutencao::PedidoSituacao p;
+                    p.vChave = chave;
+                    p.codUtil = 1;
+                    p.bChavesGuid = guid;
+                    p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
+                    const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+                    if (!m.recusado() && !m)
+                        ditos[i] << m.texto();
+                    else if (!m.sAvisoTesouraria.isEmpty())
+                        ditos[i] << m.sAvisoTesouraria;
+                };
+            };
+            testetesouraria::PostoEscalonado::Accao accaoA;
+            testetesouraria::PostoEscalonado::Accao accaoB;
+            switch (par) {
+            case ConclusaoAnulacao: accaoA = completa(0); accaoB = anula(1); break;
+            case GravacaoAnulacao: accaoA = gravaOutraVez(0); accaoB = anula(1); break;
+            case ConclusaoGravacao:
+            case ConclusaoGravacaoSemConta: accaoA = completa(0); accaoB = gravaOutraVez(1); break;
+            case AberturaAnulacao: accaoA = abre(0); accaoB = anula(1); break;
+            case AberturaGravacao: accaoA = abre(0); accaoB = gravaOutraVez(1); break;
+            default: accaoA = anula(0); accaoB = volta(1); break;
+            }
+            {
+                testetesouraria::PostoEscalonado da(QStringLiteral("postoA"), accaoA);
+                testetesouraria::PostoEscalonado db(QStringLiteral("postoB"), accaoB);
+                feita = testetesouraria::correOrdem(da, db, inicio);
+                if (!da.erro.isEmpty() || !db.erro.isEmpty()) {
+                    QTest::qFail(qPrintable(da.erro + db.erro), __FILE__, __LINE__);
+                    return feita;
+                }
+            }
+            std::string ordem;
+            for (const auto& [d, ambos] : feita)
+                ordem += d;
+            const QString onde = QStringLiteral("order %1: ").arg(QString::fromStdString(ordem));
+
+            // What each desk was told: only that the movement is gone, to save the invoice again.
+            for (const QStringList& dito : ditos)
+                for (const QString& t : dito) {
+                    bool apagado = false;
+                    if (par == AnulacaoVolta)
+                        for (const Movimentos::Retoma caso : {Movimentos::Retoma::MovimentoApagado, Movimentos::Retoma::PorVerificarGravar})
+                            apagado = apagado || t.startsWith(Movimentos::textoRetomaTesouraria(0, caso).left(40));
+                    ditoApagado = ditoApagado || apagado;
+                    if (!apagado) {
+                        QTest::qFail(qPrintable(onde + QStringLiteral("a desk was told: ") + t), __FILE__, __LINE__);
+                        return feita;
+                    }
+                }
+            const auto abertura = Movimentos::completaTesourariasPendentes(f.db, f.tes);
+            if (!abertura || !abertura->isEmpty()) {
+                QTest::qFail(qPrintable(onde + QStringLiteral("the opening: ")
+                                        + (abertura ? Movimentos::textoTesourariasPendentes(*abertura) : abertura.mensagem)),
+                             __FILE__, __LINE__);
+                return feita;
+            }
+
+            // The treasury as the invoice stands.
+            const bool anulado =
+                Regras::anulado(valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}));
+            const QString obs = valor(f.db, QStringLiteral("SELECT Obs FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toString();
+            const qint64 ligado = f.numero(a);
+            const qint64 movimentos = conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs"));
+            const bool comConta = obs != QStringLiteral("v2 sem conta");
+            QString errado;
+            if (conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")) != 0)
+                errado = QStringLiteral("a write left pending");
+            else if (recusada && !anulado)
+                errado = QStringLiteral("the save again refused, the invoice not cancelled");
+            else if (anulado || !comConta || (ditoApagado && movimentos == 0)) {
+                if (movimentos != 0 || ligado != 0)
+                    errado = QStringLiteral("%1 movements, the invoice linking %2").arg(movimentos).arg(ligado);
+            } else if (movimentos != 1 || ligado <= 0
+                       || valor(f.tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {ligado}).toString() != obs) {
+                errado = QStringLiteral("%1 movements, the invoice (\"%2\") linking %3 (\"%4\")")
+                             .arg(movimentos)
+                             .arg(obs)
+                             .arg(ligado)
+                             .arg(valor(f.tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {ligado}).toString());
+            }
+            if (!errado.isEmpty())
+                QTest::qFail(qPrintable(onde + errado + (anulado ? QStringLiteral(" (cancelled)") : QString())), __FILE__, __LINE__);
+            return feita;
+        });
+        QVERIFY(ordens > 1);
     }
 };
 

@@ -180,6 +180,7 @@ private slots:
         Movimentos::DocumentoMovimento d;
         f.venda(d);
         d.vDorsa = 58;
+        OVINTRA_EXECUTA(f.db, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"), {58, d.vChave});
         const ResultadoDe<qint64> n = Movimentos::gravaTesourariaDocumento(f.db, f.tes, d);
         OVINTRA_VERIFICA(n);
         QCOMPARE(*n, 58LL);

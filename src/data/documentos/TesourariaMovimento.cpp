@@ -438,18 +438,26 @@ ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, con
 
 } // namespace
 
-Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 numMov, const EscritaTesouraria& escrita)
+namespace {
+
+// registaTesourariaPendente; ligacaoDoCabecalho: the number linked is the header's as stored (the
+// write's own transaction has it locked), never the one the caller loaded with the document,
+// which a completion on another desk may have linked or let go since.
+Resultado registaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 numMov, const EscritaTesouraria& escrita,
+                          bool ligacaoDoCabecalho)
 {
     const QString k = textoChave(chave);
     const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
     if (!anterior)
         return anterior;
-    if (!*anterior && !escrita.movimento && numMov <= 0)
-        return {};
     QSqlQuery h(empresa);
-    if (!ModBD::corre(h, QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+    if (!ModBD::corre(h, QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S, dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
         return ModBD::falhaDe(h, empresa);
     const bool temCabecalho = h.next();
+    if (temCabecalho && ligacaoDoCabecalho)
+        numMov = numeroTesouraria(h.value(2));
+    if (!*anterior && !escrita.movimento && numMov <= 0)
+        return {};
     const QVariant tipo = temCabecalho ? h.value(0) : QVariant(0);
     const QVariant numero = temCabecalho ? h.value(1) : QVariant(QString());
     const QString dados = dadosDe(escrita);
@@ -465,6 +473,13 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
                    QStringLiteral("INSERT INTO tesourariapend (CHAVE_CABECALHO, ORIGEM, NUMMOV, REVISAO, TIPO_DOC, NRDOC, DADOS) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    {k, QUuid::createUuid().toString(), qMax<qint64>(numMov, 0), 1, tipo, numero, dados});
+}
+
+} // namespace
+
+Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 numMov, const EscritaTesouraria& escrita)
+{
+    return registaPendente(empresa, chave, numMov, escrita, true);
 }
 
 namespace {
@@ -831,7 +846,7 @@ Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tes
             return ligada;
         remove = *ligada;
     }
-    return registaTesourariaPendente(empresa, chave, remove ? numMov : 0, {});
+    return registaPendente(empresa, chave, remove ? numMov : 0, {}, false);
 }
 
 QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 numMov,

@@ -90,8 +90,11 @@ struct EscritaTesouraria {
 };
 
 // Records, in the open company transaction of a save, the treasury write that follows its
-// commit (tesourariapend): the movement, the number linked now (numMov, 0: none) and the
-// identity the movement takes in the treasury. A write still pending from an earlier save of
+// commit (tesourariapend): the movement, the number linked now and the identity the movement
+// takes in the treasury. The number linked is the header's as stored (the save has it locked):
+// numMov, the one the document was loaded with, only for a header not stored, since a
+// completion on another desk may have linked a movement or let one go after the document was
+// loaded. A write still pending from an earlier save of
 // the same document is replaced but keeps its identity and its linked number, so that a
 // movement it may already have written is found again. Nothing is recorded when there is no
 // movement to write, none linked and none pending.
@@ -111,7 +114,10 @@ enum class PassoTesouraria {
 using GanchoTesouraria = std::function<void(PassoTesouraria, const QVariant& chave)>;
 void defineGanchoTesouraria(GanchoTesouraria gancho);
 
-// Carries out the pending treasury write of the header chave, if it has one: the movement is
+// Carries out the pending treasury write of the header chave, if it has one, under the
+// document's lock in the treasury and as the document stands then (see the notes at the top of
+// TesourariaMovimento.cpp): a write ended meanwhile by another desk's completion, or replaced by
+// a later save, gives way and answers the link that holds. The movement is
 // found by its linked number or by its identity (a movement an interrupted write already made
 // is updated, never made twice), written or removed in one treasury transaction, and then the
 // header's dorsacab set and the pending write cleared in one company transaction (the change
