@@ -175,7 +175,9 @@ private slots:
     // - "abertura/anulação", "abertura/gravação": the save still to complete at one desk's
     //   opening, the other cancels it, or saves it again;
     // - "anulação/volta": saved with its movement, one desk cancels it, the other sets it back to
-    //   "Normal" in the register.
+    //   "Normal" in the register;
+    // - "recibo: conclusão/eliminação": a receipt's treasury write still to complete on one desk
+    //   (its save's completion failed), the other deletes the receipt.
     // After both and one opening, the treasury holds what the invoice as it stands calls for:
     // one movement, linked, with its latest save's remark, when it counts and that save had an
     // account; none, and no link, otherwise, unless a desk was told that its movement is gone and
@@ -185,7 +187,7 @@ private slots:
         testetesouraria::linhasCasos("par", {QStringLiteral("conclusão-anulação"), QStringLiteral("gravação-anulação"),
                                              QStringLiteral("conclusão-gravação"), QStringLiteral("conclusão-gravação sem conta"),
                                              QStringLiteral("abertura-anulação"), QStringLiteral("abertura-gravação"),
-                                             QStringLiteral("anulação-volta")});
+                                             QStringLiteral("anulação-volta"), QStringLiteral("recibo: conclusão-eliminação")});
     }
     void todasAsOrdensDeixamATesourariaComoODocumento()
     {
@@ -194,7 +196,7 @@ private slots:
         QFETCH(int, par);
         OVINTRA_REQUER_TIPO(tipo);
         enum { ConclusaoAnulacao, GravacaoAnulacao, ConclusaoGravacao, ConclusaoGravacaoSemConta, AberturaAnulacao,
-               AberturaGravacao, AnulacaoVolta };
+               AberturaGravacao, AnulacaoVolta, ReciboEliminacao };
         const QString v2 = par == ConclusaoGravacaoSemConta ? QStringLiteral("v2 sem conta") : QStringLiteral("v2");
         const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
             std::vector<std::pair<char, bool>> feita;
@@ -204,16 +206,36 @@ private slots:
                 return feita;
             }
             Movimentos::DocumentoMovimento a;
-            f.factura(a);
-            a.cabecalho.sObs = QStringLiteral("v1");
-            const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta;
-            const Resultado g = comMovimento ? Resultado(f.gravaECompleta(a)) : f.grava(a);
-            if (!g) {
-                QTest::qFail(qPrintable(QStringLiteral("the invoice's save: ") + g.mensagem), __FILE__, __LINE__);
-                return feita;
+            Recibos::ReciboAGravar r;
+            QVariant chave;
+            if (par == ReciboEliminacao) {
+                // Saved, its treasury write refused and left pending.
+                Resultado g = f.recibo(r);
+                if (g)
+                    g = f.recusa(f.tes, QStringLiteral("INSERT ON movs"));
+                if (g) {
+                    const Recibos::ResultadoRecibo gr = Recibos::gravaRecibo(f.db, f.tes, r);
+                    g = gr ? Resultado() : Resultado(gr);
+                }
+                if (g)
+                    g = testsupport::consulta(f.tes, QStringLiteral("DROP TRIGGER morre"));
+                if (!g || conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")) != 1) {
+                    QTest::qFail(qPrintable(QStringLiteral("the receipt's save: ") + g.mensagem), __FILE__, __LINE__);
+                    return feita;
+                }
+                chave = r.vChave;
+            } else {
+                f.factura(a);
+                a.cabecalho.sObs = QStringLiteral("v1");
+                const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta;
+                const Resultado g = comMovimento ? Resultado(f.gravaECompleta(a)) : f.grava(a);
+                if (!g) {
+                    QTest::qFail(qPrintable(QStringLiteral("the invoice's save: ") + g.mensagem), __FILE__, __LINE__);
+                    return feita;
+                }
+                chave = a.vChave;
+                f.recarrega(a);
             }
-            const QVariant chave = a.vChave;
-            f.recarrega(a);
             const Movimentos::PedidoAnulacao anulacao = testegravacao::anulacaoDe(a);
             const Movimentos::ContextoGravacao contexto = f.c;
             QStringList ditos[2];
@@ -263,6 +285,16 @@ private slots:
                         ditos[i] << n.mensagem;
                 };
             };
+            const auto eliminaRecibo = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                    const Recibos::ResultadoEliminacao e =
+                        Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(r), [] { return true; });
+                    if (!e)
+                        ditos[i] << e.texto();
+                    else if (!e.sAvisoTesouraria.isEmpty())
+                        ditos[i] << e.sAvisoTesouraria;
+                };
+            };
             const auto volta = [&](int i) {
                 return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
                     Manutencao::PedidoSituacao p;
@@ -286,7 +318,8 @@ private slots:
             case ConclusaoGravacaoSemConta: accaoA = completa(0); accaoB = gravaOutraVez(1); break;
             case AberturaAnulacao: accaoA = abre(0); accaoB = anula(1); break;
             case AberturaGravacao: accaoA = abre(0); accaoB = gravaOutraVez(1); break;
-            default: accaoA = anula(0); accaoB = volta(1); break;
+            case AnulacaoVolta: accaoA = anula(0); accaoB = volta(1); break;
+            default: accaoA = completa(0); accaoB = eliminaRecibo(1); break;
             }
             {
                 testetesouraria::PostoEscalonado da(QStringLiteral("postoA"), accaoA);
@@ -327,7 +360,7 @@ private slots:
             const bool anulado =
                 Regras::anulado(valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}));
             const QString obs = valor(f.db, QStringLiteral("SELECT Obs FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toString();
-            const qint64 ligado = f.numero(a);
+            const qint64 ligado = Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave));
             const qint64 movimentos = conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs"));
             const bool comConta = obs != QStringLiteral("v2 sem conta");
             QString errado;

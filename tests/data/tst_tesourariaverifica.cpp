@@ -290,9 +290,11 @@ private slots:
             OVINTRA_VERIFICA(Movimentos::completaTesourariasPendentes(db, tes));
         } else {
             OVINTRA_VERIFICA(m);
-            // Named for the user to check once: at the set-back, or at the opening before it.
+            // Named for the user to check at the set-back, also when the opening before it named
+            // it: the invoice then counts again without a movement until it is saved again.
             QCOMPARE(m.sAvisoTesouraria,
-                     quando == 1 ? Movimentos::textoRetomaTesouraria(numero, Movimentos::Retoma::PorVerificar) : QString());
+                     Movimentos::textoRetomaTesouraria(numero, quando == 1 ? Movimentos::Retoma::PorVerificar
+                                                                           : Movimentos::Retoma::PorVerificarGravar));
             if (quando == 2) {
                 f.recarrega(a);
                 OVINTRA_VERIFICA(f.gravaECompleta(a));

@@ -636,8 +636,9 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     // The link and the end of the pending write together. A cancelled header whose movement is
     // removed keeps the number negated: no link (as 0 is none), and this program's own removal,
     // which a document set back counting again is told about. One whose movement is left for the
-    // user to check loses the number: it is never written to again, should the document count
-    // again. A save recorded meanwhile (another revision) stays pending, now knowing its movement.
+    // user to check keeps that number as a cancellation that left no mark keeps it: set back, the
+    // document lets it go, never writing to it again, and the user is told to check it once more.
+    // A save recorded meanwhile (another revision) stays pending, now knowing its movement.
     const qint64 removido = !c.remocao || c.porVerificar ? 0 : numMov > 0 ? numMov : *daOrigem < 0 ? -*daOrigem : 0;
     Dialecto::Transacao t(empresa);
     if (!t.activa())
@@ -700,7 +701,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
                 {QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND REVISAO = ?"), {k, p.revisao}}};
         if (c.porVerificar)
             sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND %1").arg(Regras::sqlAnulado()),
-                         {0, chave}});
+                         {p.numMov, chave}});
         else if (c.anulado && removido > 0)
             sqls.append({QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ? AND %1")
                              .arg(Regras::sqlAnulado()),
