@@ -17,6 +17,8 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QLocale>
+
 namespace tst_anulacaotesouraria {
 
 using namespace testegravacao;
@@ -55,6 +57,59 @@ void normalSemTesourariaRecusado(QSqlDatabase db, const QVariant& chave, bool gu
 class TstAnulacaoTesouraria : public QObject {
     Q_OBJECT
 private slots:
+    // Customer 1's invoice 2010000001 with its movement N, cancelled while the treasury refuses
+    // the removal (left pending), then deleted for good by the deletion of the last documents;
+    // customer 2's new invoice takes the type and number 2010000001 with a movement of its own.
+    // The treasury still refusing, the opening's warning names the removal by what no other
+    // document takes (movement N, customer 1's name and the amount), never by the type and number
+    // the new invoice holds; the treasury at hand again, N goes and the new invoice's stays.
+    void remocaoDoEliminadoNomeadaPeloMovimento_data() { testsupport::linhasTiposBDChaves(); }
+    void remocaoDoEliminadoNomeadaPeloMovimento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        Movimentos::DocumentoMovimento a;
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, QStringLiteral("2010000001"), QStringLiteral("da primeira"));
+        OVINTRA_VERIFICA(n);
+        const qint64 numero = *n;
+        const QString nome =
+            valor(f.db, QStringLiteral("SELECT NOME_CLIENTE_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {a.vChave}).toString().trimmed();
+        const QString montante = QLocale(QLocale::Portuguese, QLocale::Portugal)
+                                     .toString(valor(f.tes, QStringLiteral("SELECT Valor FROM movs WHERE NumMov = ?"), {numero}).toDouble(),
+                                               'f', 2);
+        QVERIFY(!nome.isEmpty());
+
+        OVINTRA_VERIFICA(f.recusa(f.tes, QStringLiteral("DELETE ON movs")));
+        const Movimentos::ResultadoAnulacao e = f.anula(a);
+        OVINTRA_VERIFICA(e);
+        QVERIFY(e.bAnulado);
+        QVERIFY(!e.sAvisoTesouraria.isEmpty());
+        const AnulacaoDocumentos::ResultadoAnulacao el = f.eliminaUltimo(a);
+        QVERIFY2(el && !el.recusado(), qPrintable(el.mensagem));
+        QCOMPARE(el.iEliminados, 1);
+
+        Movimentos::DocumentoMovimento b;
+        const ResultadoDe<qint64> nb = f.gravaFacturaComMovimento(b, 2, QStringLiteral("2010000001"), QStringLiteral("da nova"));
+        OVINTRA_VERIFICA(nb);
+        QVERIFY(*nb != numero);
+
+        const auto abertura = Movimentos::completaTesourariasPendentes(f.db, f.tes);
+        OVINTRA_VERIFICA(abertura);
+        const QString dito = Movimentos::textoTesourariasPendentes(*abertura);
+        QVERIFY2(!dito.contains(QStringLiteral("2010000001")), qPrintable(dito));
+        QVERIFY2(dito.contains(QString::fromUtf8("movimento nº %1").arg(numero)), qPrintable(dito));
+        QVERIFY2(dito.contains(nome) && dito.contains(montante), qPrintable(dito));
+
+        OVINTRA_EXECUTA(f.tes, QStringLiteral("DROP TRIGGER morre"));
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {numero}), 0);
+        QCOMPARE(valor(f.tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {*nb}).toString(), QStringLiteral("da nova"));
+        QCOMPARE(f.numero(b), *nb);
+    }
+
     // A receipt with its movement, cancelled in its window with the treasury: the movement
     // removed, the header keeping the number negated, as an invoice's does; set back to "Normal"
     // in the register, the user is told the movement is gone, and the receipt links none.

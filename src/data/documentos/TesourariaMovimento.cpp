@@ -47,6 +47,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QUuid>
@@ -733,7 +734,7 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
     {
         QSqlQuery q(empresa);
         if (!ModBD::corre(q,
-                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC, p.NUMMOV FROM tesourariapend p "
+                          QStringLiteral("SELECT p.CHAVE_CABECALHO, d.DOC_NOME, p.NRDOC, p.NUMMOV, p.ORIGEM FROM tesourariapend p "
                                          "LEFT JOIN vreldocstk d ON d.DOC_COD = p.TIPO_DOC ORDER BY p.TIPO_DOC, p.NRDOC"),
                           {}))
             return ModBD::falhaDe(q, empresa);
@@ -743,6 +744,7 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
             p.sTipo = q.value(1).toString().trimmed();
             p.sNumero = q.value(2).toString().trimmed();
             p.numMov = numeroTesouraria(q.value(3));
+            p.bEliminado = q.value(0).toString().trimmed() == q.value(4).toString().trimmed();
             pendentes.append(p);
         }
     }
@@ -781,21 +783,28 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
     QStringList proprios;
     for (const TesourariaPendente& p : pendentes) {
         const QString documento = QStringLiteral("documento %1").arg(p.sTipo).trimmed();
+        // A document deleted for good is named by what no other document takes: its movement, its
+        // third party and amount.
+        const QString eliminado = QString::fromUtf8("Documento eliminado (%1)").arg(p.sNumero.trimmed());
+        const QString nome = p.bEliminado ? eliminado : QString::fromUtf8("%1 nº %2").arg(p.sTipo, p.sNumero);
+        const QString nomeMovimento =
+            p.bEliminado && p.numMov > 0 ? QString::fromUtf8("%1, movimento nº %2").arg(eliminado).arg(p.numMov) : nome;
         if (p.bRetomadoSemMovimento) {
-            proprios << QString::fromUtf8("%1 nº %2: %3")
-                            .arg(p.sTipo, p.sNumero,
-                                 textoRetomaTesouraria(p.numMov, p.bPorVerificar ? Retoma::PorVerificarGravar : Retoma::MovimentoApagado));
+            proprios << QStringLiteral("%1: %2").arg(
+                nome, textoRetomaTesouraria(p.numMov, p.bPorVerificar ? Retoma::PorVerificarGravar : Retoma::MovimentoApagado));
             continue;
         }
         if (p.bPorVerificar) {
-            porVerificar += QString::fromUtf8("\n%1 nº %2: movimento nº %3").arg(p.sTipo, p.sNumero).arg(p.numMov);
+            porVerificar += QString::fromUtf8("\n%1: movimento nº %2").arg(nome).arg(p.numMov);
             continue;
         }
         // A removal done or in doubt, and a write in doubt, each in its own words: the write may
         // well be done, and is never said not to be.
         if (p.bRemocao && (p.bApagado || p.falha.porConfirmar())) {
-            const QString feito = p.bAnulado ? QString::fromUtf8("O %1 nº %2 foi anulado") : QString::fromUtf8("O %1 nº %2 foi gravado");
-            proprios << textoFalhaApagaTesouraria(feito.arg(documento, p.sNumero), p.numMov, p.falha, p.bApagado);
+            const QString feito = p.bEliminado ? QString::fromUtf8("O documento eliminado (%1) tinha sido anulado").arg(p.sNumero.trimmed())
+                                  : p.bAnulado ? QString::fromUtf8("O %1 nº %2 foi anulado").arg(documento, p.sNumero)
+                                               : QString::fromUtf8("O %1 nº %2 foi gravado").arg(documento, p.sNumero);
+            proprios << textoFalhaApagaTesouraria(feito, p.numMov, p.falha, p.bApagado);
             continue;
         }
         if (p.bGravado || p.falha.porConfirmar()) {
@@ -803,7 +812,7 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
             continue;
         }
         (!p.bRemocao ? porGravar : p.bAnulado ? anuladosPorApagar : porApagar) +=
-            QStringLiteral("\n%1 nº %2: %3").arg(p.sTipo, p.sNumero, ModBD::textoFalhaBD(p.falha));
+            QStringLiteral("\n%1: %2").arg(nomeMovimento, ModBD::textoFalhaBD(p.falha));
     }
     QStringList paragrafos;
     if (!porGravar.isEmpty())
@@ -981,12 +990,27 @@ QString textoRetomaTesouraria(qint64 numMov, Retoma caso)
 Resultado cabecalhoEliminadoTesouraria(QSqlDatabase empresa, const QVariant& chave)
 {
     const QString k = textoChave(chave);
+    // What stays pending is named from now on by its third party and amount (with its movement's
+    // number): the type and number may be a new document's.
+    QString descricao;
+    {
+        QSqlQuery h(empresa);
+        if (!ModBD::corre(h, QStringLiteral("SELECT NOME_CLIENTE_S, LIQU_TD FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+            return ModBD::falhaDe(h, empresa);
+        if (h.next()) {
+            const QString valor = QLocale(QLocale::Portuguese, QLocale::Portugal).toString(valorNumerico(h.value(1)), 'f', 2);
+            const QString nome = h.value(0).toString().trimmed().left(48 - valor.size());
+            descricao = nome.isEmpty() ? valor : nome + QStringLiteral(", ") + valor;
+        }
+    }
     return executaTodasEm(empresa,
                           {{QStringLiteral("DELETE FROM tesourariapend WHERE CHAVE_CABECALHO = ? AND DADOS IS NOT NULL AND DADOS <> '' "
                                            "AND EXISTS (SELECT 1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ? AND %1)")
                                 .arg(Regras::sqlNaoAnulado()),
                             {k, chave}},
-                           {QStringLiteral("UPDATE tesourariapend SET CHAVE_CABECALHO = ORIGEM WHERE CHAVE_CABECALHO = ?"), {k}}});
+                           {QStringLiteral("UPDATE tesourariapend SET CHAVE_CABECALHO = ORIGEM, TIPO_DOC = 0, NRDOC = ? "
+                                           "WHERE CHAVE_CABECALHO = ?"),
+                            {descricao, k}}});
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,

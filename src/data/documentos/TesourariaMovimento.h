@@ -146,6 +146,10 @@ struct TesourariaPendente {
     // Set back on another desk while this completion removed its movement: told as gone, or,
     // a movement under the number again, to be checked (bPorVerificar); the write is ended.
     bool bRetomadoSemMovimento = false;
+    // Deleted for good (the recycle bin, the deletion of the last documents): sNumero holds its
+    // third party and amount instead, and the warning names it by its movement, since its type and
+    // number may be a new document's by now.
+    bool bEliminado = false;
     // Why it is still pending; porConfirmar() when its commit is in doubt (it may well be done).
     Resultado falha;
 };
