@@ -475,9 +475,12 @@ inline void trocada(Escrita escrita, const RespostaTrocada& resposta, bool guid)
     QVERIFY(cena.pronta());
     QSqlDatabase db = cena.bd();
     testsupport::ProxyTcp proxy(db.hostName(), porta(db));
-    // No answer: the desk gives up after its read timeout (short here).
+    // Every server connection of the program gives up on a server that does not answer.
+    QVERIFY2(db.connectOptions().contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=")), qPrintable(db.connectOptions()));
+    // No answer: the desk gives up after its read timeout (shorter here, yet far longer than any
+    // statement of these writes takes).
     if (resposta.codigo == 0)
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=2;MYSQL_OPT_WRITE_TIMEOUT=2"));
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
     QVERIFY(testsupport::passaPeloProxy(db, proxy));
     proxy.defineResposta(resposta.codigo, QString::fromLatin1(resposta.estado), kTextoMotor, resposta.desfeita);
     proxy.defineModo(testsupport::ProxyTcp::Modo::TrocaResposta);

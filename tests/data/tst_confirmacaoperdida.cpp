@@ -336,22 +336,26 @@ private slots:
 
     // The writes with their own transaction and no run mark, on a desk of the program and of the
     // companion (an article's record on the company; the users' list on the main database),
-    // whose COMMIT is lost with its connection, its answer lost with the server still there:
-    // stored, and told stored or not known yet, in the program's words; never a failure in the
-    // driver's English.
+    // whose COMMIT is lost with its connection, its answer lost with the server still there, or
+    // answered with an error that is no certain rollback: stored, and told stored or not known
+    // yet, in the program's words; never a failure in the driver's English.
     void semMarcaConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
         QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("erro");
         for (const char* e : {"artigo", "utilizadores"})
             for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
-                    << QString::fromUtf8(e) << guid;
+                for (const int erro : {0, 1180})
+                    QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)
+                                             + (erro ? QStringLiteral("/erro %1").arg(erro) : QStringLiteral("/resposta perdida"))))
+                        << QString::fromUtf8(e) << guid << erro;
     }
     void semMarcaConfirmacaoIncerta()
     {
         QFETCH(QString, escrita);
         QFETCH(bool, guid);
+        QFETCH(int, erro);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
@@ -364,7 +368,9 @@ private slots:
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
         QVERIFY(testsupport::passaPeloProxy(db, proxy));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        // The answer lost, or an error in its place (the COMMIT made).
+        proxy.defineResposta(erro, QStringLiteral("HY000"), testecorte::kTextoMotor, false);
+        proxy.defineModo(erro ? testsupport::ProxyTcp::Modo::TrocaResposta : testsupport::ProxyTcp::Modo::PerdeResposta);
         Resultado r;
         if (artigo) {
             Artigos::Gravacao g;
