@@ -127,10 +127,6 @@ QString textoServidorInacessivel(const QSqlDatabase& db)
         .arg(servidorDe(db));
 }
 
-namespace {
-
-} // namespace
-
 // The session's own id, client and its server's start (MySQL); id and login time (SQL Server).
 const char* const kSqlSessaoMySql =
     "SELECT ID, HOST, UNIX_TIMESTAMP() - (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
