@@ -19,7 +19,8 @@ namespace {
 
 // Between two looks.
 constexpr unsigned long kPausaMs = 250;
-// A node of the cluster other than the desk's own server answers at once or not at all.
+// A node of the cluster other than the desk's own server answers at once or not at all (to be
+// connected to, and to each statement).
 constexpr int kLigacaoNoSegundos = 3;
 
 // The sessions commits were lost with, by the write's mark, until the write's outcome is known.
@@ -70,23 +71,62 @@ ResultadoDe<EstadoNo> leNo(QSqlDatabase c)
     return e;
 }
 
-// Whether the lost session has ended on the server of the connection given (a session of its id
-// and client there no more); one that still runs is told to end (KILL), which lets a COMMIT the
-// server got finish first, and is looked at again later.
-ResultadoDe<bool> sessaoTerminada(QSqlDatabase c, const SessaoServidor& s)
+// What the server of the connection given says of the lost session, read in one statement.
+ResultadoDe<VistaSessao> leVista(QSqlDatabase c, const SessaoServidor& s)
 {
-    if (s.id == 0)
-        return true;
     QSqlQuery q(c);
-    if (!corre(q, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND HOST = ?"), {s.id, s.cliente})
+    VistaSessao v;
+    if (Dialecto::tipoDe(c) == Dialecto::TipoBD::SQLServer) {
+        // Without VIEW SERVER STATE a login sees its own sessions only: another's absence then
+        // proves nothing.
+        if (!corre(q,
+                   QStringLiteral("SELECT HAS_PERMS_BY_NAME(NULL, NULL, 'VIEW SERVER STATE'), (SELECT COUNT(*) FROM "
+                                  "sys.dm_exec_sessions WHERE session_id = ? AND CONVERT(varchar(27), login_time, 121) = ?)"),
+                   {s.id, s.inicioSessao})
+            || !q.next())
+            return falhaDe(q, c);
+        v.visivel = q.value(0).toInt() == 1;
+        v.sessoes = q.value(1).toLongLong();
+        return v;
+    }
+    if (!corre(q,
+               QStringLiteral("SELECT UNIX_TIMESTAMP() - (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
+                              "VARIABLE_NAME = 'UPTIME'), (SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND "
+                              "HOST = ?)"),
+               {s.id, s.cliente})
         || !q.next())
         return falhaDe(q, c);
-    if (q.value(0).toLongLong() == 0)
-        return true;
-    q.finish();
-    if (!corre(q, QStringLiteral("KILL CONNECTION ?"), {s.id}))
+    v.inicioServidor = q.value(0).toLongLong();
+    v.sessoes = q.value(1).toLongLong();
+    return v;
+}
+
+// Tells the lost session, proved to be still there, to end (KILL): a COMMIT the server got
+// finishes first.
+void terminaSessao(QSqlDatabase c, const SessaoServidor& s)
+{
+    QSqlQuery q(c);
+    const bool feito = Dialecto::tipoDe(c) == Dialecto::TipoBD::SQLServer
+                         ? corre(q, QStringLiteral("DECLARE @k nvarchar(40) = N'KILL ' + CAST(CAST(? AS int) AS nvarchar(20)); EXEC (@k)"),
+                                 {s.id})
+                         : corre(q, QStringLiteral("KILL CONNECTION ?"), {s.id});
+    if (!feito)
         qWarning("confirmação: %s", qPrintable(falhaDe(q, c).mensagem));
-    return false;
+}
+
+// Whether the lost session has ended on the server of the connection given: Terminada,
+// Activa (told to end, and looked at again later), or Desconhecida (nothing proves it either way).
+ResultadoDe<EstadoSessao> sessaoTerminada(QSqlDatabase c, const SessaoServidor& s)
+{
+    if (!s.conhecida())
+        return EstadoSessao::Desconhecida;
+    const ResultadoDe<VistaSessao> v = leVista(c, s);
+    if (!v)
+        return Resultado(v);
+    const EstadoSessao e = estadoSessao(s, *v);
+    if (e == EstadoSessao::Activa)
+        terminaSessao(c, s);
+    return e;
 }
 
 // The write looked up as the database committed it.
@@ -107,13 +147,22 @@ std::optional<ResultadoDe<bool>> certo(const ResultadoDe<bool>& r)
     return r;
 }
 
-// The write looked up on the server of c once the session has ended there.
+// The write looked up on the server of c once the session has ended there. A write found is
+// stored, whatever the session: until it has ended, only that is certain. A session that nothing
+// proves ended, nor still there, leaves a write not found unknown (never "not stored").
 std::optional<ResultadoDe<bool>> naSessao(QSqlDatabase c, const SessaoServidor& s, const ProcuraEscrita& procura)
 {
-    const ResultadoDe<bool> terminada = sessaoTerminada(c, s);
-    if (!terminada || !*terminada)
+    const ResultadoDe<EstadoSessao> estado = sessaoTerminada(c, s);
+    if (!estado)
         return std::nullopt;
-    return certo(le(c, procura));
+    if (*estado == EstadoSessao::Terminada)
+        return certo(le(c, procura));
+    const ResultadoDe<bool> lida = le(c, procura);
+    if (lida && *lida)
+        return lida;
+    if (*estado == EstadoSessao::Desconhecida && lida)
+        return ResultadoDe<bool>(Resultado::falha(textoServidorInacessivel(c), c.driverName(), {}, Resultado::Tipo::LigacaoPerdida));
+    return std::nullopt;
 }
 
 // A connection of its own to a cluster node at "host:port", as the model connection's.
@@ -130,7 +179,8 @@ public:
         m_db = QSqlDatabase::cloneDatabase(modelo, m_temporaria.nome());
         m_db.setHostName(endereco.left(dois));
         m_db.setPort(porta);
-        m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kLigacaoNoSegundos));
+        m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                   .arg(kLigacaoNoSegundos));
         if (m_db.open())
             Dialecto::preparaSessao(m_db);
     }
@@ -193,6 +243,20 @@ std::optional<ResultadoDe<bool>> olha(QSqlDatabase& db, const std::optional<Sess
 }
 
 } // namespace
+
+EstadoSessao estadoSessao(const SessaoServidor& s, const VistaSessao& v)
+{
+    if (!s.conhecida() || !v.visivel)
+        return EstadoSessao::Desconhecida;
+    if (!s.inicioSessao.isEmpty())
+        return v.sessoes == 0 ? EstadoSessao::Terminada : EstadoSessao::Activa;
+    // The server started anew since: its sessions are other sessions, and the lost one is gone.
+    if (v.inicioServidor == 0)
+        return EstadoSessao::Desconhecida;
+    if (v.inicioServidor != s.inicioServidor)
+        return EstadoSessao::Terminada;
+    return v.sessoes == 0 ? EstadoSessao::Terminada : EstadoSessao::Activa;
+}
 
 ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const ProcuraEscrita& procura, bool perdidaAgora,
                                    std::chrono::milliseconds espera)

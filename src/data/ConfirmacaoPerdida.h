@@ -5,7 +5,12 @@
 //
 // What the look-up reads is certain only once the lost session can commit no more:
 //  - on a single server, once that session has ended there (it is ended when it still runs: a
-//    COMMIT the server had got finishes first);
+//    COMMIT the server had got finishes first). The session is known by its id with what a
+//    server started anew cannot give again (SessaoServidor: the server's start on MySQL, the
+//    login time on SQL Server): a server started since has ended it, and a session of the same
+//    id there is another client's, never ended by the look-up. A session nothing is known of (or
+//    that the server does not show, as SQL Server without VIEW SERVER STATE) is never taken for
+//    ended: a write found is stored, one not found is not known yet;
 //  - on a node of a Galera cluster, the same on the session's own node, and then a read that
 //    waits for what the cluster committed (wsrep_sync_wait); on another node, once that node's
 //    view of the cluster no longer holds the session's node (whatever that node sent before it
@@ -17,6 +22,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -29,10 +35,27 @@ namespace ModBD {
 // looked up); a failure when it cannot be read.
 using ProcuraEscrita = std::function<ResultadoDe<bool>(QSqlDatabase)>;
 
+// What a server says of a lost session: whether it shows every session (SQL Server: the login
+// holds VIEW SERVER STATE; MySQL always), its start (MySQL: UNIX_TIMESTAMP() less Uptime; 0
+// unknown), and how many of its sessions have the lost one's id and client (MySQL) or id and
+// login time (SQL Server).
+struct VistaSessao {
+    bool visivel = true;
+    qint64 inicioServidor = 0;
+    qint64 sessoes = 0;
+};
+// The lost session as that says: ended (on a MySQL server started anew since, too), still there
+// (the one session the program may tell to end), or unknown (nothing of it was known, or the
+// server does not show it): then a write not found is not known yet, never "not stored".
+enum class EstadoSessao { Terminada, Activa, Desconhecida };
+EstadoSessao estadoSessao(const SessaoServidor& s, const VistaSessao& v);
+
 // How long a look-up after a lost commit goes on looking, at most: a cluster drops a node that
 // died after some seconds, and a proxy in front of it sends the desks to another node by then.
 inline constexpr std::chrono::milliseconds kEsperaDesfecho{30000};
 
+// A COMMIT is lost, here, whenever its answer leaves it in doubt (respostaConfirmacao): no
+// answer, a lost connection, or an error that is no certain rollback.
 // Whether the write named by marca (its run's mark), whose COMMIT was lost, is stored: true or
 // false when it is certain, else a failure of kind LigacaoPerdida. perdidaAgora: db is still the
 // connection the commit was lost with, whose session is taken as the lost one and kept under the

@@ -272,7 +272,10 @@ bool Transacao::confirma()
         return true;
     } else {
         m_erroBD = m_db.lastError();
-        if (erroLigacaoPerdida(m_erroBD, tipoDe(m_db)))
+        // A COMMIT whose answer is no certain rollback is in doubt (ModBD::respostaConfirmacao):
+        // its connection is taken as lost, so that the outcome is looked up as after a loss and
+        // the next statement opens the connection again.
+        if (ModBD::confirmacaoEmDuvida(m_erroBD, tipoDe(m_db)))
             ModBD::marcaLigacaoPerdida(m_db.driver());
     }
     m_erro = m_erroBD.text();

@@ -241,6 +241,17 @@ QString ficheiroBDEmpresa(int codEmpresa)
     return QDir(ctx().sDataDir).filePath(nomeBDEmpresa(codEmpresa) + QStringLiteral(".db"));
 }
 
+QString opcoesLigacaoServidor(bool sqlServer)
+{
+    if (sqlServer)
+        return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+            .arg(kEsperaLigacaoSegundos)
+            .arg(kEsperaRespostaSegundos);
+    return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+        .arg(kEsperaLigacaoSegundos)
+        .arg(kEsperaRespostaSegundos);
+}
+
 ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base)
 {
     QString e;
@@ -275,7 +286,7 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
         db.setDatabaseName(base);
         db.setUserName(c.sUtilMySQL);
         db.setPassword(c.sPassMySQL);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15"));
+        db.setConnectOptions(opcoesLigacaoServidor(false));
         break;
     case TipoBD::SQLServer: {
         // FreeTDS through ODBC: the connection string names only the driver, the server and the
@@ -288,7 +299,7 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
         db.setDatabaseName(s);
         db.setUserName(c.sUtilSQL);
         db.setPassword(c.sPassSQL);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
+        db.setConnectOptions(opcoesLigacaoServidor(true));
         break;
     }
     }

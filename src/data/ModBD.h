@@ -27,7 +27,17 @@ QString ficheiroBDEmpresa(int codEmpresa);
 // setters) for MySQL and SQL Server. An existing connection of that name is reused.
 // Empty base: the server itself, without a database. Fails (nothing added) for a kind that
 // cannot be opened here or a server name that is not a plain host name.
+//
+// Every server connection has a connect timeout and a read (and write) timeout: a server that
+// stops answering (a paused node, a frozen disk, a network that holds what it was sent) frees
+// the desk after kEsperaRespostaSegundos with a lost connection, and a write whose COMMIT got no
+// answer is then looked up (ModBD::respostaConfirmacao). Long enough for the program's longest
+// statement on a busy server; a lock is waited for far less (Dialecto::kEsperaBloqueioMs).
 ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base);
+inline constexpr int kEsperaLigacaoSegundos = 15;
+inline constexpr int kEsperaRespostaSegundos = 60;
+// The connect options of a server connection of the kind (MySQL or SQL Server), as above.
+QString opcoesLigacaoServidor(bool sqlServer);
 
 // A connection of its own for one job (a file read beside the company's, a probe), under a
 // unique name that begins with the prefix; closed and removed when it goes.

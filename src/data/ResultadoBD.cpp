@@ -110,6 +110,18 @@ Resultado falhaCompletaDe(const QSqlQuery& q, const QSqlDatabase& db)
 Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
 {
     const QSqlError& e = t.erroBD();
+    // A COMMIT answered with anything but OK or a certain rollback is in doubt
+    // (respostaConfirmacao): a lost connection's failure, which every writer looks up; the
+    // engine's words go to the log.
+    if (t.falhouConfirmacao() && Dialecto::tipoDe(db) != Dialecto::TipoBD::SQLite
+        && confirmacaoEmDuvida(e, Dialecto::tipoDe(db))) {
+        marcaLigacaoPerdida(db.driver());
+        if (!Dialecto::erroLigacaoPerdida(e, Dialecto::tipoDe(db)))
+            qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2) na confirmação: %3")
+                                        .arg(db.driverName(), e.nativeErrorCode().trimmed(), t.erro());
+        return Resultado::falha(textoServidorInacessivel(db), db.driverName(), e.nativeErrorCode().trimmed(),
+                                Resultado::Tipo::LigacaoPerdida);
+    }
     if (e.isValid())
         return falhaDe(e, db, t.erro());
     return falhaDe(QSqlError(QString(), t.erro(), QSqlError::TransactionError), db);

@@ -127,6 +127,13 @@ QString textoServidorInacessivel(const QSqlDatabase& db)
         .arg(servidorDe(db));
 }
 
+// The session's own id, client and its server's start (MySQL); id and login time (SQL Server).
+const char* const kSqlSessaoMySql =
+    "SELECT ID, HOST, UNIX_TIMESTAMP() - (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+    "WHERE VARIABLE_NAME = 'UPTIME') FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()";
+const char* const kSqlSessaoSqlServer =
+    "SELECT @@SPID, CONVERT(varchar(27), login_time, 121) FROM sys.dm_exec_sessions WHERE session_id = @@SPID";
+
 namespace {
 
 // The session of a connection just opened: its id on the server and, on a cluster node, the node.
@@ -134,12 +141,20 @@ SessaoServidor leSessao(const QSqlDatabase& db, bool cluster)
 {
     SessaoServidor s;
     s.cluster = cluster;
+    QSqlQuery q(db);
+    if (db.driver()->dbmsType() == QSqlDriver::MSSqlServer) {
+        if (q.exec(QString::fromLatin1(kSqlSessaoSqlServer)) && q.next()) {
+            s.id = q.value(0).toULongLong();
+            s.inicioSessao = q.value(1).toString().trimmed();
+        }
+        return s;
+    }
     if (db.driver()->dbmsType() != QSqlDriver::MySqlServer)
         return s;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT ID, HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()")) && q.next()) {
+    if (q.exec(QString::fromLatin1(kSqlSessaoMySql)) && q.next()) {
         s.id = q.value(0).toULongLong();
         s.cliente = q.value(1).toString();
+        s.inicioServidor = q.value(2).toLongLong();
     }
     if (!cluster)
         return s;
@@ -276,6 +291,34 @@ bool emTransacao(const QSqlDriver* driver)
         return false;
     QMutexLocker l(&mutexLigacoes());
     return comTransacao().contains(driver);
+}
+
+RespostaConfirmacao respostaConfirmacao(const QSqlError& erro, Dialecto::TipoBD tipo)
+{
+    if (!erro.isValid() || erro.type() == QSqlError::NoError)
+        return RespostaConfirmacao::Gravada;
+    const QString codigo = erro.nativeErrorCode().trimmed();
+    switch (tipo) {
+    case Dialecto::TipoBD::SQLite:
+        return RespostaConfirmacao::NaoGravada;
+    case Dialecto::TipoBD::MySQL:
+        return codigo == QLatin1String("1213") ? RespostaConfirmacao::NaoGravada : RespostaConfirmacao::EmDuvida;
+    case Dialecto::TipoBD::SQLServer:
+        // An ODBC failure carries one code per record, separated by ";".
+        // 1205 is reported with SQLSTATE 40001.
+        for (const QString& c : codigo.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (c.trimmed() == QLatin1String("1205") || c.trimmed() == QLatin1String("40001"))
+                return RespostaConfirmacao::NaoGravada;
+        if (erro.databaseText().contains(QLatin1String("[1205]")))
+            return RespostaConfirmacao::NaoGravada;
+        return RespostaConfirmacao::EmDuvida;
+    }
+    return RespostaConfirmacao::EmDuvida;
+}
+
+bool confirmacaoEmDuvida(const QSqlError& erro, Dialecto::TipoBD tipo)
+{
+    return respostaConfirmacao(erro, tipo) == RespostaConfirmacao::EmDuvida;
 }
 
 Resultado reabreLigacao(QSqlDatabase& db)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 
 #include <QSqlDatabase>
 #include <QSqlIndex>
@@ -55,19 +56,29 @@ bool ligacaoEmCluster(const QSqlDriver* driver);
 void esqueceLigacao(const QSqlDriver* driver);
 
 // The session a connection of the program has on its server, as it was when the connection was
-// prepared: the server's id of it (CONNECTION_ID()) and, on a node of a Galera cluster, the
-// node (its identity in the cluster, the address it takes clients at, and those of the nodes of
-// its view then). What tells, after the connection went, whether that session can still commit.
+// prepared: the server's id of it and what tells that id apart from the same id given again by a
+// server started anew (which numbers its sessions from the start): on MySQL the server's start
+// (the moment it started, in whole seconds, read in one statement as UNIX_TIMESTAMP() less its
+// Uptime, which the server counts from that same start) and the session's client; on SQL Server
+// the session's login time (@@SPID alone is reused at once). On a node of a Galera cluster, the
+// node too (its identity in the cluster, the address it takes clients at, and those of the nodes
+// of its view then). What tells, after the connection went, whether that session can still
+// commit; a session with nothing of this known (id 0, or no start or login time) is never taken
+// for ended, nor ended by the program.
 struct SessaoServidor {
     quint64 id = 0;
-    QString cliente;           // the session's client as the server names it (host:port), so that
-                               // a server started again, which numbers its sessions anew, tells
-                               // another desk's session of the same id apart
+    QString cliente;           // the session's client as the server names it (host:port)
+    qint64 inicioServidor = 0; // MySQL: the server's start, in seconds since the epoch; 0 unknown
+    QString inicioSessao;      // SQL Server: the session's login_time, as text; empty unknown
     bool cluster = false;
     QString no;                // wsrep_gcomm_uuid: the node's process in the cluster
     QString endereco;          // the node's own entry of wsrep_incoming_addresses
     QStringList nos;           // wsrep_incoming_addresses: every node of its view
+    bool conhecida() const { return id != 0 && (inicioServidor != 0 || !inicioSessao.isEmpty()); }
 };
+// The statements that read a connection's own session, as registaLigacao reads it.
+extern const char* const kSqlSessaoMySql;
+extern const char* const kSqlSessaoSqlServer;
 std::optional<SessaoServidor> sessaoDe(const QSqlDriver* driver);
 // How many times the connection was prepared (opened) so far: a session setting made under one
 // value is gone under another.
@@ -86,6 +97,34 @@ bool ligacaoMarcadaPerdida(const QSqlDriver* driver);
 // lost after it was sent: whether it was stored is not known. Answered once, and cleared by the
 // next statement or an opening; another statement's failure never takes it.
 bool tomaEscritaPorConfirmar(const QSqlDriver* driver, const QString& instrucao);
+
+// What the answer to a COMMIT says of the transaction, the one rule every write with an answer
+// follows (Dialecto::Transacao::confirma marks the connection, falhaDaTransacao words it):
+//  - OK: stored.
+//  - an error the engine documents as a certain rollback of the whole transaction: not stored,
+//    and a write that runs again after a lock conflict runs again. These are, and only these:
+//      MySQL/MariaDB 1213 (ER_LOCK_DEADLOCK): InnoDB rolls the whole transaction back on a
+//        deadlock ("retry the entire transaction"); a Galera cluster answers a COMMIT whose
+//        write set failed certification, or that another node's write aborted (a brute-force
+//        abort, "Deadlock: wsrep aborted transaction"), with the same 1213 / SQLSTATE 40001, the
+//        transaction rolled back on every node. A lock wait timeout (1205) is not one: InnoDB
+//        rolls back only the statement that waited unless the server runs with
+//        innodb_rollback_on_timeout, which a client cannot rely on.
+//      SQL Server 1205 (deadlock victim): the engine "rolls back the transaction" and asks to
+//        rerun it. A lock request timeout (1222) ends the statement only.
+//      SQLite: any error. The file is local and its commit atomic: a COMMIT that fails (a busy
+//        or full file) leaves the transaction uncommitted, and the program then rolls it back.
+//  - anything else (no answer, a connection lost or killed, 1180 "Got error during COMMIT",
+//    1047 a node that left the primary component, a read timeout, any code not listed above):
+//    in doubt. The server may have committed, or a cluster's other nodes may have: the
+//    connection is taken as lost, the write's pending mark is kept, and what was stored is
+//    looked up (gravadaAposPerda) exactly as after a lost connection. A write whose COMMIT was
+//    sent is never run again on a guess.
+enum class RespostaConfirmacao { Gravada, NaoGravada, EmDuvida };
+RespostaConfirmacao respostaConfirmacao(const QSqlError& erro, Dialecto::TipoBD tipo);
+// Whether the answer to a COMMIT leaves it in doubt (respostaConfirmacao's EmDuvida): a failed
+// COMMIT's error, on the kind of the connection.
+bool confirmacaoEmDuvida(const QSqlError& erro, Dialecto::TipoBD tipo);
 
 // A write transaction is open on the connection (Dialecto::Transacao): a lost connection is not
 // opened again under it.

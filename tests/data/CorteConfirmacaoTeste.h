@@ -142,8 +142,12 @@ public:
         QSqlDatabase db = m_empresa.bd();
         switch (m_escrita) {
         case Escrita::Documento: {
-            Movimentos::DocumentoMovimento d;
-            testegravacao::preparaFactura(d);
+            // The same document, as a window keeps it, each time it is saved.
+            if (!m_documento) {
+                m_documento.emplace();
+                testegravacao::preparaFactura(*m_documento);
+            }
+            Movimentos::DocumentoMovimento& d = *m_documento;
             Movimentos::ContextoGravacao c;
             c.iCodUtil = 1;
             c.bChavesGuid = m_guid;
@@ -196,6 +200,24 @@ public:
         }
         }
         return {};
+    }
+
+    // How many times the write is stored (documents of its type; for the closing date, once
+    // when it is set).
+    qint64 vezes()
+    {
+        QSqlDatabase adm = m_outra->bd();
+        const auto cabecalhos = [&](int tipo) {
+            return testsupport::conta(adm, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {tipo});
+        };
+        switch (m_escrita) {
+        case Escrita::Documento:
+        case Escrita::Importacao: return cabecalhos(1);
+        case Escrita::Recibo: return cabecalhos(testerec::kRecibo);
+        case Escrita::Liquidacao: return cabecalhos(testeliq::kLiquidacao);
+        case Escrita::Encerramento: return cabecalhos(EncerramentoStock::kTipo);
+        default: return gravada() ? 1 : 0;
+        }
     }
 
     // Whether the write is stored, as another desk reads the company.
@@ -284,6 +306,7 @@ private:
     Recibos::ItemPendente m_pendente;
     QString m_arquivo;
     QString m_numero;
+    std::optional<Movimentos::DocumentoMovimento> m_documento;
     bool m_pronta = false;
 };
 
@@ -398,6 +421,93 @@ inline void incerta(Escrita escrita, Perda perda, bool guid)
         QCOMPARE(r.texto, cena.textoPorConfirmar());
         QVERIFY(cena.gravada());
         break;
+    }
+}
+
+// What a server answers a COMMIT with, in place of its OK: an error of the code given (0: no
+// answer at all), the transaction committed or rolled back. Only a certain rollback (1213, as
+// InnoDB answers a deadlock and a Galera cluster a failed certification) lets the write run
+// again; every other answer is in doubt, and what is stored is looked up.
+struct RespostaTrocada {
+    const char* nome;
+    int codigo;
+    const char* estado;
+    bool desfeita;   // the server rolled the transaction back
+    bool certa;      // the engine documents the answer as a certain rollback
+};
+inline const RespostaTrocada kRespostas[] = {
+    {"1213 impasse", 1213, "40001", true, true},
+    {"1180 gravada", 1180, "HY000", false, false},
+    {"1180 desfeita", 1180, "HY000", true, false},
+    {"1047 gravada", 1047, "08S01", false, false},
+    {"1047 desfeita", 1047, "08S01", true, false},
+    {"1205 desfeita", 1205, "HY000", true, false},
+    {"código desconhecido gravada", 3999, "HY000", false, false},
+    {"sem resposta gravada", 0, "", false, false},
+    {"sem resposta desfeita", 0, "", true, false},
+};
+// The engine's text the relay answers with: never shown to the user.
+inline const QString kTextoMotor = QStringLiteral("Engine text the user must never read");
+
+// One row per write with an answer, answer and key form.
+inline void linhasTrocada(bool ambasChaves = true)
+{
+    QTest::addColumn<int>("escrita");
+    QTest::addColumn<int>("resposta");
+    QTest::addColumn<bool>("guid");
+    for (const Escrita e : {Escrita::Documento, Escrita::Recibo, Escrita::Liquidacao, Escrita::Encerramento, Escrita::Fecho,
+                            Escrita::Importacao})
+        for (int i = 0; i < int(std::size(kRespostas)); ++i)
+            for (const bool guid : {false, true}) {
+                if (guid && !ambasChaves)
+                    continue;
+                QTest::newRow(qPrintable(QString::fromUtf8(nome(e)) + QLatin1Char('/') + QString::fromUtf8(kRespostas[i].nome)
+                                         + QLatin1Char('/') + chaves(guid)))
+                    << int(e) << i << guid;
+            }
+}
+
+// The write whose COMMIT gets the answer given: told true against what is stored, in the
+// program's words; a write told not stored and saved again is stored once.
+inline void trocada(Escrita escrita, const RespostaTrocada& resposta, bool guid)
+{
+    Cena cena(escrita, guid);
+    QVERIFY(cena.pronta());
+    QSqlDatabase db = cena.bd();
+    testsupport::ProxyTcp proxy(db.hostName(), porta(db));
+    // Every server connection of the program gives up on a server that does not answer.
+    QVERIFY2(db.connectOptions().contains(QStringLiteral("MYSQL_OPT_READ_TIMEOUT=")), qPrintable(db.connectOptions()));
+    // No answer: the desk gives up after its read timeout (shorter here, yet far longer than any
+    // statement of these writes takes).
+    if (resposta.codigo == 0)
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
+    QVERIFY(testsupport::passaPeloProxy(db, proxy));
+    proxy.defineResposta(resposta.codigo, QString::fromLatin1(resposta.estado), kTextoMotor, resposta.desfeita);
+    proxy.defineModo(testsupport::ProxyTcp::Modo::TrocaResposta);
+    const Resposta r = cena.escreve(proxy);
+    QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
+    QVERIFY2(!r.texto.contains(kTextoMotor), qPrintable(r.texto));
+    if (resposta.certa) {
+        // Rolled back for certain: run again, and stored once.
+        QVERIFY2(r.ok, qPrintable(r.texto));
+        QCOMPARE(cena.vezes(), 1);
+        return;
+    }
+    if (!resposta.desfeita) {
+        QVERIFY2(r.ok, qPrintable(r.texto));
+        QCOMPARE(r.texto, cena.textoGravada());
+        QCOMPARE(cena.vezes(), 1);
+    } else {
+        QVERIFY2(!r.ok, qPrintable(r.texto));
+        QCOMPARE(r.texto, cena.textoNaoGravada());
+        QCOMPARE(cena.vezes(), 0);
+    }
+    // Saved again (as the user would after "not stored", or by mistake after "stored"): never
+    // twice.
+    if (escrita == Escrita::Documento || resposta.desfeita) {
+        const Resposta outra = cena.escreve(proxy);
+        QVERIFY2(outra.ok, qPrintable(outra.texto));
+        QCOMPARE(cena.vezes(), 1);
     }
 }
 

@@ -4,13 +4,17 @@
 // server cannot be reached; each write with a run mark whose COMMIT is lost with its connection
 // (its answer lost, it lost, or held by the network and let through later, or the server out of
 // reach after it) is told what the database holds, "not stored" only once the lost session can
-// commit no more. The one guard of a session's settings puts them back on every path.
+// commit no more; each answer a COMMIT can get in place of its OK is told true against what is
+// stored, and a write saved again is never stored twice; a server started again before the
+// look-up never has another client's session taken for the lost one. The one guard of a
+// session's settings puts them back on every path.
 // OVINTRA_USES_MARIADB
 #include "CorteConfirmacaoTeste.h"
 
 #include "GuiasTeste.h"
 #include "TesourariaTeste.h"
 
+#include "data/ConfirmacaoPerdida.h"
 #include "data/DialectoLeituraCausal.h"
 #include "data/SaudeLigacao.h"
 #include "data/administracao/Login.h"
@@ -23,6 +27,7 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/Transformacao.h"
 #include "data/regras/EstadoDocumento.h"
+#include "support/ServidorDiscoPequeno.h"
 #include "support/Suites.h"
 
 #include <QRegularExpression>
@@ -331,22 +336,26 @@ private slots:
 
     // The writes with their own transaction and no run mark, on a desk of the program and of the
     // companion (an article's record on the company; the users' list on the main database),
-    // whose COMMIT is lost with its connection, its answer lost with the server still there:
-    // stored, and told stored or not known yet, in the program's words; never a failure in the
-    // driver's English.
+    // whose COMMIT is lost with its connection, its answer lost with the server still there, or
+    // answered with an error that is no certain rollback: stored, and told stored or not known
+    // yet, in the program's words; never a failure in the driver's English.
     void semMarcaConfirmacaoIncerta_data()
     {
         QTest::addColumn<QString>("escrita");
         QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("erro");
         for (const char* e : {"artigo", "utilizadores"})
             for (const bool guid : {false, true})
-                QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)))
-                    << QString::fromUtf8(e) << guid;
+                for (const int erro : {0, 1180})
+                    QTest::newRow(qPrintable(QString::fromUtf8(e) + QLatin1Char('/') + testecorte::chaves(guid)
+                                             + (erro ? QStringLiteral("/erro %1").arg(erro) : QStringLiteral("/resposta perdida"))))
+                        << QString::fromUtf8(e) << guid << erro;
     }
     void semMarcaConfirmacaoIncerta()
     {
         QFETCH(QString, escrita);
         QFETCH(bool, guid);
+        QFETCH(int, erro);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
@@ -359,7 +368,9 @@ private slots:
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
         testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
         QVERIFY(testsupport::passaPeloProxy(db, proxy));
-        proxy.defineModo(testsupport::ProxyTcp::Modo::PerdeResposta);
+        // The answer lost, or an error in its place (the COMMIT made).
+        proxy.defineResposta(erro, QStringLiteral("HY000"), testecorte::kTextoMotor, false);
+        proxy.defineModo(erro ? testsupport::ProxyTcp::Modo::TrocaResposta : testsupport::ProxyTcp::Modo::PerdeResposta);
         Resultado r;
         if (artigo) {
             Artigos::Gravacao g;
@@ -825,6 +836,178 @@ private slots:
         const Resultado leitura = ModBD::falhaDe(q, principal);
         QVERIFY2(!leitura.porConfirmar(), qPrintable(leitura.mensagem));
         QCOMPARE(leitura.mensagem, ModBD::textoServidorInacessivel(principal));
+    }
+
+    // Every answer a COMMIT can get, in place of its OK (testecorte::kRespostas) x every write
+    // with an answer x both key forms.
+    void respostaConfirmacao_data() { testecorte::linhasTrocada(); }
+    void respostaConfirmacao()
+    {
+        QFETCH(int, escrita);
+        QFETCH(int, resposta);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testecorte::trocada(testecorte::Escrita(escrita), testecorte::kRespostas[resposta], guid);
+    }
+
+    // The one rule for a COMMIT's answer: a certain rollback only where the engine documents
+    // one; every other answer in doubt.
+    void regraRespostaConfirmacao_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("esperada");
+        using Dialecto::TipoBD;
+        using R = ModBD::RespostaConfirmacao;
+        const auto linha = [](const char* n, TipoBD t, const char* c, R r) {
+            QTest::newRow(n) << int(t) << QString::fromLatin1(c) << int(r);
+        };
+        linha("mysql 1213 impasse ou certificação", TipoBD::MySQL, "1213", R::NaoGravada);
+        linha("mysql 1180 erro no commit", TipoBD::MySQL, "1180", R::EmDuvida);
+        linha("mysql 1047 nó fora do componente primário", TipoBD::MySQL, "1047", R::EmDuvida);
+        linha("mysql 1205 espera de bloqueio", TipoBD::MySQL, "1205", R::EmDuvida);
+        linha("mysql 2013 ligação perdida", TipoBD::MySQL, "2013", R::EmDuvida);
+        linha("mysql código desconhecido", TipoBD::MySQL, "3999", R::EmDuvida);
+        linha("sqlserver 1205 vítima de impasse", TipoBD::SQLServer, "1205", R::NaoGravada);
+        linha("sqlserver 40001", TipoBD::SQLServer, "40001", R::NaoGravada);
+        linha("sqlserver 1222 espera de bloqueio", TipoBD::SQLServer, "1222", R::EmDuvida);
+        linha("sqlserver 08S01 ligação", TipoBD::SQLServer, "08S01", R::EmDuvida);
+        linha("sqlite ocupado", TipoBD::SQLite, "5", R::NaoGravada);
+        linha("sqlite disco cheio", TipoBD::SQLite, "13", R::NaoGravada);
+    }
+    void regraRespostaConfirmacao()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, codigo);
+        QFETCH(int, esperada);
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        const QSqlError erro(QStringLiteral("driver"), QStringLiteral("texto"), QSqlError::TransactionError, codigo);
+        QCOMPARE(int(ModBD::respostaConfirmacao(erro, Dialecto::TipoBD(tipo))), esperada);
+        QCOMPARE(int(ModBD::respostaConfirmacao(QSqlError(), Dialecto::TipoBD(tipo))), int(ModBD::RespostaConfirmacao::Gravada));
+    }
+
+    // What proves a lost session ended, or still there (the only one the look-up may end):
+    // on MySQL its id and client on the server that started when it did (a server started
+    // anew numbers its sessions again); on SQL Server its id with its login time, seen by a
+    // login that sees every session. Nothing known, or nothing seen: unknown, never ended.
+    void estadoSessaoPerdida_data()
+    {
+        QTest::addColumn<quint64>("id");
+        QTest::addColumn<qint64>("inicio");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("visivel");
+        QTest::addColumn<qint64>("inicioVisto");
+        QTest::addColumn<qint64>("sessoes");
+        QTest::addColumn<int>("estado");
+        using E = ModBD::EstadoSessao;
+        const QString login = QStringLiteral("2024-03-10 10:00:00.123");
+        QTest::newRow("mysql terminada") << quint64(7) << qint64(1000) << QString() << true << qint64(1000) << qint64(0) << int(E::Terminada);
+        QTest::newRow("mysql activa") << quint64(7) << qint64(1000) << QString() << true << qint64(1000) << qint64(1) << int(E::Activa);
+        QTest::newRow("mysql reiniciado, outro cliente com o id") << quint64(7) << qint64(1000) << QString() << true << qint64(1050)
+                                                                 << qint64(1) << int(E::Terminada);
+        QTest::newRow("mysql início desconhecido") << quint64(7) << qint64(0) << QString() << true << qint64(1000) << qint64(1)
+                                                  << int(E::Desconhecida);
+        QTest::newRow("sqlserver activa") << quint64(53) << qint64(0) << login << true << qint64(0) << qint64(1) << int(E::Activa);
+        QTest::newRow("sqlserver terminada") << quint64(53) << qint64(0) << login << true << qint64(0) << qint64(0) << int(E::Terminada);
+        QTest::newRow("sqlserver sem ver as sessões") << quint64(53) << qint64(0) << login << false << qint64(0) << qint64(0)
+                                                     << int(E::Desconhecida);
+        QTest::newRow("sqlserver sessão por registar") << quint64(0) << qint64(0) << QString() << true << qint64(0) << qint64(0)
+                                                      << int(E::Desconhecida);
+    }
+    void estadoSessaoPerdida()
+    {
+        QFETCH(quint64, id);
+        QFETCH(qint64, inicio);
+        QFETCH(QString, login);
+        QFETCH(bool, visivel);
+        QFETCH(qint64, inicioVisto);
+        QFETCH(qint64, sessoes);
+        QFETCH(int, estado);
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        ModBD::SessaoServidor s;
+        s.id = id;
+        s.cliente = QStringLiteral("localhost");
+        s.inicioServidor = inicio;
+        s.inicioSessao = login;
+        QCOMPARE(int(ModBD::estadoSessao(s, ModBD::VistaSessao{visivel, inicioVisto, sessoes})), estado);
+    }
+
+    // The look-up after a lost commit with the server started again in between, another client
+    // given the lost session's id (by the socket, where every client is "localhost"): that
+    // client keeps its connection, and the answer is what the database holds.
+    void reinicioAntesDaProcura_data()
+    {
+        QTest::addColumn<bool>("gravada");
+        QTest::newRow("gravada") << true;
+        QTest::newRow("não gravada") << false;
+    }
+    void reinicioAntesDaProcura()
+    {
+        QFETCH(bool, gravada);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::ServidorDiscoPequeno servidor(256);
+        QVERIFY2(servidor.erro().isEmpty(), qPrintable(servidor.erro()));
+        QStringList nomes;
+        const auto liga = [&](const QString& nome) {
+            nomes << nome;
+            QSqlDatabase db = QSqlDatabase::addDatabase(Dialecto::driverDe(Dialecto::TipoBD::MySQL), nome);
+            db.setHostName(QStringLiteral("localhost"));
+            db.setUserName(QStringLiteral("root"));
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + servidor.socket());
+            return db;
+        };
+        const auto idDe = [](QSqlDatabase db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next() ? q.value(0).toULongLong() : quint64(0);
+        };
+        {
+            // Sessions before the desk's, so that its id comes again soon after a new start.
+            for (int i = 0; i < 6; ++i) {
+                QSqlDatabase antes = liga(QStringLiteral("reinicio_antes_%1").arg(i));
+                QVERIFY(antes.open());
+            }
+            QSqlDatabase mesa = liga(QStringLiteral("reinicio_mesa"));
+            QVERIFY2(mesa.open(), qPrintable(mesa.lastError().text()));
+            OVINTRA_EXECUTA(mesa, QStringLiteral("CREATE DATABASE reinicio"));
+            OVINTRA_EXECUTA(mesa, QStringLiteral("CREATE TABLE reinicio.marcas (m VARCHAR(40))"));
+            QVERIFY(Dialecto::preparaSessao(mesa));
+            const std::optional<ModBD::SessaoServidor> sessao = ModBD::sessaoDe(mesa.driver());
+            QVERIFY(sessao && sessao->conhecida());
+            QCOMPARE(sessao->id, idDe(mesa));
+            if (gravada)
+                OVINTRA_EXECUTA(mesa, QStringLiteral("INSERT INTO reinicio.marcas VALUES ('marca')"));
+            // The COMMIT's answer lost with the connection; the server started again.
+            ModBD::marcaLigacaoPerdida(mesa.driver());
+            QVERIFY2(servidor.reinicia(), qPrintable(servidor.erro()));
+            std::optional<QSqlDatabase> outro;
+            for (int i = 0; i < 50 && !outro; ++i) {
+                QSqlDatabase c = liga(QStringLiteral("reinicio_outro_%1").arg(i));
+                QVERIFY(c.open());
+                if (idDe(c) == sessao->id)
+                    outro = c;
+                else
+                    c.close();
+            }
+            QVERIFY2(outro, "no client was given the lost session's id");
+            const ResultadoDe<bool> r = ModBD::gravadaAposPerda(
+                mesa, QStringLiteral("marca"),
+                [](QSqlDatabase c) -> ResultadoDe<bool> {
+                    QSqlQuery q(c);
+                    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM reinicio.marcas WHERE m = ?"), {QStringLiteral("marca")})
+                        || !q.next())
+                        return ModBD::falhaDe(q, c);
+                    return q.value(0).toLongLong() > 0;
+                },
+                true);
+            OVINTRA_VERIFICA(r);
+            QCOMPARE(*r, gravada);
+            // The other client was never taken for the lost session.
+            QCOMPARE(idDe(*outro), sessao->id);
+            ModBD::esqueceLigacao(mesa.driver());
+            mesa.close();
+        }
+        for (const QString& n : nomes)
+            QSqlDatabase::removeDatabase(n);
     }
 
     void confirmacaoIncerta_data() { testecorte::linhasIncerta(); }

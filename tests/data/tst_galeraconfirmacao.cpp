@@ -1,7 +1,8 @@
 // A write whose connection goes at its commit, on a node of the test cluster: each write with
 // an answer after its commit, whose COMMIT passes with its answer before the connection to the
 // node is cut for good, is told stored, the program going on, and the desk's next statement says
-// that the server cannot be reached (testecorte).
+// that the server cannot be reached; each answer a COMMIT can get in place of its OK is told true
+// against what the cluster stored, and a write saved again is never stored twice (testecorte).
 // OVINTRA_USES_GALERA
 #include "CorteConfirmacaoTeste.h"
 
@@ -30,6 +31,16 @@ private slots:
         QFETCH(int, escrita);
         QFETCH(bool, guid);
         testecorte::corta(testecorte::Escrita(escrita), guid);
+    }
+
+    // Every answer a COMMIT can get in place of its OK x every write with an answer.
+    void respostaConfirmacao_data() { testecorte::linhasTrocada(); }
+    void respostaConfirmacao()
+    {
+        QFETCH(int, escrita);
+        QFETCH(int, resposta);
+        QFETCH(bool, guid);
+        testecorte::trocada(testecorte::Escrita(escrita), testecorte::kRespostas[resposta], guid);
     }
 };
 

@@ -20,7 +20,21 @@ namespace {
 struct Par {
     int cliente = -1;
     int servidor = -1;
+    bool mudo = false;   // what the server sends is dropped (Modo::TrocaResposta without an answer)
 };
+
+// A MySQL packet of the payload given, with its sequence number.
+std::vector<char> pacote(const std::string& corpo, unsigned char sequencia)
+{
+    std::vector<char> p;
+    const size_t n = corpo.size();
+    p.push_back(char(n & 0xff));
+    p.push_back(char((n >> 8) & 0xff));
+    p.push_back(char((n >> 16) & 0xff));
+    p.push_back(char(sequencia));
+    p.insert(p.end(), corpo.begin(), corpo.end());
+    return p;
+}
 
 // A COMMIT held for its server (Modo::AtrasaConfirmacao), to be sent when its time comes.
 struct Adiada {
@@ -112,6 +126,15 @@ void ProxyTcp::defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar
     std::lock_guard<std::mutex> l(m_mutex);
     m_aoConfirmar = std::move(accao);
     m_antesDeEnviar = antesDeEnviar;
+}
+
+void ProxyTcp::defineResposta(int codigo, const QString& estado, const QString& texto, bool desfaz)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_codigoResposta = codigo;
+    m_estadoResposta = estado.left(5).toStdString();
+    m_textoResposta = texto.toStdString();
+    m_desfaz = desfaz;
 }
 
 void ProxyTcp::defineConfirmacao(const QString& inicio)
@@ -228,6 +251,41 @@ void ProxyTcp::corre()
                     fecha(p.servidor);
                     continue;
                 }
+                if (modo == Modo::TrocaResposta && eConfirmacao(buf, n, inicio)) {
+                    int codigo = 0;
+                    bool desfaz = false;
+                    std::string estado, texto;
+                    {
+                        std::lock_guard<std::mutex> l(m_mutex);
+                        codigo = m_codigoResposta;
+                        desfaz = m_desfaz;
+                        estado = m_estadoResposta;
+                        texto = m_textoResposta;
+                    }
+                    const std::vector<char> enviado =
+                        desfaz ? pacote(std::string("\x03ROLLBACK", 9), 0) : std::vector<char>(buf, buf + n);
+                    std::vector<char> resposta;
+                    if (escreveTudo(p.servidor, enviado.data(), ssize_t(enviado.size())))
+                        resposta = esperaResposta(p.servidor);
+                    m_modo = m_depois.load();
+                    ++m_perdidas;
+                    if (codigo == 0) {
+                        p.mudo = true;
+                        continue;
+                    }
+                    std::string corpo("\xff", 1);
+                    corpo.push_back(char(codigo & 0xff));
+                    corpo.push_back(char((codigo >> 8) & 0xff));
+                    corpo.push_back('#');
+                    corpo += estado;
+                    corpo += texto;
+                    const std::vector<char> erro = pacote(corpo, resposta.size() > 3 ? (unsigned char)resposta[3] : 1);
+                    if (!escreveTudo(p.cliente, erro.data(), ssize_t(erro.size()))) {
+                        fecha(p.cliente);
+                        fecha(p.servidor);
+                    }
+                    continue;
+                }
                 if (modo == Modo::AtrasaConfirmacao && eConfirmacao(buf, n, inicio)) {
                     adiadas.push_back({p.servidor, std::vector<char>(buf, buf + n),
                                        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_atrasoMs.load())});
@@ -260,6 +318,8 @@ void ProxyTcp::corre()
             }
             if (p.servidor >= 0 && (fs.revents & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t n = ::recv(p.servidor, buf, sizeof buf, 0);
+                if (n > 0 && p.mudo)
+                    continue;
                 if (n <= 0 || !escreveTudo(p.cliente, buf, n)) {
                     fecha(p.cliente);
                     fecha(p.servidor);

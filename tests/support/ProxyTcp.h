@@ -35,6 +35,11 @@ public:
                            // server's side stays open and gets the COMMIT only after the delay of
                            // defineAtraso (as a network that holds what it was sent), then goes
         Recusa,           // every new connection is closed at once, and every open one dropped
+        TrocaResposta,    // the next COMMIT goes to the server (or, with defineResposta's desfaz, a
+                          // ROLLBACK in its place) and its answer is replaced by the error chosen
+                          // with defineResposta, the connection kept; error 0: no answer at all
+                          // (whatever the server says on that connection is dropped, until the
+                          // client gives up)
         Chama             // at the next COMMIT the action of defineAoConfirmar runs (before the COMMIT
                           // goes to the server, or right after it went, without waiting for its
                           // answer), then the connection is dropped
@@ -59,6 +64,10 @@ public:
     // The statement taken for the COMMIT the modes meet: one whose text starts so (any case;
     // by default "COMMIT"), such as a write the server commits on its own (autocommit).
     void defineConfirmacao(const QString& inicio);
+    // The answer of Modo::TrocaResposta: a MySQL error packet of the code given (0: none), with
+    // SQLSTATE estado and the text texto; desfaz: the server gets a ROLLBACK instead of the
+    // COMMIT (as an engine that rolled the transaction back and said so).
+    void defineResposta(int codigo, const QString& estado, const QString& texto, bool desfaz);
     // How long Modo::AtrasaConfirmacao holds the COMMIT.
     void defineAtraso(int ms) { m_atrasoMs = ms; }
 
@@ -73,6 +82,10 @@ private:
     std::mutex m_mutex;
     std::function<void()> m_aoConfirmar;
     std::string m_inicio = "COMMIT";
+    int m_codigoResposta = 0;
+    std::string m_estadoResposta = "HY000";
+    std::string m_textoResposta;
+    bool m_desfaz = false;
     bool m_antesDeEnviar = true;
     int m_porta = 0;
     int m_escuta = -1;

@@ -88,32 +88,11 @@ ServidorDiscoPequeno::ServidorDiscoPequeno(int megabytes)
         m_erro = e;
         return;
     }
+    m_dados = dados;
+    m_socket = socket;
     m_porta = portaLivre();
-    m_servidor = std::make_unique<QProcess>();
-    m_servidor->setProcessChannelMode(QProcess::MergedChannels);
-    m_servidor->setStandardOutputFile(m_dir.filePath(QStringLiteral("erro.log")));
-    m_servidor->start(QStringLiteral("mariadbd"),
-                      QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dados, QStringLiteral("--user=root"),
-                                  QStringLiteral("--socket=") + socket, QStringLiteral("--port=%1").arg(m_porta),
-                                  QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--skip-name-resolve"),
-                                  QStringLiteral("--tmpdir=") + m_dir.path()}
-                          + opcoes());
-    if (!m_servidor->waitForStarted(10000)) {
-        m_erro = QStringLiteral("mariadbd: ") + m_servidor->errorString();
+    if (!inicia())
         return;
-    }
-    QElapsedTimer t;
-    t.start();
-    while (!corre(QStringLiteral("mariadb-admin"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                                                    QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("ping")})
-                .isEmpty()) {
-        if (t.elapsed() > 60000 || m_servidor->state() == QProcess::NotRunning) {
-            QFile f(m_dir.filePath(QStringLiteral("erro.log")));
-            m_erro = QStringLiteral("the server did not start: ") + (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString());
-            return;
-        }
-        QThread::msleep(200);
-    }
     const QString utilizador = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_USER"));
     const QString senha = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_MYSQL_PASSWORD"));
     const QByteArray sql = QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2';\n"
@@ -124,9 +103,38 @@ ServidorDiscoPequeno::ServidorDiscoPequeno(int megabytes)
                    {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket, QStringLiteral("-u"), QStringLiteral("root")}, sql);
 }
 
-ServidorDiscoPequeno::~ServidorDiscoPequeno()
+bool ServidorDiscoPequeno::inicia()
 {
-    esvazia();
+    m_servidor = std::make_unique<QProcess>();
+    m_servidor->setProcessChannelMode(QProcess::MergedChannels);
+    m_servidor->setStandardOutputFile(m_dir.filePath(QStringLiteral("erro.log")), QIODevice::Append);
+    m_servidor->start(QStringLiteral("mariadbd"),
+                      QStringList{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dados, QStringLiteral("--user=root"),
+                                  QStringLiteral("--socket=") + m_socket, QStringLiteral("--port=%1").arg(m_porta),
+                                  QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--skip-name-resolve"),
+                                  QStringLiteral("--tmpdir=") + m_dir.path()}
+                          + opcoes());
+    if (!m_servidor->waitForStarted(10000)) {
+        m_erro = QStringLiteral("mariadbd: ") + m_servidor->errorString();
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (!corre(QStringLiteral("mariadb-admin"), {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + m_socket,
+                                                    QStringLiteral("-u"), QStringLiteral("root"), QStringLiteral("ping")})
+                .isEmpty()) {
+        if (t.elapsed() > 60000 || m_servidor->state() == QProcess::NotRunning) {
+            QFile f(m_dir.filePath(QStringLiteral("erro.log")));
+            m_erro = QStringLiteral("the server did not start: ") + (f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString());
+            return false;
+        }
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+void ServidorDiscoPequeno::para()
+{
     if (m_servidor && m_servidor->state() != QProcess::NotRunning) {
         m_servidor->terminate();
         if (!m_servidor->waitForFinished(60000)) {
@@ -134,6 +142,20 @@ ServidorDiscoPequeno::~ServidorDiscoPequeno()
             m_servidor->waitForFinished(10000);
         }
     }
+}
+
+bool ServidorDiscoPequeno::reinicia()
+{
+    para();
+    // The server counts its start in whole seconds: started again in a later one.
+    QThread::msleep(1100);
+    return inicia();
+}
+
+ServidorDiscoPequeno::~ServidorDiscoPequeno()
+{
+    esvazia();
+    para();
     if (m_montado)
         corre(QStringLiteral("umount"), {m_montagem});
 }

@@ -23,6 +23,11 @@ public:
     // Empty when the server runs; else why it does not (not root, a program missing, ...).
     const QString& erro() const { return m_erro; }
     int porta() const { return m_porta; }
+    // The server's socket (root logs in there by the socket's own authentication).
+    const QString& socket() const { return m_socket; }
+    // Stops the server and starts it again on the same data, port and socket: its sessions are
+    // numbered anew.
+    bool reinicia();
 
     // Fills the filesystem (with a file of its own) until only about livre bytes are left.
     bool enche(qint64 livre);
@@ -30,11 +35,16 @@ public:
     void esvazia();
 
 private:
+    bool inicia();
+    void para();
+
     QTemporaryDir m_dir;
     QString m_montagem;
     bool m_montado = false;
     std::unique_ptr<QProcess> m_servidor;
     int m_porta = 0;
+    QString m_dados;
+    QString m_socket;
     QString m_erro;
 };
 

@@ -432,7 +432,8 @@ ResultadoDe<Achado> procuraMarcaApos(QSqlDatabase& db, const QString& marca, boo
             return Resultado(r);
         return achado;
     }
-    ModBD::EsperaConflitos espera(std::chrono::seconds(10));
+    // As long as a look-up after a lost commit goes on looking.
+    ModBD::EsperaConflitos espera(ModBD::kEsperaDesfecho);
     for (;;) {
         ResultadoDe<bool> r;
         {
