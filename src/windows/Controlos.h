@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/documentos/ListasCabecalho.h"
+#include "platform/CaixasNumero.h"
 
 #include <QDoubleSpinBox>
 #include <QString>
@@ -43,6 +44,9 @@ public:
     QString textFromValue(double valor) const override;
     double valueFromText(const QString& texto) const override;
     QValidator::State validate(QString& texto, int& posicao) const override;
+
+private:
+    CaixasNumero::ValidadorNumero* m_validador;
 };
 // Makes a number box of an amount a money box, with casas decimals.
 void fazCaixaDinheiro(CaixaValor* s, int casas = 2);
@@ -71,8 +75,8 @@ void escolheCodigo(QComboBox* c, qint64 codigo);
 // Refills a coded list, signals blocked: the entry of the code chosen before stays chosen (the
 // blank entry when nothing was).
 void refazLista(QComboBox* c, const Movimentos::Lista& l);
-// The number a box shows: a comma or a point as decimal separator (a comma present makes points
-// thousands separators), blanks and "%" ignored; 0 when it holds none.
+// The number a box shows, read by the one rule of typed numbers (Dinheiro::leTecleado), "%"
+// ignored; 0 when it holds none.
 double numeroDe(const QLineEdit* e);
 // A number as the boxes show it: rounded to the decimals, grouped as every number is
 // (Dinheiro::texto).
