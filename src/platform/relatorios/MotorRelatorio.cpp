@@ -4,7 +4,9 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Formato.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
@@ -440,6 +442,12 @@ private:
     // The font (its index in the document) that draws a text on one line within a width: the
     // font f itself (of index indice) when the text fits, else a smaller size of it.
     int fonteQueCabe(const Fonte& f, int indice, const QString& texto, double largura);
+    // How much of a numeric field's width its text leaves free so that it never touches the texts
+    // beside it: the gap (a space of the field's font) less what the layout leaves between the
+    // field and its nearest neighbour on each side, on the field's own line.
+    // A text set against one edge (right- or left-aligned) keeps the gap on the other side only: its
+    // own edge is where the layout put it.
+    double folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento);
     // indice: the control's place in its section, where the caller knows it.
     QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr,
                      size_t indice = size_t(-1));
@@ -471,6 +479,8 @@ private:
     // Where the fields of each section's controls, and the groups' break fields in the row
     // before and the new one, stand in the rows.
     std::unordered_map<const Seccao*, std::vector<PosicaoCampo>> m_posCampos;
+    // The room the layout leaves left and right of each control of a section, found once.
+    std::unordered_map<const Seccao*, std::vector<std::pair<double, double>>> m_vizinhos;
     std::vector<std::array<PosicaoCampo, 2>> m_posQuebra;
     // The sums before the row being laid out, for a row that moves to the next page.
     struct Parcial {
@@ -700,6 +710,45 @@ int Corrida::fonteQueCabe(const Fonte& f, int indice, const QString& texto, doub
     return indice;
 }
 
+double Corrida::folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento)
+{
+    // Fonts are measured only in a program with a graphical application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0;
+    std::vector<std::pair<double, double>>& vizinhos = m_vizinhos[&s];
+    if (vizinhos.size() != s.controlos.size()) {
+        constexpr double kLonge = std::numeric_limits<double>::max();
+        vizinhos.assign(s.controlos.size(), {kLonge, kLonge});
+        const auto escreve = [](const Controlo& c) {
+            return c.visivel && c.tipo != TipoControlo::Linha && c.tipo != TipoControlo::Caixa && c.tipo != TipoControlo::Imagem;
+        };
+        for (size_t i = 0; i < s.controlos.size(); ++i) {
+            const Controlo& c = s.controlos[i];
+            if (!escreve(c))
+                continue;
+            const QRectF r = c.rect.normalized();
+            for (size_t j = 0; j < s.controlos.size(); ++j) {
+                const QRectF o = s.controlos[j].rect.normalized();
+                if (j == i || !escreve(s.controlos[j]) || o.top() >= r.bottom() || o.bottom() <= r.top())
+                    continue;
+                // A control that stands over this one's middle is no neighbour beside it.
+                if (o.left() <= r.center().x() && o.right() >= r.center().x())
+                    continue;
+                if (o.center().x() < r.center().x())
+                    vizinhos[i].first = std::min(vizinhos[i].first, r.left() - o.right());
+                else
+                    vizinhos[i].second = std::min(vizinhos[i].second, o.left() - r.right());
+            }
+        }
+    }
+    const double espaco = m_doc->larguraTexto(fonte, QStringLiteral(" "));
+    const auto falta = [espaco](double livre) { return std::max(0.0, espaco - std::max(0.0, livre)); };
+    const Qt::Alignment h = alinhamento & Qt::AlignHorizontal_Mask;
+    const bool aDireita = h & (Qt::AlignRight | Qt::AlignTrailing);
+    const bool aEsquerda = !aDireita && !(h & (Qt::AlignHCenter | Qt::AlignJustify));
+    return (aEsquerda ? 0 : falta(vizinhos[indice].first)) + (aDireita ? 0 : falta(vizinhos[indice].second));
+}
+
 double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0)
 {
     double altura = s.altura;
@@ -769,11 +818,13 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                     || t == QMetaType::ULongLong || t == QMetaType::Float)
                     k.valor = v;
                 // A number never loses a digit: one wider than its field is drawn in a smaller
-                // size of its font, as wide as the field, on one line even in a field that wraps
-                // its text (its digits are one word).
+                // size of its font, on one line even in a field that wraps its text (its digits
+                // are one word), as wide as the field less the gap that keeps it apart from the
+                // texts beside it (a space, or what the layout leaves between them).
                 if (c.tipo == TipoControlo::Campo && (!c.quebraLinhas || c.texto.isEmpty()) && !k.texto.isEmpty()
                     && Relatorios::escritoComoNumero(v, c.formato)) {
-                    k.fonte = fonteQueCabe(f, k.fonte, k.texto, c.rect.width());
+                    const double livre = c.rect.width() - folgaDosVizinhos(s, posicao - 1, k.fonte, Qt::Alignment(int(c.alinhamento)));
+                    k.fonte = fonteQueCabe(f, k.fonte, k.texto, std::max(livre, c.rect.width() / 2));
                     k.quebra = false;
                 }
             }
