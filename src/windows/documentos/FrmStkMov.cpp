@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "platform/PromptWidgets.h"
 #include "data/ModBD.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/empresa/AberturaEmpresa.h"
@@ -39,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -1446,7 +1448,20 @@ void FrmStkMov::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    // The question defaults to "Não": a stray Enter keeps the work.
+    // The question defaults to "Não": a stray Enter keeps the work. Asked over the editor,
+    // brought before the other windows first (a change of company closes it from the main
+    // window, the editor maybe behind another).
+    std::optional<Prompt::Sobre> sobre;
+    if (m_doc.bAlterado) {
+        QWidget* moldura = Moldura::de(this);
+        if (auto* s = qobject_cast<QMdiSubWindow*>(moldura); s && s->mdiArea())
+            s->mdiArea()->setActiveSubWindow(s);
+        if (moldura) {
+            moldura->raise();
+            moldura->activateWindow();
+        }
+        sobre.emplace(this);
+    }
     if (m_doc.bAlterado
         && Prompt::mensagem(QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?"),
                             Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QString(), 1)
