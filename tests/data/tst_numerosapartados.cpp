@@ -7,8 +7,10 @@
 // OVINTRA_SHOTS_DIR names, when it names one.
 // OVINTRA_USES_MARIADB
 #include "data/listagens/DiarioDocumentos.h"
+#include "data/listagens/RelatoriosContas.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "support/ContasTeste.h"
 #include "support/DiariosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
@@ -102,6 +104,54 @@ private slots:
             QTest::qWait(300);
             visor.grab().save(QDir(pasta).filePath(QStringLiteral("diario-documentos-maiores-valores.png")));
         }
+    }
+
+    // The statement of movements, built in code: a party's debit and credit at the largest amounts
+    // beside the running balance, the opening balance and the totals with the currency's name.
+    void extractoMaioresValores_data() { testsupport::linhasTiposBD(); }
+    void extractoMaioresValores()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(contasteste::preparaBase(db));
+        QVERIFY(contasteste::gravaParte(db, {QStringLiteral("CLI"), 1, QStringLiteral("Cliente com o nome mais comprido que a coluna leva"), 1, 1, 1, 1, 7}));
+        const double maior = 999999999999.99;
+        const contasteste::Mov ms[] = {
+            {1, QStringLiteral("CLI"), 1, QDate(2024, 2, 1), contasteste::kFt, QStringLiteral("999999999"), 0, maior},
+            {2, QStringLiteral("CLI"), 1, QDate(2024, 3, 5), contasteste::kFt, QStringLiteral("999999998"), 0, 999999999999.90},
+            {3, QStringLiteral("CLI"), 1, QDate(2024, 3, 10), contasteste::kRe, QStringLiteral("999999997"), 1, 998765432054.26},
+            {4, QStringLiteral("CLI"), 1, QDate(2024, 3, 11), contasteste::kRe, QStringLiteral("999999996"), 1, maior},
+        };
+        for (const contasteste::Mov& m : ms)
+            QVERIFY(contasteste::insere(db, m));
+        Listagens::FiltroExtracto f;
+        f.contas.tipo = QStringLiteral("CLI");
+        f.contas.moedaActiva = 1;
+        f.contas.empresa = QStringLiteral("Empresa de Teste");
+        f.contas.hoje = QDate(2024, 6, 30);
+        f.de = QDate(2024, 3, 1);
+        f.ate = QDate(2024, 3, 31);
+        auto doc = listagensteste::corre(Listagens::relatorioExtracto(db, f));
+        QVERIFY(doc);
+        const QStringList t = listagensteste::textos(*doc);
+        QVERIFY2(t.contains(QStringLiteral("999\u00a0999\u00a0999\u00a0999,90")), qPrintable(t.join(QLatin1Char('|'))));
+        const QStringList tocam = testsupport::textosQueSeTocam(*doc);
+        QVERIFY2(tocam.isEmpty(), qPrintable(QStringLiteral("\n") + tocam.join(QLatin1Char('\n'))));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdf = testsupport::textoDoPdf(*doc, dir.filePath(QStringLiteral("extracto.pdf")));
+        QVERIFY(!pdf.isEmpty());
+        static const QRegularExpression figura(QStringLiteral("^-?[0-9][0-9\u00a0]*,[0-9]+( [DC])?$"));
+        QStringList figuras;
+        for (const QString& x : t)
+            if (figura.match(x).hasMatch())
+                figuras << x;
+        QVERIFY(figuras.size() > 4);
+        const QStringList juntos = testsupport::juntosNoPdf(pdf, figuras);
+        QVERIFY2(juntos.isEmpty(), qPrintable(juntos.join(QLatin1Char('|')) + QStringLiteral("\n") + pdf));
     }
 };
 
