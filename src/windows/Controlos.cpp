@@ -4,6 +4,8 @@
 #include "platform/CaixasNumero.h"
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QDoubleSpinBox>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
@@ -55,6 +57,27 @@ const char* const kPropriedadeMaiorTexto = "ovMaiorTexto";
 QString textoDinheiro(double valor, int casas)
 {
     return Dinheiro::texto(valor, casas);
+}
+
+void mostraInteiro(QLineEdit* e, const QString& texto)
+{
+    static const char* const kFonteBase = "ovFonteBase";
+    if (!e->property(kFonteBase).isValid())
+        e->setProperty(kFonteBase, e->font());
+    QFont f = e->property(kFonteBase).value<QFont>();
+    e->setText(texto);
+    // The room for text inside the frame and the box's margins.
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    const int largura = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins()).width() - 2 * 2;
+    const double base = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    for (double tamanho = base; tamanho > 4; tamanho -= 0.5) {
+        f.setPointSizeF(tamanho);
+        if (QFontMetrics(f).horizontalAdvance(texto) <= largura)
+            break;
+    }
+    e->setFont(f);
 }
 
 QString textoMaiorValor(int casas)

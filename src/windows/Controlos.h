@@ -60,6 +60,10 @@ QString textoMaiorPercentagem(int casas = 2);
 QString textoMaiorCodigo();
 // An amount as a money box shows it.
 QString textoDinheiro(double valor, int casas = 2);
+// Shows a figure in a box that only shows it (a total): whole, in a smaller size of the box's
+// font when it is wider than the box holds (a total the editor holds above the largest amount a
+// save takes, until the save refuses it), in the box's own font otherwise.
+void mostraInteiro(QLineEdit* e, const QString& texto);
 // The "..." button of a search beside a field, named nome: the mouse's way to the search (the
 // field's keys are the keyboard's), so Tab passes it by.
 QToolButton* botaoProcura(const QString& nome, QWidget* pai);

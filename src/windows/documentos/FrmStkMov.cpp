@@ -892,10 +892,11 @@ void FrmStkMov::escreveCabecalho()
 void FrmStkMov::mostraTotais()
 {
     const Movimentos::TotaisMovimento& t = m_doc.totais;
-    TxtTotMerc->setText(Controlos::textoDinheiro(t.dblMercadoria));
-    TxtTotDesc->setText(Controlos::textoDinheiro(t.dblDescontos));
-    TxtTotIVA->setText(Controlos::textoDinheiro(t.dblIva));
-    TxtTotal->setText(Controlos::textoDinheiro(t.dblTotal));
+    // Whole, however large: a total above what a save takes shows until the save refuses it.
+    Controlos::mostraInteiro(TxtTotMerc, Controlos::textoDinheiro(t.dblMercadoria));
+    Controlos::mostraInteiro(TxtTotDesc, Controlos::textoDinheiro(t.dblDescontos));
+    Controlos::mostraInteiro(TxtTotIVA, Controlos::textoDinheiro(t.dblIva));
+    Controlos::mostraInteiro(TxtTotal, Controlos::textoDinheiro(t.dblTotal));
 }
 
 // A cancelled document, or one whose currency is missing, is shown and cannot be changed.
