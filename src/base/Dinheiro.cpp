@@ -1,5 +1,7 @@
 #include "base/Dinheiro.h"
 
+#include <QRegularExpression>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -607,22 +609,157 @@ double valorGuardadoDeBytes(QByteArrayView texto)
 
 // ---- Typed numbers -------------------------------------------------------------------------
 
-std::optional<double> numeroTecleado(const QString& texto, int casas)
+namespace {
+
+bool eBranco(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(kSeparadorMilhares) || c == QChar(0x202F) || c == QLatin1Char('\t');
+}
+
+bool soAlgarismos(QStringView s)
+{
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Takes the currency off one end of t ("€", "EUR"), once; true when it did.
+bool tiraMoeda(QString& t)
+{
+    static const QString euro = QStringLiteral("\u20ac");
+    static const QString eur = QStringLiteral("EUR");
+    for (const QString* m : {&euro, &eur}) {
+        if (t.endsWith(*m, Qt::CaseInsensitive)) {
+            t.chop(m->size());
+            t = t.trimmed();
+            return true;
+        }
+        if (t.startsWith(*m, Qt::CaseInsensitive)) {
+            t.remove(0, m->size());
+            t = t.trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The digits of a whole part written with grouping points or blanks (never both): empty when
+// it is not written so. Points group by three, the first group of one to three digits.
+std::optional<QString> parteInteira(QStringView inteira)
+{
+    if (inteira.contains(QLatin1Char('.'))) {
+        const QList<QStringView> grupos = inteira.split(QLatin1Char('.'));
+        QString r;
+        for (qsizetype i = 0; i < grupos.size(); ++i) {
+            const QStringView g = grupos.at(i);
+            if (!soAlgarismos(g) || g.isEmpty() || (i == 0 ? g.size() > 3 : g.size() != 3))
+                return std::nullopt;
+            r += g;
+        }
+        return r;
+    }
+    QString r;
+    for (const QChar c : inteira) {
+        if (eBranco(c))
+            continue;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        r += c;
+    }
+    return r;
+}
+
+// The number the text is by the rule, with no room for unfinished forms.
+std::optional<double> leInteiro(const QString& texto)
 {
     QString t = texto.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(kSeparadorMilhares));
-    t.remove(QChar(0x202F));   // the narrow one some locales group thousands with
-    if (t.isEmpty())
+    bool moeda = tiraMoeda(t);
+    bool negativo = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negativo = t.at(0) == QLatin1Char('-');
+        t = t.mid(1).trimmed();
+        if (!moeda)
+            moeda = tiraMoeda(t);
+    }
+    if (t.isEmpty() || eBranco(t.front()) || eBranco(t.back()))
         return std::nullopt;
-    // "1.234,56" and "1234.56" both read as numbers.
-    if (t.contains(QLatin1Char(',')))
-        t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    QString numero;   // in the C form: digits, a point, decimals, an exponent
+    static const QRegularExpression exponencial(QStringLiteral("^([0-9]+)(?:[.,]([0-9]+))?[eE]([-+]?[0-9]+)$"));
+    if (const QRegularExpressionMatch m = exponencial.match(t); m.hasMatch()) {
+        numero = m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2))
+               + QLatin1Char('e') + m.captured(3);
+    } else {
+        const qsizetype virgula = t.indexOf(QLatin1Char(','));
+        QStringView inteira = t;
+        QStringView decimais;
+        if (virgula >= 0) {
+            inteira = QStringView(t).left(virgula);
+            decimais = QStringView(t).mid(virgula + 1);
+            // One comma, nothing after it but its decimals.
+            if (!soAlgarismos(decimais))
+                return std::nullopt;
+        } else if (t.count(QLatin1Char('.')) == 1) {
+            const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+            const QStringView depois = QStringView(t).mid(ponto + 1);
+            // A lone point not followed by three digits is the decimal point.
+            if (!(depois.size() == 3 && soAlgarismos(depois))) {
+                if (!soAlgarismos(depois))
+                    return std::nullopt;
+                inteira = QStringView(t).left(ponto);
+                decimais = depois;
+            }
+        }
+        const std::optional<QString> algarismos = parteInteira(inteira);
+        if (!algarismos || (algarismos->isEmpty() && decimais.isEmpty()))
+            return std::nullopt;
+        numero = (algarismos->isEmpty() ? QStringLiteral("0") : *algarismos)
+               + (decimais.isEmpty() ? QString() : QLatin1Char('.') + decimais.toString());
+    }
     bool ok = false;
-    const double d = t.toDouble(&ok);
+    const double d = numero.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return std::nullopt;
-    return casas >= 0 ? ArredondaValor(d, casas) : d;
+    return negativo ? -d : d;
+}
+
+} // namespace
+
+NumeroLido leTecleado(const QString& texto)
+{
+    if (texto.trimmed().isEmpty())
+        return {Leitura::Vazia, 0};
+    if (const std::optional<double> d = leInteiro(texto))
+        return {Leitura::Numero, *d};
+    // The start of a number when typing on makes one: a digit or a group more, the rest of the
+    // currency's name.
+    QString t = texto;
+    while (!t.isEmpty() && eBranco(t.back()))
+        t.chop(1);
+    for (const char* mais : {"0", "00", "000", "R", "UR", "R0", "UR0", "0R", "0UR"})
+        if (leInteiro(t + QLatin1String(mais)))
+            return {Leitura::Incompleta, 0};
+    return {Leitura::Recusada, 0};
+}
+
+QString formaEsperada()
+{
+    return QStringLiteral("1\u00a0234,50");
+}
+
+QString mensagemNumeroRecusado(const QString& texto)
+{
+    return QString::fromUtf8("\"%1\" não é um número que o programa leia de uma só maneira. "
+                             "Escreva-o com a vírgula nas casas decimais, assim: %2.")
+        .arg(texto.trimmed(), formaEsperada());
+}
+
+std::optional<double> numeroTecleado(const QString& texto, int casas)
+{
+    const NumeroLido n = leTecleado(texto);
+    if (n.leitura != Leitura::Numero)
+        return std::nullopt;
+    return casas >= 0 ? ArredondaValor(n.valor, casas) : n.valor;
 }
 
 std::optional<double> numeroTecleado(const QVariant& celula, int casas)

@@ -135,10 +135,41 @@ double valorGuardadoDeBytes(QByteArrayView texto);
 
 // ---- Typed numbers -------------------------------------------------------------------------
 
-// The number a user typed in a box or a cell: blanks ignored, "1.234,56" (the Portuguese comma,
-// points grouping thousands) and "1234.56" both read. With casas from 0 up, rounded to those
-// decimals by the rule above. Nothing for an empty text, for what is not a number and for what
-// is not finite ("1e400").
+// The one rule by which a number typed or pasted by a user reads, shared by every box, grid cell,
+// paste and import of typed text, and by the boxes' validators: a text has one meaning, or it is
+// refused. The program writes decimals with a comma, so:
+// - a comma is the decimal mark ("1234,5"); blanks (a space, a no-break space) group thousands
+//   anywhere in the whole part ("1 234,50");
+// - a point followed by groups of exactly three digits, and no comma after, groups thousands
+//   ("12.345" is 12345, "1.234" is 1234, "1.234.567", "1.234,50"), the first group of one to
+//   three digits ("1234.567" is refused: it would read either way);
+// - a lone point followed by other than three digits, with no comma, is a decimal point ("12.5",
+//   "12.34", "0.1234");
+// - a point after a comma or a comma after a point that does not group ("1,234.56", "1,2.3",
+//   "12.34,5"), blanks mixed with grouping points, two commas, are refused;
+// - a leading minus (or plus), blanks around and the currency ("€" or "EUR", before or after) are
+//   taken; an exponent ("1e-07", "1,5e+20") only after plain digits, as the program writes a
+//   figure too small for its decimals.
+// Anything else is refused.
+enum class Leitura {
+    Vazia,        // nothing but blanks
+    Numero,       // one number
+    Incompleta,   // no number yet, but the start of one ("-", "€", "1234.567" on the way to a fourth decimal)
+    Recusada,     // no number, and none can follow by typing on
+};
+struct NumeroLido {
+    Leitura leitura = Leitura::Vazia;
+    double valor = 0;   // when a number
+};
+NumeroLido leTecleado(const QString& texto);
+// The form the program expects a number in, as its messages show it.
+QString formaEsperada();
+// What a box or a cell tells the user of a text that is no number by the rule above.
+QString mensagemNumeroRecusado(const QString& texto);
+
+// The number a user typed in a box or a cell, by the rule above. With casas from 0 up, rounded
+// to those decimals by the rule of rounding. Nothing for an empty text, for what the rule refuses
+// or leaves unfinished and for what is not finite ("1e400").
 std::optional<double> numeroTecleado(const QString& texto, int casas = -1);
 // The same of a cell's content: a number as it is (rounded when casas is given), a text as typed.
 std::optional<double> numeroTecleado(const QVariant& celula, int casas = -1);

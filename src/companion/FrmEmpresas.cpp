@@ -9,6 +9,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "base/Dinheiro.h"
+#include "platform/CaixasNumero.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
 
@@ -132,7 +133,7 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
         else if (inteiro(c))
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), e));
         else if (!Tivorn::colunaTexto(c))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,15}([.,]\\d{0,4})?")), e));
+            CaixasNumero::fazCaixa(e, 0);   // a figure (capital, turnover, a rate): read as every number box reads
         m_campos.insert(c, e);
         if (c == QLatin1String("EmpMat")) {
             e->hide();   // kept, not shown
@@ -306,7 +307,7 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
         if (Tivorn::colunaTexto(it.key()) || inteiro(it.key()))
             it.value()->setText(v.toString());
         else
-            it.value()->setText(QString::number(Dinheiro::valorGuardado(v), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+            it.value()->setText(Dinheiro::textoGeral(Dinheiro::ArredondaValor(Dinheiro::valorGuardado(v), 4)));
     }
     const QString end3 = dados.value(QStringLiteral("EMPEND3")).toString();
     static const QRegularExpression cp(QStringLiteral("^(\\d{4})-(\\d{3})\\s?(.*)$"));

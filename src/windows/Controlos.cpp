@@ -1,14 +1,16 @@
 #include "windows/Controlos.h"
 
 #include "base/Dinheiro.h"
+#include "platform/CaixasNumero.h"
 
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QDoubleSpinBox>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -57,6 +59,27 @@ QString textoDinheiro(double valor, int casas)
     return Dinheiro::texto(valor, casas);
 }
 
+void mostraInteiro(QLineEdit* e, const QString& texto)
+{
+    static const char* const kFonteBase = "ovFonteBase";
+    if (!e->property(kFonteBase).isValid())
+        e->setProperty(kFonteBase, e->font());
+    QFont f = e->property(kFonteBase).value<QFont>();
+    e->setText(texto);
+    // The room for text inside the frame and the box's margins.
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    const int largura = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e).marginsRemoved(e->textMargins()).width() - 2 * 2;
+    const double base = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    for (double tamanho = base; tamanho > 4; tamanho -= 0.5) {
+        f.setPointSizeF(tamanho);
+        if (QFontMetrics(f).horizontalAdvance(texto) <= largura)
+            break;
+    }
+    e->setFont(f);
+}
+
 QString textoMaiorValor(int casas)
 {
     return Dinheiro::texto(-Dinheiro::kMaiorValor, casas);
@@ -87,6 +110,14 @@ void fazCaixaNumero(QLineEdit* e, const QString& maior)
     e->setMinimumWidth(std::max(e->minimumWidth(), largura));
     if (e->maximumWidth() < largura)
         e->setMaximumWidth(largura);
+    // A box of a figure with decimals (an amount, a price, a quantity, a rate) reads what is typed
+    // in it by the one rule of typed numbers; a box of a code or a count keeps its own validator.
+    // A percentage's box may show its sign after the figure.
+    const QString sufixo = maior.endsWith(QLatin1Char('%')) ? QStringLiteral("%") : QString();
+    const QString figura = maior.chopped(sufixo.size());
+    const qsizetype virgula = figura.indexOf(QLatin1Char(','));
+    if (virgula >= 0 && Dinheiro::leTecleado(figura).leitura == Dinheiro::Leitura::Numero)
+        CaixasNumero::fazCaixa(e, int(figura.size() - virgula - 1), sufixo);
 }
 
 void fazCaixaDinheiro(QLineEdit* e, int casas)
@@ -97,8 +128,10 @@ void fazCaixaDinheiro(QLineEdit* e, int casas)
 
 CaixaValor::CaixaValor(QWidget* pai)
     : QDoubleSpinBox(pai)
+    , m_validador(new CaixasNumero::ValidadorNumero(this))
 {
     setAlignment(Qt::AlignRight);
+    CaixasNumero::avisaRecusas(lineEdit(), m_validador);
 }
 
 QString CaixaValor::textFromValue(double valor) const
@@ -113,13 +146,11 @@ double CaixaValor::valueFromText(const QString& texto) const
 
 QValidator::State CaixaValor::validate(QString& texto, int& posicao) const
 {
-    Q_UNUSED(posicao);
-    // Digits, the grouping's blanks, a sign and one decimal mark, as a user types a figure.
-    static const QRegularExpression forma(QStringLiteral("^[-+]?[0-9 \u00a0.]*(,[0-9]*)?$"));
-    const QString t = texto.trimmed();
-    if (!forma.match(t).hasMatch())
-        return QValidator::Invalid;
-    const std::optional<double> n = Dinheiro::numeroTecleado(t);
+    // The one rule of typed numbers; a number out of the box's range is still being typed.
+    const QValidator::State e = m_validador->validate(texto, posicao);
+    if (e != QValidator::Acceptable)
+        return e;
+    const std::optional<double> n = Dinheiro::numeroTecleado(texto);
     if (!n || *n < minimum() || *n > maximum())
         return QValidator::Intermediate;
     return QValidator::Acceptable;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/documentos/ListasCabecalho.h"
+#include "platform/CaixasNumero.h"
 
 #include <QDoubleSpinBox>
 #include <QString>
@@ -43,6 +44,9 @@ public:
     QString textFromValue(double valor) const override;
     double valueFromText(const QString& texto) const override;
     QValidator::State validate(QString& texto, int& posicao) const override;
+
+private:
+    CaixasNumero::ValidadorNumero* m_validador;
 };
 // Makes a number box of an amount a money box, with casas decimals.
 void fazCaixaDinheiro(CaixaValor* s, int casas = 2);
@@ -56,6 +60,10 @@ QString textoMaiorPercentagem(int casas = 2);
 QString textoMaiorCodigo();
 // An amount as a money box shows it.
 QString textoDinheiro(double valor, int casas = 2);
+// Shows a figure in a box that only shows it (a total): whole, in a smaller size of the box's
+// font when it is wider than the box holds (a total the editor holds above the largest amount a
+// save takes, until the save refuses it), in the box's own font otherwise.
+void mostraInteiro(QLineEdit* e, const QString& texto);
 // The "..." button of a search beside a field, named nome: the mouse's way to the search (the
 // field's keys are the keyboard's), so Tab passes it by.
 QToolButton* botaoProcura(const QString& nome, QWidget* pai);
@@ -71,8 +79,8 @@ void escolheCodigo(QComboBox* c, qint64 codigo);
 // Refills a coded list, signals blocked: the entry of the code chosen before stays chosen (the
 // blank entry when nothing was).
 void refazLista(QComboBox* c, const Movimentos::Lista& l);
-// The number a box shows: a comma or a point as decimal separator (a comma present makes points
-// thousands separators), blanks and "%" ignored; 0 when it holds none.
+// The number a box shows, read by the one rule of typed numbers (Dinheiro::leTecleado), "%"
+// ignored; 0 when it holds none.
 double numeroDe(const QLineEdit* e);
 // A number as the boxes show it: rounded to the decimals, grouped as every number is
 // (Dinheiro::texto).

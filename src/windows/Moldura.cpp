@@ -214,6 +214,10 @@ QMdiArea* areaPrincipal(const QWidget* excepto)
 using Colocacao::dentro;
 
 constexpr const char* kTamanhoPedido = "ovintraTamanhoPedido";
+// The size a window of the work area had before the area squeezed it, and the size it was
+// squeezed to.
+constexpr const char* kTamanhoAntesDeApertar = "ovintraTamanhoAntesDeApertar";
+constexpr const char* kTamanhoApertado = "ovintraTamanhoApertado";
 constexpr const char* kColocada = "ovintraColocada";
 
 // The rectangle, on screen, of the window a dialog belongs to: the frame in the work area that
@@ -297,6 +301,31 @@ void colocaAoMostrar(QWidget* w)
     });
 }
 
+void alargaNaArea(QMdiSubWindow* s)
+{
+    const QSize antes = s->property(kTamanhoAntesDeApertar).toSize();
+    if (!antes.isValid() || !s->mdiArea())
+        return;
+    // Resized by the user since: the user's size stands.
+    if (s->size() != s->property(kTamanhoApertado).toSize() || (s->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        s->setProperty(kTamanhoAntesDeApertar, QVariant());
+        s->setProperty(kTamanhoApertado, QVariant());
+        return;
+    }
+    const QRect area = s->mdiArea()->viewport()->rect();
+    const QSize t = antes.boundedTo(area.size()).expandedTo(s->minimumSize());
+    const QRect r(dentro(s->x(), t.width(), area.x(), area.width()), dentro(s->y(), t.height(), area.y(), area.height()),
+                  t.width(), t.height());
+    if (r != s->geometry())
+        s->setGeometry(r);
+    if (t == antes) {
+        s->setProperty(kTamanhoAntesDeApertar, QVariant());
+        s->setProperty(kTamanhoApertado, QVariant());
+    } else {
+        s->setProperty(kTamanhoApertado, s->size());
+    }
+}
+
 // Runs the rule on each frame the first time it is shown, and once more when its opener has
 // had its turn (a window that places itself after it is shown); the children of a work area
 // again when the area becomes smaller (a bar shown under it, the main window made smaller).
@@ -340,6 +369,12 @@ protected:
                     for (QMdiSubWindow* s : a->subWindowList())
                         if (s->isVisible())
                             colocaNaArea(s);
+                // Grown again (the navigation panel narrowed): a window the area squeezed, and
+                // left as it was squeezed, takes back the size it had, as far as the area allows.
+                if (r->size().width() > r->oldSize().width() || r->size().height() > r->oldSize().height())
+                    for (QMdiSubWindow* s : a->subWindowList())
+                        if (s->isVisible())
+                            alargaNaArea(s);
             }
             return false;
         }
@@ -382,8 +417,12 @@ void colocaNaArea(QWidget* moldura)
         const QSize t = s->size().boundedTo(area.size()).expandedTo(s->minimumSize());
         const QRect r(dentro(s->x(), t.width(), area.x(), area.width()), dentro(s->y(), t.height(), area.y(), area.height()),
                       t.width(), t.height());
+        if (t != s->size() && !s->property(kTamanhoAntesDeApertar).isValid())
+            s->setProperty(kTamanhoAntesDeApertar, s->size());
         if (r != s->geometry())
             s->setGeometry(r);
+        if (s->property(kTamanhoAntesDeApertar).isValid())
+            s->setProperty(kTamanhoApertado, s->size());
         return;
     }
     if (!moldura->isWindow())

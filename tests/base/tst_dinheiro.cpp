@@ -2,7 +2,9 @@
 #include "base/Dinheiro.h"
 #include "support/Suites.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -321,6 +323,102 @@ private slots:
         QTest::newRow("1e400") << QStringLiteral("1e400") << -1 << kNada;
         QTest::newRow("inf") << QStringLiteral("inf") << -1 << kNada;
         QTest::newRow("nan") << QStringLiteral("nan") << -1 << kNada;
+        // Every way a user writes a figure: one meaning, or none.
+        const QString nb = QStringLiteral("\u00a0");
+        QTest::newRow("12.345 groups") << QStringLiteral("12.345") << 2 << 12345.0;
+        QTest::newRow("1.234 groups") << QStringLiteral("1.234") << 2 << 1234.0;
+        QTest::newRow("1.234.567 groups") << QStringLiteral("1.234.567") << 2 << 1234567.0;
+        QTest::newRow("999.999.999.999,99") << QStringLiteral("999.999.999.999,99") << 2 << 999999999999.99;
+        QTest::newRow("12.5 decimal") << QStringLiteral("12.5") << -1 << 12.5;
+        QTest::newRow("12.34 decimal") << QStringLiteral("12.34") << -1 << 12.34;
+        QTest::newRow("0.1234 decimal") << QStringLiteral("0.1234") << -1 << 0.1234;
+        QTest::newRow("no-break spaces") << QString(QStringLiteral("1") + nb + QStringLiteral("234") + nb + QStringLiteral("500,00")) << 2 << 1234500.0;
+        QTest::newRow("narrow no-break") << QStringLiteral("12\u202f345,5") << 2 << 12345.5;
+        QTest::newRow("-1 234,50") << QStringLiteral("-1 234,50") << 2 << -1234.5;
+        QTest::newRow("euro after") << QStringLiteral(" 1 234,50 \u20ac ") << 2 << 1234.5;
+        QTest::newRow("euro before, minus") << QStringLiteral("-\u20ac1.234,50") << 2 << -1234.5;
+        QTest::newRow("minus after euro") << QStringLiteral("\u20ac -12,5") << 2 << -12.5;
+        QTest::newRow("EUR after") << QStringLiteral("12 345,00 EUR") << 2 << 12345.0;
+        QTest::newRow("EUR before") << QStringLiteral("EUR12,5") << 2 << 12.5;
+        QTest::newRow("exponent as printed") << QStringLiteral("1e-07") << -1 << 1e-07;
+        QTest::newRow("1,234.56 refused") << QStringLiteral("1,234.56") << 2 << kNada;
+        QTest::newRow("1,2.3 refused") << QStringLiteral("1,2.3") << 2 << kNada;
+        QTest::newRow("12.34,5 refused") << QStringLiteral("12.34,5") << 2 << kNada;
+        QTest::newRow("1.2.3 refused") << QStringLiteral("1.2.3") << 2 << kNada;
+        QTest::newRow("1234.567 refused") << QStringLiteral("1234.567") << -1 << kNada;
+        QTest::newRow("points and blanks refused") << QStringLiteral("1 234.567") << 2 << kNada;
+        QTest::newRow("two currencies refused") << QStringLiteral("\u20ac12\u20ac") << 2 << kNada;
+        QTest::newRow("grouped exponent refused") << QStringLiteral("1 234e2") << 2 << kNada;
+        QTest::newRow("sign inside refused") << QStringLiteral("12-3") << 2 << kNada;
+        QTest::newRow("dollar refused") << QStringLiteral("$12") << 2 << kNada;
+    }
+
+    // How a box's validator takes a text as it is typed, by the reader's own rule: a number, the
+    // start of one, or a text that typing on never makes a number (a keystroke the box refuses).
+    void leituraAoTeclar_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("leitura");
+        const auto linha = [](const char* t, Dinheiro::Leitura l) {
+            QTest::newRow(t) << QString::fromUtf8(t) << int(l);
+        };
+        linha("", Dinheiro::Leitura::Vazia);
+        linha("-", Dinheiro::Leitura::Incompleta);
+        linha("\u20ac", Dinheiro::Leitura::Incompleta);
+        linha("12 E", Dinheiro::Leitura::Incompleta);
+        linha("12 EU", Dinheiro::Leitura::Incompleta);
+        linha("1234.567", Dinheiro::Leitura::Incompleta);   // on the way to 1234.5678
+        linha("12.345.", Dinheiro::Leitura::Incompleta);    // on the way to 12.345.678
+        linha("1e", Dinheiro::Leitura::Incompleta);
+        linha("1.234,", Dinheiro::Leitura::Numero);
+        linha("12.", Dinheiro::Leitura::Numero);
+        linha("1,234.", Dinheiro::Leitura::Recusada);
+        linha("1,2,", Dinheiro::Leitura::Recusada);
+        linha("12.34,", Dinheiro::Leitura::Recusada);
+        linha("12a", Dinheiro::Leitura::Recusada);
+        linha("1.2.", Dinheiro::Leitura::Recusada);
+    }
+    void leituraAoTeclar()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, leitura);
+        QCOMPARE(int(Dinheiro::leTecleado(texto).leitura), leitura);
+        // A refused text is named back with the form the program expects.
+        if (leitura == int(Dinheiro::Leitura::Recusada))
+            QVERIFY(Dinheiro::mensagemNumeroRecusado(texto).contains(QStringLiteral("1\u00a0234,50")));
+    }
+
+    // Whatever the program writes, typed or pasted back, reads as the same value: every amount
+    // it takes, up to the largest and its negative, at the decimals of money, quantities and
+    // rates, and the figures written without fixed decimals (textoGeral), exponents included.
+    void oImpressoLeDeVolta()
+    {
+        std::vector<double> valores{0, 0.01, 0.5, 1, 12.345, 1234, 12345, 123456.789, 1164686688.79,
+                                    999999999999.99, 1e-07, 0.000123, 5000.5, 100};
+        // Every count of digits of a whole part, with and without decimals.
+        for (double v = 1; v < 1e12; v = v * 10 + 7)
+            valores.insert(valores.end(), {v, v + 0.5, v + 0.125, v + 0.99});
+        QRandomGenerator g(143);
+        for (int i = 0; i < 20000; ++i)
+            valores.push_back(std::round(g.bounded(999999999999.99) * 100) / 100);
+        int lidos = 0;
+        for (double v : valores)
+            for (double s : {1.0, -1.0}) {
+                const double x = v * s;
+                for (int casas : {0, 2, 3, 4, 6}) {
+                    const double escrito = Dinheiro::ArredondaValor(x, casas);
+                    const QString t = Dinheiro::texto(x, casas);
+                    const std::optional<double> n = Dinheiro::numeroTecleado(t, casas);
+                    QVERIFY2(n && *n == escrito, qPrintable(t));
+                    ++lidos;
+                }
+                if (std::fabs(x) < 1e12) {
+                    const QString t = Dinheiro::textoGeral(x);
+                    const std::optional<double> n = Dinheiro::numeroTecleado(t);
+                    QVERIFY2(n && *n == QString::number(x, 'g', 15).toDouble(), qPrintable(t));
+                }
+            }
+        QVERIFY(lidos > 200000);
     }
     void numeroTecleado()
     {

@@ -15,12 +15,15 @@
 #include "base/Texto1252.h"
 #include "base/ModMain.h"
 #include "base/Senhas.h"
+#include "base/Dinheiro.h"
+#include "platform/CaixasNumero.h"
 #include "support/BaseDados.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -484,6 +487,63 @@ private slots:
             QCOMPARE(gravada.value(3).toInt(), 1);
         }, &correu);
 
+        QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 0);
+        QVERIFY(correu);
+    }
+
+    // The company's figures ("Capital social", "Volume de negócios", "Derrama") are shown as the
+    // program writes numbers, and read typed or pasted as every number box reads them: grouped
+    // with blanks or points, or refused with the form expected, the box keeping its figure.
+    void empresasNumeros_data() { testsupport::linhasTiposBD(); }
+    void empresasNumeros()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::InstalacaoTeste inst(tipo);
+        OVINTRA_VERIFICA(preparaPrincipal(inst));
+        {
+            QSqlDatabase p = ModBD::bdPrincipal();
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, 'Alfa')"));
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC, EmpVol, EmpDerr, mesfisco, EmpReg) "
+                                              "VALUES (3, 'Alfa', 5000.5, 1234567.25, 1.5, 12, 1)"));
+        }
+        testsupport::PromptRoteiro prompt;
+        prompt.respondeTexto(QStringLiteral("segredo"));
+        bool correu = false;
+        quandoAbrir<FrmEmpresas>([&](FrmEmpresas* j) {
+            prompt.limpa();
+            auto* lista = j->findChild<Grelhas::Grelha*>(QStringLiteral("LstEmpresas"));
+            QVERIFY(lista);
+            seleccionaCelula(lista, 0, FrmEmpresas::ColNome);
+            auto* capital = j->findChild<QLineEdit*>(QStringLiteral("EMPCAPSOC"));
+            auto* volume = j->findChild<QLineEdit*>(QStringLiteral("EmpVol"));
+            auto* derrama = j->findChild<QLineEdit*>(QStringLiteral("EmpDerr"));
+            QVERIFY(capital && volume && derrama);
+            QCOMPARE(capital->text(), QStringLiteral("5000,5"));
+            QCOMPARE(volume->text(), QStringLiteral("1\u00a0234\u00a0567,25"));
+            QCOMPARE(derrama->text(), QStringLiteral("1,5"));
+            const auto cola = [](QLineEdit* e, const QString& texto) {
+                e->setFocus();
+                e->selectAll();
+                QApplication::clipboard()->setText(texto);
+                e->paste();
+                emit e->editingFinished();
+            };
+            cola(capital, QStringLiteral("1.234,50"));
+            cola(volume, QStringLiteral("12 345,00"));
+            cola(derrama, QStringLiteral("1,234.56"));
+            QCOMPARE(capital->text(), QStringLiteral("1234,5"));
+            QCOMPARE(volume->text(), QStringLiteral("12\u00a0345"));
+            QCOMPARE(derrama->text(), QStringLiteral("1,5"));
+            QVERIFY(derrama->property(CaixasNumero::kPropriedadeRecusa).toString().contains(Dinheiro::formaEsperada()));
+            cola(derrama, QStringLiteral("2.5"));
+            QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
+            const QVariantList d = linha(QStringLiteral("SELECT EMPCAPSOC, EmpVol, EmpDerr FROM mainempresa WHERE EMPCOD = 3"));
+            QCOMPARE(Dinheiro::valorGuardado(d.value(0)), 1234.5);
+            QCOMPARE(Dinheiro::valorGuardado(d.value(1)), 12345.0);
+            QCOMPARE(Dinheiro::valorGuardado(d.value(2)), 2.5);
+        }, &correu);
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 0);
         QVERIFY(correu);
     }

@@ -9,9 +9,11 @@
 #include "platform/relatorios/Formato.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "support/ScriptFalso.h"
+#include "support/TextosApartados.h"
 #include "support/Suites.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -813,8 +815,74 @@ private slots:
         for (const Numero& n : numeros)
             if (n.vistos == 0)
                 falhas << n.nome + QStringLiteral(": not printed");
+        // And apart from the texts beside them, on the pages and in the PDF.
+        falhas << testsupport::textosQueSeTocam(*doc);
+        QStringList figuras;
+        for (const Numero& n : numeros)
+            figuras << n.texto;
+        const QString pdf = testsupport::textoDoPdf(*doc, m_dir.filePath(QFileInfo(ficheiro).completeBaseName() + QStringLiteral(".pdf")));
+        QVERIFY(!pdf.isEmpty());
+        for (const QString& j : testsupport::juntosNoPdf(pdf, figuras))
+            falhas << QStringLiteral("\"%1\" run into its neighbour in the PDF").arg(j);
         falhas.removeDuplicates();
         QVERIFY2(falhas.isEmpty(), qPrintable(QStringLiteral("\n") + falhas.join(QLatin1Char('\n'))));
+    }
+
+    // Numbers in fields that abut, each wider than its field at the largest values (a rate beside
+    // its VAT, a discount beside its base, a total between two currencies' captions), are shrunk to
+    // their field less a gap, so that no two texts touch, in the pages and in the PDF; where the
+    // layout leaves the gap between the fields, a number takes its whole field.
+    void numerosVizinhosApartados()
+    {
+        Relatorio r;
+        r.detalhe.altura = 600;
+        double x = 0;
+        const auto poe = [&](const QString& nome, double largura, const QVariant& valor, const QString& formato,
+                             Qt::Alignment a = Qt::AlignRight | Qt::AlignVCenter, double intervalo = 0) {
+            Controlo c;
+            c.nome = nome;
+            c.tipo = TipoControlo::Campo;
+            c.campo = nome;
+            c.formato = formato;
+            c.rect = QRectF(x + intervalo, 0, largura, 255);
+            c.tamanho = 8;
+            c.alinhamento = a;
+            r.detalhe.adiciona(c);
+            x += intervalo + largura;
+            return valor;
+        };
+        const QString fmt = QStringLiteral("#,##0.00");
+        QVariantMap linha;
+        linha.insert(QStringLiteral("MDA1"), poe(QStringLiteral("MDA1"), 360, QStringLiteral("EUR"), QString(), Qt::AlignLeft | Qt::AlignVCenter));
+        linha.insert(QStringLiteral("TOT1"), poe(QStringLiteral("TOT1"), 1350, 999999999999.90, fmt));
+        linha.insert(QStringLiteral("MDA2"), poe(QStringLiteral("MDA2"), 540, QStringLiteral("EUR"), QString(), Qt::AlignRight | Qt::AlignVCenter));
+        linha.insert(QStringLiteral("TOT2"), poe(QStringLiteral("TOT2"), 1350, -998765432054.26, fmt));
+        linha.insert(QStringLiteral("DESC"), poe(QStringLiteral("DESC"), 600, 0.0, fmt));
+        linha.insert(QStringLiteral("BASE"), poe(QStringLiteral("BASE"), 1170, 1164686688.79, fmt));
+        linha.insert(QStringLiteral("TX"), poe(QStringLiteral("TX"), 270, 6, QStringLiteral("0")));
+        linha.insert(QStringLiteral("IVA"), poe(QStringLiteral("IVA"), 990, 69881201.33, fmt));
+        // The same VAT with the gap the layout leaves: its whole field.
+        linha.insert(QStringLiteral("TX2"), poe(QStringLiteral("TX2"), 270, 6, QStringLiteral("0"), Qt::AlignRight | Qt::AlignVCenter, 300));
+        linha.insert(QStringLiteral("IVA2"), poe(QStringLiteral("IVA2"), 990, 69881201.33, fmt, Qt::AlignRight | Qt::AlignVCenter, 300));
+        r.margemEsquerda = r.margemDireita = 300;
+        MotorRelatorio motor(r);
+        FonteLinhas fonte({linha});
+        auto doc = motor.executa(fonte);
+        QVERIFY2(doc, qPrintable(motor.erro()));
+        const QStringList tocam = testsupport::textosQueSeTocam(*doc);
+        QVERIFY2(tocam.isEmpty(), qPrintable(QStringLiteral("\n") + tocam.join(QLatin1Char('\n'))));
+        const QString pdf = testsupport::textoDoPdf(*doc, m_dir.filePath(QStringLiteral("vizinhos.pdf")));
+        QVERIFY(!pdf.isEmpty());
+        const QStringList juntos = testsupport::juntosNoPdf(
+            pdf, {QStringLiteral("EUR"), QStringLiteral("999 999 999 999,90"), QStringLiteral("-998 765 432 054,26"), QStringLiteral("0,00"),
+                  QStringLiteral("1 164 686 688,79"), QStringLiteral("6"), QStringLiteral("69 881 201,33")});
+        QVERIFY2(juntos.isEmpty(), qPrintable(juntos.join(QLatin1Char('|')) + QStringLiteral("\n") + pdf));
+        // The VAT with room beside it is drawn larger than the one that abuts its rate.
+        double abuta = 0, comEspaco = 0;
+        for (const Comando& k : doc->pagina(0).comandos)
+            if (k.texto == QStringLiteral("69\u00a0881\u00a0201,33"))
+                (abuta == 0 ? abuta : comEspaco) = doc->fonte(k.fonte).tamanho;
+        QVERIFY(abuta > 0 && comEspaco > abuta);
     }
 
     // A number wider than its field, in any layout (a user's own among them), is drawn whole in a

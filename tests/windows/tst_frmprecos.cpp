@@ -141,22 +141,26 @@ private slots:
     }
 
     // The example of the conversion reads the typed value as every box does: the Portuguese
-    // way with blanks between thousands, and what is no finite number as nothing (0).
+    // way with blanks between thousands; the keys that make no number are refused by the box
+    // (what is left of "inf", "nan" or a text reads as nothing, 0), and a figure too large for a
+    // number keeps the digits that still make one.
     void exemploTecleado_data()
     {
         QTest::addColumn<QString>("tecleado");
+        QTest::addColumn<QString>("mantido");
         QTest::addColumn<QString>("exemplo");
-        QTest::newRow("decimais") << QStringLiteral("12,345") << QStringLiteral("12,35");
-        QTest::newRow("milhares com brancos") << QStringLiteral("1 234,5") << QStringLiteral("1234,50");
-        QTest::newRow("inf") << QStringLiteral("inf") << QStringLiteral("0,00");
-        QTest::newRow("-inf") << QStringLiteral("-inf") << QStringLiteral("0,00");
-        QTest::newRow("nan") << QStringLiteral("nan") << QStringLiteral("0,00");
-        QTest::newRow("1e400") << QStringLiteral("1e400") << QStringLiteral("0,00");
-        QTest::newRow("texto") << QStringLiteral("abc") << QStringLiteral("0,00");
+        QTest::newRow("decimais") << QStringLiteral("12,345") << QStringLiteral("12,345") << QStringLiteral("12,35");
+        QTest::newRow("milhares com brancos") << QStringLiteral("1 234,5") << QStringLiteral("1 234,5") << QStringLiteral("1234,50");
+        QTest::newRow("inf") << QStringLiteral("inf") << QString() << QStringLiteral("0,00");
+        QTest::newRow("-inf") << QStringLiteral("-inf") << QStringLiteral("-") << QStringLiteral("0,00");
+        QTest::newRow("nan") << QStringLiteral("nan") << QString() << QStringLiteral("0,00");
+        QTest::newRow("1e400") << QStringLiteral("1e400") << QStringLiteral("1e40") << QStringLiteral("999\u00a0999\u00a0999,00");
+        QTest::newRow("texto") << QStringLiteral("abc") << QString() << QStringLiteral("0,00");
     }
     void exemploTecleado()
     {
         QFETCH(QString, tecleado);
+        QFETCH(QString, mantido);
         QFETCH(QString, exemplo);
         testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"));
         QVERIFY(empresa.aberta());
@@ -167,7 +171,7 @@ private slots:
         QVERIFY(val0 && val1);
         val0->clear();
         QTest::keyClicks(val0, tecleado);
-        QCOMPARE(val0->text(), tecleado);
+        QCOMPARE(val0->text(), mantido);
         QCOMPARE(val1->text(), exemplo);
     }
 

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kSlots = 9;
 constexpr double kLarguraDiario = 11520;
+// The room between a total, right-aligned, and the currency's code after it, which reads from its
+// left edge: without it the largest total runs into the code.
+constexpr double kIntervaloMoeda = 90;
 constexpr double kLinhaDetalhe = 260;
 constexpr double kLinhaRodape = 270;
 const char kMovimentosDiario[] = "CVESNTAP";
@@ -233,7 +236,7 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
                      {7290, 1260, QStringLiteral("Incidência"), true},
                      {8550, 270, QStringLiteral("Tx"), true},
                      {8820, 990, QStringLiteral("Valor IVA"), true},
-                     {9810, 1350, QStringLiteral("Total doc."), true},
+                     {9810, 1350 - kIntervaloMoeda, QStringLiteral("Total doc."), true},
                      {11160, 360, QStringLiteral("Mda")}});
 
     Grupo& g = r.adicionaGrupo(QStringLiteral("GroupHeader1"), QStringLiteral("DOC_COD"));
@@ -267,7 +270,7 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
         t.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
         d.adiciona(campo(nome(ivas, "TxtValIVA"), 8820, y, 990, 255, n("TBIVA_TD_", b + 1), fmt));
     }
-    d.adiciona(campo(QStringLiteral("TxtTotDoc"), 9810, 0, 1350, 255, QStringLiteral("LIQU_TD"), fmt));
+    d.adiciona(campo(QStringLiteral("TxtTotDoc"), 9810, 0, 1350 - kIntervaloMoeda, 255, QStringLiteral("LIQU_TD"), fmt));
     d.adiciona(campo(QStringLiteral("Field24"), 11160, 0, 360, 255, QStringLiteral("XMDA")));
     Controlo& anulado = d.adiciona(texto(QStringLiteral("lAnul"), 4950, 0, w - 4950, 255, QStringLiteral("Documento anulado")));
     anulado.visivel = false;
@@ -283,7 +286,7 @@ Relatorio definicao(const FiltroDiarioDocumentos& f, const MoedaListagem& moeda)
         Controlo& t = s.adiciona(texto(QString::fromLatin1(rotuloNome), 0, 0, 5130, 255, QString::fromUtf8(rotulo)));
         t.negrito = true;
         const double xs[] = {5130, 6300, 9810};
-        const double ws[] = {1170, 990, 1350};
+        const double ws[] = {1170, 990, 1350 - kIntervaloMoeda};
         for (int i = 0; i < 3; ++i)
             s.adiciona(soma(QString::fromLatin1(somas[i]), xs[i], 0, ws[i], 255, QString::fromLatin1(colunas[i]), ambito));
         for (int k = 0; k < 5; ++k)

@@ -257,6 +257,8 @@ void DelegadoGrelha::setModelData(QWidget* editor, QAbstractItemModel* modelo, c
         if (t.trimmed().isEmpty()) {
             novo = QVariant();
         } else {
+            // Read by the one rule of typed numbers, typed or pasted alike: a text it refuses
+            // goes to the acceptance, which tells it and keeps the cell.
             const std::optional<double> n = Dinheiro::numeroTecleado(t);
             if (!n) {
                 emit numeroInvalido(indice, t);

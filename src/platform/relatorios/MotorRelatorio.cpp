@@ -4,7 +4,10 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Formato.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
@@ -440,6 +443,12 @@ private:
     // The font (its index in the document) that draws a text on one line within a width: the
     // font f itself (of index indice) when the text fits, else a smaller size of it.
     int fonteQueCabe(const Fonte& f, int indice, const QString& texto, double largura);
+    // How much of a numeric field's width its text leaves free so that it never touches the texts
+    // beside it: the gap (a space of the field's font) less what the layout leaves between the
+    // field and its nearest neighbour on each side, on the field's own line.
+    // A text set against one edge (right- or left-aligned) keeps the gap on the other side only: its
+    // own edge is where the layout put it.
+    double folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento);
     // indice: the control's place in its section, where the caller knows it.
     QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr,
                      size_t indice = size_t(-1));
@@ -471,6 +480,13 @@ private:
     // Where the fields of each section's controls, and the groups' break fields in the row
     // before and the new one, stand in the rows.
     std::unordered_map<const Seccao*, std::vector<PosicaoCampo>> m_posCampos;
+    // The room the layout leaves left and right of each control of a section, found again
+    // whenever the controls shown change (a row's event shows and hides them).
+    struct Vizinhos {
+        std::vector<bool> visiveis;
+        std::vector<std::pair<double, double>> folgas;
+    };
+    std::unordered_map<const Seccao*, Vizinhos> m_vizinhos;
     std::vector<std::array<PosicaoCampo, 2>> m_posQuebra;
     // The sums before the row being laid out, for a row that moves to the next page.
     struct Parcial {
@@ -700,6 +716,62 @@ int Corrida::fonteQueCabe(const Fonte& f, int indice, const QString& texto, doub
     return indice;
 }
 
+namespace {
+
+// Whether a text is a figure as the program writes one: an optional sign, digits grouped by
+// thousands with a space (or none), an optional comma and decimals.
+bool figuraEscrita(const QString& texto)
+{
+    static const QRegularExpression f(QStringLiteral("^[-+]?([0-9]{1,3}([ \u00a0\u202f][0-9]{3})+|[0-9]+)(,[0-9]+)?$"));
+    return f.match(texto).hasMatch();
+}
+
+} // namespace
+
+double Corrida::folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento)
+{
+    // Fonts are measured only in a program with a graphical application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0;
+    Vizinhos& v = m_vizinhos[&s];
+    std::vector<bool> visiveis(s.controlos.size());
+    for (size_t i = 0; i < s.controlos.size(); ++i)
+        visiveis[i] = s.controlos[i].visivel;
+    std::vector<std::pair<double, double>>& vizinhos = v.folgas;
+    if (vizinhos.size() != s.controlos.size() || v.visiveis != visiveis) {
+        v.visiveis = std::move(visiveis);
+        constexpr double kLonge = std::numeric_limits<double>::max();
+        vizinhos.assign(s.controlos.size(), {kLonge, kLonge});
+        const auto escreve = [](const Controlo& c) {
+            return c.visivel && c.tipo != TipoControlo::Linha && c.tipo != TipoControlo::Caixa && c.tipo != TipoControlo::Imagem;
+        };
+        for (size_t i = 0; i < s.controlos.size(); ++i) {
+            const Controlo& c = s.controlos[i];
+            if (!escreve(c))
+                continue;
+            const QRectF r = c.rect.normalized();
+            for (size_t j = 0; j < s.controlos.size(); ++j) {
+                const QRectF o = s.controlos[j].rect.normalized();
+                if (j == i || !escreve(s.controlos[j]) || o.top() >= r.bottom() || o.bottom() <= r.top())
+                    continue;
+                // A control that stands over this one's middle is no neighbour beside it.
+                if (o.left() <= r.center().x() && o.right() >= r.center().x())
+                    continue;
+                if (o.center().x() < r.center().x())
+                    vizinhos[i].first = std::min(vizinhos[i].first, r.left() - o.right());
+                else
+                    vizinhos[i].second = std::min(vizinhos[i].second, o.left() - r.right());
+            }
+        }
+    }
+    const double espaco = m_doc->larguraTexto(fonte, QStringLiteral(" "));
+    const auto falta = [espaco](double livre) { return std::max(0.0, espaco - std::max(0.0, livre)); };
+    const Qt::Alignment h = alinhamento & Qt::AlignHorizontal_Mask;
+    const bool aDireita = h & (Qt::AlignRight | Qt::AlignTrailing);
+    const bool aEsquerda = !aDireita && !(h & (Qt::AlignHCenter | Qt::AlignJustify));
+    return (aEsquerda ? 0 : falta(vizinhos[indice].first)) + (aDireita ? 0 : falta(vizinhos[indice].second));
+}
+
 double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0)
 {
     double altura = s.altura;
@@ -769,11 +841,15 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                     || t == QMetaType::ULongLong || t == QMetaType::Float)
                     k.valor = v;
                 // A number never loses a digit: one wider than its field is drawn in a smaller
-                // size of its font, as wide as the field, on one line even in a field that wraps
-                // its text (its digits are one word).
+                // size of its font, on one line even in a field that wraps its text (its digits
+                // are one word), as wide as the field less the gap that keeps it apart from the
+                // texts beside it (a space, or what the layout leaves between them).
+                // A listing that hands a figure already written as text (an amount with its
+                // grouping and decimals) has it drawn the same way.
                 if (c.tipo == TipoControlo::Campo && (!c.quebraLinhas || c.texto.isEmpty()) && !k.texto.isEmpty()
-                    && Relatorios::escritoComoNumero(v, c.formato)) {
-                    k.fonte = fonteQueCabe(f, k.fonte, k.texto, c.rect.width());
+                    && (Relatorios::escritoComoNumero(v, c.formato) || figuraEscrita(k.texto))) {
+                    const double livre = c.rect.width() - folgaDosVizinhos(s, posicao - 1, k.fonte, Qt::Alignment(int(c.alinhamento)));
+                    k.fonte = fonteQueCabe(f, k.fonte, k.texto, std::max(livre, c.rect.width() / 2));
                     k.quebra = false;
                 }
             }

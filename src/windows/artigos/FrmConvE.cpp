@@ -7,6 +7,7 @@
 #include "base/Rotinas.h"
 #include "platform/ModFUndo.h"
 #include "windows/artigos/JanelasPrecos.h"
+#include "platform/TeclaDecimal.h"
 #include "windows/Controlos.h"
 
 #include <QApplication>
@@ -128,15 +129,9 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
     setFixedSize(760, 320);
 
     connect(TxtArred, &QSpinBox::valueChanged, this, &FrmConvE::actualizaExemplo);
-    connect(TxtVal0, &QLineEdit::textEdited, this, [this](const QString& t) {
-        // A typed point is the decimal comma.
-        if (t.contains(QLatin1Char('.'))) {
-            const int pos = TxtVal0->cursorPosition();
-            TxtVal0->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-            TxtVal0->setCursorPosition(pos);
-        }
-        actualizaExemplo();
-    });
+    // A typed full stop is the decimal comma; a pasted text reads as every number box reads it.
+    Teclas::virgulaDecimal(TxtVal0);
+    connect(TxtVal0, &QLineEdit::textEdited, this, [this] { actualizaExemplo(); });
     connect(CmdConv, &QPushButton::clicked, this, &FrmConvE::converter);
     connect(CmdClose, &QPushButton::clicked, this, &QDialog::close);
 

@@ -1,5 +1,7 @@
 #include "windows/artigos/FrmProdutosFicha.h"
 
+#include "base/Dinheiro.h"
+
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
@@ -1035,8 +1037,8 @@ QList<Componente> FrmProdutosFicha::linhasComposicao() const
         if (codigo.isEmpty())
             continue;
         r << Componente{codigo, m_composicao->valor(i, CompostoNome).toString(),
-                        Artigos::numeroDeTexto(m_composicao->valor(i, CompostoQuant).toString()).value_or(0),
-                        Artigos::numeroDeTexto(m_composicao->valor(i, CompostoCusto).toString()).value_or(0)};
+                        Dinheiro::numeroTecleado(m_composicao->valor(i, CompostoQuant)).value_or(0),
+                        Dinheiro::numeroTecleado(m_composicao->valor(i, CompostoCusto)).value_or(0)};
     }
     return r;
 }
@@ -1074,8 +1076,8 @@ void FrmProdutosFicha::componenteEditado(int linha, int coluna)
         }
     }
     if (coluna == CompostoQuant || coluna == CompostoCusto || coluna == CompostoCodigo) {
-        const auto q = Artigos::numeroDeTexto(m_composicao->valor(linha, CompostoQuant).toString());
-        const auto c = Artigos::numeroDeTexto(m_composicao->valor(linha, CompostoCusto).toString());
+        const auto q = Dinheiro::numeroTecleado(m_composicao->valor(linha, CompostoQuant));
+        const auto c = Dinheiro::numeroTecleado(m_composicao->valor(linha, CompostoCusto));
         if (q && c)
             m_composicao->defineValor(linha, CompostoValor, Componente{{}, {}, *q, *c}.valor());
     }

@@ -5,6 +5,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
+#include "platform/TeclaDecimal.h"
 #include "windows/Controlos.h"
 #include "windows/artigos/JanelasPrecos.h"
 
@@ -123,14 +124,8 @@ FrmUtilImpP::FrmUtilImpP(QSqlDatabase empresa, QWidget* pai)
     connect(CmdBox, &QPushButton::clicked, this, &FrmUtilImpP::CmdBox_Click);
     connect(CmdExe, &QPushButton::clicked, this, &FrmUtilImpP::Executa);
     connect(CmdClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(txtMargem, &QLineEdit::textEdited, this, [this](const QString& t) {
-        // A typed point is the decimal comma.
-        if (t.contains(QLatin1Char('.'))) {
-            const int pos = txtMargem->cursorPosition();
-            txtMargem->setText(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')));
-            txtMargem->setCursorPosition(pos);
-        }
-    });
+    // A typed full stop is the decimal comma; a pasted text reads as every number box reads it.
+    Teclas::virgulaDecimal(txtMargem);
     m_escolhe = [](QWidget* p) {
         return QFileDialog::getOpenFileName(p, QStringLiteral("Abrir ficheiro..."), QString(),
                                             QStringLiteral("Base de dados (*.db);;Todos os ficheiros (*)"));

@@ -8,6 +8,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
+#include "windows/Controlos.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -80,7 +81,8 @@ FrmUtilProcura::FrmUtilProcura(QSqlDatabase db, QWidget* pai)
         m_cmbConde->addItem(QString::fromUtf8(e.texto), static_cast<int>(e.condicao));
     m_cmbConde->setCurrentIndex(-1);
 
-    m_txtWNumero = new QDoubleSpinBox(this);
+    // Read and written as every number box of the program.
+    m_txtWNumero = new Controlos::CaixaValor(this);
     m_txtWNumero->setObjectName(QStringLiteral("txtWNumero"));
     m_txtWNumero->setRange(-1e12, 1e12);
     m_txtWNumero->setDecimals(0);

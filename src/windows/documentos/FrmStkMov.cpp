@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
+#include "platform/PromptWidgets.h"
 #include "data/ModBD.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/empresa/AberturaEmpresa.h"
@@ -39,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -890,10 +892,11 @@ void FrmStkMov::escreveCabecalho()
 void FrmStkMov::mostraTotais()
 {
     const Movimentos::TotaisMovimento& t = m_doc.totais;
-    TxtTotMerc->setText(Controlos::textoDinheiro(t.dblMercadoria));
-    TxtTotDesc->setText(Controlos::textoDinheiro(t.dblDescontos));
-    TxtTotIVA->setText(Controlos::textoDinheiro(t.dblIva));
-    TxtTotal->setText(Controlos::textoDinheiro(t.dblTotal));
+    // Whole, however large: a total above what a save takes shows until the save refuses it.
+    Controlos::mostraInteiro(TxtTotMerc, Controlos::textoDinheiro(t.dblMercadoria));
+    Controlos::mostraInteiro(TxtTotDesc, Controlos::textoDinheiro(t.dblDescontos));
+    Controlos::mostraInteiro(TxtTotIVA, Controlos::textoDinheiro(t.dblIva));
+    Controlos::mostraInteiro(TxtTotal, Controlos::textoDinheiro(t.dblTotal));
 }
 
 // A cancelled document, or one whose currency is missing, is shown and cannot be changed.
@@ -1446,7 +1449,20 @@ void FrmStkMov::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    // The question defaults to "Não": a stray Enter keeps the work.
+    // The question defaults to "Não": a stray Enter keeps the work. Asked over the editor,
+    // brought before the other windows first (a change of company closes it from the main
+    // window, the editor maybe behind another).
+    std::optional<Prompt::Sobre> sobre;
+    if (m_doc.bAlterado) {
+        QWidget* moldura = Moldura::de(this);
+        if (auto* s = qobject_cast<QMdiSubWindow*>(moldura); s && s->mdiArea())
+            s->mdiArea()->setActiveSubWindow(s);
+        if (moldura) {
+            moldura->raise();
+            moldura->activateWindow();
+        }
+        sobre.emplace(this);
+    }
     if (m_doc.bAlterado
         && Prompt::mensagem(QStringLiteral("Deseja fechar o documento sem guardar as alterações efectuadas?"),
                             Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QString(), 1)

@@ -374,7 +374,7 @@ void FrmManContab::mostraMoeda(const QString& sMoeda, double dblCambio)
     LMda->setText(sMoeda);
     LMda2->setText(sMoeda.isEmpty() && dblCambio == 0 ? QString() : Liquidacoes::legendaSegundaMoeda(sMoeda));
     mostraSegundoTotal();
-    txtCambio->setText(QString::number(dblCambio));
+    txtCambio->setText(Dinheiro::textoGeral(dblCambio));
     mostraTotal();
 }
 
@@ -745,7 +745,7 @@ void FrmManContab::BuscaCab()
     LMda->setText(c.sMoeda);
     LMda2->setText(Liquidacoes::legendaSegundaMoeda(c.sMoeda));
     mostraSegundoTotal();
-    txtCambio->setText(QString::number(c.dblCambio));
+    txtCambio->setText(Dinheiro::textoGeral(c.dblCambio));
     m_carregando = false;
     Pend();
 }
