@@ -516,8 +516,8 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
         // A line sold and returned at 23 %: their bucket, at 0, is taken by the 13 % lines that
         // follow, whose rounding the spreading of cents mends.
         grava(db, guid, 1, dia, c, m,
-              {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 12.35, 23, 5},
-               {QStringLiteral("NOR1"), QStringLiteral("Parafuso"), -2.0, 12.35, 23, 5},
+              {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 1.0, 10.0, 23},
+               {QStringLiteral("NOR1"), QStringLiteral("Parafuso"), -1.0, 10.0, 23},
                {QStringLiteral("INT1"), QStringLiteral("Montagem"), 7.0, 34.70, 13, 5, 2},
                {QStringLiteral("INT1"), QStringLiteral("Montagem"), 1.0, 33.32, 13, 0, 5}},
               2);
