@@ -83,6 +83,7 @@
 #include "windows/recibos/FrmManContab.h"
 #include "windows/recibos/FrmRecibos.h"
 #include "windows/saft/FrmSaft.h"
+#include "windows/saft/FrmSaftMotivos.h"
 #include "windows/terceiros/FrmTerceiros.h"
 #include "windows/terceiros/FrmTerceirosFicha.h"
 #include "windows/terceiros/FrmTerceirosPreview.h"
@@ -262,6 +263,7 @@ void registaJanelas(Catalogo& c)
         return w;
     });
     c.regista(QStringLiteral("FrmSaft"), [](FrmMain* m) { return new FrmSaft(m); });
+    c.regista(QStringLiteral("FrmSaftMotivos"), [](FrmMain* m) { return new FrmSaftMotivos(m); });
     // The user queries, for the administrator only: one window, on top of the main one.
     c.regista(QStringLiteral("FrmConsultasPer"), [](FrmMain* m) -> FrmConsultasPer* {
         static QPointer<FrmConsultasPer> aberta;

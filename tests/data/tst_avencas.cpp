@@ -580,8 +580,9 @@ private slots:
                 << QString::fromUtf8("A avença do cliente 2 Beta é do artigo SRV2, que já não existe: a avença não foi "
                                      "lançada. Corrija o artigo da avença na ficha do cliente.");
             QTest::newRow(qPrintable(t + QStringLiteral(": empty code"))) << t << QStringLiteral("")
-                << QString::fromUtf8("A avença do cliente 2 Beta não tem artigo: a avença não foi lançada. Indique o "
-                                     "artigo da avença na ficha do cliente.");
+                << QString::fromUtf8("A avença do cliente 2 Beta não tem artigo, e o cliente não está isento de IVA "
+                                     "(\"Isenção\" na sua ficha): a avença não foi lançada. Indique o artigo da avença "
+                                     "na ficha do cliente.");
         }
     }
     void avencaSemArtigoNaoPergunta()

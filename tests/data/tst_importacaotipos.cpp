@@ -534,6 +534,9 @@ enum Caso {
     MotivoFicheiroAntigo,
 };
 
+// The reason the currency cases' lines at 0 % are saved with.
+const QString kMotivoMoedas = QString::fromUtf8("Isento artigo 14.º do RITI");
+
 // The company of the currency cases: the dollar (3, at 1,1) and the escudo of Cabo Verde (4, at
 // 110,265), customer 1 in euros and customer 2 in dollars; an invoice of 76 CVE of customer 1
 // (0,69 € posted) and one of 18,82 € of customer 2 (20,70 USD posted), and with emDolares one of
@@ -553,10 +556,10 @@ bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QStri
     a.chavesGuid = guid;
     a.moeda = 4;
     a.cambio = 110.265;
-    a.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 76, 0}};
+    a.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 76, 0, kMotivoMoedas}};
     testsupport::DocumentoTeste b{testerec::kFactura, QDate(2024, 3, 2), QStringLiteral("CLI"), 2};
     b.chavesGuid = guid;
-    b.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 18.82, 0}};
+    b.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 18.82, 0, kMotivoMoedas}};
     if (!testsupport::gravaDocumento(db, a) || !testsupport::gravaDocumento(db, b))
         return false;
     cve = a.numeroGuardado;
@@ -567,7 +570,7 @@ bool montaMoedas(QSqlDatabase db, bool guid, bool emDolares, QString& cve, QStri
     c.chavesGuid = guid;
     c.moeda = 3;
     c.cambio = 1.1;
-    c.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10, 0}};
+    c.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10, 0, kMotivoMoedas}};
     return testsupport::gravaDocumento(db, c);
 }
 

@@ -870,9 +870,10 @@ private slots:
     }
 
     // A line at 0 % carries the reason of its exemption: the one it was issued with, whatever
-    // its cards say now; a line of an older database, which keeps none, its third party's (which
-    // makes every line of its documents exempt), or else its article's; a line of no amount that
-    // has none, "Não sujeito ou não tributado". A reason of blanks is none.
+    // its cards say now; a line of an older database, which keeps none (Null), its third party's
+    // (which makes every line of its documents exempt), or else its article's; a line of no
+    // amount that has none, "Não sujeito ou não tributado". A reason of blanks is none, and a
+    // line stored with one is not older than the column: its cards are not read.
     void motivoIsencao_data() { testsupport::linhasTiposBD(); }
     void motivoIsencao()
     {
@@ -902,7 +903,10 @@ private slots:
             {"the reason it was issued with, before the cards'", 2, "S1", 10, QStringLiteral("  Motivo da emissão "), "Motivo da emissão"},
             {"the third party's reason, before the article's", 2, "S1", 10, nenhum, "Isento artigo 14.º do RITI"},
             {"the article's reason", 1, "S1", 10, nenhum, "Isento artigo 9.º do CIVA"},
-            {"a kept reason of blanks is none", 1, "S1", 10, QStringLiteral("   "), "Isento artigo 9.º do CIVA"},
+            // Only a line older than the column (Null there) reads its cards: one this program
+            // stored empty keeps that, and of no amount it is not subject.
+            {"a kept reason of blanks is none, and no card is read", 1, "S1", 0, QStringLiteral("   "), "Não sujeito ou não tributado"},
+            {"a kept empty reason reads no card", 2, "S1", 0, QStringLiteral(""), "Não sujeito ou não tributado"},
             {"a line of no amount without a reason", 1, "", 0, nenhum, "Não sujeito ou não tributado"},
             {"a line of no amount keeps its reason", 1, "S1", 0, nenhum, "Isento artigo 9.º do CIVA"},
         };
@@ -963,16 +967,17 @@ private slots:
                  QString::fromUtf8(
                      "O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do terceiro "
                      "(\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo (\"Isenção de "
-                     "I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas). Estas linhas não têm "
-                     "nenhum:\n"
+                     "I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas), ou o que a linha guarda. "
+                     "Estas linhas não têm nenhum:\n"
                      "- a isenção 93 da ficha do artigo A1 não tem texto na tabela: Factura 70 (linha 1), Factura 76 (linha 1);\n"
-                     "- linhas sem artigo, e a ficha do terceiro CLI 1 não tem \"Isenção\" (ou dê às linhas um artigo isento): "
-                     "Factura 71 (linhas 1 e 3);\n"
+                     "- linhas sem artigo, e a ficha do terceiro CLI 1 não tem \"Isenção\": Factura 71 (linhas 1 e 3);\n"
                      "- a isenção 94 da ficha do terceiro FOR 1 não tem texto na tabela: Factura 72 (linha 1);\n"
                      "- a ficha do artigo S1 não tem \"Isenção de I.V.A.\": Factura 73 (linha 1);\n"
                      "- o artigo ZZ já não existe (crie-o com a sua \"Isenção de I.V.A.\"): Factura 74 (linha 1);\n"
-                     "- linhas sem artigo de um documento sem terceiro (dê-lhes um artigo isento): Factura 75 (linha 1);\n"
-                     "Preencha o que falta e exporte o ficheiro SAF-T de novo."));
+                     "- linhas sem artigo de um documento sem terceiro: Factura 75 (linha 1);\n"
+                     "Preencha o que falta nas fichas, ou dê a cada linha o seu motivo na janela \"Motivos de isenção das "
+                     "linhas\" (que o guarda só na linha, sem mudar valores, fichas nem artigos), e exporte o ficheiro SAF-T "
+                     "de novo."));
         QVERIFY(ficheiros(pasta.path()).isEmpty());
 
         // Past five documents of one correction, or six corrections, the message says how many

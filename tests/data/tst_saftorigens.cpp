@@ -5,13 +5,19 @@
 // exchange file, lines picked in the editor from a delivery note without their code, a document
 // of no value, one of text only, one with a line free of charge at a VAT rate of its own beside
 // lines whose rounding the spreading of cents mends, and one with every one of the nine VAT
-// rates, a text row and the grid's empty row; each in euros, dollars
+// rates, a text row and the grid's empty row; a customer not exempt charged expenses at 0 %
+// without article (the save refuses the line until the user chooses its reason), an exempt
+// customer's fee that names no article, a line sold and returned whose bucket another rate took;
+// and, as an older version left them (the reason column empty, Null), notes integrated
+// globally and a cancelled invoice with a line without article, which the export refuses until
+// the user gives each line its reason once; each in euros, dollars
 // and escudos, on each kind of database and key form. Each exports; the file is valid against
 // the published schema; in every invoice the lines add up to its NetTotal and every line at 0 %
 // names its exemption reason, the one it was issued with: changing afterwards every reason and
-// exemption on the cards gives the same file. A line whose article the editor changes, by its code
-// or by its description, takes its new article's reason; and a note's line at 0 % whose article
-// had no reason when it was integrated exports, in every mode, once the article's card names one.
+// exemption on the cards gives the same file, and so does exporting again. A line whose article
+// the editor changes, by its code or by its description, takes its new article's reason; and an
+// older note's line at 0 % whose article has no reason is not integrated, in any mode, until the
+// article's card names one.
 // A note integrated by its totals shares its base at 0 % by reason, and by article among the
 // lines without one, to the cent; a line's code finds its article's reason as the database
 // matches codes.
@@ -29,6 +35,7 @@
 #include "data/exportacao/ExportacaoDados.h"
 #include "data/regras/MotivoIsencao.h"
 #include "data/saft/ExportacaoSaft.h"
+#include "data/saft/MotivosLinhas.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -65,7 +72,20 @@ enum class Origem {
     LinhaGratuita,
     NoveTaxas,
     EscolhidasSemCodigo,
+    SemArtigoNaoIsento,
+    AvencaSemArtigo,
+    VendidoDevolvido,
+    GuiaGlobalAntiga,
+    SemArtigoAntiga,
 };
+constexpr int kUltimaOrigem = int(Origem::SemArtigoAntiga);
+
+// The ways whose lines are stored as an older version left them: the export refuses them until
+// the user gives each line its reason once (Saft::gravaMotivos).
+bool antiga(Origem o)
+{
+    return o == Origem::GuiaGlobalAntiga || o == Origem::SemArtigoAntiga;
+}
 
 const char* nomeOrigem(Origem o)
 {
@@ -83,6 +103,11 @@ const char* nomeOrigem(Origem o)
     case Origem::LinhaGratuita: return "free line";
     case Origem::NoveTaxas: return "nine rates and a text row";
     case Origem::EscolhidasSemCodigo: return "lines picked without their code";
+    case Origem::SemArtigoNaoIsento: return "typed, a line without article of a customer not exempt";
+    case Origem::AvencaSemArtigo: return "recurring fee without article, exempt customer";
+    case Origem::VendidoDevolvido: return "sold and returned, their bucket taken by another rate";
+    case Origem::GuiaGlobalAntiga: return "older version's global integration";
+    case Origem::SemArtigoAntiga: return "older version's line without article, cancelled";
     }
     return "";
 }
@@ -165,9 +190,16 @@ bool preparaEmpresa(testsupport::EmpresaTeste& e)
         c.avenca.artigo = QStringLiteral("ISE1");
         Terceiros::Ficha i = testsupport::terceiro(QStringLiteral("CLI"), clienteIsento(m), QStringLiteral("Isento %1").arg(m.nome));
         i.moeda = m.codigo;
+        // A fee that names no article (the card refuses one now; an older card kept it, below):
+        // billed at 0 % with the customer's reason.
+        i.avenca.periodo = Avencas::Mensal;
+        i.avenca.valor = preco(m, 45);
+        i.avenca.artigo = QStringLiteral("ISE1");
         if (!testsupport::gravaTerceiro(db, c) || !testsupport::gravaTerceiro(db, i))
             return false;
     }
+    if (!testsupport::executa(db, QStringLiteral("UPDATE vrelave SET Ave_Codart = '' WHERE Ave_Tipoter = 'CLI' AND Ave_Codter > 20")))
+        return false;
     return exempcoes(db, true);
 }
 
@@ -206,19 +238,18 @@ struct Linha {
     QVariant iva;
     double desc1 = 0;
     double desc2 = 0;
+    QVariant motivo = {};   // the reason the user chose for the line in the editor
 };
 
-// A document saved as the editor saves it: the lines in the document's currency, the grid's empty
-// last row, the global discount. Its key, or Null when it was refused (the test failing).
-QVariant grava(QSqlDatabase db, bool guid, int tipoDoc, const QDate& data, qint32 terceiro, const Moeda& m,
-               const QList<Linha>& linhas, double desconto = 0, const QList<Movimentos::LinhaEscolhida>& escolhidas = {})
+// A document as the editor holds it before its save: the lines in the document's currency, the
+// grid's empty last row, the global discount.
+bool documento(Movimentos::DocumentoMovimento& d, QSqlDatabase db, int tipoDoc, const QDate& data, qint32 terceiro,
+               const Moeda& m, const QList<Linha>& linhas, double desconto = 0,
+               const QList<Movimentos::LinhaEscolhida>& escolhidas = {})
 {
     const auto tipo = Movimentos::leTipoAbertura(db, tipoDoc);
-    if (!tipo || !*tipo || !(*tipo)->tipoMov) {
-        QTest::qFail("document type", __FILE__, __LINE__);
-        return {};
-    }
-    Movimentos::DocumentoMovimento d;
+    if (!tipo || !*tipo || !(*tipo)->tipoMov)
+        return false;
     d.iTipoDoc = tipoDoc;
     d.iTipoMov = *(*tipo)->tipoMov;
     Movimentos::CabecalhoMovimento& c = d.cabecalho;
@@ -243,17 +274,37 @@ QVariant grava(QSqlDatabase db, bool guid, int tipoDoc, const QDate& data, qint3
         x.celulas[Movimentos::ColIva] = l.iva;
         x.celulas[Movimentos::ColDesconto1] = l.desc1;
         x.celulas[Movimentos::ColDesconto2] = l.desc2;
+        x.motivoIsencao = l.motivo;
         v.push_back(std::move(x));
     }
     d.linhas().defineLinhas(std::move(v));
     // The lines the editor's line picker hands back, as the editor appends them.
     d.linhas().acrescentaEscolhidas(escolhidas);
     d.linhas().novaLinha();
+    return true;
+}
+
+// The editor's save of a document.
+Movimentos::ResultadoGravacaoMovimento gravaDocumento(QSqlDatabase db, bool guid, Movimentos::DocumentoMovimento& d)
+{
     Movimentos::ContextoGravacao ctx;
     ctx.bChavesGuid = guid;
     ctx.iCodUtil = ModMain::ctx().iCodUtil;
     ctx.pergunta = [](const Prompt::Mensagem&) { return true; };
-    const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, ctx);
+    return Movimentos::gravaMovimento(db, d, ctx);
+}
+
+// A document saved as the editor saves it. Its key, or Null when it was refused (the test
+// failing).
+QVariant grava(QSqlDatabase db, bool guid, int tipoDoc, const QDate& data, qint32 terceiro, const Moeda& m,
+               const QList<Linha>& linhas, double desconto = 0, const QList<Movimentos::LinhaEscolhida>& escolhidas = {})
+{
+    Movimentos::DocumentoMovimento d;
+    if (!documento(d, db, tipoDoc, data, terceiro, m, linhas, desconto, escolhidas)) {
+        QTest::qFail("document type", __FILE__, __LINE__);
+        return {};
+    }
+    const Movimentos::ResultadoGravacaoMovimento r = gravaDocumento(db, guid, d);
     if (!r) {
         QTest::qFail(qPrintable(QStringLiteral("save: ") + r.texto()), __FILE__, __LINE__);
         return {};
@@ -421,8 +472,123 @@ QSet<QString> criaDocumentos(testsupport::EmpresaTeste& e, Origem o, const Moeda
         grava(db, guid, 1, dia, c, m, {}, 0, e->linhas);
         return {kMotivo91, kMotivo92};
     }
+    case Origem::SemArtigoNaoIsento: {
+        // Expenses charged on at 0 % to a customer who is not exempt: neither the line nor its
+        // cards give a reason, and the save refuses it, naming the line, until the user chooses
+        // one; the customer's card is not touched.
+        QList<Linha> linhas{{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                            {QString(), QString::fromUtf8("Despesas de deslocação"), 1.0, 15.5, 0}};
+        Movimentos::DocumentoMovimento d;
+        if (!documento(d, db, 1, dia, c, m, linhas)) {
+            QTest::qFail("document type", __FILE__, __LINE__);
+            return {};
+        }
+        const ResultadoDe<std::vector<int>> sem = Movimentos::linhasSemMotivo(db, d);
+        if (!sem || *sem != std::vector<int>{1})
+            QTest::qFail("the line without a reason, before the save", __FILE__, __LINE__);
+        const Movimentos::ResultadoGravacaoMovimento r = gravaDocumento(db, guid, d);
+        if (r || !r.recusado() || !r.texto().contains(QStringLiteral("A linha 2 ")))
+            QTest::qFail(qPrintable(QStringLiteral("not refused as it should: ") + r.texto()), __FILE__, __LINE__);
+        if (testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE DATA_DOC_S = ?"), {dia}).toInt() != 0)
+            QTest::qFail("a refused document was stored", __FILE__, __LINE__);
+        linhas[1].motivo = kMotivo92;
+        grava(db, guid, 1, dia, c, m, linhas);
+        return {kMotivo92};
+    }
+    case Origem::AvencaSemArtigo: {
+        // The exempt customer's fee names no article: billed at 0 % with the customer's reason.
+        Avencas::Escolhas esc;
+        esc.dData = dia;
+        esc.iTipoAvenca = Avencas::Mensal;
+        esc.iTipoDoc = 1;
+        esc.sTipoTer = QStringLiteral("CLI");
+        esc.lDoCliente = esc.lAoCliente = clienteIsento(m);
+        Avencas::Contexto ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        const Avencas::ResultadoGeracao r = Avencas::gera(db, esc, ctx);
+        if (!r || r.documentos.size() != 1)
+            QTest::qFail(qPrintable(QStringLiteral("fees: ") + r.texto() + r.registo.join(QLatin1Char('\n'))), __FILE__,
+                         __LINE__);
+        return {kMotivo93};
+    }
+    case Origem::VendidoDevolvido:
+        // A line sold and returned at 23 %: their bucket, at 0, is taken by the 13 % lines that
+        // follow, whose rounding the spreading of cents mends.
+        grava(db, guid, 1, dia, c, m,
+              {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 1.0, 10.0, 23},
+               {QStringLiteral("NOR1"), QStringLiteral("Parafuso"), -1.0, 10.0, 23},
+               {QStringLiteral("INT1"), QStringLiteral("Montagem"), 7.0, 34.70, 13, 5, 2},
+               {QStringLiteral("INT1"), QStringLiteral("Montagem"), 1.0, 33.32, 13, 0, 5}},
+              2);
+        return {};
+    case Origem::GuiaGlobalAntiga: {
+        // Notes of exempt articles integrated globally by an older version: its lines at 0 %
+        // kept no reason and no article (the column added empty by the upgrade); the customer is
+        // not exempt, so no card gives them one.
+        grava(db, guid, 5, dia, c, m, linhasGuia());
+        integraGuias(db, guid, c, dia, IntegracaoGuias::Modo::Global);
+        if (!testsupport::executa(db,
+                                  QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = NULL, CODART_LS = '' WHERE TIPO_DOC_LS = 15 "
+                                                 "AND DATA_DOC_LS = ? AND IVA_LS = 0"),
+                                  {dia}))
+            QTest::qFail("older rows", __FILE__, __LINE__);
+        return {kMotivo91};
+    }
+    case Origem::SemArtigoAntiga: {
+        // An older version's invoice with expenses charged on at 0 % without article, cancelled
+        // since: no reason on any line.
+        const QVariant chave = grava(db, guid, 1, dia, c, m,
+                                     {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                                      {QString(), QString::fromUtf8("Despesas de deslocação"), 1.0, 15.5, 0, 0, 0, kMotivo92}});
+        if (!chave.isValid())
+            return {};
+        if (!testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = NULL WHERE CAB_NUMERO = ?"), {chave}))
+            QTest::qFail("older rows", __FILE__, __LINE__);
+        Movimentos::PedidoAnulacao p;
+        p.vChave = chave;
+        p.iTipoDoc = 1;
+        p.iCodUtil = ModMain::ctx().iCodUtil;
+        if (const Resultado r = Movimentos::anulaMovimento(db, QSqlDatabase(), p, [] { return true; }); !r)
+            QTest::qFail(qPrintable(QStringLiteral("cancellation: ") + r.texto()), __FILE__, __LINE__);
+        return {kMotivo91};
+    }
     }
     return {};
+}
+
+Saft::Pedido pedido(const testsupport::EmpresaTeste& e, int ano, const QString& caminho);
+
+// The lines an older version left without a reason, as the export's refusal sends the user to
+// them: each given the reason of code 91 once, in the window's service. Nothing else changes.
+void daMotivos(testsupport::EmpresaTeste& e, int ano, const QString& caminho)
+{
+    QSqlDatabase db = e.bd();
+    const Resultado recusa = Saft::exporta(e.principal(), db, pedido(e, ano, caminho));
+    if (recusa || !recusa.mensagem.contains(Saft::tituloJanelaMotivos())) {
+        QTest::qFail(qPrintable(QStringLiteral("not refused as it should: ") + recusa.mensagem), __FILE__, __LINE__);
+        return;
+    }
+    const auto totais = [&] {
+        return testsupport::valor(db, QStringLiteral("SELECT SUM(QUANTIDADE_LS * PRECO_LS) FROM vrellinstk")).toDouble();
+    };
+    const double antes = totais();
+    const ResultadoDe<std::vector<Saft::LinhaSemMotivo>> sem = Saft::linhasSemMotivo(db, QDate(ano, 1, 1), QDate(ano, 12, 31));
+    if (!sem || sem->empty()) {
+        QTest::qFail(qPrintable(QStringLiteral("no lines listed: ") + sem.texto()), __FILE__, __LINE__);
+        return;
+    }
+    std::vector<Saft::MotivoEscolhido> escolhas;
+    for (const Saft::LinhaSemMotivo& l : *sem)
+        escolhas.push_back({l.chave, l.linha, 91});
+    const ResultadoDe<int> r = Saft::gravaMotivos(db, escolhas);
+    if (!r || *r != int(sem->size()))
+        QTest::qFail(qPrintable(QStringLiteral("reasons not stored: ") + r.texto()), __FILE__, __LINE__);
+    const ResultadoDe<std::vector<Saft::LinhaSemMotivo>> depois = Saft::linhasSemMotivo(db, QDate(ano, 1, 1), QDate(ano, 12, 31));
+    if (!depois || !depois->empty())
+        QTest::qFail("lines still listed", __FILE__, __LINE__);
+    if (totais() != antes)
+        QTest::qFail("an amount changed", __FILE__, __LINE__);
 }
 
 Saft::Pedido pedido(const testsupport::EmpresaTeste& e, int ano, const QString& caminho)
@@ -459,7 +625,7 @@ private slots:
         int ano = 2031;
         for (const QString& t : testsupport::tiposBD())
             for (const bool guid : {false, true})
-                for (int o = int(Origem::Digitado); o <= int(Origem::EscolhidasSemCodigo); ++o)
+                for (int o = int(Origem::Digitado); o <= kUltimaOrigem; ++o)
                     for (int m = 0; m < 3; ++m)
                         QTest::newRow(qPrintable(QStringLiteral("%1%2: %3, %4")
                                                      .arg(t, guid ? QStringLiteral("/guid") : QString(),
@@ -484,6 +650,11 @@ private slots:
 
         QTemporaryDir pasta;
         const QString antes = pasta.filePath(QStringLiteral("antes.xml"));
+        if (antiga(Origem(origem))) {
+            daMotivos(*e, ano, antes);
+            if (QTest::currentTestFailed())
+                return;
+        }
         const Resultado r = Saft::exporta(e->principal(), db, pedido(*e, ano, antes));
         QVERIFY2(r, qPrintable(r.mensagem));
         const QStringList erros = testsupport::errosEsquemaSaft(antes);
@@ -511,6 +682,11 @@ private slots:
         QVERIFY(exempcoes(db, true));
         QVERIFY2(r2, qPrintable(r2.mensagem));
         QVERIFY(testsupport::leFicheiro(antes) == testsupport::leFicheiro(depois));
+        // And once more, nothing changed.
+        const QString outra = pasta.filePath(QStringLiteral("outra.xml"));
+        const Resultado r3 = Saft::exporta(e->principal(), db, pedido(*e, ano, outra));
+        QVERIFY2(r3, qPrintable(r3.mensagem));
+        QVERIFY(testsupport::leFicheiro(antes) == testsupport::leFicheiro(outra));
     }
 
     // A stored document loaded and saved again keeps the reason each line was issued with,
@@ -675,10 +851,10 @@ private slots:
         QCOMPARE(q->value(1).toString(), kMotivo93);
     }
 
-    // A note's line at 0 % of an article whose card named no reason when the note was
-    // integrated: the export refuses the invoice, naming that article's card as what to fill in,
-    // and once the card names a reason the invoice exports with it, whatever the integration's
-    // mode, as a typed invoice of that article does.
+    // An older version's note whose line at 0 % is of an article without a reason on its card
+    // (the note's line kept none): its integration, in every mode, is refused for that customer,
+    // naming the article, and nothing is written; once the card names a reason the notes are
+    // integrated, and their invoice exports with it whatever the cards say afterwards.
     void integradaSemMotivo_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -710,23 +886,50 @@ private slots:
         const QDate dia(ano, 6, 10);
         const auto repoe = qScopeGuard(
             [&] { testsupport::executa(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '0' WHERE ART_COD = 'ISE3'")); });
-        QVERIFY(grava(db, guid, 5, dia, cliente(m), m,
-                      {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
-                       {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 40.0, 0}})
-                    .isValid());
+        const QVariant guia = grava(db, guid, 5, dia, cliente(m), m,
+                                    {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 4.0, 2.5, 0, 0, 0, kMotivo92}});
+        QVERIFY(guia.isValid());
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = NULL WHERE CAB_NUMERO = ?"), {guia});
+
+        IntegracaoGuias::Escolhas esc;
+        esc.iTipoOrigem = 5;
+        esc.iTipoFinal = 15;
+        esc.sTipoTer = QStringLiteral("CLI");
+        esc.lDoTerceiro = esc.lAoTerceiro = cliente(m);
+        esc.dDe = esc.dAte = esc.dDataInt = dia;
+        esc.modo = IntegracaoGuias::Modo(modo);
+        IntegracaoGuias::Contexto ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        const IntegracaoGuias::ResultadoIntegracao recusa = IntegracaoGuias::integra(db, esc, ctx);
+        OVINTRA_VERIFICA(recusa);
+        QCOMPARE(recusa.iDocumentos, 0);
+        QVERIFY2(recusa.registo.join(QLatin1Char('\n')).contains(QStringLiteral("do artigo ISE3")),
+                 qPrintable(recusa.registo.join(QLatin1Char('\n'))));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 15 AND DATA_DOC_S = ?"),
+                                    {dia})
+                     .toInt(),
+                 0);
+        // The card the user is sent to.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '91' WHERE ART_COD = 'ISE3'"));
         integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo(modo));
         if (QTest::currentTestFailed())
             return;
+        // A quantity of the article is the notes' own, never one made up from their amount.
+        ResultadoDe<QSqlQuery> q = testsupport::consulta(
+            db, QStringLiteral("SELECT l.CODART_LS, l.QUANTIDADE_LS FROM vrellinstk l JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                               "WHERE c.TIPO_DOC_S = 15 AND c.DATA_DOC_S = ? AND l.IVA_LS = 0 AND l.PRECO_LS <> 0"),
+            {dia});
+        OVINTRA_VERIFICA(q);
+        while (q->next())
+            if (q->value(0).toString().trimmed() == QLatin1String("ISE3"))
+                QCOMPARE(q->value(1).toDouble(), 4.0);
 
         QTemporaryDir pasta;
         const QString caminho = pasta.filePath(QStringLiteral("saft.xml"));
-        const Resultado recusa = Saft::exporta(e->principal(), db, pedido(*e, ano, caminho));
-        QVERIFY(!recusa);
-        // The card the user is sent to.
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '91' WHERE ART_COD = 'ISE3'"));
         const Resultado r = Saft::exporta(e->principal(), db, pedido(*e, ano, caminho));
-        QVERIFY2(r, qPrintable(QStringLiteral("refused once ISE3's card names its reason: ") + r.mensagem
-                               + QStringLiteral("\n(the first refusal said: ") + recusa.mensagem + QLatin1Char(')')));
+        QVERIFY2(r, qPrintable(r.mensagem));
         const QStringList erros = testsupport::errosEsquemaSaft(caminho);
         QVERIFY2(erros.isEmpty(), qPrintable(erros.mid(0, 10).join(QLatin1Char('\n'))));
         QSet<QString> motivos;
@@ -735,13 +938,18 @@ private slots:
                 if (l.taxa == QLatin1String("0"))
                     motivos.insert(l.motivo);
         QCOMPARE(motivos, QSet<QString>{kMotivo91});
-        QVERIFY2(recusa.mensagem.contains(QStringLiteral("artigo ISE3")), qPrintable(recusa.mensagem));
+        // The card changed afterwards: the invoice's file stays as it was.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelart SET ART_IVA_ISENCAO = '92' WHERE ART_COD = 'ISE3'"));
+        const QString depois = pasta.filePath(QStringLiteral("depois.xml"));
+        OVINTRA_VERIFICA(Saft::exporta(e->principal(), db, pedido(*e, ano, depois)));
+        QVERIFY(testsupport::leFicheiro(caminho) == testsupport::leFicheiro(depois));
     }
 
-    // A note integrated by its totals whose base at 0 % comes from lines of a reason (ISE1), of
-    // an article without one (ISE3) and without article (recharged carriage), under a global
-    // discount: the base is shared in that order, the share without a reason keeping its
-    // article and the one without article none, each rounded to the currency's decimals, and
+    // A note integrated by its totals whose base at 0 % comes from lines of a reason from its
+    // card (ISE1), of an article without one (ISE3) and without article (recharged carriage), the
+    // last two with the reasons the user chose for them, under a global discount: the base is
+    // shared by reason in that order, each share a line of value without article (no quantity
+    // of an article is made up) with its reason, each rounded to the currency's decimals, and
     // the shares add up to the note's base exactly.
     void integradaPorTotais_data()
     {
@@ -773,8 +981,8 @@ private slots:
         const QVariant guia = grava(db, guid, 5, dia, cliente(m), m,
                                     {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
                                      {QStringLiteral("ISE1"), QString::fromUtf8("Consulta médica"), 3.0, 7.77, 0},
-                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 10.01, 0},
-                                     {QString(), QStringLiteral("Portes"), 1.0, 4.99, 0}},
+                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 1.0, 10.01, 0, 0, 0, kMotivo92},
+                                     {QString(), QStringLiteral("Portes"), 1.0, 4.99, 0, 0, 0, kMotivo93}},
                                     3);
         QVERIFY(guia.isValid());
         integraGuias(db, guid, cliente(m), dia, IntegracaoGuias::Modo::Global);
@@ -806,7 +1014,8 @@ private slots:
             soma += valor;
             partes << q->value(0).toString() + QLatin1Char('/') + (q->value(1).isNull() ? QStringLiteral("Null") : q->value(1).toString());
         }
-        QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("ISE3/Null"), QStringLiteral("/Null")}));
+        QCOMPARE(partes, (QStringList{QStringLiteral("/") + kMotivo91, QStringLiteral("/") + kMotivo92,
+                                      QStringLiteral("/") + kMotivo93}));
         QCOMPARE(Dinheiro::ArredondaValor(soma, m.casas), Dinheiro::ArredondaValor(base, m.casas));
     }
 
@@ -814,7 +1023,8 @@ private slots:
     // with a blank after it) takes the article's reason where the database finds the article by
     // that code, as every statement that joins a line to its article does (MariaDB's collation
     // ignores case and trailing blanks), and none where it does not (SQLite compares codes
-    // exactly: there, as for the tax audit file, no article has that code).
+    // exactly: there, as for the tax audit file, no article has that code, and the save refuses
+    // the line for want of a reason).
     void codigoDoArtigo_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -837,14 +1047,18 @@ private slots:
         QVERIFY(e);
         QSqlDatabase db = e->bd();
         const Moeda& m = kMoedas[0];
-        const QVariant chave = grava(db, guid, 1, QDate(2022, 5, 4), cliente(m), m,
-                                     {{codigo, QString::fromUtf8("Consulta médica"), 1.0, 20.0, 0}});
-        QVERIFY(chave.isValid());
+        Movimentos::DocumentoMovimento d;
+        QVERIFY(documento(d, db, 1, QDate(2022, 5, 4), cliente(m), m, {{codigo, QString::fromUtf8("Consulta médica"), 1.0, 20.0, 0}}));
+        const Movimentos::ResultadoGravacaoMovimento r = gravaDocumento(db, guid, d);
         const QVariant esperado = tipo == QLatin1String("mariadb") ? QVariant(kMotivo91) : QVariant();
-        const QVariant motivo =
-            testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave});
-        QCOMPARE(motivo.isNull(), esperado.isNull());
-        QCOMPARE(motivo.toString(), esperado.toString());
+        QCOMPARE(bool(r), !esperado.isNull());
+        if (r) {
+            const QVariant motivo =
+                testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ?"), {d.vChave});
+            QCOMPARE(motivo.toString(), esperado.toString());
+        } else {
+            QVERIFY2(r.recusado() && r.texto().contains(QStringLiteral("A linha 1 ")), qPrintable(r.texto()));
+        }
         // The database's own match, which the line's reason follows.
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrelart WHERE ART_COD = ?"), {codigo}).toInt(),
                  esperado.isNull() ? 0 : 1);
@@ -867,7 +1081,7 @@ private slots:
         QSqlDatabase db = e.bd();
         // A month for each way (a monthly fee is billed once a month), a day for each currency.
         QDate dia;
-        for (int o = int(Origem::Digitado); o <= int(Origem::EscolhidasSemCodigo); ++o) {
+        for (int o = int(Origem::Digitado); o <= kUltimaOrigem; ++o) {
             if (Origem(o) == Origem::Importado)
                 continue;
             dia = QDate(2040, 1, 2).addMonths(o);

@@ -99,6 +99,7 @@ Resultado tentaGravarDocumento(QSqlDatabase db, DocumentoTeste& documento, qint1
         m.celulas[Movimentos::ColQuantidade] = l.quantidade;
         m.celulas[Movimentos::ColPreco] = l.preco;
         m.celulas[Movimentos::ColIva] = l.iva;
+        m.motivoIsencao = l.motivo;
         linhas.push_back(std::move(m));
     }
     linhas.emplace_back();   // the editor's empty last row

@@ -61,6 +61,7 @@ struct LinhaDocumentoTeste {
     double quantidade = 1;
     double preco = 0;   // without VAT, in the document's currency
     double iva = 23;    // the rate
+    QVariant motivo{};  // the VAT exemption reason chosen for a line at 0 % (Null: none)
 };
 
 struct DocumentoTeste {

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace tst_frmstkmovgravacao {
 
@@ -179,6 +181,65 @@ private slots:
         QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_NDOC_AB = '2010000002' AND MV_CDL = 1")), 1);
         QCOMPARE(Registo::ler(Registo::Raiz::Maquina, Registo::kChavePrograma, QStringLiteral("AutoLiquidacao")),
                  std::optional<QString>(QStringLiteral("1")));
+    }
+
+    // A line at 0 % of a value whose article and customer give no exemption reason: the save
+    // asks the reason of that line; given none, nothing is stored; chosen, the line is stored
+    // with it, and neither the customer's card nor any article changes.
+    void motivoDaLinha_data() { testsupport::linhasTiposBD(); }
+    void motivoDaLinha()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        Posto p(tipo);
+        QVERIFY(p.empresa.aberta());
+        OVINTRA_EXECUTA(p.db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (91, ?), (92, ?)"),
+                        {QString::fromUtf8("Isento artigo 9.º do CIVA"), QString::fromUtf8("Isento artigo 14.º do RITI")});
+        PrincipalFalsa principal;
+        auto* registo = new FrmMan(&principal);
+        principal.acolhe(registo);
+        principal.show();
+        FrmStkMov* editor = p.novaFactura(*registo);
+        QVERIFY(editor);
+        editor->defineImpressao([](int, const QString&, const QString&, const QString&) {});
+        // Expenses charged on, without article, at 0 %, after the three lines.
+        std::vector<Movimentos::LinhaMovimento> linhas = tresLinhas();
+        linhas.insert(linhas.end() - 1, linha(QString(), QString::fromUtf8("Despesas de deslocação"), 1, 15.5, 0));
+        editor->documento().linhas().defineLinhas(linhas);
+        for (int r = 0; r < 4; ++r)
+            editor->documento().linhas().defineLinha(r, linhas[std::size_t(r)]);
+        editor->CalculaValorTotal();
+
+        QStringList perguntas;
+        const auto responde = [&](int indice) {
+            QTimer::singleShot(10, [&perguntas, indice] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                auto* lista = d ? d->findChild<QComboBox*>(QStringLiteral("cmbMotivo")) : nullptr;
+                if (!lista)
+                    return;
+                for (const QLabel* l : d->findChildren<QLabel*>())
+                    perguntas << l->text();
+                lista->setCurrentIndex(indice);
+                if (indice < 0)
+                    d->reject();
+                else
+                    d->accept();
+            });
+        };
+        responde(-1);
+        editor->BGravar();
+        QCOMPARE(perguntas.size(), 1);
+        QVERIFY2(perguntas.at(0).startsWith(QStringLiteral("A linha 4 ")), qPrintable(perguntas.at(0)));
+        QCOMPARE(conta(p.db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")), 0);
+
+        // The second reason of the list (after its empty first entry).
+        responde(2);
+        editor->BGravar();
+        QCOMPARE(perguntas.size(), 2);
+        QVERIFY2(p.prompt.textos().isEmpty(), qPrintable(p.prompt.textos().join(QLatin1Char('\n'))));
+        QCOMPARE(valor(p.db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_LINHA = 4")).toString(),
+                 QString::fromUtf8("Isento artigo 14.º do RITI"));
+        QCOMPARE(valor(p.db, QStringLiteral("SELECT IVATER FROM vrelter WHERE TIPOTER = 'CLI' AND CODTER = 1")).toInt(), 0);
     }
 
     // A type without layout confirms the save; a stored document changed closes its editor.

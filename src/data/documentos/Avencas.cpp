@@ -228,6 +228,10 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, e.sTipoTer, a.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;
+    // A card changed on another desk since the run's own check: not written.
+    if (!Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
+        return Resultado::falha(QString::fromUtf8("O cliente ou o artigo da avença deixou de indicar o motivo de isenção "
+                                                  "durante a geração."));
     return Movimentos::insereLinhasDocumento(
         db, colunasLinhaAve(), comTexto ? 2 : 1, [&](std::size_t i, QVariantList& v) {
             const int n = int(i) + 1;
@@ -510,22 +514,38 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
     QStringList entretanto;             // fees billed by another run since the selection
     int feitos = 0;
     for (const Avenca& a : *sel) {
-        // Without its article the fee's VAT rate is not known: billing it at 0 % would leave the
-        // VAT out. Told before any question about a repeat, which such a fee cannot be (without
-        // any article its lines in the period would be the customer's text lines); one that
-        // names no article at all is told so, not as an article gone.
+        // A fee that names no article is billed as such, at 0 %, with its customer's exemption
+        // reason; one whose line at 0 % would have no reason (a customer not exempt, an exempt
+        // article without one on its card) is not billed, and the user is told what to fill in;
+        // so is a fee whose article is gone. Told before any question about a repeat.
         const bool semArtigo = a.sArtigo.trimmed().isEmpty();
-        if (!a.bArtigo || semArtigo) {
-            const QString texto =
-                semArtigo ? QString::fromUtf8("A avença do cliente %1 não tem artigo: a avença não foi lançada. Indique "
-                                              "o artigo da avença na ficha do cliente.")
-                                .arg(clienteAve(a))
-                          : QString::fromUtf8("A avença do cliente %1 é do artigo %2, que já não existe: a avença não "
-                                              "foi lançada. Corrija o artigo da avença na ficha do cliente.")
-                                .arg(clienteAve(a), a.sArtigo);
-            regista(texto);
+        const Valores valoresAve = valores(e.dData, a.vValor, a.extra1, a.extra2, a.dblTaxa, a.iCasas);
+        QString recusaAve;
+        if (!semArtigo && !a.bArtigo) {
+            recusaAve = QString::fromUtf8("A avença do cliente %1 é do artigo %2, que já não existe: a avença não foi "
+                                          "lançada. Corrija o artigo da avença na ficha do cliente.")
+                            .arg(clienteAve(a), a.sArtigo);
+        } else if (valoresAve.dblTaxa == 0 && valoresAve.dblTotal != 0) {
+            const ResultadoDe<QVariantList> m =
+                Regras::motivosDasLinhas(db, e.sTipoTer, a.lCodTer, {{a.sArtigo, 0, {}, true}});
+            if (!m) {
+                static_cast<Resultado&>(r) = m;
+                return r;
+            }
+            if (Regras::motivoDe(m->at(0)).isEmpty())
+                recusaAve = semArtigo ? QString::fromUtf8("A avença do cliente %1 não tem artigo, e o cliente não está "
+                                                          "isento de IVA (\"Isenção\" na sua ficha): a avença não foi "
+                                                          "lançada. Indique o artigo da avença na ficha do cliente.")
+                                            .arg(clienteAve(a))
+                                      : QString::fromUtf8("A avença do cliente %1 é do artigo %2, à taxa de IVA de 0% "
+                                                          "sem motivo de isenção: a avença não foi lançada. Indique a "
+                                                          "\"Isenção de I.V.A.\" na ficha do artigo.")
+                                            .arg(clienteAve(a), a.sArtigo);
+        }
+        if (!recusaAve.isEmpty()) {
+            regista(recusaAve);
             if (chamadas.aviso)
-                chamadas.aviso(texto);
+                chamadas.aviso(recusaAve);
             continue;
         }
         if (a.iContaL > 0) {
@@ -553,7 +573,7 @@ ResultadoGeracao gera(QSqlDatabase db, const Escolhas& e, const Contexto& ctx, c
             continue;
         }
 
-        TrabalhoAve t{e, ctx, a, valores(e.dData, a.vValor, a.extra1, a.extra2, a.dblTaxa, a.iCasas),
+        TrabalhoAve t{e, ctx, a, valoresAve,
                       ctx.dtAgora.isValid() ? ctx.dtAgora : QDateTime::currentDateTime(), *periodoRun};
         ModBD::DocumentoAGravar doc;
         doc.iTipoDoc = e.iTipoDoc;

@@ -8,6 +8,7 @@
 #include "data/Validacao.h"
 #include "data/ValoresGravados.h"
 #include "data/documentos/TesourariaMovimento.h"
+#include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/IntegracaoLinhas.h"
 
 #include "base/Campos.h"
@@ -202,6 +203,11 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, c.sTipoTer, c.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;
+    // A sales line at 0 % of a value is stored with its reason, as the cards read now give it,
+    // or not at all (linhasSemMotivo tells the window which before the save).
+    if (const std::vector<std::size_t> sem = Regras::linhasSemMotivo(paraMotivos, *motivos);
+        doc.iTipoMov == MovVendas && !sem.empty())
+        return Resultado::recusada(Regras::textoSemMotivo(sem), kProtector);
     return insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
         const ValoresLinha& l = linhas[i];
         const int numeroLinha = int(i) + 1;
@@ -248,6 +254,30 @@ Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, st
 ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {
     return ContasCorrentes::VencimentoDocumento(db, dData, iCondPag);
+}
+
+ResultadoDe<std::vector<int>> linhasSemMotivo(QSqlDatabase db, const DocumentoMovimento& doc)
+{
+    if (doc.iTipoMov != MovVendas)
+        return std::vector<int>{};
+    std::vector<Regras::LinhaMotivo> paraMotivos;
+    std::vector<int> linhas;   // the row of each line saved
+    const std::vector<LinhaMovimento>& todas = doc.linhas().linhas();
+    for (std::size_t i = 0; i < todas.size(); ++i) {
+        const ValoresLinha v = valoresParaGravar(todas[i], doc.linhas().precoComIva());
+        if (v.codArt.trimmed().isEmpty() && v.designacao.trimmed().isEmpty() && v.quantidade == 0)
+            continue;
+        paraMotivos.push_back({v.codArt, v.iva, v.motivoIsencao, v.quantidade * v.preco != 0});
+        linhas.push_back(int(i));
+    }
+    const ResultadoDe<QVariantList> motivos =
+        Regras::motivosDasLinhas(db, doc.cabecalho.sTipoTer, doc.cabecalho.lCodTer, paraMotivos);
+    if (!motivos)
+        return Resultado(motivos);
+    std::vector<int> r;
+    for (const std::size_t i : Regras::linhasSemMotivo(paraMotivos, *motivos))
+        r.push_back(linhas[i]);
+    return r;
 }
 
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas)

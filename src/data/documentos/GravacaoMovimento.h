@@ -109,6 +109,12 @@ ResultadoGravacaoMovimento gravaMovimento(QSqlDatabase db, DocumentoMovimento& d
 // (vrelcond.CONDE_DIA); the date itself when the terms do not exist.
 ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag);
 
+// The rows of the document's grid (from 0) whose line the save would refuse as it stands: of a
+// sales document, at 0 %,
+// of a value, with no VAT exemption reason brought (LinhaMovimento::motivoIsencao) and none from
+// its article's or its third party's card. The window asks the user to choose each one's reason.
+ResultadoDe<std::vector<int>> linhasSemMotivo(QSqlDatabase db, const DocumentoMovimento& doc);
+
 // The lines a save stores: every row but those with no article, no description and no quantity.
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas);
 

@@ -458,9 +458,10 @@ bool temBaseIsenta(const Guia& g)
     return false;
 }
 
-// A share of a note's base at 0 %: the lines of one exemption reason, or, those that have none,
-// the lines of one article (none: the lines without article), which the share keeps so that the
-// reason its card gives once filled in reaches it, as it reaches the article's own lines.
+// A share of a note's base at 0 %: the lines of one exemption reason, written as a line of value
+// without article (the notes' quantities of several articles are no quantity of one) with that
+// reason; or, those that have none, the lines of one article (none: the lines without article),
+// which the run refuses to write (semMotivo) naming that article, never as a quantity of it.
 struct ParteIsenta {
     QString motivo;
     QString artigo;   // only on a share without a reason
@@ -639,8 +640,9 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         break;
     case Modo::Global:
         // Every rate the note holds, a negative base too (returns), so that the document totals
-        // what the notes total; the base at 0 % in one line per exemption reason of the note's
-        // lines, and per article of those without any, with that article (partesIsentas). A note
+        // what the notes total; the base at 0 % in one line of value per exemption reason of the
+        // note's lines, without article, with that reason; lines without any make a share of
+        // their article, which the run refuses before writing (semMotivo). A note
         // whose every base is 0 still gets its line, at 0, so that it shows where it went and the
         // document is never without lines.
         for (const Guia* g : std::as_const(d.guias)) {
@@ -765,6 +767,37 @@ ResultadoDe<QStringList> guiasLigadas(QSqlDatabase db, int iTipoOrigem, const QL
     return r;
 }
 
+// The lines of the final document at 0 % of a value that neither bring a reason from their note
+// nor get one from their article's or their third party's card: such a document is not written
+// (a receipt's lines, which name the notes they settle, take no reason). What to tell of them:
+// empty when there are none.
+ResultadoDe<QString> semMotivo(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d)
+{
+    if (c.bRecibo)
+        return QString();
+    std::vector<Regras::LinhaMotivo> paraMotivos;
+    paraMotivos.reserve(d.linhas.size());
+    for (const LinhaFinal& l : d.linhas)
+        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0});
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, c.e.sTipoTer.trimmed(), d.primeira->lCodTer, paraMotivos);
+    if (!motivos)
+        return Resultado(motivos);
+    QStringList linhas;
+    for (const std::size_t i : Regras::linhasSemMotivo(paraMotivos, *motivos)) {
+        const LinhaFinal& l = d.linhas[i];
+        const QString t = !l.sCodArt.trimmed().isEmpty() ? QString::fromUtf8("do artigo %1").arg(l.sCodArt.trimmed())
+                                                         : QStringLiteral("\"%1\"").arg(l.sDesignacao.trimmed());
+        if (!linhas.contains(t))
+            linhas << t;
+    }
+    if (linhas.isEmpty())
+        return QString();
+    return QString::fromUtf8("as linhas %1 estão à taxa de IVA de 0% sem motivo de isenção (nem a linha da guia, nem o "
+                             "artigo, nem o terceiro indicam um); escolha o motivo de isenção de cada linha na guia, ou "
+                             "indique-o na ficha do artigo ou do terceiro, e integre de novo")
+        .arg(linhas.join(QStringLiteral(", ")));
+}
+
 Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d, const QVariant& chave,
                            const QString& numero, const QDateTime& agora)
 {
@@ -841,6 +874,10 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, p.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;
+    // A card changed since the run's own check (semMotivo) on another desk: not written.
+    if (!c.bRecibo && !Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
+        return Resultado::falha(QString::fromUtf8("Um artigo ou o terceiro deixou de indicar o motivo de isenção de uma "
+                                                  "linha à taxa de IVA de 0% durante a integração."));
     if (Resultado r = Movimentos::insereLinhasDocumento(
             db, colunasLinha(), d.linhas.size(),
             [&](std::size_t i, QVariantList& v) {
@@ -1218,6 +1255,17 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         };
 
         Resultado estado = preparaDocumento(c, d);
+        if (estado) {
+            const ResultadoDe<QString> sem = semMotivo(db, c, d);
+            if (!sem) {
+                estado = sem;
+            } else if (!sem->isEmpty()) {
+                regista(qual(false) + *sem + QLatin1Char('.'));
+                avanca();
+                i = fim;
+                continue;
+            }
+        }
         if (estado && d.totais.excedeEscaloes()) {
             regista(qual(false) + Movimentos::textoEscaloesExcedidos(d.totais).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             avanca();

@@ -268,6 +268,21 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, inteiroDe(o.v("NRCLI_S")), paraMotivos);
     if (!motivos)
         return motivos;
+    // A sales document's line at 0 % of a value is written with its reason or not at all.
+    if (const std::vector<std::size_t> sem = Regras::linhasSemMotivo(paraMotivos, *motivos); !sem.empty()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT DOC_TIPO FROM vreldocstk WHERE DOC_COD = ?"), {e.iTipoDestino}))
+            return ModBD::falhaDe(q, db);
+        if (q.next() && textoDe(q.value(0)).trimmed().toUpper() == QLatin1String("V")) {
+            std::vector<std::size_t> numeros;   // the lines as the origin numbers them, from 1
+            for (const std::size_t i : sem)
+                numeros.push_back(std::size_t(std::max<qint64>(1, inteiroDe(t.linhas[i].value(QStringLiteral("CAB_LINHA"))))) - 1);
+            return Resultado::recusada(
+                mensagem(Regras::textoSemMotivo(numeros, QString::fromUtf8("%1 Nº %2").arg(t.sNomeOrigem, textoDe(o.v("NRDOC_S")))),
+                         Prompt::Icone::Exclamacao, QString::fromUtf8("Motivo de isenção")));
+        }
+    }
     if (Resultado r = Movimentos::insereLinhasDocumento(
             db, colunasLinhaCopiada(), t.linhas.size(),
             [&](std::size_t i, QVariantList& v) {

@@ -2205,8 +2205,9 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
 }
 
 // A line keeps the VAT exemption reason it was issued with only where the document save keeps
-// one (Regras::levaMotivo). A line of a file without the column keeps none, and the tax audit
-// file takes its cards' reason.
+// one (Regras::levaMotivo), and one at 0 % of a value keeps a reason that is not empty. A line of
+// a file without the column (Null there) keeps none, as a line older than the column, and the
+// tax audit file takes its cards' reason.
 Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas)
 {
     const ColunasTabela& cols = m_colunas[kLinhas];
@@ -2220,6 +2221,12 @@ Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const s
         l.artigo = Campos::textoDeCampo(g.valor(cCodigo));
         l.iva = Campos::valorNumerico(g.valor(cIva));
         l.comValor = Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) != 0;
+        // A line at 0 % of a value is never saved with an empty reason (Regras::linhasSemMotivo).
+        if (Regras::levaMotivo(l) && l.comValor && Regras::motivoDe(g.valor(cMotivo)).isEmpty())
+            return recusaLinha(d, int(i) + 1,
+                               {diferenca(nomeColuna(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                                          textoLido(g.valor(cMotivo), Leitura::Texto, false),
+                                          QString::fromUtf8("o motivo de isenção da linha à taxa de IVA de 0%"))});
         if (Regras::levaMotivo(l))
             continue;
         const QString programa = l.iva != 0

@@ -57,7 +57,7 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
     const auto dasFichas = [](const LinhaMotivo& l, const QString& trazido) { return levaMotivo(l) && trazido.isEmpty(); };
     for (const LinhaMotivo& l : linhas) {
         const QString trazido = levaMotivo(l) ? motivoDe(l.trazido) : QString();
-        r << (trazido.isEmpty() ? QVariant() : QVariant(trazido));
+        r << (!levaMotivo(l) ? QVariant() : QVariant(trazido.isEmpty() ? QStringLiteral("") : trazido));
         if (dasFichas(l, trazido)) {
             procura = true;
             if (!l.artigo.isEmpty() && !artigos.contains(l.artigo))
@@ -110,6 +110,34 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
             r[qsizetype(i)] = motivo;
     }
     return r;
+}
+
+std::vector<std::size_t> linhasSemMotivo(const std::vector<LinhaMotivo>& linhas, const QVariantList& motivos)
+{
+    std::vector<std::size_t> r;
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (levaMotivo(linhas[i]) && linhas[i].comValor && i < std::size_t(motivos.size())
+            && motivoDe(motivos.at(qsizetype(i))).isEmpty())
+            r.push_back(i);
+    return r;
+}
+
+QString textoSemMotivo(const std::vector<std::size_t>& linhas, const QString& documento)
+{
+    QStringList n;
+    for (std::size_t i : linhas)
+        n << QString::number(i + 1);
+    const QString quais = n.size() == 1 ? QString::fromUtf8("A linha %1").arg(n.constFirst())
+                                        : QString::fromUtf8("As linhas %1 e %2")
+                                              .arg(n.mid(0, n.size() - 1).join(QStringLiteral(", ")), n.constLast());
+    const QString de = documento.isEmpty() ? QString() : QString::fromUtf8(" de ") + documento;
+    return quais + de
+         + (n.size() == 1 ? QString::fromUtf8(" está à taxa de IVA de 0% e não tem motivo de isenção: nem o artigo nem "
+                                              "o terceiro indicam um.")
+                          : QString::fromUtf8(" estão à taxa de IVA de 0% e não têm motivo de isenção: nem o artigo "
+                                              "nem o terceiro indicam um."))
+         + QString::fromUtf8(" Escolha o motivo da isenção de cada linha (tabela \"Isenções de Iva\"), ou dê-lhe a "
+                             "taxa de IVA que lhe cabe, e grave de novo.");
 }
 
 } // namespace Regras

@@ -2,8 +2,14 @@
 // (vrelisiva: ISIVA_COD, ISIVA_TER) that the tax audit file writes as the line's
 // TaxExemptionReason. Every writer of document lines stores with each line the reason it is
 // issued with (vrellinstk, Esquema::kMotivoIsencaoLinha), so that the file of a past period names
-// the reason its lines had, whatever the cards say by then; and the file takes the cards' reason
-// for a line that keeps none (a line of an older database).
+// the reason its lines had, whatever the cards say by then. The column tells the writers apart:
+// Null is a line stored before the column existed (the upgrade adds it Null, and an exchange
+// file without it imports so), whose reason the file takes from the cards; every line this
+// program writes that takes a reason (levaMotivo) stores its text, or an empty text when it has
+// none (a line of no value), and the file writes what it stores whatever the cards say by then.
+//
+// A line at 0 % of a value whose reason is empty is not stored: every writer refuses it
+// (linhasSemMotivo), naming the line, until the user gives it a reason.
 //
 // A line at 0 % takes, in this order: the reason it brings from where it was decided (the line of
 // the document it was copied, integrated or transformed from; a stored line saved again), the
@@ -51,9 +57,25 @@ struct LinhaMotivo {
 bool levaMotivo(const LinhaMotivo& l);
 
 // The reason each line is stored with, in the order of the lines: for a line that keeps one
-// (levaMotivo) the one it brings, else its third party's, else its article's, Null when none;
-// Null for any other line. The cards are read only when such a line brings no reason.
+// (levaMotivo) the one it brings, else its third party's, else its article's, an empty text when
+// none (never Null: Null is a line older than the column); Null for any other line. The cards
+// are read only when such a line brings no reason.
 ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoTer, qint64 codTer,
                                            const std::vector<LinhaMotivo>& linhas);
+
+// The positions of the lines that are refused as they stand: at 0 %, of a value, and stored with
+// no reason (their motivosDasLinhas is empty).
+std::vector<std::size_t> linhasSemMotivo(const std::vector<LinhaMotivo>& linhas, const QVariantList& motivos);
+
+// The refusal of a document whose lines at 0 % of a value have no reason: it names the lines
+// (their numbers in the document, from 1) and what to do. `documento` names the document in a
+// message of a run over many ("A guia 5"); empty in the editor's own save.
+QString textoSemMotivo(const std::vector<std::size_t>& linhas, const QString& documento = {});
+
+// Whether a stored reason is that of a line older than the column: Null.
+inline bool anteriorAoMotivo(const QVariant& guardado)
+{
+    return !guardado.isValid() || guardado.isNull();
+}
 
 } // namespace Regras

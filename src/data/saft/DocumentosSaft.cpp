@@ -8,6 +8,8 @@
 #include "data/ResultadoBD.h"
 #include "data/saft/EscritorLinhas.h"
 #include "data/saft/FormatoSaft.h"
+#include "data/saft/MotivosLinhas.h"
+#include "data/DialectoExecucao.h"
 #include "data/saft/SeccoesSaft.h"
 
 #include <QHash>
@@ -207,10 +209,12 @@ struct LinhaFactura {
     QString encomenda;
     QString codigoLinha;         // CODART_LS trimmed, for messages
     bool artigoExiste = false;   // the line's article has a row
-    // The exemption reason the line was issued with (trimmed; empty: it keeps none), and the
-    // exemption codes of the document's third party (IVATER, when it exists) and of the line's
-    // article (ART_IVA_ISENCAO); 0 or none: no exemption.
+    // The exemption reason the line was issued with (trimmed; empty: it keeps none), whether the
+    // line is older than the column (Null there: Regras::anteriorAoMotivo), and the exemption
+    // codes of the document's third party (IVATER, when it exists) and of the line's article
+    // (ART_IVA_ISENCAO); 0 or none: no exemption. Only an older line reads the cards.
     QString motivoGuardado;
+    bool anteriorAoMotivo = false;
     qint64 isencaoTerceiro = 0;
     qint64 isencaoArtigo = 0;
     // Worked out: the net unit price, the line discounts of one unit, the amount and the
@@ -255,10 +259,12 @@ struct Documento {
 // taken off the unit price, as the line amount is worked out); what rounding each line on its own
 // leaves between a rate's lines and its base is spread over those lines, a cent at a time, in
 // proportion to their amounts; and so is what converting each rate's base on its own leaves
-// between the rates and the NetTotal. A document whose buckets do not account for its lines (no
-// bucket, buckets that do not add up to its total without VAT, a line with an amount at a rate
-// with no bucket) keeps its lines' amounts as they are worked out; a line of no amount at a rate
-// with no bucket (a line free of charge) keeps its 0.
+// between the rates and the NetTotal. A rate whose lines add up to nothing has no bucket (a line
+// sold and returned, whose bucket a later rate took over; a line free of charge): its lines keep
+// their amounts, which cancel, and the others are made to add up as above. A document whose
+// buckets do not account for its lines (no bucket, buckets that do not add up to its total
+// without VAT, lines adding up to an amount at a rate with no bucket) keeps its lines' amounts
+// as they are worked out.
 void ajustaAosTotais(Documento& d)
 {
     struct Taxa {
@@ -282,16 +288,23 @@ void ajustaAosTotais(Documento& d)
     }
     if (taxas.empty() || Dinheiro::emCentimos(soma) != Dinheiro::emCentimos(d.iliquido))
         return;
+    std::vector<std::pair<double, qint64>> semEscalao;   // each rate without a bucket, with its lines' cents
     for (size_t i = 0; i < d.linhas.size(); ++i) {
         const double t = d.linhas[i].taxa;
         auto it = std::find_if(taxas.begin(), taxas.end(), [t](const Taxa& x) { return std::fabs(x.taxa - t) < 1e-9; });
         if (it == taxas.end()) {
-            if (Dinheiro::emCentimos(d.linhas[i].valor) == 0)
-                continue;
-            return;
+            auto s = std::find_if(semEscalao.begin(), semEscalao.end(),
+                                  [t](const auto& x) { return std::fabs(x.first - t) < 1e-9; });
+            if (s == semEscalao.end())
+                s = semEscalao.insert(semEscalao.end(), {t, 0});
+            s->second += Dinheiro::emCentimos(d.linhas[i].valor);
+            continue;
         }
         it->linhas.push_back(i);
     }
+    for (const auto& [taxa, centimos] : semEscalao)
+        if (centimos != 0)
+            return;
     // The rates' bases in euros, adding up to the NetTotal.
     std::vector<qint64> alvos;
     std::vector<double> pesos;
@@ -338,6 +351,7 @@ struct MotivoEmFalta {
         ArtigoInexistente,   // the line's article no longer exists
         Terceiro,            // a line without article: its third party's card names no exemption
         SemTerceiro,         // a line without article of a document without third party
+        Linha,               // a line stored without a reason by this program: the line's own
     };
     Causa causa = Causa::Terceiro;
     qint64 codigo = 0;   // TextoEmFalta: the code
@@ -409,12 +423,13 @@ Resultado recusaMotivos(const std::vector<MotivoEmFalta>& emFalta)
             o = QString::fromUtf8("o artigo %1 já não existe (crie-o com a sua \"Isenção de I.V.A.\")").arg(m.ficha);
             break;
         case Causa::Terceiro:
-            o = QString::fromUtf8("linhas sem artigo, e a ficha do terceiro %1 não tem \"Isenção\" (ou dê às linhas um "
-                                  "artigo isento)")
-                    .arg(m.ficha);
+            o = QString::fromUtf8("linhas sem artigo, e a ficha do terceiro %1 não tem \"Isenção\"").arg(m.ficha);
             break;
         case Causa::SemTerceiro:
-            o = QString::fromUtf8("linhas sem artigo de um documento sem terceiro (dê-lhes um artigo isento)");
+            o = QString::fromUtf8("linhas sem artigo de um documento sem terceiro");
+            break;
+        case Causa::Linha:
+            o = QString::fromUtf8("linhas gravadas sem motivo");
             break;
         }
         itens << QStringLiteral("- ") + o + QStringLiteral(": ") + documentosDasLinhas(g.linhas) + QLatin1Char(';');
@@ -434,9 +449,43 @@ Resultado recusaMotivos(const std::vector<MotivoEmFalta>& emFalta)
     return Resultado::falha(
         QString::fromUtf8("O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do "
                           "terceiro (\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo "
-                          "(\"Isenção de I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas). "
-                          "Estas linhas não têm nenhum:\n")
-        + itens.join(QLatin1Char('\n')) + QString::fromUtf8("\nPreencha o que falta e exporte o ficheiro SAF-T de novo."));
+                          "(\"Isenção de I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas), ou "
+                          "o que a linha guarda. Estas linhas não têm nenhum:\n")
+        + itens.join(QLatin1Char('\n'))
+        + QString::fromUtf8("\nPreencha o que falta nas fichas, ou dê a cada linha o seu motivo na janela \"%1\" (que o "
+                            "guarda só na linha, sem mudar valores, fichas nem artigos), e exporte o ficheiro SAF-T de novo.")
+              .arg(tituloJanelaMotivos()));
+}
+
+// Works out a line's net unit price, discounts and amount in euros, and, at 0 %, its exemption
+// reason (escaped): false for a line at 0 % of an amount without one.
+bool calculaLinha(const Documento& d, LinhaFactura& li, const QHash<qint64, QString>& motivos)
+{
+    double preco = emEuros(li.preco, d.cambio, 4);
+    const double desconto1 = ArredondaValor(li.desc1 * (preco / 100), 4);
+    preco -= desconto1;
+    const double desconto2 = ArredondaValor(li.desc2 * (preco / 100), 4);
+    preco -= desconto2;
+    preco -= ArredondaValor(d.desc1 * (preco / 100), 4);
+    preco -= ArredondaValor(d.desc2 * (preco / 100), 4);
+    li.precoLiquido = preco;
+    li.descontoLinha = desconto1 + desconto2;
+    li.valor = ArredondaValor(li.quantidade * preco, 2);
+    if (li.taxa != 0)
+        return true;
+    // A line this program stored keeps what it was stored with, an empty reason too: a card
+    // changed since never changes the file of a line. Only a line stored before the column
+    // (Null there) takes its cards' reason.
+    QString motivo = li.motivoGuardado;
+    if (motivo.isEmpty() && li.anteriorAoMotivo)
+        motivo = Regras::motivoDasFichas(Regras::motivoDoCodigo(motivos, li.isencaoTerceiro),
+                                         Regras::motivoDoCodigo(motivos, li.isencaoArtigo));
+    if (motivo.isEmpty() && Dinheiro::emCentimos(li.valor) == 0)
+        motivo = kMotivoSemValor;
+    if (motivo.isEmpty())
+        return false;
+    li.motivoIsencao = texto(motivo, kMax60);
+    return true;
 }
 
 class EscritorFacturas {
@@ -509,6 +558,7 @@ public:
         li.encomenda = l.texto(LEncomenda);
         li.codigoLinha = codigo;
         li.motivoGuardado = Regras::motivoDe(l.valor(LMotivoLinha));
+        li.anteriorAoMotivo = Regras::anteriorAoMotivo(l.valor(LMotivoLinha));
         li.isencaoTerceiro = l.nulo(LTerceiro) ? 0 : l.inteiro(LIsencaoTerceiro);
         if (!escrita) {
             if (d.linhas.empty() && !d.temPrimeira) {
@@ -570,33 +620,15 @@ private:
     // of an amount with none is noted, to stop the file once every such line is known.
     Resultado prepara(const Documento& d, LinhaFactura& li)
     {
-        double preco = emEuros(li.preco, d.cambio, 4);
-        const double desconto1 = ArredondaValor(li.desc1 * (preco / 100), 4);
-        preco -= desconto1;
-        const double desconto2 = ArredondaValor(li.desc2 * (preco / 100), 4);
-        preco -= desconto2;
-        preco -= ArredondaValor(d.desc1 * (preco / 100), 4);
-        preco -= ArredondaValor(d.desc2 * (preco / 100), 4);
-        li.precoLiquido = preco;
-        li.descontoLinha = desconto1 + desconto2;
-        li.valor = ArredondaValor(li.quantidade * preco, 2);
-        if (li.taxa != 0)
+        if (calculaLinha(d, li, m_motivos))
             return {};
-        QString motivo = li.motivoGuardado;
-        if (motivo.isEmpty())
-            motivo = Regras::motivoDasFichas(Regras::motivoDoCodigo(m_motivos, li.isencaoTerceiro),
-                                             Regras::motivoDoCodigo(m_motivos, li.isencaoArtigo));
-        if (motivo.isEmpty() && Dinheiro::emCentimos(li.valor) == 0)
-            motivo = kMotivoSemValor;
-        if (!motivo.isEmpty()) {
-            li.motivoIsencao = texto(motivo, kMax60);
-            return {};
-        }
         using Causa = MotivoEmFalta::Causa;
         MotivoEmFalta f;
         f.documento = d.nome;
         f.linha = li.numero;
-        if (li.isencaoTerceiro != 0) {
+        if (!li.anteriorAoMotivo) {
+            f.causa = Causa::Linha;
+        } else if (li.isencaoTerceiro != 0) {
             f.causa = Causa::TextoEmFalta;
             f.codigo = li.isencaoTerceiro;
             f.ficha = QStringLiteral("do terceiro ") + d.terceiro;
@@ -832,6 +864,112 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     f.fechaTag("SalesInvoices");
     f.fechaTag("SourceDocuments");
     return {};
+}
+
+QString tituloJanelaMotivos()
+{
+    return QString::fromUtf8("Motivos de isenção das linhas");
+}
+
+ResultadoDe<std::vector<LinhaSemMotivo>> linhasSemMotivo(QSqlDatabase empresa, const QDate& inicio, const QDate& fim)
+{
+    const ResultadoDe<QHash<qint64, QString>> motivos = Regras::leMotivosIsencao(empresa);
+    if (!motivos)
+        return Resultado(motivos);
+    Dialecto::Leitura l(empresa);
+    if (!l.executa(kSqlLinhas, {inicio, fim}))
+        return ModBD::falhaDe(l.erro(), empresa);
+    std::vector<LinhaSemMotivo> r;
+    while (l.proxima()) {
+        if (!tipoExportado(l.texto(LTipoMov), l.texto(LTipo2)) || l.nulo(LLinha))
+            continue;
+        // A document without a rate stops the export before its lines: none of its lines is
+        // listed.
+        if (l.nulo(LCambio) || !Dinheiro::cambio(l.numero(LCambio)))
+            continue;
+        // The lines the file writes: of an article or of a price, with a quantity and a price.
+        const QString codigo = l.texto(LArtigoLinha).trimmed();
+        if (codigo.isEmpty() && (l.nulo(LPreco) || l.numero(LPreco) == 0))
+            continue;
+        if (l.nulo(LQuantidade) || l.nulo(LPreco) || l.numero(LTaxa) != 0)
+            continue;
+        Documento d;
+        d.cambio = l.numero(LCambio);
+        d.desc1 = l.numero(LDesc1);
+        d.desc2 = l.numero(LDesc2);
+        LinhaFactura li;
+        li.quantidade = l.numero(LQuantidade);
+        li.preco = l.numero(LPreco);
+        li.desc1 = l.numero(LDesc1L);
+        li.desc2 = l.numero(LDesc2L);
+        li.taxa = 0;
+        li.motivoGuardado = Regras::motivoDe(l.valor(LMotivoLinha));
+        li.anteriorAoMotivo = Regras::anteriorAoMotivo(l.valor(LMotivoLinha));
+        li.isencaoTerceiro = l.nulo(LTerceiro) ? 0 : l.inteiro(LIsencaoTerceiro);
+        if (!codigo.isEmpty() && !l.nulo(LArtigo))
+            li.isencaoArtigo = Campos::codigoDeCampo(l.valor(LIsencaoArtigo));
+        if (calculaLinha(d, li, *motivos))
+            continue;
+        LinhaSemMotivo x;
+        x.chave = l.valor(LChave);
+        x.linha = l.inteiro(LLinha);
+        x.documento = nomeDocumento(l.texto(LNomeTipo), l.texto(LNumero));
+        x.data = l.data(LData);
+        x.terceiro = l.nulo(LTerceiro) ? QString()
+                                       : l.texto(LTipoTer).trimmed() + QLatin1Char(' ') + QString::number(l.inteiro(LCodTer));
+        x.artigo = codigo;
+        x.descricao = l.texto(LDesignacao);
+        x.valor = li.valor;
+        r.push_back(std::move(x));
+    }
+    if (l.erro().isValid())
+        return ModBD::falhaDe(l.erro(), empresa);
+    return r;
+}
+
+ResultadoDe<int> gravaMotivos(QSqlDatabase empresa, const std::vector<MotivoEscolhido>& escolhas)
+{
+    if (escolhas.empty())
+        return 0;
+    Dialecto::Transacao t(empresa);
+    if (!t.activa())
+        return ModBD::falhaDaTransacao(empresa, t);
+    const ResultadoDe<QHash<qint64, QString>> motivos = Regras::leMotivosIsencao(empresa);
+    if (!motivos)
+        return Resultado(motivos);
+    QSqlQuery q(empresa);
+    int gravadas = 0;
+    QList<QVariant> documentos;
+    for (const MotivoEscolhido& e : escolhas) {
+        const QString motivo = Regras::motivoDoCodigo(*motivos, e.codigo);
+        if (motivo.isEmpty())
+            return Resultado::falha(QString::fromUtf8("O motivo de isenção %1 não tem texto na tabela \"Isenções de Iva\": "
+                                                      "escolha outro, ou dê-lhe o seu texto na tabela.")
+                                        .arg(e.codigo));
+        // Only a line still without a reason at 0 % takes it, whatever it was when listed.
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrellinstk SET %1 = ? WHERE CAB_NUMERO = ? AND CAB_LINHA = ? AND IVA_LS = 0 "
+                                         "AND (%1 IS NULL OR TRIM(%1) = '')")
+                              .arg(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                          {motivo, e.chave, e.linha}))
+            return ModBD::falhaDe(q, empresa);
+        if (q.numRowsAffected() > 0) {
+            ++gravadas;
+            if (!documentos.contains(e.chave))
+                documentos << e.chave;
+        }
+    }
+    // A desk that has one of these documents open saves it over a changed document only after
+    // reloading it, so that it keeps the reasons given here.
+    for (const QVariant& chave : std::as_const(documentos))
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrelcabstk SET %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho)),
+                          {chave}))
+            return ModBD::falhaDe(q, empresa);
+    if (!t.confirma())
+        return ModBD::falhaDaTransacao(empresa, t);
+    return gravadas;
 }
 
 } // namespace Saft

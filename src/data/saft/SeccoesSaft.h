@@ -67,10 +67,12 @@ Resultado lePeriodo(QSqlDatabase empresa, const Pedido& pedido, Periodo& periodo
 // Writes the SourceDocuments: the control totals and every sales document of the period with
 // its lines, in one reading of the lines joined to their headers. A document's lines add up, for
 // each VAT rate, to its base at that rate, and the rates to its NetTotal; a line at 0 % carries
-// its exemption reason: the one it was issued with, else its cards' (its third party's, else its
-// article's), else, for a line of no amount, "Não sujeito ou não tributado". Lines of an amount
-// with none stop the export once all are known, the message telling, for each kind of them, what
-// to fill in and where, and naming their documents (the first few of each, and how many more).
+// its exemption reason: the one it was stored with; for a line older than the reason column
+// (Null there) its cards' (its third party's, else its article's); else, for a line of no
+// amount, "Não sujeito ou não tributado". Lines of an amount with none stop the export once all
+// are known, the message telling, for each kind of them, what they lack, naming their documents
+// (the first few of each, and how many more) and the window that gives them their reasons
+// (MotivosLinhas.h).
 Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedido& pedido, const Periodo& periodo,
                             const QList<TaxaIva>& taxas, const Progresso& progresso);
 

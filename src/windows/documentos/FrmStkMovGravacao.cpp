@@ -9,10 +9,12 @@
 #include "data/documentos/ListasCabecalho.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/regras/MotivoIsencao.h"
 #include "platform/Registo.h"
 #include "platform/grelhas/Grelha.h"
 #include "windows/documentos/FrmDocPrint.h"
 #include "windows/documentos/GravacaoComMensagem.h"
+#include "windows/saft/FrmSaftMotivos.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +47,36 @@ void FrmStkMov::BGravar()
     c.pergunta = [](const Prompt::Mensagem& m) { return Prompt::mensagem(m) == Prompt::Sim; };
     c.repete = JanelasDocumentos::perguntaRepeteGravacao;
     c.bTesouraria = Movimentos::tesourariaAberta(Empresas::bdTesouraria());
+    // A sales line at 0 % of a value whose article and third party give no exemption reason is
+    // saved only with the reason the user chooses for it here.
+    {
+        const ResultadoDe<std::vector<int>> sem = Movimentos::linhasSemMotivo(ModBD::bdEmpresa(), m_doc);
+        if (!sem) {
+            Prompt::mostraFalha(sem);
+            return;
+        }
+        if (!sem->empty()) {
+            const ResultadoDe<QHash<qint64, QString>> motivos = Regras::leMotivosIsencao(ModBD::bdEmpresa());
+            if (!motivos) {
+                Prompt::mostraFalha(motivos);
+                return;
+            }
+            for (const int linha : *sem) {
+                const std::optional<QString> motivo = escolheMotivoIsencao(
+                    this,
+                    QString::fromUtf8("A linha %1 está à taxa de IVA de 0% e nem o artigo nem o terceiro indicam o motivo "
+                                      "da isenção. Escolha o motivo da isenção desta linha (tabela \"Isenções de Iva\"), "
+                                      "ou cancele e dê-lhe a taxa de IVA que lhe cabe:")
+                        .arg(linha + 1),
+                    *motivos);
+                if (!motivo)
+                    return;
+                Movimentos::LinhaMovimento l = m_doc.linhas().linha(linha);
+                l.motivoIsencao = *motivo;
+                m_doc.linhas().defineLinha(linha, std::move(l));
+            }
+        }
+    }
     const bool novo = m_doc.novo();
     const QString proposto = m_doc.sNumeroProposto;
     const Movimentos::ResultadoGravacaoMovimento r = gravaMovimento(ModBD::bdEmpresa(), m_doc, c);

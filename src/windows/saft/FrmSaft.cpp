@@ -1,9 +1,11 @@
 #include "windows/saft/FrmSaft.h"
+#include "windows/saft/FrmSaftMotivos.h"
 
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/ModBD.h"
 #include "data/saft/ExportacaoSaft.h"
+#include "data/saft/MotivosLinhas.h"
 #include "data/terceiros/TiposTerceiro.h"
 
 #include <QApplication>
@@ -267,6 +269,15 @@ void FrmSaft::ExportaSaft()
     if (!r) {
         labMsg->clear();
         Prompt::mostraFalha(r, {QString(), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});
+        // Lines without an exemption reason: given theirs in the window that lists them.
+        const ResultadoDe<std::vector<Saft::LinhaSemMotivo>> sem = Saft::linhasSemMotivo(ModBD::bdEmpresa(), p.inicio, p.fim);
+        if (sem && !sem->empty()
+            && Prompt::mensagem(QString::fromUtf8("Deseja indicar agora o motivo de isenção de cada linha que não o tem?"),
+                                Prompt::Botoes::SimNao, Prompt::Icone::Pergunta, QStringLiteral("Saft"))
+                   == Prompt::Sim) {
+            FrmSaftMotivos janela(this, p.inicio, p.fim);
+            janela.exec();
+        }
         return;
     }
     // The last line of the progress ("A exportar documentos de venda ... FT 12") is no news once
