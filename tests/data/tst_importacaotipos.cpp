@@ -1568,9 +1568,9 @@ private slots:
             QCOMPARE(testetroca::instantaneo(db), antes);
 
             // The cancelled transfer's A1 line rewritten 1 000 x 0,03702 (its value as it was), the
-            // closing's A1 in warehouse 1 what a run counts with that transfer and in warehouse 2
-            // what it counts without it: each count is one the closing may make, the closing as a
-            // whole none. Refused, every row as it was.
+            // closing's A1 in warehouse 1 what a run counts with that transfer, and in warehouse 2
+            // what it counts without it (no line: nothing of A1 there): each count is one the
+            // closing may make, the closing as a whole none. Refused, every row as it was.
             QList<Elemento> mistos = elementos(le(caminho));
             const Linhas t = linhasDe(mistos, kTransferencia, numeroTransferencia);
             // The closing's documents, one for each warehouse, by their header's key.
@@ -1587,19 +1587,27 @@ private slots:
             QCOMPARE(coluna(mistos.at(linhaA1), QStringLiteral("QUANTIDADE_LS")).toDouble(), 3.0);
             mistos[linhaA1] = comColuna(comColuna(mistos.at(linhaA1), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000")),
                                         QStringLiteral("PRECO_LS"), QStringLiteral("0.03702"));
-            int forjadas = 0;
+            qsizetype noDois = -1;
             for (qsizetype i = 0; i < mistos.size(); ++i) {
                 const QString armazem = armazemDoFecho.value(coluna(mistos.at(i), QStringLiteral("CAB_NUMERO")));
                 if (mistos.at(i).tabela != QLatin1String("vrellinstk") || armazem.isEmpty()
                     || coluna(mistos.at(i), QStringLiteral("CODART_LS")) != QLatin1String("A1"))
                     continue;
                 const double contada = coluna(mistos.at(i), QStringLiteral("QUANTIDADE_LS")).toDouble();
-                const bool origem = armazem == QLatin1String("1");
-                mistos[i] = comColuna(mistos.at(i), QStringLiteral("QUANTIDADE_LS"),
-                                      QString::number(origem ? contada - 997 : contada - 3));
-                ++forjadas;
+                if (armazem == QLatin1String("1"))
+                    mistos[i] = comColuna(mistos.at(i), QStringLiteral("QUANTIDADE_LS"), QString::number(contada - 997));
+                else if (armazem == QLatin1String("2") && contada == 3)
+                    noDois = i;
             }
-            QCOMPARE(forjadas, 2);
+            QVERIFY(noDois >= 0);
+            // Warehouse 2's closing without its A1 line, its lines numbered again from 1.
+            const QString fechoDois = coluna(mistos.at(noDois), QStringLiteral("CAB_NUMERO"));
+            const int linhaRemovida = coluna(mistos.at(noDois), QStringLiteral("CAB_LINHA")).toInt();
+            mistos.removeAt(noDois);
+            for (Elemento& x : mistos)
+                if (x.tabela == QLatin1String("vrellinstk") && coluna(x, QStringLiteral("CAB_NUMERO")) == fechoDois
+                    && coluna(x, QStringLiteral("CAB_LINHA")).toInt() > linhaRemovida)
+                    x = comColuna(x, QStringLiteral("CAB_LINHA"), QString::number(coluna(x, QStringLiteral("CAB_LINHA")).toInt() - 1));
             const auto [rm, antesMistos] = e.importaLinhas(QStringLiteral("misto.xml"), mistos);
             QVERIFY2(!rm.ok && rm.recusado(), rm.ok ? "importado" : qPrintable(rm.texto()));
             QVERIFY2(rm.texto().contains(QString::fromUtf8("artigo A1 no armazém ")), qPrintable(rm.texto()));
