@@ -521,6 +521,9 @@ enum Caso {
     LancamentoOutraMoedaCambioMudado,
     LancamentoOutraMoedaCambioLonge,
     LancamentoOutraMoedaCambioDoFicheiro,
+    LancamentoOutraMoedaCambio22,
+    LancamentoOutraMoedaCambioDobroNoFicheiro,
+    LancamentoOutraMoedaCambioDaEmpresa,
     FechoAoLadoDeOutro,
     ArmazemInexistente,
     ArmazemNegativo,
@@ -700,8 +703,11 @@ private slots:
     // the program's, every row of the company as it was; a closing beside the company's own at its
     // date, refused; a VAT exemption reason on a line at 23 % or on a text line, refused; and the
     // files that are the program's own (a document's lines apart in the file, a posting in a third
-    // currency at a rate the file gives or near the table's, a blank warehouse, a reason on a line
-    // at 0 %, a file of a version without the reasons), taken.
+    // currency near the table's rate, a blank warehouse, a reason on a line at 0 %, a file of a
+    // version without the reasons), taken. A posting in a third currency is judged by the rates
+    // the company holds, never by a rate a document of the file gives: the genuine file after the
+    // rate moved far is refused naming the rate its amount gives and what to do, and imports once
+    // that is done.
     void casos_data()
     {
         linhasTiposChavesCasos("caso", {{FechoContagem, "contagem do encerramento mudada"},
@@ -717,6 +723,9 @@ private slots:
                                         {LancamentoOutraMoedaCambioMudado, "lançamento em dólares após o câmbio mudar para 1,25"},
                                         {LancamentoOutraMoedaCambioLonge, "lançamento em dólares após o câmbio mudar para 2"},
                                         {LancamentoOutraMoedaCambioDoFicheiro, "lançamento em dólares ao câmbio de um documento do ficheiro"},
+                                        {LancamentoOutraMoedaCambio22, "lançamento em dólares após o câmbio subir 2,2 vezes"},
+                                        {LancamentoOutraMoedaCambioDobroNoFicheiro, "lançamento em dólares a 2,55 vezes com um documento do ficheiro ao dobro do câmbio"},
+                                        {LancamentoOutraMoedaCambioDaEmpresa, "lançamento em dólares ao câmbio de um documento da empresa"},
                                         {FechoAoLadoDeOutro, "encerramento numa data em que a empresa tem outro"},
                                         {ArmazemInexistente, "armazém 3"},
                                         {ArmazemNegativo, "armazém -1"},
@@ -752,7 +761,9 @@ private slots:
             els = elementos(x->ficheiro);
         } else {
             QString cve, eur;
-            QVERIFY(montaMoedas(db, guid, caso == LancamentoOutraMoedaCambioDoFicheiro, cve, eur));
+            QVERIFY(montaMoedas(db, guid,
+                                caso == LancamentoOutraMoedaCambioDoFicheiro || caso == LancamentoOutraMoedaCambioDobroNoFicheiro,
+                                cve, eur));
             // Its lines at 0 % kept with the reason they were issued with.
             if (caso == MotivoFicheiroAntigo)
                 testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = ?"), {motivo});
@@ -763,10 +774,13 @@ private slots:
             QCOMPARE(coluna(els.at(b.movimentos.value(0)), QStringLiteral("MV_VAL")).toDouble(), 20.7);
             const QString diferente = QString::fromUtf8("O lançamento do documento 1/%1 no ficheiro não é o que a gravação do "
                                                         "documento faz: valor %2 no ficheiro, %3 pelo programa.");
+            // The table's rate, and the rate the file's amount gives with what the user may do.
             const QString outraMoeda =
                 QString::fromUtf8(" O terceiro CLI 2 tem a conta corrente na moeda 3: o valor do ficheiro não é o total do "
-                                  "documento (18,82) ao câmbio dessa moeda que o ficheiro ou a tabela de moedas dão (%1), nem "
-                                  "está a menos de 30 % desse valor.");
+                                  "documento (18,82) a um câmbio dessa moeda que a empresa tenha (o da tabela de moedas, %1), "
+                                  "nem está a menos de 30 % desse valor. O valor do ficheiro é esse total ao câmbio %2: se era "
+                                  "esse o câmbio da moeda 3 quando o documento foi feito, ponha-o na tabela de moedas, importe "
+                                  "de novo o ficheiro e reponha depois o câmbio de hoje.");
             switch (caso) {
             case LancamentoMoedaEmpresa:
                 muda(a.movimentos.at(0), QStringLiteral("MV_VAL"), QStringLiteral("999"));
@@ -780,22 +794,50 @@ private slots:
                 const bool grande = caso == LancamentoOutraMoeda2070;
                 muda(b.movimentos.at(0), QStringLiteral("MV_VAL"), grande ? QStringLiteral("2070") : QStringLiteral("0.21"));
                 esperado = diferente.arg(eur, Dinheiro::texto(grande ? 2070 : 0.21), QStringLiteral("20,70"))
-                         + outraMoeda.arg(QStringLiteral("1,1")) + nada;
+                         + outraMoeda.arg(QStringLiteral("1,1"), grande ? QStringLiteral("110") : QStringLiteral("0,01116"))
+                         + nada;
                 break;
             }
             case LancamentoOutraMoedaCambioMudado:
-                // Not a rate the file or the table gives, but within 30 % of the table's.
+                // Not the table's rate, but within 30 % of it.
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.25 WHERE MOEDAS_COD = 3"));
                 break;
+            // The rate moved far since the sales were made: the file's dollar document made at 1,1
+            // does not vouch for the rate, any more than a forged one would.
             case LancamentoOutraMoedaCambioDoFicheiro:
-                // Far from the table's, but the file's dollar document was made at 1,1.
-                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
-                break;
             case LancamentoOutraMoedaCambioLonge:
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
-                esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("37,64")) + outraMoeda.arg(QStringLiteral("2"))
-                         + nada;
+                esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("37,64"))
+                         + outraMoeda.arg(QStringLiteral("2"), QStringLiteral("1,1")) + nada;
                 break;
+            // The rate far from the table's, but a dollar document the company holds was made at 1,1.
+            case LancamentoOutraMoedaCambioDaEmpresa:
+                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
+                testsupport::executa(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, MOEDA_S, "
+                                                        "CAMBIO_S) VALUES (?, 99, 'H1', ?, 3, 1.1)"),
+                                     {guid ? QVariant(QStringLiteral("{0f0e0d0c-0b0a-0908-0706-050403020100}")) : QVariant(900001),
+                                      QDate(2024, 1, 5)});
+                break;
+            // The genuine file after the rate rose 2,2 times: refused naming what to do (done below).
+            case LancamentoOutraMoedaCambio22:
+                testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2.42 WHERE MOEDAS_COD = 3"));
+                esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("45,54"))
+                         + outraMoeda.arg(QStringLiteral("2,42"), QStringLiteral("1,1")) + nada;
+                break;
+            // The file's dollar document at twice the table's rate, and the euro sale's posting at
+            // 52,78 USD (2,55 times the 20,70 its save posted).
+            case LancamentoOutraMoedaCambioDobroNoFicheiro: {
+                qsizetype cabecalhoDolares = -1;
+                for (qsizetype i = 0; i < els.size(); ++i)
+                    if (els.at(i).tabela == QLatin1String("vrelcabstk") && coluna(els.at(i), QStringLiteral("MOEDA_S")) == QLatin1String("3"))
+                        cabecalhoDolares = i;
+                QVERIFY(cabecalhoDolares >= 0);
+                muda(cabecalhoDolares, QStringLiteral("CAMBIO_S"), QStringLiteral("2.2"));
+                muda(b.movimentos.at(0), QStringLiteral("MV_VAL"), QStringLiteral("52.78"));
+                esperado = diferente.arg(eur, QStringLiteral("52,78"), QStringLiteral("20,70"))
+                         + outraMoeda.arg(QStringLiteral("1,1"), QStringLiteral("2,804")) + nada;
+                break;
+            }
             case MotivoTaxa0:
                 muda(a.linhas.at(0), QStringLiteral("ISENCAO_LS"), motivo);
                 break;
@@ -957,14 +999,25 @@ private slots:
         default:
             break;
         }
-        const auto [r, antes] = e.importaLinhas(QStringLiteral("forjado.xml"), els);
+        auto [r, antes] = e.importaLinhas(QStringLiteral("forjado.xml"), els);
         if (!esperado.isEmpty()) {
             OVINTRA_RECUSA(r, esperado);
             QCOMPARE(testetroca::instantaneo(db), antes);
-            return;
+            if (caso != LancamentoOutraMoedaCambio22)
+                return;
+            // What the refusal asks: the rate the sales were made at put back for the import.
+            testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.1 WHERE MOEDAS_COD = 3"));
+            r = e.importaLinhas(QStringLiteral("forjado.xml"), els).resultado;
         }
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->total(), qint64(els.size()));
+        if (caso == LancamentoOutraMoedaCambioDaEmpresa) {
+            // The sale's posting as the file gives it, the total at the company's document's 1,1.
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001 AND MV_COD = 2 AND MV_TIPO = 'CLI'"))
+                         .toDouble(),
+                     20.7);
+            return;
+        }
         if (caso == MotivoFicheiroAntigo) {
             // Every line without a reason: the tax audit file takes its cards'.
             QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE ISENCAO_LS IS NULL")).toInt(),
@@ -1516,6 +1569,52 @@ private slots:
                                             .arg(numero)),
                      qPrintable(r.texto()));
             QCOMPARE(testetroca::instantaneo(db), antes);
+
+            // The cancelled transfer's A1 line rewritten 1 000 x 0,03702 (its value as it was), the
+            // closing's A1 in warehouse 1 what a run counts with that transfer, and in warehouse 2
+            // what it counts without it (no line: nothing of A1 there): each count is one the
+            // closing may make, the closing as a whole none. Refused, every row as it was.
+            QList<Elemento> mistos = elementos(le(caminho));
+            const Linhas t = linhasDe(mistos, kTransferencia, numeroTransferencia);
+            // The closing's documents, one for each warehouse, by their header's key.
+            QHash<QString, QString> armazemDoFecho;
+            for (const Elemento& x : mistos)
+                if (x.tabela == QLatin1String("vrelcabstk")
+                    && coluna(x, QStringLiteral("TIPO_DOC_S")) == QString::number(EncerramentoStock::kTipo))
+                    armazemDoFecho.insert(coluna(x, QStringLiteral("CHAVE_CABECALHO")), coluna(x, QStringLiteral("ARMAZEM_S")));
+            qsizetype linhaA1 = -1;
+            for (qsizetype i : t.linhas)
+                if (coluna(mistos.at(i), QStringLiteral("CODART_LS")) == QLatin1String("A1"))
+                    linhaA1 = i;
+            QVERIFY(linhaA1 >= 0);
+            QCOMPARE(coluna(mistos.at(linhaA1), QStringLiteral("QUANTIDADE_LS")).toDouble(), 3.0);
+            mistos[linhaA1] = comColuna(comColuna(mistos.at(linhaA1), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000")),
+                                        QStringLiteral("PRECO_LS"), QStringLiteral("0.03702"));
+            qsizetype noDois = -1;
+            for (qsizetype i = 0; i < mistos.size(); ++i) {
+                const QString armazem = armazemDoFecho.value(coluna(mistos.at(i), QStringLiteral("CAB_NUMERO")));
+                if (mistos.at(i).tabela != QLatin1String("vrellinstk") || armazem.isEmpty()
+                    || coluna(mistos.at(i), QStringLiteral("CODART_LS")) != QLatin1String("A1"))
+                    continue;
+                const double contada = coluna(mistos.at(i), QStringLiteral("QUANTIDADE_LS")).toDouble();
+                if (armazem == QLatin1String("1"))
+                    mistos[i] = comColuna(mistos.at(i), QStringLiteral("QUANTIDADE_LS"), QString::number(contada - 997));
+                else if (armazem == QLatin1String("2") && contada == 3)
+                    noDois = i;
+            }
+            QVERIFY(noDois >= 0);
+            // Warehouse 2's closing without its A1 line, its lines numbered again from 1.
+            const QString fechoDois = coluna(mistos.at(noDois), QStringLiteral("CAB_NUMERO"));
+            const int linhaRemovida = coluna(mistos.at(noDois), QStringLiteral("CAB_LINHA")).toInt();
+            mistos.removeAt(noDois);
+            for (Elemento& x : mistos)
+                if (x.tabela == QLatin1String("vrellinstk") && coluna(x, QStringLiteral("CAB_NUMERO")) == fechoDois
+                    && coluna(x, QStringLiteral("CAB_LINHA")).toInt() > linhaRemovida)
+                    x = comColuna(x, QStringLiteral("CAB_LINHA"), QString::number(coluna(x, QStringLiteral("CAB_LINHA")).toInt() - 1));
+            const auto [rm, antesMistos] = e.importaLinhas(QStringLiteral("misto.xml"), mistos);
+            QVERIFY2(!rm.ok && rm.recusado(), rm.ok ? "importado" : qPrintable(rm.texto()));
+            QVERIFY2(rm.texto().contains(QString::fromUtf8("artigo A1 no armazém ")), qPrintable(rm.texto()));
+            QCOMPARE(testetroca::instantaneo(db), antesMistos);
         }
         const ResultadoDe<Contagem> im = e.importa(caminho);
         OVINTRA_VERIFICA(im);

@@ -29,6 +29,7 @@
 #include "support/Suites.h"
 #include "support/TemporariosSqlite.h"
 
+#include <QBuffer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -731,7 +732,9 @@ private slots:
     // as it was; one with its highest row below or at the bound restores, and the next save is
     // numbered after it, or, at the bound, refused in words with nothing stored. Headers and
     // movements alike. On the servers the counter after the bound comes back only after a row at
-    // it (contador: the table's counter set before the backup; 0, as the saves left it).
+    // it (contador: the table's counter set before the backup; 0, as the saves left it). A
+    // counter past the bound with no row at it (the row at the bound deleted, or a save refused
+    // there) restores as the program left it: the next save refused in words.
     void ordemForaDosLimites_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -750,7 +753,7 @@ private slots:
                     << t << tabela << std::numeric_limits<qint64>::max() << qint64(0) << false;
                 if (!sqlite(t))
                     QTest::newRow(qPrintable(n + QStringLiteral("/contador além do limite sem linha nele")))
-                        << t << tabela << limite - 1 << limite + 1 << false;
+                        << t << tabela << limite - 1 << limite + 1 << true;
             }
     }
     void ordemForaDosLimites()
@@ -798,7 +801,7 @@ private slots:
         const QString maior = QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela);
         testsupport::DocumentoTeste e = d;
         const Resultado g = testsupport::tentaGravarDocumento(db, e);
-        if (ordem < Copias::kMaximoContadorOrdem) {
+        if (ordem < Copias::kMaximoContadorOrdem && contador <= Copias::kMaximoContadorOrdem) {
             OVINTRA_VERIFICA(g);
             QCOMPARE(testsupport::valor(db, maior).toLongLong(), ordem + 1);
             return;
@@ -907,6 +910,141 @@ private slots:
         const QVariant tf = testsupport::valor(db, QStringLiteral("SELECT typeof(ORDEM_S) FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {f.chave});
         QVERIFY2(tf.toString() == QLatin1String("integer") && of.toDouble() > oe.toDouble(),
                  qPrintable(QStringLiteral("restored, then two saves numbered %1 and %2 (%3)").arg(oe.toString(), of.toString(), tf.toString())));
+    }
+
+    // A save refused at the bound of the creation order (which on the servers spends a number of
+    // the table's counter all the same), then the program's own backup of that company: it
+    // restores, and the next save is refused again in words, nothing stored, the greatest order
+    // still the bound.
+    void gravacaoRecusadaNoLimite_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        for (const QString& t : testsupport::tiposBD())
+            QTest::newRow(qPrintable(t)) << t;
+    }
+    void gravacaoRecusadaNoLimite()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste d;
+        d.data = kVenda;
+        d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        QVERIFY(testsupport::gravaDocumento(db, d));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = ?"), {Copias::kMaximoContadorOrdem});
+        if (!sqlite(tipo))
+            OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE vrelcabstk AUTO_INCREMENT = %1").arg(Copias::kMaximoContadorOrdem + 1));
+        const auto recusada = [&](QSqlDatabase base) {
+            testsupport::DocumentoTeste e = d;
+            const Resultado g = testsupport::tentaGravarDocumento(base, e);
+            QVERIFY(!g);
+            QVERIFY2(g.mensagem.contains(QString::fromUtf8("ordem de criação")) && g.mensagem.contains(QString::fromUtf8("Nada foi gravado")),
+                     qPrintable(g.mensagem));
+            QCOMPARE(testsupport::valor(base, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")).toInt(), 1);
+            QCOMPARE(testsupport::valor(base, QStringLiteral("SELECT MAX(ORDEM_S) FROM vrelcabstk")).toLongLong(),
+                     Copias::kMaximoContadorOrdem);
+        };
+        recusada(db);
+        if (QTest::currentTestFailed())
+            return;
+        const QString pasta = m_dir.filePath(QStringLiteral("recusada-no-limite-%1").arg(tipo));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        recusada(ModBD::bdEmpresa());
+    }
+
+    // Creation orders that place no row after another: a negative one, two rows at one order, and
+    // on SQLite 0 and a real number (which the column keeps as it stands), each in the company's
+    // own backup: the restore refuses it, saying so, and the company stays as it was. On the
+    // servers the column holds whole numbers only: a real order comes in a forged dump, which
+    // the reader refuses before a server rounds it to a tie (ordemNoDump).
+    void ordensQueNaoOrdenam_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("recusa");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral("/negativa"))) << t << QStringLiteral("-3") << QStringLiteral("fora dos limites");
+            QTest::newRow(qPrintable(t + QStringLiteral("/iguais"))) << t << QStringLiteral("iguais")
+                                                                      << QString::fromUtf8("com a mesma ordem de criação");
+            if (sqlite(t)) {
+                QTest::newRow(qPrintable(t + QStringLiteral("/zero"))) << t << QStringLiteral("0") << QStringLiteral("fora dos limites");
+                QTest::newRow(qPrintable(t + QStringLiteral("/real"))) << t << QStringLiteral("5.5") << QStringLiteral("fora dos limites");
+            }
+        }
+    }
+    void ordensQueNaoOrdenam()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, caso);
+        QFETCH(QString, recusa);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        for (int i = 0; i < 2; ++i) {
+            testsupport::DocumentoTeste d;
+            d.data = kVenda;
+            d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+            QVERIFY(testsupport::gravaDocumento(db, d));
+        }
+        if (caso == QLatin1String("iguais"))
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = 5"));
+        else
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1 WHERE ORDEM_S = (SELECT MIN(ORDEM_S) FROM "
+                                               "(SELECT ORDEM_S FROM vrelcabstk) o)")
+                                    .arg(caso));
+        const QString pasta = m_dir.filePath(QStringLiteral("nao-ordenam-%1-%2").arg(tipo, QString::number(qHash(caso))));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        QVERIFY(copiasteste::insereFamilia(db, 9001));
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(recusa)
+                     && r.mensagem.contains(QString::fromUtf8("A empresa não foi alterada")),
+                 qPrintable(r.mensagem));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+    }
+
+    // A server's dump with a creation order of 5.5, 0 or -3 (no backup of the program writes
+    // one): the reader refuses it by its own text, as a server would round 5.5 to 6 (beside a row
+    // at 6) and number a 0 itself.
+    void ordemNoDump_data()
+    {
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<QString>("recusa");
+        QTest::newRow("real") << QByteArray("5.5") << QString::fromUtf8("uma ordem de criação da tabela vrelcabstk que não é um número inteiro (5.5)");
+        QTest::newRow("zero") << QByteArray("0") << QString::fromUtf8("uma ordem de criação da tabela vrelcabstk fora dos limites (0)");
+        QTest::newRow("negativa") << QByteArray("-3") << QString::fromUtf8("uma ordem de criação da tabela vrelcabstk fora dos limites (-3)");
+    }
+    void ordemNoDump()
+    {
+        QFETCH(QByteArray, valor);
+        QFETCH(QString, recusa);
+        QBuffer b;
+        b.setData("INSERT INTO `vrelcabstk` (`CHAVE_CABECALHO`, `ORDEM_S`) VALUES (1, " + valor + "), (2, 6);");
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        const Copias::CatalogoCopia catalogo = Copias::CatalogoCopia::daEmpresa();
+        Copias::LeitorDump l(&b, catalogo);
+        Copias::LinhaCopia linha;
+        while (l.proxima(&linha)) {
+        }
+        QVERIFY2(l.erro().startsWith(recusa), qPrintable(l.erro()));
     }
 
     // The import of this version's own file keeps the order its movements were entered in: a

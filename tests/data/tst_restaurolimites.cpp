@@ -329,6 +329,125 @@ private slots:
         QCOMPARE(lidas, feitas);
     }
 
+    // Queries that cost the restore most to check: a chain of 199, each reading the next in the
+    // order of their names (the worst order for making them one after another), all made, each
+    // checked once (no check refused: 0 refusals logged, where making them in rounds refused
+    // 19,701); and 200 queries of 64 KiB, each naming thousands of qualified names that no table
+    // has, each checked once and refused, named in a few words.
+    void consultasCaras_data()
+    {
+        copiasteste::linhasTiposChavesCasos({QStringLiteral("cadeia de 199"), QStringLiteral("200 de 64 KiB")});
+    }
+    void consultasCaras()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("caras-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const bool cadeia = caso == QLatin1String("cadeia de 199");
+        QList<std::pair<QString, QString>> l;
+        if (cadeia) {
+            for (int i = 1; i < 199; ++i)
+                l << std::pair{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("SELECT a FROM C%1").arg(i + 1, 3, 10, QLatin1Char('0'))};
+            l << std::pair{QStringLiteral("C199"), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")};
+        } else {
+            for (int i = 1; i <= ModBD::kMaximoConsultas; ++i) {
+                QString select = QStringLiteral("SELECT x0.a");
+                for (int n = 1; select.size() + 40 < ModBD::kMaximoTextoConsulta; ++n)
+                    select += QStringLiteral(", q%1x%2.a").arg(i).arg(n);
+                select += QStringLiteral(" FROM vrelfam x0");
+                QVERIFY(!ModBD::consultaLonga(select));
+                l << std::pair{QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0')), select};
+            }
+        }
+        const QString arquivo = comConsultas(copia->arquivo, pasta, listaConsultas(l));
+        QVERIFY(!arquivo.isEmpty());
+        testsupport::fechaLigacoesPartilhadas();
+
+        // The checks the restore refused, as it logs each.
+        static std::atomic<int> recusadas;
+        recusadas = 0;
+        static QtMessageHandler anterior = nullptr;
+        anterior = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& c, const QString& m) {
+            if (m.startsWith(QLatin1String("restauro: consulta ")))
+                ++recusadas;
+            else if (anterior)
+                anterior(t, c, m);
+        });
+        const auto repoe = qScopeGuard([] { qInstallMessageHandler(anterior); });
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        Ligacao lig;
+        QVERIFY(lig.db.isOpen());
+        const auto vistas = Dialecto::vistas(lig.db);
+        OVINTRA_VERIFICA(vistas);
+        if (cadeia) {
+            QCOMPARE(r.mensagem, QString());
+            QCOMPARE(vistas->size(), 199);
+            QCOMPARE(recusadas.load(), 0);
+            QCOMPARE(testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM C001")),
+                     testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")));
+        } else {
+            QCOMPARE(r.mensagem, QString::fromUtf8("As consultas Q001, Q002, Q003, Q004, Q005 e mais 195 do arquivo não foram "
+                                                   "repostas: a instrução não passa a verificação de uma consulta."));
+            QCOMPARE(vistas->size(), 0);
+            QCOMPARE(recusadas.load(), ModBD::kMaximoConsultas);
+        }
+    }
+
+    // A desk saves a query while a restore over the company (199 queries of its own, which a
+    // restore on the servers keeps in place) makes the archive's one: the desk's save lands after
+    // the restore read the company's queries and before it makes its own. The company never
+    // holds more than 200: the restore counts again once its query stands, as the window does,
+    // and undoes it, saying the company would hold more than 200. (On SQLite the restore makes
+    // the queries on its staging file, which takes the company's place whole.)
+    void deskGravaDuranteRestauro()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), false, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        using ConsultasUtilizador::grava;
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Arquivada"), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")}));
+        const QString pasta = m_dir.filePath(QStringLiteral("desk-durante"));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        OVINTRA_EXECUTA(db, Dialecto::sqlApagaVista(Dialecto::TipoBD::MySQL, QStringLiteral("`Arquivada`")));
+        for (int i = 0; i < ModBD::kMaximoConsultas - 1; ++i)
+            OVINTRA_EXECUTA(db, Dialecto::sqlCriaVista(Dialecto::TipoBD::MySQL, QStringLiteral("`C%1`").arg(i, 3, 10, QLatin1Char('0')),
+                                                       QStringLiteral("SELECT %1 AS a").arg(i)));
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        Ligacao desk;
+        QVERIFY(desk.db.isOpen());
+        Resultado doDesk = Resultado::falha(QStringLiteral("the desk never saved"));
+        bool feito = false, consultas = false;
+        Copias::Acompanhamento a;
+        a.linha = [&](const QString& t) { consultas = consultas || t == QString::fromUtf8("A repor as consultas do arquivo..."); };
+        a.percentagem = [&](int p) {
+            // The first query the restore makes, once it read the company's.
+            if (consultas && p >= 80 && p < 100 && !feito) {
+                feito = true;
+                doDesk = grava(desk.db, kAdmin, {QString(), QStringLiteral("DoPosto"), QStringLiteral("SELECT 1 AS a")});
+            }
+        };
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}, a);
+        OVINTRA_VERIFICA(r);
+        OVINTRA_VERIFICA(doDesk);
+        const auto vistas = Dialecto::vistas(desk.db);
+        OVINTRA_VERIFICA(vistas);
+        QCOMPARE(vistas->size(), ModBD::kMaximoConsultas);
+        QVERIFY(vistas->contains(QStringLiteral("DoPosto"), Qt::CaseInsensitive));
+        QCOMPARE(r.mensagem, QString::fromUtf8("A consulta Arquivada do arquivo não foi reposta: a empresa ficaria com mais de 200 "
+                                               "consultas, o máximo que o programa aceita."));
+    }
+
     // The query window keeps the bounds a restore reads within: a SELECT of 65,536 characters is
     // saved and one more refused; a query the database keeps longer than that (MariaDB writes
     // "*" out column by column) is refused once made, and undone, a changed one put back as it

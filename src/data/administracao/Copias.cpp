@@ -161,17 +161,67 @@ struct NomesEmpresa {
 // Makes one of an archive's queries; why it could not, or nothing once made.
 using CriaConsulta = std::function<std::optional<MotivoConsulta>(const ConsultaCopia&)>;
 
+// The queries of the list in an order that puts each after those of the list it names: the
+// names a query's SELECT holds (any word of it, quoted or not, as a word of the text: a name it
+// reads is always among them) that are names of other queries of the list come first, depth
+// first, each query once; a loop of names (which no query could be made over) is cut where it
+// closes. Linear in the lengths of the SELECTs.
+QList<ConsultaCopia> ordemDependencias(const QList<ConsultaCopia>& consultas)
+{
+    QHash<QString, qsizetype> indice;
+    for (qsizetype i = 0; i < consultas.size(); ++i)
+        indice.insert(consultas.at(i).nome.toCaseFolded(), i);
+    static const QRegularExpression palavra(QStringLiteral("[A-Za-z_][A-Za-z0-9_$]*"));
+    QList<QList<qsizetype>> nomeia(consultas.size());
+    for (qsizetype i = 0; i < consultas.size(); ++i) {
+        QSet<qsizetype> vistas;
+        for (auto it = palavra.globalMatch(consultas.at(i).select); it.hasNext();) {
+            const auto d = indice.constFind(it.next().captured(0).toCaseFolded());
+            if (d != indice.cend() && *d != i && !vistas.contains(*d)) {
+                vistas.insert(*d);
+                nomeia[i] << *d;
+            }
+        }
+    }
+    enum Estado : quint8 { Novo, Aberto, Feito };
+    QList<Estado> estado(consultas.size(), Novo);
+    QList<ConsultaCopia> r;
+    r.reserve(consultas.size());
+    // Depth first without recursion: a chain of queries may be as long as the list.
+    for (qsizetype raiz = 0; raiz < consultas.size(); ++raiz) {
+        if (estado.at(raiz) != Novo)
+            continue;
+        QList<std::pair<qsizetype, qsizetype>> pilha{{raiz, 0}};
+        estado[raiz] = Aberto;
+        while (!pilha.isEmpty()) {
+            auto& [i, proxima] = pilha.last();
+            if (proxima < nomeia.at(i).size()) {
+                const qsizetype d = nomeia.at(i).at(proxima++);
+                if (estado.at(d) == Novo) {
+                    estado[d] = Aberto;
+                    pilha.append({d, 0});
+                }
+                continue;
+            }
+            estado[i] = Feito;
+            r << consultas.at(i);
+            pilha.removeLast();
+        }
+    }
+    return r;
+}
+
 // The one rule by which a restore takes an archive's queries, which a backup also follows to
 // tell what the restore of its archive leaves out. In the archive's order: a query whose name
 // one of the company's queries holds is the company's, neither made nor told. Any other is left
 // out when its name is no name a query may have, an earlier query of the archive took its name,
 // its SELECT is longer than a query may be or empty, a table of the company holds its name, or
 // the company would keep more than ModBD::kMaximoConsultas queries (its own counted first, the
-// places left going to the archive's queries in its order); the rest are made through cria. A
-// query cria refuses is tried again once the others are made, round after round while a round
-// makes one (a query over another query whose name sorts after it), no more rounds than there
-// are places; then it is left out for the reason it last met. parar, when given, is asked
-// before each query is made: false when it stopped the work.
+// places left going to the archive's queries in its order); the rest are made through cria,
+// each once, a query after the queries of the archive it names (ordemDependencias): one cria
+// refuses is left out for the reason it met, never tried again, as every query it may read was
+// tried before it. parar, when given, is asked before each query is made: false when it stopped
+// the work.
 bool tomaConsultas(const QJsonArray& lista, const NomesEmpresa& empresa, const CriaConsulta& cria, const std::function<bool()>& parar,
                    DeixadasPorMotivo* deixadas)
 {
@@ -203,25 +253,12 @@ bool tomaConsultas(const QJsonArray& lista, const NomesEmpresa& empresa, const C
                 aFazer << std::move(c);
         }
     }
-    QList<MotivoConsulta> motivos;
-    for (bool fez = true; fez && !aFazer.isEmpty();) {
-        fez = false;
-        QList<ConsultaCopia> recusadas;
-        motivos.clear();
-        for (const ConsultaCopia& c : std::as_const(aFazer)) {
-            if (parar && parar())
-                return false;
-            if (const std::optional<MotivoConsulta> m = cria(c)) {
-                recusadas << c;
-                motivos << *m;
-            } else {
-                fez = true;
-            }
-        }
-        aFazer = std::move(recusadas);
+    for (const ConsultaCopia& c : ordemDependencias(aFazer)) {
+        if (parar && parar())
+            return false;
+        if (const std::optional<MotivoConsulta> m = cria(c))
+            deixa(*m, c.nome);
     }
-    for (qsizetype i = 0; i < aFazer.size(); ++i)
-        deixa(motivos.at(i), aFazer.at(i).nome);
     return true;
 }
 
@@ -1625,15 +1662,37 @@ private:
         std::optional<Dialecto::Transacao> t;
         if (sqlite)
             t.emplace(db);
+        // On the servers the queries come after the swap, the restore's last step: its progress
+        // goes on with them, from 80 %.
+        qsizetype feitas = 0;
         const auto cria = [&](const ConsultaCopia& c) -> std::optional<MotivoConsulta> {
+            if (!sqlite)
+                copiasPercentagem(m_acomp, 80 + int(19 * feitas++ / ModBD::kMaximoConsultas));
             if (const Resultado r = ModBD::verificaConsulta(db, c.select); !r) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(r.mensagem));
                 return MotivoConsulta::Recusada;
             }
             QSqlQuery q(db);
-            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, c.nome), c.select))) {
+            const QString citado = Dialecto::citaIdentificador(db, c.nome);
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, citado, c.select))) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
                 return MotivoConsulta::NaoCriada;
+            }
+            // On the servers the company is live: a desk may save a query meanwhile. The count is
+            // made as the query window makes it there, once the view stands, and the view undone
+            // past the bound: a desk and the restore never both pass it.
+            if (!sqlite) {
+                const auto agora = Dialecto::vistas(db);
+                qsizetype outras = 0;
+                if (agora)
+                    for (const QString& v : *agora)
+                        if (v.compare(c.nome, Qt::CaseInsensitive) != 0 && v.compare(QLatin1String("dtproperties"), Qt::CaseInsensitive) != 0)
+                            ++outras;
+                if (!agora || outras >= ModBD::kMaximoConsultas) {
+                    if (!q.exec(Dialecto::sqlApagaVista(m_tipo, citado)))
+                        qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
+                    return agora ? MotivoConsulta::Excedente : MotivoConsulta::NaoCriada;
+                }
             }
             return std::nullopt;
         };

@@ -147,8 +147,8 @@ struct PedidoRestauro {
 //   (no larger an entry than kMaximoEntradaConsultas, none longer than
 //   ModBD::kMaximoTextoConsulta, no more than make the company's ModBD::kMaximoConsultas, its own
 //   counted first) and made as new queries through the check a query typed in its window passes
-//   (ModBD::verificaConsulta), one refused tried again once the others are made (a query over
-//   another); those whose names the live company's queries keep are left as they are. What is
+//   (ModBD::verificaConsulta), each once, after the archive's queries it names (on MariaDB undone
+//   if the count the window makes passes the bound); those the live company's queries name stay. What is
 //   left out is told by reason, a few names and how many; an entry too large or unreadable
 //   leaves the queries out, and only them. A backup tells, by the same rule, which of the
 //   company's queries a restore of its archive would leave out;

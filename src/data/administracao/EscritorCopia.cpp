@@ -186,13 +186,23 @@ Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, cons
         QSqlQuery q(db);
         q.setForwardOnly(true);
         const QString fora = tipo == Dialecto::TipoBD::SQLite
-                                 ? QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND (typeof(%1) <> 'integer' OR %1 > ?) LIMIT 1")
-                                 : QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? LIMIT 1");
+                                 ? QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND (typeof(%1) <> 'integer' OR %1 > ? OR %1 < 1) "
+                                                  "LIMIT 1")
+                                 : QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? OR %1 < 1 LIMIT 1");
         if (!Dialecto::corre(q, fora.arg(c, t), {kMaximoContadorOrdem}))
             return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
         if (q.next())
             return Resultado::recusada(
                 mensagemRecusa(QString::fromUtf8("uma ordem de criação da tabela %1 fora dos limites (%2)")
+                                   .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
+                               0));
+        q.finish();
+        // Orders place rows one after another: two rows at one order have no place between them.
+        if (!Dialecto::corre(q, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 HAVING COUNT(*) > 1 LIMIT 1").arg(c, t), {}))
+            return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
+        if (q.next())
+            return Resultado::recusada(
+                mensagemRecusa(QString::fromUtf8("duas linhas da tabela %1 com a mesma ordem de criação (%2)")
                                    .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
                                0));
         q.finish();
@@ -205,20 +215,23 @@ Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, cons
         const auto e = esquema.constFind(a.nome.toLower());
         if (a.contador <= 0 || coluna.isEmpty() || e == esquema.cend() || !e->colunas.contains(coluna.toLower()))
             continue;
-        // A creation order's counter past the bound only as the next number after a row at it.
-        if (a.contador > kMaximoContadorOrdem && maiores.value(e.key()) < kMaximoContadorOrdem)
-            return Resultado::recusada(
-                mensagemRecusa(QString::fromUtf8("um contador da tabela %1 fora dos limites (%2)").arg(e->nome).arg(a.contador), 0));
+        // A creation order's counter as the archive kept it (past the greatest order when the
+        // latest rows were deleted), never below the next number after the greatest order; past
+        // the bound, where every save is refused alike, as the bound's next.
+        const bool ordem = coluna.compare(Esquema::colunaOrdemCriacao(a.nome), Qt::CaseInsensitive) == 0;
+        const qint64 contador = !ordem                               ? a.contador
+                                : a.contador > kMaximoContadorOrdem ? kMaximoContadorOrdem + 1
+                                                                     : std::max(a.contador, maiores.value(e.key()) + 1);
         QSqlQuery q(db);
         bool ok = false;
         if (tipo == Dialecto::TipoBD::SQLite) {
             // SQLite keeps the last number given.
-            ok = Dialecto::corre(q, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {a.contador - 1, e->nome});
+            ok = Dialecto::corre(q, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {contador - 1, e->nome});
             if (ok && q.numRowsAffected() == 0)
-                ok = Dialecto::corre(q, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {e->nome, a.contador - 1});
+                ok = Dialecto::corre(q, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {e->nome, contador - 1});
         } else {
             // The servers keep the next; a number the program formats, never the archive's text.
-            ok = q.exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(Dialecto::citaIdentificador(db, e->nome)).arg(a.contador));
+            ok = q.exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(Dialecto::citaIdentificador(db, e->nome)).arg(contador));
         }
         if (!ok) {
             qWarning("restauro: %s", qPrintable(q.lastError().text()));

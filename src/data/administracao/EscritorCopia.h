@@ -60,11 +60,12 @@ Resultado falhaServidor(const QSqlError& e, const QSqlDatabase& db, const QStrin
 // value that does not fit its column (the archive's); any other refusal the server's.
 Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& tabela);
 
-// The counters the archive kept, given to the staging database's auto-numbered tables and, on
-// the servers, to its creation orders (each within what the reader let its column take); an
-// archive whose rows hold a creation order that is no integer up to the bound the saves keep
-// (kMaximoContadorOrdem), or a creation order's counter past it other than the next number after
-// a row at it, refused.
+// The counters the archive kept, given to the staging database's auto-numbered tables (each
+// within what the reader let its column take); on the servers a creation order's counter never
+// below the next number after the greatest order stored, and one past the bound (a save refused
+// at the bound spent a number past it) taken as the bound's next. An archive whose rows hold a
+// creation order that is no whole number from 1 up to the bound the saves keep
+// (kMaximoContadorOrdem), or the same order twice in a table, refused.
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema);
 
 class EscritorLinhas {

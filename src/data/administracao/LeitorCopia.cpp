@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -156,12 +157,16 @@ CatalogoCopia CatalogoCopia::daEmpresa()
         Tabela c{t.nome, {}, t.nome.compare(kCabecalhos, Qt::CaseInsensitive) == 0};
         bool autoNumero = false, ordem = false;
         for (const Esquema::Campo& f : t.campos) {
-            c.colunas.insert(f.nome.toLower(), Coluna{f.nome, numerica(f.tipo), f.tipo == Dialecto::TipoCampo::Chave});
+            c.colunas.insert(f.nome.toLower(),
+                             Coluna{f.nome, numerica(f.tipo), f.tipo == Dialecto::TipoCampo::Chave, f.ordemCriacao});
             autoNumero = autoNumero || f.tipo == Dialecto::TipoCampo::AutoNumero;
             ordem = ordem || f.ordemCriacao;
         }
+        // A creation order's counter may be any number a 64-bit column holds: every save refused
+        // at the bound spends one past it on the servers, and the restore brings a counter past
+        // the bound back as the bound's next (escreveContadores).
         if (ordem && !autoNumero)
-            c.maiorContador = kMaximoContadorOrdem + 1;
+            c.maiorContador = std::numeric_limits<qint64>::max();
         r << c;
     }
     return CatalogoCopia(r);
@@ -570,8 +575,12 @@ bool LeitorDump::insere()
             a.colunas << c;
         }
     m_numericas.clear();
-    for (const QString& c : std::as_const(colunas))
+    m_ordens.clear();
+    for (const QString& c : std::as_const(colunas)) {
         m_numericas << colunaNumerica(t, a, c);
+        const CatalogoCopia::Coluna* k = CatalogoCopia::coluna(*t, c);
+        m_ordens << (k && k->ordem);
+    }
     m_tabela = t->nome;
     m_colunas = colunas;
     m_nosValores = true;
@@ -732,6 +741,15 @@ bool LeitorDump::linhaValores(LinhaCopia* linha)
         const qsizetype i = linha->valores.size();
         if (i < m_numericas.size() && m_numericas.at(i) && !numero && !v.isNull())
             return recusa(QString::fromUtf8("na coluna %1.%2, que guarda números, um valor que não é um número").arg(m_tabela, m_colunas.at(i)));
+        // A whole number as the value itself says (a server would round 5.5 to a tie), from 1
+        // (a server would number a 0 itself).
+        if (i < m_ordens.size() && m_ordens.at(i) && !v.isNull()) {
+            if (v.typeId() != QMetaType::LongLong)
+                return recusa(QString::fromUtf8("uma ordem de criação da tabela %1 que não é um número inteiro (%2)")
+                                  .arg(m_tabela, textoDoArquivo(v.toString().toUtf8(), 30)));
+            if (v.toLongLong() < 1)
+                return recusa(QString::fromUtf8("uma ordem de criação da tabela %1 fora dos limites (%2)").arg(m_tabela).arg(v.toLongLong()));
+        }
         linha->valores << v;
         if (linha->valores.size() > m_colunas.size())
             break;

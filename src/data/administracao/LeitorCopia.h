@@ -89,6 +89,7 @@ public:
         QString nome;
         bool numerica = false;
         bool chave = false;   // a key column: numbers or GUID texts, by the company's key form
+        bool ordem = false;   // a creation order: a whole number, never a real a server would round
     };
     struct Tabela {
         QString nome;
@@ -178,6 +179,7 @@ private:
     QString m_tabela;
     QStringList m_colunas;
     QList<bool> m_numericas;
+    QList<bool> m_ordens;   // the columns of the current table that hold a creation order
     TabelasArquivo m_tabelas;
     QHash<QString, QSet<QString>> m_colunasVistas;   // by table, the columns its rows name
     QString m_erro;

@@ -968,17 +968,12 @@ constexpr int kDocumentosPorLote = 100;
 // Article codes of the lines looked up in the company in one statement.
 constexpr int kArtigosPorConsulta = 200;
 // How far a posting in a third currency may be from the document's total converted at a rate
-// of that currency which the file or the rate table gives (a percentage of that value either
-// way, and a unit of the currency's last decimal): the moves of a rate between the day a
-// document was made and the rates the import knows of. Beyond it the file's amount is no
-// conversion the save made.
+// of that currency the company itself holds (its rate table's, or one its own documents in that
+// currency were made at before the import), a percentage of that value either way and a unit of
+// the currency's last decimal: the moves of a rate between the day a document was made and the
+// rates the company knows of. A rate a document of the file gives counts for nothing: any of them
+// may be forged, and a forged one would take any amount in that currency for a conversion.
 constexpr int kMargemPercentagem = 30;
-// How far the rate of a currency that a document of the file gives may be from the rate table's,
-// as a factor either way, to count as a rate that currency had: a rate that doubled or halved
-// since. A rate beyond it would take any amount in that currency for a conversion.
-constexpr double kFactorCambioFicheiro = 2;
-// The rates of one currency that the file's documents give, kept at most.
-constexpr int kCambiosPorMoeda = 64;
 
 class Importacao {
 public:
@@ -1156,10 +1151,9 @@ private:
     // posting in hand, and checked against it.
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // The amount the file's posting holds, in a third currency (neither the document's nor the
-    // company's) that the party keeps its account in: taken when it is the document's total at a
-    // rate of that currency the rate table gives, or a document of the file within
-    // kFactorCambioFicheiro of the table's, or within kMargemPercentagem of one; else nothing, and
-    // why, worded.
+    // company's) that the party keeps its account in: taken when it is within kMargemPercentagem of
+    // the document's total at a rate of that currency the company holds (m_cambiosEmpresa and the
+    // rate table); else nothing, and why, worded with what the user may do.
     std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
                                            QString& porque);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
@@ -1279,7 +1273,8 @@ private:
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
     QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
-    QHash<qint64, QList<double>> m_cambiosFicheiro;               // the rates the file's documents give a currency
+    // The rates the company's own documents were made at before the import, by currency, sorted.
+    QHash<qint64, std::vector<double>> m_cambiosEmpresa;
     Movimentos::LeiturasVerificacao m_leiturasVerificacao;        // the save's checks' reads, once per file
     QHash<QString, PlanoComparacao> m_planos;                     // by kind of row
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.
@@ -1492,15 +1487,6 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
             else
                 ++m_repetidosAlem;
         }
-    }
-
-    // The rates the file's documents give their currencies: what a posting in a third currency
-    // may have been converted at.
-    if (const QVariant cambio = l.valor("CAMBIO_S"); Dinheiro::cambio(cambio)) {
-        QList<double>& cambios = m_cambiosFicheiro[Campos::codigoDeCampo(l.valor("MOEDA_S"))];
-        const double c = Dinheiro::cambioEfectivo(cambio);
-        if (cambios.size() < kCambiosPorMoeda && !cambios.contains(c))
-            cambios << c;
     }
 
     const int indice = int(m_documentos.size());
@@ -2392,10 +2378,10 @@ Resultado Importacao::contaFechos()
         Contas calculadas;
         for (const EncerramentoStock::Existencia& e : *existencias)
             calculadas.insert({e.armazem, e.artigo}, e.quantidade);
-        // What the file cannot tell apart, an article's count may also be what the closing
-        // computes with it (outras). A document of the date or before, stored before the closing
-        // and cancelled, may have been cancelled after it ran (the period reopened), and the
-        // closing counted it.
+        // What the file cannot tell apart, the closing's counts may also be what the closing
+        // computes with it (outras), all of them together. A document of the date or before,
+        // stored before the closing and cancelled, may have been cancelled after it ran (the
+        // period reopened), and the closing counted it.
         if (!ModBD::corre(q,
                           QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S <> ? AND DATA_DOC_S < ? AND %1 < ? AND ")
                                   .arg(QLatin1String(Esquema::kOrdemCabecalho))
@@ -2462,43 +2448,73 @@ Resultado Importacao::contaFechos()
         // A run writes the counts, or zeros ("Calcula Quantidade" unticked) on every line.
         const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
         const auto quantidade = [&](double v) { return pt.toString(v, 'g', 12); };
-        QStringList dif;
-        qint64 alem = 0;
-        const auto acrescenta = [&](const QString& t) {
-            if (dif.size() < kMaximoListados)
-                dif << t;
-            else
-                ++alem;
+        // One run counts once, with the documents it took in: the whole closing is held to one of
+        // the counts (the closing's own, or one of outras), never each article to whichever of
+        // them matches it, which would take a count no run makes.
+        struct Diferencas {
+            QStringList textos;
+            qint64 alem = 0;
+            qint64 total() const { return textos.size() + alem; }
         };
-        QSet<QPair<qint32, QString>> vistas;
-        for (const LinhaFecho& l : doFicheiro) {
-            const QPair<qint32, QString> k{l.armazem, l.artigo};
-            const QString onde = QString::fromUtf8("artigo %1 no armazém %2 (documento %3)").arg(l.artigo).arg(l.armazem).arg(l.documento);
-            if (vistas.contains(k)) {
-                acrescenta(onde + QString::fromUtf8(": duas linhas no ficheiro, uma pelo programa"));
-                continue;
-            }
-            vistas.insert(k);
-            const auto c = calculadas.constFind(k);
-            const auto conta = [&](const Contas& quais) {
-                const auto x = quais.constFind(k);
-                return x != quais.cend() && (std::fabs(l.quantidade - *x) < 5e-7 || (zeros && l.quantidade == 0));
+        const auto diferencasCom = [&](const Contas& conta, bool primeira) {
+            Diferencas d;
+            const auto acrescenta = [&](const QString& t) {
+                if (d.textos.size() < kMaximoListados)
+                    d.textos << t;
+                else
+                    ++d.alem;
             };
-            if (conta(calculadas) || std::any_of(outras.cbegin(), outras.cend(), conta))
-                continue;
-            if (c == calculadas.cend())
-                acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade),
-                                                                   QString::fromUtf8("nenhuma linha (sem existência)")));
-            else
-                acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade), quantidade(*c)));
+            QSet<QPair<qint32, QString>> vistas;
+            for (const LinhaFecho& l : doFicheiro) {
+                const QPair<qint32, QString> k{l.armazem, l.artigo};
+                const QString onde =
+                    QString::fromUtf8("artigo %1 no armazém %2 (documento %3)").arg(l.artigo).arg(l.armazem).arg(l.documento);
+                if (vistas.contains(k)) {
+                    acrescenta(onde + QString::fromUtf8(": duas linhas no ficheiro, uma pelo programa"));
+                    continue;
+                }
+                vistas.insert(k);
+                const auto c = conta.constFind(k);
+                if (c != conta.cend() && (std::fabs(l.quantidade - *c) < 5e-7 || (zeros && l.quantidade == 0)))
+                    continue;
+                if (c == conta.cend())
+                    acrescenta(onde + QStringLiteral(": ") + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade),
+                                                                       QString::fromUtf8("nenhuma linha (sem existência)")));
+                else
+                    acrescenta(onde + QStringLiteral(": ")
+                               + diferenca(QStringLiteral("quantidade"), quantidade(l.quantidade), quantidade(*c)));
+            }
+            // The closing's own count lists its articles in its order.
+            if (primeira) {
+                for (const EncerramentoStock::Existencia& e : *existencias)
+                    if (const QPair<qint32, QString> k{e.armazem, e.artigo}; !vistas.contains(k))
+                        acrescenta(QString::fromUtf8("artigo %1 no armazém %2: ").arg(e.artigo).arg(e.armazem)
+                                   + diferenca(QStringLiteral("quantidade"), QString::fromUtf8("nenhuma linha"),
+                                               quantidade(e.quantidade)));
+            } else {
+                QList<QPair<qint32, QString>> faltam;
+                for (auto i = conta.cbegin(); i != conta.cend(); ++i)
+                    if (!vistas.contains(i.key()))
+                        faltam << i.key();
+                std::sort(faltam.begin(), faltam.end());
+                for (const QPair<qint32, QString>& k : faltam)
+                    acrescenta(QString::fromUtf8("artigo %1 no armazém %2: ").arg(k.second).arg(k.first)
+                               + diferenca(QStringLiteral("quantidade"), QString::fromUtf8("nenhuma linha"),
+                                           quantidade(conta.value(k))));
+            }
+            return d;
+        };
+        Diferencas menor = diferencasCom(calculadas, true);
+        for (const Contas& c : outras) {
+            if (menor.total() == 0)
+                break;
+            Diferencas d = diferencasCom(c, false);
+            if (d.total() < menor.total())
+                menor = std::move(d);
         }
-        for (const EncerramentoStock::Existencia& e : *existencias)
-            if (const QPair<qint32, QString> k{e.armazem, e.artigo};
-                !vistas.contains(k) && std::all_of(outras.cbegin(), outras.cend(), [&](const Contas& c) { return c.contains(k); }))
-                acrescenta(QString::fromUtf8("artigo %1 no armazém %2: ").arg(e.artigo).arg(e.armazem)
-                           + diferenca(QStringLiteral("quantidade"), QString::fromUtf8("nenhuma linha"), quantidade(e.quantidade)));
-        if (!dif.isEmpty())
-            return recusa(dif.join(QStringLiteral("; ")) + (alem > 0 ? QString::fromUtf8(" e mais %1").arg(alem) : QString()));
+        if (menor.total() > 0)
+            return recusa(menor.textos.join(QStringLiteral("; "))
+                          + (menor.alem > 0 ? QString::fromUtf8(" e mais %1").arg(menor.alem) : QString()));
     }
     return {};
 }
@@ -3267,7 +3283,7 @@ Resultado Importacao::lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito)
     // A party that keeps its account in another currency than the document's: in the company's
     // currency, the save converts the total at the document's own rate; in a third currency, at
     // the rate that currency had when the document was made, which the file's amount gives when
-    // it is one the file or the rate table knows of (or near one).
+    // it is near a rate the company holds.
     const ResultadoDe<std::optional<qint64>> empresa = moedaEmpresa();
     if (!empresa)
         return empresa;
@@ -3331,14 +3347,23 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
     const ContasCorrentes::CabecalhoLancamento& c = *feito.cabecalho;
     const int casas = feito.terceiro->vCasas.isNull() ? 0 : feito.terceiro->vCasas.toInt();
     const double unidade = std::pow(10.0, -casas);
-    // The rates of the party's currency that the import knows of: the rate table's, and those of
-    // the file's documents in that currency within kFactorCambioFicheiro of it (any document's
-    // rate may be forged).
+    // The rates of the party's currency that the company holds: the rate table's, and of those its
+    // own documents were made at, the nearest below and above the rate the file's amount gives
+    // (the conversion grows with the rate: no other is nearer the amount either way).
     const double tabela = Dinheiro::cambio(feito.terceiro->vCambio).value_or(1);
+    const double porUnidade =
+        std::fabs(*Dinheiro::converteValor(c.dblTotal, c.dblCambio, Dinheiro::SemCambio::ContaUm, 1.0));
+    // 0: none (a total of 0, or no amount).
+    const double doFicheiro = porUnidade > 0 && std::isfinite(valor) ? std::fabs(valor) / porUnidade : 0;
     QList<double> cambios{tabela};
-    for (const double x : m_cambiosFicheiro.value(moedaTer))
-        if (!cambios.contains(x) && x * kFactorCambioFicheiro >= tabela && x <= tabela * kFactorCambioFicheiro)
-            cambios << x;
+    const std::vector<double> proprios = m_cambiosEmpresa.value(moedaTer);
+    if (doFicheiro > 0 && !proprios.empty()) {
+        const auto acima = std::lower_bound(proprios.begin(), proprios.end(), doFicheiro);
+        if (acima != proprios.end() && !cambios.contains(*acima))
+            cambios << *acima;
+        if (acima != proprios.begin() && !cambios.contains(*(acima - 1)))
+            cambios << *(acima - 1);
+    }
     const auto convertido = [&](double cambio) {
         return ContasCorrentes::valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, c.dblCambio, int(moedaTer), cambio, casas);
     };
@@ -3357,17 +3382,27 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
             return valor;
     }
     const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
-    QStringList conhecidos;
-    for (const double cambio : cambios)
-        conhecidos << pt.toString(cambio, 'g', 12);
+    QString proprio;
+    if (!proprios.empty()) {
+        QStringList conhecidos;
+        for (qsizetype i = 1; i < cambios.size(); ++i)
+            conhecidos << pt.toString(cambios.at(i), 'g', 12);
+        proprio = QString::fromUtf8("; os dos seus documentos mais próximos, %1").arg(conhecidos.join(QStringLiteral(" e ")));
+    }
     porque = QString::fromUtf8(" O terceiro %1 %2 tem a conta corrente na moeda %3: o valor do ficheiro não é o total do "
-                               "documento (%4) ao câmbio dessa moeda que o ficheiro ou a tabela de moedas dão (%5), nem "
-                               "está a menos de %6 % desse valor.")
+                               "documento (%4) a um câmbio dessa moeda que a empresa tenha (o da tabela de moedas, %5%6), "
+                               "nem está a menos de %7 % desse valor.")
                   .arg(feito.sTipoTer)
                   .arg(feito.lCodTer)
                   .arg(moedaTer)
-                  .arg(Dinheiro::texto(c.dblTotal), conhecidos.join(QStringLiteral("; ")))
+                  .arg(Dinheiro::texto(c.dblTotal), pt.toString(tabela, 'g', 12), proprio)
                   .arg(kMargemPercentagem);
+    if (doFicheiro > 0 && sinal)
+        porque += QString::fromUtf8(" O valor do ficheiro é esse total ao câmbio %1: se era esse o câmbio da moeda %2 quando "
+                                    "o documento foi feito, ponha-o na tabela de moedas, importe de novo o ficheiro e "
+                                    "reponha depois o câmbio de hoje.")
+                      .arg(pt.toString(doFicheiro, 'g', 4))
+                      .arg(moedaTer);
     return std::nullopt;
 }
 
@@ -3666,6 +3701,22 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
         if (!u)
             return Resultado(u);
         m_ordemAntes.insert(t, *u);
+    }
+    // The rates the company's documents were made at, read before the file writes any.
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT DISTINCT MOEDA_S, CAMBIO_S FROM vrelcabstk WHERE MOEDA_S IS NOT NULL "
+                                            "AND CAMBIO_S IS NOT NULL"),
+                          {}))
+            return ModBD::falhaDe(q, m_db);
+        while (q.next())
+            if (const std::optional<double> c = Dinheiro::cambio(q.value(1)))
+                m_cambiosEmpresa[Campos::codigoDeCampo(q.value(0))].push_back(*c);
+        for (std::vector<double>& v : m_cambiosEmpresa) {
+            std::sort(v.begin(), v.end());
+            v.erase(std::unique(v.begin(), v.end()), v.end());
+        }
     }
     // The columns of each table as the previous row gave them.
     QHash<QString, std::vector<int>> sequencias;

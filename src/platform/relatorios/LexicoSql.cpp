@@ -163,9 +163,11 @@ QList<RegrasSql> todasAsRegras()
     return r;
 }
 
-bool sqlSomenteLeitura(const QString& sql, const RegrasSql& regras, QString* motivo)
+namespace {
+
+// The rules' judgement of a statement as one set of rules read it.
+bool confere(const Leitura& l, QString* motivo)
 {
-    const Leitura l = le(sql, regras);
     if (l.executavel)
         return falha(motivo, QString::fromUtf8("a instrução contém um comentário executável"));
     if (l.aberto)
@@ -210,8 +212,11 @@ bool sqlSomenteLeitura(const QString& sql, const RegrasSql& regras, QString* mot
         return falha(motivo, QString::fromUtf8("instrução vazia"));
 
     // Names of the statement's own WITH tables that carry a list of columns: "r(n) AS (".
+    // Each name tried from its first letter only: a match begun inside a long word would read the
+    // rest of it again at each of its letters.
     static const QRegularExpression tabelaWith(
-        QStringLiteral("([A-Za-z_][A-Za-z0-9_$]*)\\s*\\([^()]*\\)\\s*AS\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("(?<![A-Za-z0-9_$])([A-Za-z_][A-Za-z0-9_$]*)\\s*\\([^()]*\\)\\s*AS\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
     QSet<qsizetype> declaradas;
     for (auto t = tabelaWith.globalMatch(s); t.hasNext();)
         declaradas.insert(t.next().capturedStart(1));
@@ -232,11 +237,27 @@ bool sqlSomenteLeitura(const QString& sql, const RegrasSql& regras, QString* mot
     return true;
 }
 
+} // namespace
+
+bool sqlSomenteLeitura(const QString& sql, const RegrasSql& regras, QString* motivo)
+{
+    return confere(le(sql, regras), motivo);
+}
+
+// The sets of rules mostly read a statement alike: a reading met already is judged once.
 bool sqlSomenteLeitura(const QString& sql, QString* motivo)
 {
-    for (const RegrasSql& r : todasAsRegras())
-        if (!sqlSomenteLeitura(sql, r, motivo))
+    QSet<QString> julgadas;
+    for (const RegrasSql& r : todasAsRegras()) {
+        Leitura l = le(sql, r);
+        const bool simples = !l.executavel && !l.aberto;
+        if (simples && julgadas.contains(l.texto))
+            continue;
+        if (!confere(l, motivo))
             return false;
+        if (simples)
+            julgadas.insert(std::move(l.texto));
+    }
     return true;
 }
 
@@ -244,13 +265,23 @@ QStringList qualificadoresSql(const QString& sql)
 {
     static const QRegularExpression nome(
         QStringLiteral("(?<![A-Za-z0-9_$.])([A-Za-z_][A-Za-z0-9_$]*)\\s*\\.\\s*[A-Za-z_]"));
+    // The names met, case folded: a look-up each, whatever the number of names.
     QStringList r;
-    for (const RegrasSql& regras : todasAsRegras())
-        for (auto it = nome.globalMatch(le(sql, regras).texto); it.hasNext();) {
+    QSet<QString> vistos, lidas;
+    for (const RegrasSql& regras : todasAsRegras()) {
+        // A reading met already gives the same names.
+        QString texto = le(sql, regras).texto;
+        if (lidas.contains(texto))
+            continue;
+        for (auto it = nome.globalMatch(texto); it.hasNext();) {
             const QString n = it.next().captured(1);
-            if (!r.contains(n, Qt::CaseInsensitive))
+            if (!vistos.contains(n.toCaseFolded())) {
+                vistos.insert(n.toCaseFolded());
                 r << n;
+            }
         }
+        lidas.insert(std::move(texto));
+    }
     return r;
 }
 
@@ -258,11 +289,14 @@ QStringList parametrosSql(const QString& sql, const RegrasSql& regras)
 {
     static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
     QStringList r;
+    QSet<QString> vistos;
     auto it = nome.globalMatch(le(sql, regras).texto);
     while (it.hasNext()) {
         const QString n = it.next().captured(1);
-        if (!r.contains(n))
+        if (!vistos.contains(n)) {
+            vistos.insert(n);
             r << n;
+        }
     }
     return r;
 }
