@@ -10,18 +10,24 @@
 option(CMAKE_UNITY_BUILD "Compile each target's sources in unity batches" ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Source files in one unity batch")
 
-# The precompiled header of Qt (src/pch.h) for a target, when the build uses one; with a second
-# target, the target reuses that target's header instead of building its own. The units that
+# The precompiled header for a target, when the build uses one: the header file given (the
+# suites': tests/support/pch_testes.h, over src/pch.h), or another target whose precompiled header
+# the target reuses instead of building its own. The units that
 # AUTOMOC writes are small and would spend more loading the header than they save, so they
-# compile without it.
-function(ovintra_cabecalho_precompilado alvo)
+# compile without it. Under ccache the units compile with -fpch-preprocess, with which ccache
+# hashes the header's name and file instead of failing to preprocess them (its "precompiled
+# headers" section; the launcher sets the sloppiness it needs, CMakeLists.txt).
+function(ovintra_cabecalho_precompilado alvo origem)
   if(NOT OVINTRA_PCH)
     return()
   endif()
-  if(ARGC GREATER 1)
-    target_precompile_headers(${alvo} REUSE_FROM ${ARGV1})
+  if(TARGET ${origem})
+    target_precompile_headers(${alvo} REUSE_FROM ${origem})
   else()
-    target_precompile_headers(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/src/pch.h)
+    target_precompile_headers(${alvo} PRIVATE ${origem})
+  endif()
+  if(CCACHE_PROGRAM)
+    target_compile_options(${alvo} PRIVATE -fpch-preprocess)
   endif()
   get_target_property(pastaBinaria ${alvo} BINARY_DIR)
   set_source_files_properties(${pastaBinaria}/${alvo}_autogen/mocs_compilation.cpp

@@ -26,8 +26,11 @@ build=${OVINTRA_BUILD_DIR:-$raiz/build-testes}
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Line tables only (-g1): a failing test's stack still names files and lines, and every unit
-# compiles in about two thirds of the time full debug information takes.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+# compiles in about two thirds of the time full debug information takes. The benchmarks are left
+# out (they build and run by their own command, scripts/benchmarks.sh); the suites compile with
+# the precompiled header, which ccache caches (CMakeLists.txt).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
 # One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
 # shellcheck disable=SC2086
 ninja -C "$build" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
@@ -40,7 +43,7 @@ build_san=$build-sanitizadores
 if [ "$sanitizadores" = 1 ]; then
   # Optimised lightly, with line tables for the reports' stacks; every suite, no benchmarks.
   cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF >/dev/null
+    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
   # shellcheck disable=SC2086
   ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
 fi

@@ -1,6 +1,6 @@
-// Precompiled header, used only when the build has no ccache and only by the targets that gain
-// from it (ovintra_cabecalho_precompilado; not the layer libraries, whose unity batches gain
-// nothing from it): the Qt headers most files use.
+// The Qt headers most files use, precompiled for the targets that gain from it, the suites
+// (ovintra_cabecalho_precompilado, through tests/support/pch_testes.h; not the layer libraries,
+// whose unity batches gain nothing from it).
 #pragma once
 #ifdef __cplusplus
 #include <QDate>

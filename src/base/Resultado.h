@@ -96,3 +96,23 @@ struct ResultadoDe : Resultado {
     T* operator->() { return &valor; }
     const T* operator->() const { return &valor; }
 };
+
+// A ResultadoDe whose value its caller must check before reading: the value is reached only
+// through a result held by name, never through the call's own temporary (f()->x and *f() do
+// not compile, since nothing can have checked that result first). For a service whose failure,
+// read as a value, would look like an answer: the database health module's reads of the
+// tables, a table's columns and its key, where a lost server read as the default value would
+// say "no such table", "no such column" or "no primary key".
+template <typename T>
+struct ResultadoVerificado : ResultadoDe<T> {
+    using ResultadoDe<T>::ResultadoDe;
+
+    T& operator*() & { return this->valor; }
+    const T& operator*() const& { return this->valor; }
+    T* operator->() & { return &this->valor; }
+    const T* operator->() const& { return &this->valor; }
+    T& operator*() && = delete;
+    const T& operator*() const&& = delete;
+    T* operator->() && = delete;
+    const T* operator->() const&& = delete;
+};

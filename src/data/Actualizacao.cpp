@@ -537,12 +537,47 @@ QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, cons
     return refazTabela(tipo, t, copiadas, colunas, false);
 }
 
-bool faltaChaveRegisto(QSqlDatabase db)
+namespace {
+
+// Whether the database has the table; a failed read of its tables, the failure (a lost server
+// read as no table at all would plan the tables made again).
+ResultadoDe<bool> temTabela(QSqlDatabase db, const QString& tabela)
 {
-    for (const QString& t : tabelasChaveRegisto())
-        if (Dialecto::existeTabela(db, t) && ModBD::chavePrimaria(db, t)->isEmpty())
+    const auto tabelas = ModBD::tabelas(db);
+    if (!tabelas)
+        return Resultado(tabelas);
+    for (const QString& t : *tabelas)
+        if (t.compare(tabela, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// The tables of tabelasChaveRegisto that the database has without a key.
+ResultadoDe<QStringList> tabelasSemChaveRegisto(QSqlDatabase db)
+{
+    QStringList r;
+    for (const QString& t : tabelasChaveRegisto()) {
+        const ResultadoDe<bool> existe = temTabela(db, t);
+        if (!existe)
+            return Resultado(existe);
+        if (!*existe)
+            continue;
+        const auto chave = ModBD::chavePrimaria(db, t);
+        if (!chave)
+            return Resultado(chave);
+        if (chave->isEmpty())
+            r << t;
+    }
+    return r;
+}
+
+} // namespace
+
+bool faltaChaveRegisto(QSqlDatabase db)
+{
+    // A failed read asks for the upgrade, which reads it again and says why.
+    const ResultadoDe<QStringList> sem = tabelasSemChaveRegisto(db);
+    return !sem || !sem->isEmpty();
 }
 
 QList<IndicePrograma> indicesPrograma()
@@ -825,12 +860,21 @@ QList<Instrucao> instrucoesColunaPrograma(TipoBD tipo, const ColunaPrograma& c, 
 namespace {
 
 // The columns of the program's own that the database's tables lack.
-QList<ColunaPrograma> colunasEmFalta(QSqlDatabase db)
+ResultadoDe<QList<ColunaPrograma>> colunasEmFalta(QSqlDatabase db)
 {
     QList<ColunaPrograma> r;
-    for (const ColunaPrograma& c : colunasPrograma())
-        if (Dialecto::existeTabela(db, c.tabela) && !ModBD::registo(db, c.tabela)->contains(c.campo.nome))
+    for (const ColunaPrograma& c : colunasPrograma()) {
+        const ResultadoDe<bool> existe = temTabela(db, c.tabela);
+        if (!existe)
+            return Resultado(existe);
+        if (!*existe)
+            continue;
+        const auto registo = ModBD::registo(db, c.tabela);
+        if (!registo)
+            return Resultado(registo);
+        if (!registo->contains(c.campo.nome))
             r << c;
+    }
     return r;
 }
 
@@ -840,7 +884,12 @@ ResultadoDe<QList<ColunaPrograma>> ordensCriacaoOnde(QSqlDatabase db,
 {
     QList<ColunaPrograma> r;
     for (const ColunaPrograma& c : colunasPrograma()) {
-        if (!c.campo.ordemCriacao || !Dialecto::existeTabela(db, c.tabela))
+        if (!c.campo.ordemCriacao)
+            continue;
+        const ResultadoDe<bool> existe = temTabela(db, c.tabela);
+        if (!existe)
+            return Resultado(existe);
+        if (!*existe)
             continue;
         const ResultadoDe<bool> sim = pergunta(c);
         if (!sim)
@@ -856,7 +905,10 @@ ResultadoDe<QList<ColunaPrograma>> ordensCriacaoOnde(QSqlDatabase db,
 ResultadoDe<QList<ColunaPrograma>> ordensPorTerminar(QSqlDatabase db)
 {
     return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) -> ResultadoDe<bool> {
-        if (!ModBD::registo(db, c.tabela)->contains(c.campo.nome))
+        const auto registo = ModBD::registo(db, c.tabela);
+        if (!registo)
+            return Resultado(registo);
+        if (!registo->contains(c.campo.nome))
             return false;
         return Dialecto::ordemCriacaoPorTerminar(db, c.tabela, c.campo.nome);
     });
@@ -866,7 +918,8 @@ ResultadoDe<QList<ColunaPrograma>> ordensPorTerminar(QSqlDatabase db)
 
 bool faltaColunaPrograma(QSqlDatabase db)
 {
-    if (!colunasEmFalta(db).isEmpty())
+    const ResultadoDe<QList<ColunaPrograma>> falta = colunasEmFalta(db);
+    if (!falta || !falta->isEmpty())
         return true;
     // One an upgrade left unfinished is wanting too (a failed read asks for the upgrade, which
     // reads it again and says why).
@@ -885,12 +938,16 @@ QStringList tabelasPrograma()
 
 namespace {
 
-QStringList tabelasEmFalta(QSqlDatabase db)
+ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase db)
 {
     QStringList r;
-    for (const QString& t : tabelasPrograma())
-        if (!Dialecto::existeTabela(db, t))
+    for (const QString& t : tabelasPrograma()) {
+        const ResultadoDe<bool> existe = temTabela(db, t);
+        if (!existe)
+            return Resultado(existe);
+        if (!*existe)
             r << t;
+    }
     return r;
 }
 
@@ -898,7 +955,9 @@ QStringList tabelasEmFalta(QSqlDatabase db)
 
 bool faltaTabelaPrograma(QSqlDatabase db)
 {
-    return !tabelasEmFalta(db).isEmpty();
+    // A failed read asks for the upgrade, which reads it again and says why.
+    const ResultadoDe<QStringList> falta = tabelasEmFalta(db);
+    return !falta || !falta->isEmpty();
 }
 
 namespace {
@@ -908,7 +967,10 @@ ResultadoDe<QList<IndicePrograma>> indicesEmFalta(QSqlDatabase db)
 {
     QList<IndicePrograma> r;
     for (const IndicePrograma& i : indicesPrograma()) {
-        if (!Dialecto::existeTabela(db, i.tabela))
+        const ResultadoDe<bool> tabela = temTabela(db, i.tabela);
+        if (!tabela)
+            return Resultado(tabela);
+        if (!*tabela)
             continue;
         const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
         if (!existe)
@@ -924,7 +986,10 @@ ResultadoDe<QList<IndicePrograma>> indicesRetiradosPresentes(QSqlDatabase db)
 {
     QList<IndicePrograma> r;
     for (const IndicePrograma& i : indicesRetirados()) {
-        if (!Dialecto::existeTabela(db, i.tabela))
+        const ResultadoDe<bool> tabela = temTabela(db, i.tabela);
+        if (!tabela)
+            return Resultado(tabela);
+        if (!*tabela)
             continue;
         const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
         if (!existe)
@@ -974,20 +1039,40 @@ ResultadoDe<bool> temGatilhoRetirado(QSqlDatabase db)
 
 namespace {
 
-// Whether a table has the column, and a key with it.
-std::pair<bool, bool> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
+// What a table has of its type of third party, as read: the columns it has, whether one is the
+// type's, whether it has a key and whether the key holds the type.
+struct EstadoTipoTerceiro {
+    QStringList colunas;
+    bool temColuna = false;
+    bool temChave = false;
+    bool naChave = false;
+};
+
+ResultadoDe<EstadoTipoTerceiro> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
 {
-    const bool temColuna = ModBD::registo(db, t.tabela)->contains(t.coluna);
-    return {temColuna, temColuna && ModBD::chavePrimaria(db, t.tabela)->contains(t.coluna)};
+    const auto registo = ModBD::registo(db, t.tabela);
+    if (!registo)
+        return Resultado(registo);
+    const auto chave = ModBD::chavePrimaria(db, t.tabela);
+    if (!chave)
+        return Resultado(chave);
+    EstadoTipoTerceiro e;
+    for (int i = 0; i < registo->count(); ++i)
+        e.colunas << registo->fieldName(i);
+    e.temColuna = registo->contains(t.coluna);
+    e.temChave = !chave->isEmpty();
+    e.naChave = e.temColuna && chave->contains(t.coluna);
+    return e;
 }
 
 } // namespace
 
 bool faltaTipoTerceiro(QSqlDatabase db)
 {
+    // A failed read asks for the upgrade, which reads it again and says why.
     for (const TipoTerceiro& t : tabelasTipoTerceiro()) {
-        const auto [coluna, naChave] = estadoTipoTerceiro(db, t);
-        if (!coluna || !naChave)
+        const ResultadoDe<EstadoTipoTerceiro> e = estadoTipoTerceiro(db, t);
+        if (!e || !e->naChave)
             return true;
     }
     return false;
@@ -1073,8 +1158,12 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A ligação de administração não está aberta."));
     // The version statement updates the one row; a table without it gets it first.
-    if (!leVersaoEmpresa(db))
-        return Resultado::falha(QStringLiteral("Não foi possível ler a versão da base de dados."));
+    // The cause with it: a server gone is told as such, and nothing is planned.
+    if (const ResultadoDe<double> lida = leVersaoEmpresa(db); !lida) {
+        Resultado r = lida;
+        r.mensagem = QStringLiteral("Não foi possível ler a versão da base de dados.") + QStringLiteral("\n") + lida.mensagem;
+        return r;
+    }
     for (const Passo& p : passosActualizacao()) {
         if (!(versaoGuardada < p.versao))
             continue;
@@ -1112,7 +1201,10 @@ Resultado ActualizaBD::executaTabelasPrograma(QSqlDatabase db, bool guid)
 {
     m_tabelasProgramaFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    for (const QString& t : tabelasEmFalta(db)) {
+    const ResultadoDe<QStringList> emFalta = tabelasEmFalta(db);
+    if (!emFalta)
+        return emFalta;
+    for (const QString& t : *emFalta) {
         QList<Instrucao> instrucoes;
         for (const QString& s : Esquema::ddlTabela(tipo, tabelaModelo(t), guid))
             instrucoes << Instrucao{s, {}};
@@ -1128,7 +1220,10 @@ Resultado ActualizaBD::executaColunasPrograma(QSqlDatabase db)
 {
     m_colunasFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    const QList<ColunaPrograma> falta = colunasEmFalta(db);
+    const ResultadoDe<QList<ColunaPrograma>> emFalta = colunasEmFalta(db);
+    if (!emFalta)
+        return emFalta;
+    const QList<ColunaPrograma>& falta = *emFalta;
     const ResultadoDe<QList<ColunaPrograma>> porTerminar = ordensPorTerminar(db);
     if (!porTerminar)
         return porTerminar;
@@ -1229,13 +1324,16 @@ Resultado ActualizaBD::executaChavesRegisto(QSqlDatabase db)
 {
     m_chavesFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
-    for (const QString& tabela : tabelasChaveRegisto()) {
-        if (!Dialecto::existeTabela(db, tabela) || !ModBD::chavePrimaria(db, tabela)->isEmpty())
-            continue;
-        const QSqlRecord registo = *ModBD::registo(db, tabela);
+    const ResultadoDe<QStringList> semChave = tabelasSemChaveRegisto(db);
+    if (!semChave)
+        return semChave;
+    for (const QString& tabela : *semChave) {
+        const auto registo = ModBD::registo(db, tabela);
+        if (!registo)
+            return Resultado(registo);
         QStringList colunas;
-        for (int i = 0; i < registo.count(); ++i)
-            colunas << registo.fieldName(i);
+        for (int i = 0; i < registo->count(); ++i)
+            colunas << registo->fieldName(i);
         if (Resultado r = executaInstrucoes(db, instrucoesChaveRegisto(tipo, tabela, colunas),
                                             QStringLiteral("Actualização da chave da tabela %1 falhou").arg(tabela),
                                             std::nullopt);
@@ -1258,15 +1356,12 @@ Resultado ActualizaBD::executaTipoTerceiro(QSqlDatabase db, bool guid)
     m_tabelasFeitas.clear();
     const TipoBD tipo = Dialecto::tipoDe(db);
     for (const TipoTerceiro& t : tabelasTipoTerceiro()) {
-        const auto [coluna, naChave] = estadoTipoTerceiro(db, t);
-        if (coluna && naChave)
+        const ResultadoDe<EstadoTipoTerceiro> e = estadoTipoTerceiro(db, t);
+        if (!e)
+            return e;
+        if (e->naChave)
             continue;
-        const QSqlRecord registo = *ModBD::registo(db, t.tabela);
-        QStringList colunas;
-        for (int i = 0; i < registo.count(); ++i)
-            colunas << registo.fieldName(i);
-        const QList<Instrucao> instrucoes =
-            instrucoesTipoTerceiro(tipo, t, !ModBD::chavePrimaria(db, t.tabela)->isEmpty(), colunas, guid);
+        const QList<Instrucao> instrucoes = instrucoesTipoTerceiro(tipo, t, e->temChave, e->colunas, guid);
         if (Resultado r = executaInstrucoes(
                 db, instrucoes, QStringLiteral("Actualização do tipo de terceiro da tabela %1 falhou").arg(t.tabela),
                 std::nullopt);

@@ -241,12 +241,19 @@ QString sufixoOrdemCriacao(TipoBD tipo)
     return {};
 }
 
-QString valorOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna)
+QString valorOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, qint64 maximo)
 {
     if (tipo != TipoBD::SQLite)
         return {};
-    // The bare MAX, which SQLite reads from the end of the column's index.
-    return QStringLiteral("COALESCE((SELECT MAX(%2) FROM %1), 0) + 1").arg(tabela, coluna);
+    // The bare MAX in a subquery of its own, which SQLite reads from the end of the column's
+    // index. SQLite has no way to raise an error from an expression outside a trigger: past the
+    // bound the value is the absolute value of the smallest 64-bit integer, which stops the
+    // statement with an error before it writes anything (the branch is evaluated only when
+    // taken). A highest that is not an integer below the bound (a real, a text) stops it too.
+    return QStringLiteral("(SELECT CASE WHEN m IS NULL THEN 1 WHEN m < %3 THEN m + 1 ELSE abs(-9223372036854775807 - 1) END "
+                          "FROM (SELECT MAX(%2) AS m FROM %1))")
+        .arg(tabela, coluna)
+        .arg(maximo);
 }
 
 namespace {

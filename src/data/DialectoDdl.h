@@ -69,9 +69,9 @@ QString sufixoOrdemCriacao(TipoBD tipo);
 // What an INSERT of one row gives such a column as its value: on SQLite the highest number the
 // table holds plus one, read by the insert itself (the writing transaction holds the file, and
 // the column's index gives the highest at once), so that the insert stays a statement of one
-// write, with no trigger and no statement journal; empty on the servers, which number the row
-// themselves.
-QString valorOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna);
+// write, with no trigger and no statement journal; when the highest is not below maximo, the
+// insert fails instead, writing nothing. Empty on the servers, which number the row themselves.
+QString valorOrdemCriacao(TipoBD tipo, const QString& tabela, const QString& coluna, qint64 maximo);
 // The trigger that numbered such a column on SQLite in older versions of the program (named
 // "<tabela>_<coluna>"): whether the connection's database still has it, and the statement that
 // drops it. The servers never had one: false, and an empty statement.

@@ -3,6 +3,7 @@
 #include "data/Dialecto.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
+#include "data/ResultadoBD.h"
 
 #include <QHash>
 #include <QMutex>
@@ -358,25 +359,51 @@ Resultado ligacaoPronta(QSqlDatabase& db)
     return Resultado::falha(QString::fromUtf8("A base de dados não está aberta."), db.driverName());
 }
 
-ResultadoDe<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo)
+namespace {
+
+// A server's driver asks these of the server by queries whose failure it keeps to itself, and
+// answers empty: an empty answer from a server is confirmed by a statement, whose failure tells
+// a server gone (the connection is then marked lost) from a table without columns or key.
+Resultado confirmaVazio(QSqlDatabase& db)
 {
-    if (Resultado r = ligacaoPronta(db); !r)
-        return r;
-    return db.tables(tipo);
+    if (!deServidor(db.driver()))
+        return {};
+    QSqlQuery q(db);
+    if (corre(q, QStringLiteral("SELECT 1"), {}))
+        return {};
+    return falhaDe(q, db);
 }
 
-ResultadoDe<QSqlRecord> registo(QSqlDatabase db, const QString& tabela)
+} // namespace
+
+ResultadoVerificado<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo)
 {
     if (Resultado r = ligacaoPronta(db); !r)
         return r;
-    return db.record(tabela);
+    QStringList t = db.tables(tipo);
+    if (Resultado r = t.isEmpty() ? confirmaVazio(db) : Resultado{}; !r)
+        return r;
+    return t;
 }
 
-ResultadoDe<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela)
+ResultadoVerificado<QSqlRecord> registo(QSqlDatabase db, const QString& tabela)
 {
     if (Resultado r = ligacaoPronta(db); !r)
         return r;
-    return db.primaryIndex(tabela);
+    QSqlRecord c = db.record(tabela);
+    if (Resultado r = c.isEmpty() ? confirmaVazio(db) : Resultado{}; !r)
+        return r;
+    return c;
+}
+
+ResultadoVerificado<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela)
+{
+    if (Resultado r = ligacaoPronta(db); !r)
+        return r;
+    QSqlIndex k = db.primaryIndex(tabela);
+    if (Resultado r = k.isEmpty() ? confirmaVazio(db) : Resultado{}; !r)
+        return r;
+    return k;
 }
 
 bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,

@@ -146,9 +146,10 @@ Resultado ligacaoPronta(QSqlDatabase& db);
 
 // The driver's calls outside statements, each made only on a connection ligacaoPronta passes: the
 // database's tables (or views), a table's columns (empty for a table it lacks), its primary key.
-ResultadoDe<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo = QSql::Tables);
-ResultadoDe<QSqlRecord> registo(QSqlDatabase db, const QString& tabela);
-ResultadoDe<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela);
+// Each is read only once checked (ResultadoVerificado).
+ResultadoVerificado<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo = QSql::Tables);
+ResultadoVerificado<QSqlRecord> registo(QSqlDatabase db, const QString& tabela);
+ResultadoVerificado<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela);
 
 // The statement runner's part: before the statement, the connection of the query's driver
 // opened again when it is marked lost (when it cannot be, the statement fails without reaching

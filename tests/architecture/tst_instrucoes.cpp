@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include "LeitorTokens.h"
 #include "support/Suites.h"
 
 namespace tst_instrucoes {
@@ -44,6 +45,23 @@ QStringList achados(const QRegularExpression& proibido, const QStringList& permi
     return r;
 }
 
+// The lines of the driver's calls that are no statements in a source's tokens:
+// QSqlDatabase::tables() and primaryIndex(), and record() with a table's name (a query's
+// record() takes none), however the call is laid out over lines.
+QList<int> chamadasAoDriver(const QList<arquitectura::Token>& t)
+{
+    QList<int> r;
+    for (qsizetype k = 0; k + 2 < t.size(); ++k) {
+        if ((t.at(k).texto != QLatin1String(".") && t.at(k).texto != QLatin1String("->")) || t.at(k + 2).texto != QLatin1String("("))
+            continue;
+        const QString& nome = t.at(k + 1).texto;
+        if (nome == QLatin1String("tables") || nome == QLatin1String("primaryIndex")
+            || (nome == QLatin1String("record") && k + 3 < t.size() && t.at(k + 3).texto != QLatin1String(")")))
+            r << t.at(k + 1).linha;
+    }
+    return r;
+}
+
 } // namespace
 
 class TstInstrucoes : public QObject {
@@ -67,14 +85,54 @@ private slots:
     // is gone on a connection it closed.
     void chamadasAoDriverPelaSaude()
     {
-        // QSqlDatabase::tables() and primaryIndex(), and record() with a table's name (a query's
-        // record() takes none).
-        static const QRegularExpression proibido(
-            QStringLiteral("(\\.|->)(tables|primaryIndex)\\s*\\(|(\\.|->)record\\s*\\(\\s*[^)\\s]"));
+        const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
+        QStringList r;
         int ficheiros = 0;
-        const QStringList r = achados(proibido, {QStringLiteral("src/data/SaudeLigacao.cpp")}, &ficheiros);
+        QDirIterator it(raiz + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QString relativo = caminho.mid(raiz.size() + 1);
+            ++ficheiros;
+            if (relativo == QLatin1String("src/data/SaudeLigacao.cpp"))
+                continue;
+            QFile f(caminho);
+            if (!f.open(QIODevice::ReadOnly)) {
+                r << relativo + QStringLiteral(": not readable");
+                continue;
+            }
+            for (int linha : chamadasAoDriver(arquitectura::tokens(QString::fromUtf8(f.readAll()))))
+                r << QStringLiteral("%1:%2").arg(relativo).arg(linha);
+        }
         QVERIFY(ficheiros > 50);
         QVERIFY2(r.isEmpty(), qPrintable(r.join(QLatin1Char('\n'))));
+    }
+
+    // The check above reads the sources as the compiler does: a call laid out over two lines is
+    // found on the line of its name, and a call's text in a comment or a literal is none.
+    void chamadasAoDriverComoOCompilador_data()
+    {
+        QTest::addColumn<QString>("fonte");
+        QTest::addColumn<QList<int>>("linhas");
+        QTest::newRow("numa linha") << QStringLiteral("db.tables();") << QList<int>{1};
+        QTest::newRow("ponto na linha seguinte") << QStringLiteral("auto t = db\n    .tables(QSql::Views);") << QList<int>{2};
+        QTest::newRow("seta no fim da linha") << QStringLiteral("d->\nprimaryIndex(t);") << QList<int>{2};
+        QTest::newRow("parêntese na linha seguinte") << QStringLiteral("db.primaryIndex\n  (t);") << QList<int>{1};
+        QTest::newRow("tabela na linha seguinte") << QStringLiteral("const auto r = db.record(\n    tabela);") << QList<int>{1};
+        QTest::newRow("registo de uma consulta") << QStringLiteral("q.record();\nq.record(\n);") << QList<int>{};
+        QTest::newRow("em comentários")
+            << QStringLiteral("// db.tables()\n/* db.\ntables() */ x = 1; // db.primaryIndex(t)") << QList<int>{};
+        QTest::newRow("em literais")
+            << QStringLiteral("s = \"db.tables()\"; c = '('; r = R\"x(db.\nrecord(t))x\";\ndb.tables();") << QList<int>{3};
+        QTest::newRow("depois de aspas escapadas") << QStringLiteral("s = \"a\\\"b\"; db.tables();") << QList<int>{1};
+        QTest::newRow("depois de um número com separadores") << QStringLiteral("n = 1'000;\ndb.tables();") << QList<int>{2};
+        QTest::newRow("outro nome") << QStringLiteral("db.tablesDe(x); db.recordCount(t);") << QList<int>{};
+    }
+    void chamadasAoDriverComoOCompilador()
+    {
+        QFETCH(QString, fonte);
+        QFETCH(QList<int>, linhas);
+        QCOMPARE(chamadasAoDriver(arquitectura::tokens(fonte)), linhas);
     }
 };
 

@@ -8,11 +8,14 @@
 #include "data/empresa/AberturaEmpresa.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/OrdemCriacao.h"
+#include "data/GravacaoDocumento.h"
+#include "data/SaudeLigacao.h"
 #include "windows/empresa/FrmVersao.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
 #include "support/Fundos.h"
 #include "support/PromptRoteiro.h"
+#include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
@@ -1258,6 +1261,79 @@ private slots:
         QCOMPARE(valor(empresa, QStringLiteral("SELECT COUNT(*) FROM vrelave")).toInt(), 2);
         QVERIFY(empresa.primaryIndex(QStringLiteral("vrelave")).isEmpty());
         QVERIFY(ModBD::faltaTipoTerceiro(empresa));
+    }
+
+    // The server gone while the upgrade reads the company: the upgrade stops with the cause (the
+    // connection lost, or the server out of reach) and plans nothing from the read that failed,
+    // whether the server goes before its first read or after a step it completed; every check
+    // that asks for the upgrade asks for it then (and the upgrade says why), never reading a
+    // lost server as a company without a table, a column or a key. Back, the company is whole.
+    void servidorPerdido()
+    {
+        using testsupport::ProxyTcp;
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        InstalacaoTeste inst(QStringLiteral("mariadb"));
+        QSqlDatabase empresa = abreEmpresa(inst);
+        QVERIFY(criaAnterior(empresa, 0));
+        {
+            ModBD::ActualizaBD d;
+            OVINTRA_VERIFICA(d.executaEm(empresa, 0, false));
+        }
+        const auto faltas = [&] {
+            return QList<bool>{ModBD::faltaTipoTerceiro(empresa), ModBD::faltaChaveRegisto(empresa),
+                               ModBD::faltaColunaPrograma(empresa), ModBD::faltaTabelaPrograma(empresa)};
+        };
+        QCOMPARE(faltas(), QList<bool>(4, false));
+        ProxyTcp proxy(empresa.hostName(), empresa.port() > 0 ? empresa.port() : 3306);
+        QVERIFY(testsupport::passaPeloProxy(empresa, proxy));
+        const double versao = versaoDe(empresa);
+        const auto perdida = [&](const Resultado& r) {
+            return r.ligacaoPerdida()
+                   && (r.texto().endsWith(ModBD::textoLigacaoPerdida(empresa))
+                       || r.texto().endsWith(ModBD::textoServidorInacessivel(empresa)));
+        };
+
+        // The server back, the connection opened again through the relay: the company as it was.
+        const auto volta = [&] {
+            proxy.defineModo(ProxyTcp::Modo::Passa);
+            return bool(ModBD::reabreLigacao(empresa)) && versaoDe(empresa) == versao;
+        };
+
+        // Each check the first to meet the server gone.
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(volta());
+            proxy.defineModo(ProxyTcp::Modo::Recusa);
+            QVERIFY2(faltas().at(i), qPrintable(QStringLiteral("check %1 read the lost server as a company that wants nothing").arg(i)));
+        }
+
+        // Gone before the upgrade's first read.
+        QVERIFY(volta());
+        proxy.defineModo(ProxyTcp::Modo::Recusa);
+        {
+            ModBD::ActualizaBD d;
+            const Resultado r = d.executaEm(empresa, 0, false);
+            QVERIFY2(!r && perdida(r), qPrintable(r.texto()));
+            QVERIFY(d.passosExecutados().isEmpty());
+        }
+
+        // Gone right after the last step's commit, before the tables' reads.
+        QVERIFY(volta());
+        const QList<ModBD::Passo>& passos = ModBD::passosActualizacao();
+        proxy.defineModo(ProxyTcp::Modo::CortaAposResposta, ProxyTcp::Modo::Recusa);
+        {
+            ModBD::ActualizaBD d;
+            const Resultado r = d.executaEm(empresa, passos.at(passos.size() - 2).versao, false);
+            QVERIFY2(!r && perdida(r), qPrintable(r.texto()));
+            QCOMPARE(d.passosExecutados(), QList<int>{passos.last().versao});
+            QVERIFY(d.tabelasTipoTerceiroFeitas().isEmpty());
+            QVERIFY(d.tabelasChaveRegistoFeitas().isEmpty());
+            QVERIFY(d.colunasProgramaFeitas().isEmpty());
+            QVERIFY(d.tabelasProgramaFeitas().isEmpty());
+            QVERIFY(d.indicesProgramaFeitos().isEmpty());
+        }
+
+        QVERIFY(volta());
+        QCOMPARE(faltas(), QList<bool>(4, false));
     }
 
     // The steps run for a stored version, counted on a real database.

@@ -46,15 +46,19 @@ int versaoEsquemaPrincipal(QSqlDatabase db)
     return q.value(0).toInt();
 }
 
-EstadoPrincipal leEstadoPrincipal(QSqlDatabase db)
+ResultadoDe<EstadoPrincipal> leEstadoPrincipal(QSqlDatabase db)
 {
     EstadoPrincipal e;
-    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
+    const auto tabelas = ModBD::tabelas(db);
+    if (!tabelas)
+        return Resultado(tabelas);
     for (const QString& t : *tabelas) {
         QStringList colunas;
-        const QSqlRecord r = *ModBD::registo(db, t);
-        for (int i = 0; i < r.count(); ++i)
-            colunas << r.fieldName(i).toUpper();
+        const auto r = ModBD::registo(db, t);
+        if (!r)
+            return Resultado(r);
+        for (int i = 0; i < r->count(); ++i)
+            colunas << r->fieldName(i).toUpper();
         e.insert(t.toLower(), colunas);
     }
     return e;
@@ -102,7 +106,10 @@ Resultado actualizaEsquemaPrincipal(QSqlDatabase db)
         return {};
 
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    const ResultadoDe<QStringList> instrucoes = instrucoesActualizacao(tipo, leEstadoPrincipal(db));
+    const ResultadoDe<EstadoPrincipal> estado = leEstadoPrincipal(db);
+    if (!estado)
+        return estado;
+    const ResultadoDe<QStringList> instrucoes = instrucoesActualizacao(tipo, *estado);
     if (!instrucoes)
         return instrucoes;
     QSqlQuery q(db);

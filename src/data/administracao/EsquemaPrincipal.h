@@ -18,9 +18,9 @@ namespace Tivorn {
 int versaoEsquemaPrincipal(QSqlDatabase db);
 
 // The tables of a main database with their columns (names upper-cased), keyed by the table's
-// name in lower case.
+// name in lower case; a failed read, the failure.
 using EstadoPrincipal = QHash<QString, QStringList>;
-EstadoPrincipal leEstadoPrincipal(QSqlDatabase db);
+ResultadoDe<EstadoPrincipal> leEstadoPrincipal(QSqlDatabase db);
 
 // The upgrade's statements for a database of that kind in that state, in order: wider columns
 // (not on the file kind, which keeps any value in any column), the columns added over time, the

@@ -133,18 +133,25 @@ struct EstadoTabela {
     QStringList chave;
 };
 
-EstadoTabela leEstado(QSqlDatabase db, const QString& tabela)
+// A failed read is the row's outcome: a lost server read as empty would look like a table
+// without the column or the key.
+ResultadoDe<EstadoTabela> leEstado(QSqlDatabase db, const QString& tabela)
 {
     EstadoTabela e;
     e.existe = Dialecto::existeTabela(db, tabela);
     if (!e.existe)
         return e;
-    e.registo = *ModBD::registo(db, tabela);
+    const auto registo = ModBD::registo(db, tabela);
+    if (!registo)
+        return Resultado(registo);
+    e.registo = *registo;
     if (const auto c = Dialecto::colunasTabela(db, tabela))
         e.colunas = *c;
-    const QSqlIndex pk = *ModBD::chavePrimaria(db, tabela);
-    for (int i = 0; i < pk.count(); ++i)
-        e.chave << pk.fieldName(i);
+    const auto pk = ModBD::chavePrimaria(db, tabela);
+    if (!pk)
+        return Resultado(pk);
+    for (int i = 0; i < pk->count(); ++i)
+        e.chave << pk->fieldName(i);
     return e;
 }
 
@@ -291,13 +298,15 @@ Execucao optimiza(QSqlDatabase db, const QString& perfil, bool chaves, bool indi
             for (const char* coluna : k.colunas) {
                 if (!continua())
                     return ex;
-                ex.linhas << Linha{nome, kNaoNulo, naoNulo(db, *t, leEstado(db, nome), QString::fromLatin1(coluna))};
+                const ResultadoDe<EstadoTabela> e = leEstado(db, nome);
+                ex.linhas << Linha{nome, kNaoNulo, e ? naoNulo(db, *t, *e, QString::fromLatin1(coluna)) : e.texto()};
                 if (avanco)
                     avanco(int(ex.linhas.size()));
             }
             if (!continua())
                 return ex;
-            ex.linhas << Linha{nome, kChave, chave(db, *t, leEstado(db, nome))};
+            const ResultadoDe<EstadoTabela> e = leEstado(db, nome);
+            ex.linhas << Linha{nome, kChave, e ? chave(db, *t, *e) : e.texto()};
             if (avanco)
                 avanco(int(ex.linhas.size()));
         }

@@ -280,13 +280,15 @@ struct ColunaTabela {
     QString tabela;
 };
 
-QList<ColunaTabela> colunasDasTabelas(QSqlDatabase db, const QStringList& tabelas)
+ResultadoDe<QList<ColunaTabela>> colunasDasTabelas(QSqlDatabase db, const QStringList& tabelas)
 {
     QList<ColunaTabela> r;
     for (const QString& t : tabelas) {
-        const QSqlRecord rec = *ModBD::registo(db, t);
-        for (int i = 0; i < rec.count(); ++i)
-            r << ColunaTabela{rec.fieldName(i), t};
+        const auto rec = ModBD::registo(db, t);
+        if (!rec)
+            return Resultado(rec);
+        for (int i = 0; i < rec->count(); ++i)
+            r << ColunaTabela{rec->fieldName(i), t};
     }
     return r;
 }
@@ -334,7 +336,10 @@ ResultadoDe<ColunasValidas> colunasValidas(QSqlDatabase db, Lista lista, const T
                                            const std::optional<QList<CampoCatalogo>>& catalogo)
 {
     const Definicao& d = definicao(lista);
-    const QList<ColunaTabela> daTabela = colunasDasTabelas(db, d.tabelasDados);
+    const ResultadoDe<QList<ColunaTabela>> lidas = colunasDasTabelas(db, d.tabelasDados);
+    if (!lidas)
+        return Resultado(lidas);
+    const QList<ColunaTabela>& daTabela = *lidas;
     if (daTabela.isEmpty())
         return Resultado::falha(QStringLiteral("Não foi possível ler as colunas de ") + d.tabelasDados.join(QStringLiteral(", ")));
     ColunasValidas r;

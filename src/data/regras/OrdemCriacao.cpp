@@ -11,7 +11,8 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
 {
     QString c = colunas, v = valores;
     const QString ordem = Esquema::colunaOrdemCriacao(tabela);
-    if (const QString valor = ordem.isEmpty() ? QString() : Dialecto::valorOrdemCriacao(tipo, tabela, ordem); !valor.isEmpty()) {
+    if (const QString valor = ordem.isEmpty() ? QString() : Dialecto::valorOrdemCriacao(tipo, tabela, ordem, kMaximoOrdemCriacao);
+        !valor.isEmpty()) {
         c += QStringLiteral(", ") + ordem;
         v += QStringLiteral(", ") + valor;
     }
@@ -43,9 +44,28 @@ Resultado insereOrdenado(QSqlDatabase db, const QString& tabela, const QString& 
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
     const QString coluna = Esquema::colunaOrdemCriacao(tabela);
+    // Whether the column already holds the bound (or past it): asked of the column's index end
+    // by a statement the connection keeps prepared.
+    const auto limiteAtingido = [&]() -> ResultadoDe<bool> {
+        ModBD::Preparada c(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 >= ?").arg(tabela, coluna), {QVariant(kMaximoOrdemCriacao)});
+        if (!c.ok())
+            return ModBD::falhaDe(c.q(), db);
+        return c.q().next();
+    };
     ModBD::Preparada p(db, sqlInsereOrdenado(tipo, tabela, colunas, valores), v);
-    if (!p.ok())
-        return ModBD::falhaDe(p.q(), db);
+    if (!p.ok()) {
+        const Resultado falha = ModBD::falhaDe(p.q(), db);
+        // On SQLite the insert itself refuses to number a row past the bound, with an error of
+        // the engine's: only then is the column asked why.
+        if (tipo == Dialecto::TipoBD::SQLite && !coluna.isEmpty()) {
+            const ResultadoDe<bool> limite = limiteAtingido();
+            if (limite.ok && limite.valor)
+                return ordemEsgotada(tabela);
+        }
+        return falha;
+    }
+    if (coluna.isEmpty() || tipo == Dialecto::TipoBD::SQLite)
+        return {};
     if (const QVariant dada = tipo == Dialecto::TipoBD::MySQL ? p.q().lastInsertId() : QVariant(); dada.isValid()) {
         bool ok = false;
         const qint64 ordem = dada.toLongLong(&ok);
@@ -53,14 +73,12 @@ Resultado insereOrdenado(QSqlDatabase db, const QString& tabela, const QString& 
     }
     // The server numbers the row itself: an insert that gave no number left it without an
     // order (a column an upgrade stopped half-way left unnumbered), which no reader can place.
-    if (tipo == Dialecto::TipoBD::MySQL && !coluna.isEmpty())
+    if (tipo == Dialecto::TipoBD::MySQL)
         return Resultado::falha(QString::fromUtf8("Não foi possível gravar: a base de dados da empresa não numerou a ordem de "
                                                   "criação dos %1, porque a sua actualização ficou por terminar. Actualize a "
                                                   "base de dados da empresa e tente de novo. Nada foi gravado.")
                                     .arg(nomeDosRegistos(tabela)));
-    // Asked of the column's index end by a statement the connection keeps prepared (on SQLite an
-    // INSERT ... RETURNING would tell it, but SQLite runs that clause as a trigger, with the
-    // statement journal the insert is made to spare).
+    // Elsewhere the column's highest is read back: past the bound, the row just written is.
     ModBD::Preparada c(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 > ?").arg(tabela, coluna), {QVariant(kMaximoOrdemCriacao)});
     if (!c.ok())
         return ModBD::falhaDe(c.q(), db);

@@ -27,9 +27,10 @@ QString sqlInsereOrdenado(Dialecto::TipoBD tipo, const QString& tabela, const QS
 
 // Runs that insert with its values (bound) inside the caller's transaction, and holds the
 // creation order the row took within kMaximoOrdemCriacao: past it, a failure saying so (the
-// caller's transaction then stores nothing). A MySQL server's answer to the insert carries the
-// number it gave (the column is the table's AUTO_INCREMENT); elsewhere the column's highest is
-// read back.
+// caller's transaction then stores nothing). On SQLite the insert itself refuses to number a row
+// past the bound (one statement, nothing more on a save that succeeds); a MySQL server's answer
+// to the insert carries the number it gave (the column is the table's AUTO_INCREMENT);
+// elsewhere the column's highest is read back.
 Resultado insereOrdenado(QSqlDatabase db, const QString& tabela, const QString& colunas, const QString& valores,
                          const QVariantList& v);
 
