@@ -264,7 +264,7 @@ ResultadoDe<bool> existeGatilhoOrdemCriacao(const QSqlDatabase& db, const QStrin
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND LOWER(name) = LOWER(?)"),
+    if (!ModBD::corre(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND LOWER(name) = LOWER(?)"),
                {nomeGatilhoOrdemCriacao(tabela, coluna)}))
         return ModBD::falhaDe(q, db);
     return q.next();
@@ -309,7 +309,7 @@ ResultadoDe<bool> ordemCriacaoPorTerminar(const QSqlDatabase& db, const QString&
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q,
+    if (!ModBD::corre(q,
                QStringLiteral("SELECT EXTRA, IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
                               "AND TABLE_NAME = ? AND COLUMN_NAME = ?"),
                {tabela, coluna}))
@@ -502,7 +502,7 @@ ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, co
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q, sql, {tabela, nome}))
+    if (!ModBD::corre(q, sql, {tabela, nome}))
         return ModBD::falhaDe(q, db);
     return q.next();
 }

@@ -315,25 +315,52 @@ Resultado ligacaoPronta(QSqlDatabase& db)
     return Resultado::falha(QString::fromUtf8("A base de dados não está aberta."), db.driverName());
 }
 
+namespace {
+
+// A driver's call outside statements answers nothing, not a failure, on a connection the server
+// dropped: an empty answer from a server is checked with a read, which meets the loss, opens the
+// connection again and is run once more (correComLigacao); true when the call is then to be made
+// again. Inside a transaction the loss is the transaction's owner's, as for a statement.
+bool confirmaVazio(QSqlDatabase& db)
+{
+    if (!deServidor(db.driver()) || emTransacao(db.driver()))
+        return false;
+    const quint64 antes = geracaoLigacao(db.driver());
+    QSqlQuery q(db);
+    correComLigacao(q, QStringLiteral("SELECT 1"), {}, &Dialecto::corre);
+    return geracaoLigacao(db.driver()) != antes && db.isOpen();
+}
+
+} // namespace
+
 ResultadoDe<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo)
 {
     if (Resultado r = ligacaoPronta(db); !r)
         return r;
-    return db.tables(tipo);
+    QStringList t = db.tables(tipo);
+    if (t.isEmpty() && confirmaVazio(db))
+        t = db.tables(tipo);
+    return t;
 }
 
 ResultadoDe<QSqlRecord> registo(QSqlDatabase db, const QString& tabela)
 {
     if (Resultado r = ligacaoPronta(db); !r)
         return r;
-    return db.record(tabela);
+    QSqlRecord r = db.record(tabela);
+    if (r.isEmpty() && confirmaVazio(db))
+        r = db.record(tabela);
+    return r;
 }
 
 ResultadoDe<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela)
 {
     if (Resultado r = ligacaoPronta(db); !r)
         return r;
-    return db.primaryIndex(tabela);
+    QSqlIndex i = db.primaryIndex(tabela);
+    if (i.isEmpty() && confirmaVazio(db))
+        i = db.primaryIndex(tabela);
+    return i;
 }
 
 bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,

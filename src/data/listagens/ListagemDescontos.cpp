@@ -242,7 +242,7 @@ ResultadoDe<QStringList> nomesIniciados(QSqlDatabase db, const QString& texto, c
     sql += QStringLiteral(" ORDER BY NOMETER, CODTER");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, sql, p))
+    if (!ModBD::correNomeado(q, sql, p))
         return ModBD::falhaDe(q, db);
     QStringList nomes;
     while (q.next())
