@@ -396,7 +396,7 @@ ResultadoDe<double> leVersaoEmpresa(QSqlDatabase empresa)
     bool temLinha = false;
     {
         QSqlQuery q(empresa);
-        if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
+        if (!ModBD::corre(q, QStringLiteral("SELECT numero FROM versao"), {}))
             return falhaCompletaDe(q, empresa);
         if (q.next()) {
             temLinha = true;
@@ -1384,7 +1384,7 @@ Resultado ActualizaBD::executaInstrucoes(QSqlDatabase db, const QList<Instrucao>
     };
     const auto executaUma = [&](const Instrucao& i) -> Resultado {
         QSqlQuery q(db);
-        const bool feito = i.valores.isEmpty() ? q.exec(i.sql) : corre(q, i.sql, i.valores);
+        const bool feito = corre(q, i.sql, i.valores);
         if (feito || (i.ddl && Dialecto::erroJaExiste(q.lastError(), tipo)))
             return {};
         return falha(q.lastError().text(), i.sql, q.lastError());

@@ -5,6 +5,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoLeitura.h"
 #include "data/DialectoLayouts.h"
+#include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 #include "platform/relatorios/LexicoSql.h"
 
@@ -164,7 +165,7 @@ bool ConsultaLayout::abre(const QString& sql, const QVariantMap& parametros, QSt
             QStringList bases{QStringLiteral("mysql"), QStringLiteral("information_schema"),
                               QStringLiteral("performance_schema"), QStringLiteral("sys")};
             QSqlQuery q(m_bd);
-            if (q.exec(QStringLiteral("SHOW DATABASES")))
+            if (ModBD::corre(q, QStringLiteral("SHOW DATABASES"), {}))
                 while (q.next())
                     bases << q.value(0).toString();
             for (const QString& n : qualificadores)

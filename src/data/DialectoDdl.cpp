@@ -271,7 +271,7 @@ ResultadoDe<bool> existeGatilhoOrdemCriacao(const QSqlDatabase& db, const QStrin
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND LOWER(name) = LOWER(?)"),
+    if (!ModBD::corre(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND LOWER(name) = LOWER(?)"),
                {nomeGatilhoOrdemCriacao(tabela, coluna)}))
         return ModBD::falhaDe(q, db);
     return q.next();
@@ -316,7 +316,7 @@ ResultadoDe<bool> ordemCriacaoPorTerminar(const QSqlDatabase& db, const QString&
         return false;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q,
+    if (!ModBD::corre(q,
                QStringLiteral("SELECT EXTRA, IS_NULLABLE FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
                               "AND TABLE_NAME = ? AND COLUMN_NAME = ?"),
                {tabela, coluna}))
@@ -456,33 +456,33 @@ bool actualizaEstatisticas(const QSqlDatabase& db, const QStringList& tabelas)
         // PRAGMA optimize leaves a table never analysed alone; the first statistics come from an
         // ANALYZE that reads a bounded sample of each index, so that it stays quick on a large file.
         bool semEstatisticas = true;
-        if (q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"))
+        if (ModBD::corre(q, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_stat1'"), {})
             && q.next()) {
             q.finish();
-            semEstatisticas = q.exec(QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1")) && !q.next();
+            semEstatisticas = ModBD::corre(q, QStringLiteral("SELECT 1 FROM sqlite_stat1 LIMIT 1"), {}) && !q.next();
         }
         q.finish();
         // Every ANALYZE here, PRAGMA optimize's too, reads a bounded sample of each index.
-        if (!q.exec(QStringLiteral("PRAGMA analysis_limit = 1000")))
+        if (!ModBD::corre(q, QStringLiteral("PRAGMA analysis_limit = 1000"), {}))
             return false;
         if (semEstatisticas) {
             for (const QString& t : existentes)
-                if (!q.exec(QStringLiteral("ANALYZE ") + t))
+                if (!ModBD::corre(q, QStringLiteral("ANALYZE ") + t, {}))
                     return false;
         }
-        return q.exec(QStringLiteral("PRAGMA optimize = 0x10002"));
+        return ModBD::corre(q, QStringLiteral("PRAGMA optimize = 0x10002"), {});
     }
     case TipoBD::MySQL:
         if (existentes.isEmpty())
             return true;
-        if (!q.exec(QStringLiteral("ANALYZE TABLE ") + existentes.join(QStringLiteral(", "))))
+        if (!ModBD::corre(q, QStringLiteral("ANALYZE TABLE ") + existentes.join(QStringLiteral(", ")), {}))
             return false;
         while (q.next()) {
         }
         return true;
     case TipoBD::SQLServer:
         for (const QString& t : existentes)
-            if (!q.exec(QStringLiteral("UPDATE STATISTICS ") + t))
+            if (!ModBD::corre(q, QStringLiteral("UPDATE STATISTICS ") + t, {}))
                 return false;
         return true;
     }
@@ -509,7 +509,7 @@ ResultadoDe<bool> existeIndice(const QSqlDatabase& db, const QString& tabela, co
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q, sql, {tabela, nome}))
+    if (!ModBD::corre(q, sql, {tabela, nome}))
         return ModBD::falhaDe(q, db);
     return q.next();
 }
@@ -631,7 +631,7 @@ ResultadoDe<QList<ColunaTabela>> colunasDe(const QSqlDatabase& db, const QString
     case TipoBD::SQLite: {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(citaIdentificador(TipoBD::SQLite, tabela))))
+        if (!ModBD::corre(q, QStringLiteral("PRAGMA table_info(%1)").arg(citaIdentificador(TipoBD::SQLite, tabela)), {}))
             return ModBD::falhaDe(q, db);
         while (q.next())
             colunas << colunaDeclarada(q.value(1).toString(), q.value(2).toString());

@@ -2,7 +2,10 @@
 
 #include "base/Campos.h"
 #include "data/DialectoExecucao.h"
+#include "data/DialectoErros.h"
 #include "data/DialectoMySql.h"
+#include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -198,7 +201,7 @@ public:
     bool executa(const QString& sql, const QVariantList& valores) override
     {
         m_erro = {};
-        if (corre(m_q, sql, valores))
+        if (ModBD::corre(m_q, sql, valores))
             return true;
         m_erro = m_q.lastError();
         return false;
@@ -224,28 +227,31 @@ private:
 
 } // namespace
 
-Leitura::Leitura(const QSqlDatabase& db)
+std::unique_ptr<LeituraNativa> Leitura::criaNativa() const
 {
-    if (tipoDe(db) == TipoBD::SQLite) {
-        if (sqlite3* h = sqliteDaLigacao(db))
-            m_nativa = std::make_unique<LeituraSqlite>(h);
-    } else if (tipoDe(db) == TipoBD::MySQL) {
-        m_nativa = leituraMySQL(db);
+    std::unique_ptr<LeituraNativa> n;
+    if (tipoDe(m_db) == TipoBD::SQLite) {
+        if (sqlite3* h = sqliteDaLigacao(m_db))
+            n = std::make_unique<LeituraSqlite>(h);
+    } else if (tipoDe(m_db) == TipoBD::MySQL) {
+        n = m_porCursor ? leituraCursorMySQL(m_db, m_linhasPorIda) : leituraMySQL(m_db);
     }
-    if (!m_nativa)
-        m_nativa = std::make_unique<LeituraQt>(db);
+    if (!n)
+        n = std::make_unique<LeituraQt>(m_db);
+    return n;
 }
 
-Leitura::Leitura(const QSqlDatabase& db, int linhasPorIda)
+Leitura::Leitura(const QSqlDatabase& db) : m_db(db)
 {
-    if (tipoDe(db) == TipoBD::SQLite) {
-        if (sqlite3* h = sqliteDaLigacao(db))
-            m_nativa = std::make_unique<LeituraSqlite>(h);
-    } else if (tipoDe(db) == TipoBD::MySQL) {
-        m_nativa = leituraCursorMySQL(db, linhasPorIda);
-    }
-    if (!m_nativa)
-        m_nativa = std::make_unique<LeituraQt>(db);
+    // A connection marked lost is opened again before its client handle is taken.
+    ModBD::garanteLigacao(m_db);
+    m_nativa = criaNativa();
+}
+
+Leitura::Leitura(const QSqlDatabase& db, int linhasPorIda) : m_db(db), m_porCursor(true), m_linhasPorIda(linhasPorIda)
+{
+    ModBD::garanteLigacao(m_db);
+    m_nativa = criaNativa();
 }
 
 namespace {
@@ -309,6 +315,28 @@ Leitura::~Leitura() = default;
 
 bool Leitura::executa(const QString& sql, const QVariantList& valores)
 {
+    // The connection's health as the statement runner keeps it (ModBD::correComLigacao): a
+    // connection marked lost is opened again before the read, a loss the read meets is marked,
+    // and outside a transaction the read runs once more on the connection opened again. A
+    // connection that cannot be opened again is read through the runner, which fails at once
+    // saying that the server cannot be reached.
+    const QSqlDriver* d = m_db.driver();
+    const auto reabre = [this] {
+        m_nativa.reset();   // its client handle goes with the connection
+        const bool aberta = bool(ModBD::reabreLigacao(m_db));
+        m_nativa = aberta ? criaNativa() : std::make_unique<LeituraQt>(m_db);
+        return aberta;
+    };
+    if (ModBD::ligacaoMarcadaPerdida(d) && !ModBD::emTransacao(d) && !reabre())
+        return m_nativa->executa(sql, valores);
+    if (m_nativa->executa(sql, valores))
+        return true;
+    if (!erroLigacaoPerdida(m_nativa->erro(), tipoDe(m_db)))
+        return false;
+    ModBD::marcaLigacaoPerdida(d);
+    if (ModBD::emTransacao(d))
+        return false;
+    reabre();
     return m_nativa->executa(sql, valores);
 }
 

@@ -117,6 +117,12 @@ public:
     const QSqlError& erro() const { return m_nativa->erro(); }
 
 private:
+    // The reading of the connection's kind, on the connection as it is now (its client handle).
+    std::unique_ptr<LeituraNativa> criaNativa() const;
+
+    QSqlDatabase m_db;
+    bool m_porCursor = false;   // read by a server cursor, m_linhasPorIda rows at a time
+    int m_linhasPorIda = 0;
     std::unique_ptr<LeituraNativa> m_nativa;
 };
 

@@ -40,7 +40,7 @@ DefinicaoSessao::~DefinicaoSessao()
         return;
     ModBD::registaDefinicaoSessao(d, m_variavel, m_anterior);
     QSqlQuery q(m_db);
-    if (!corre(q, QStringLiteral("SET SESSION %1 = %2").arg(m_variavel, m_anterior.isEmpty() ? QStringLiteral("DEFAULT") : m_anterior),
+    if (!ModBD::corre(q, QStringLiteral("SET SESSION %1 = %2").arg(m_variavel, m_anterior.isEmpty() ? QStringLiteral("DEFAULT") : m_anterior),
                {})) {
         qWarning("sessão: %s", qPrintable(q.lastError().text()));
         ModBD::marcaLigacaoPerdida(d);

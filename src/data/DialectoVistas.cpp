@@ -16,7 +16,7 @@ ResultadoDe<QStringList> textosDe(const QSqlDatabase& db, const QString& sql, co
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!corre(q, sql, valores))
+    if (!ModBD::corre(q, sql, valores))
         return ModBD::falhaDe(q, db);
     QStringList r;
     while (q.next())

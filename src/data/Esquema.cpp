@@ -640,7 +640,7 @@ Resultado criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<Linha
         tr.emplace(db);
     QSqlQuery q(db);
     for (const QString& s : ddl) {
-        if (!q.exec(s))
+        if (!ModBD::corre(q, s, {}))
             return ModBD::falhaDe(q.lastError(), db, q.lastError().text() + QStringLiteral("\n") + s);
     }
     if (!tr)

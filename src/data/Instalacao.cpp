@@ -137,7 +137,7 @@ Resultado criaDemo(const QString& senhaAdmin, bool chavesGuid)
                 return a;
             QSqlDatabase e = ModBD::bdEmpresa();
             QSqlQuery q(e);
-            const bool ok = q.exec(QStringLiteral("UPDATE vrelprmstk SET dynaon = 1"));
+            const bool ok = ModBD::corre(q, QStringLiteral("UPDATE vrelprmstk SET dynaon = 1"), {});
             Resultado falha = ok ? Resultado() : ModBD::falhaCompletaDe(q, e);
             q.finish();
             // Customers, suppliers, articles with stock, and a few stored documents.

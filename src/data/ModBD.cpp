@@ -133,7 +133,7 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
     bool criada = false;
     {
         QSqlQuery q(*srv);
-        criada = q.exec(Dialecto::sqlCriaBase(*tipo, base));
+        criada = ModBD::corre(q, Dialecto::sqlCriaBase(*tipo, base), {});
         if (!criada && !Dialecto::erroJaExiste(q.lastError(), *tipo))
             return falhaDe(q.lastError(), *srv, textoErro(q.lastError()));
     }
@@ -154,7 +154,7 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
     }
     if (!r && criada) {
         QSqlQuery q(*srv);
-        q.exec(Dialecto::sqlApagaBase(*tipo, base));
+        ModBD::corre(q, Dialecto::sqlApagaBase(*tipo, base), {});
     }
     return r;
 }
@@ -201,8 +201,8 @@ Existencia baseNoCluster(const QString& base)
 bool leMoedas(QSqlDatabase db, Moedas& m, QString* erro)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB "
-                               "FROM vrelmda LEFT OUTER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"))) {
+    if (!ModBD::corre(q, QStringLiteral("SELECT vrelmda.EURO_MDA, vrelmda.EURO_ESC, vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB "
+                               "FROM vrelmda LEFT OUTER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"), {})) {
         // A table the company lost since it was opened, or a file damaged, is told in
         // Portuguese, with what to do.
         const int codigo = q.lastError().nativeErrorCode().toInt() & 0xff;
@@ -482,9 +482,7 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
                 case Existencia::PorSaber:
                     return porDisponivel();
                 case Existencia::NaoExiste:
-                    return falha(QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Restaure a última cópia "
-                                                   "de segurança da empresa (Cópias de segurança).")
-                                     .arg(cod));
+                    return falha(textoSemBaseNoServidor(cod));
                 }
             } else {
                 return falha(textoErro(db->lastError()));
@@ -577,6 +575,39 @@ Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid)
         return Resultado::falha(QStringLiteral("Código de empresa inválido: ") + QString::number(codEmpresa));
     return criaBD(nomeBDEmpresa(codEmpresa), ficheiroBDEmpresa(codEmpresa),
                   [chavesGuid](QSqlDatabase db) { return Esquema::criaEsquemaEmpresa(db, chavesGuid); });
+}
+
+QString textoSemBaseNoServidor(int cod)
+{
+    return QString::fromUtf8("A base de dados da empresa %1 não existe no servidor. Para a criar, abra a empresa na manutenção "
+                             "das empresas (tivorn /empresas) e grave-a. Se a empresa já tinha dados que se perderam, restaure "
+                             "a sua última cópia de segurança (Cópias de segurança).")
+        .arg(cod);
+}
+
+Resultado garanteBDEmpresaServidor(int codEmpresa, bool chavesGuid)
+{
+    QString e;
+    const auto tipo = tipoSuportado(&e);
+    if (!tipo)
+        return Resultado::falha(e);
+    if (*tipo == TipoBD::SQLite)
+        return {};
+    {
+        // A database of that name with tables is the company's already: left as it is.
+        LigacaoTemporaria l(QStringLiteral("garante_empresa"));
+        ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), nomeBDEmpresa(codEmpresa));
+        if (!db)
+            return db;
+        if (db->open()) {
+            const ResultadoDe<QStringList> t = tabelas(*db);
+            if (!t)
+                return t;
+            if (!t->isEmpty())
+                return {};
+        }
+    }
+    return criaBDEmpresa(codEmpresa, chavesGuid);
 }
 
 // ---- Parameters and last cost --------------------------------------------------------------

@@ -117,6 +117,14 @@ Resultado criaBDPrincipal();
 // The same for a company database: every table, its starting content and the schema version.
 // chavesGuid: the key form of its headers, lines and movements (GUID texts, else numbers).
 Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid);
+// A company's database on the server kinds, made as criaBDEmpresa makes it when the server has
+// none of that name (or one without tables); one with tables is left as it is. On the file kind
+// nothing: the company's file is offered for creation when the company is first opened.
+Resultado garanteBDEmpresaServidor(int codEmpresa, bool chavesGuid);
+// What an opening says of a company the server has no database of: how to make it (the
+// companion's company window makes it when the company is saved), and to restore a backup only
+// when the company had data.
+QString textoSemBaseNoServidor(int codEmpresa);
 
 // ---- Parameters and last cost --------------------------------------------------------------
 

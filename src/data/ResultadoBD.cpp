@@ -156,6 +156,12 @@ bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
     return correComLigacao(q, sql, valores, &Dialecto::corre);
 }
 
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores)
+{
+    const Dialecto::Posicional p = Dialecto::posicional(sql, valores);
+    return corre(q, p.sql, p.valores);
+}
+
 bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString& preparada)
 {
     if (!Dialecto::reutilizaPreparadas(q.driver())) {

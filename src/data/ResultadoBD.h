@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 class QSqlDatabase;
 class QSqlError;
@@ -53,6 +54,8 @@ QString textoErroBD(const Resultado& r);
 // Runs one statement with its values bound in order (Dialecto::corre: on MySQL as plain text
 // with the values escaped by the client library, elsewhere prepared).
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores);
+// The same for a statement with named parameters (":nome"), each bound to the value of its name.
+bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
 // The same for a statement run many times in a row on one query (Dialecto::correRepetida:
 // prepared once where statements are prepared); preparada is kept by the caller beside q.
 bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString& preparada);

@@ -362,48 +362,56 @@ Resultado ligacaoPronta(QSqlDatabase& db)
 namespace {
 
 // A server's driver asks these of the server by queries whose failure it keeps to itself, and
-// answers empty: an empty answer from a server is confirmed by a statement, whose failure tells
-// a server gone (the connection is then marked lost) from a table without columns or key.
-Resultado confirmaVazio(QSqlDatabase& db)
+// answers empty on a connection the server dropped: an empty answer from a server is checked with
+// a read (corre), which meets the loss and, outside a transaction, opens the connection again and
+// is run once more. The read's failure tells a server gone (the connection is then marked lost)
+// from a table without columns or key; true when the connection was opened again, so that the
+// call is made again on it. Inside a transaction the loss is the transaction's owner's, as for a
+// statement.
+ResultadoDe<bool> confirmaVazio(QSqlDatabase& db)
 {
     if (!deServidor(db.driver()))
-        return {};
+        return false;
+    const quint64 antes = geracaoLigacao(db.driver());
     QSqlQuery q(db);
-    if (corre(q, QStringLiteral("SELECT 1"), {}))
-        return {};
-    return falhaDe(q, db);
+    if (!corre(q, QStringLiteral("SELECT 1"), {}))
+        return falhaDe(q, db);
+    return geracaoLigacao(db.driver()) != antes && db.isOpen();
+}
+
+// The driver's answer, asked again once on a connection opened again; a failure when the server
+// is gone.
+template <typename T, typename Pergunta>
+ResultadoVerificado<T> pergunta(QSqlDatabase& db, Pergunta p)
+{
+    if (Resultado r = ligacaoPronta(db); !r)
+        return r;
+    T v = p();
+    if (!v.isEmpty())
+        return v;
+    const ResultadoDe<bool> vazio = confirmaVazio(db);
+    if (!vazio)
+        return static_cast<const Resultado&>(vazio);
+    if (vazio.valor)
+        v = p();
+    return v;
 }
 
 } // namespace
 
 ResultadoVerificado<QStringList> tabelas(QSqlDatabase db, QSql::TableType tipo)
 {
-    if (Resultado r = ligacaoPronta(db); !r)
-        return r;
-    QStringList t = db.tables(tipo);
-    if (Resultado r = t.isEmpty() ? confirmaVazio(db) : Resultado{}; !r)
-        return r;
-    return t;
+    return pergunta<QStringList>(db, [&] { return db.tables(tipo); });
 }
 
 ResultadoVerificado<QSqlRecord> registo(QSqlDatabase db, const QString& tabela)
 {
-    if (Resultado r = ligacaoPronta(db); !r)
-        return r;
-    QSqlRecord c = db.record(tabela);
-    if (Resultado r = c.isEmpty() ? confirmaVazio(db) : Resultado{}; !r)
-        return r;
-    return c;
+    return pergunta<QSqlRecord>(db, [&] { return db.record(tabela); });
 }
 
 ResultadoVerificado<QSqlIndex> chavePrimaria(QSqlDatabase db, const QString& tabela)
 {
-    if (Resultado r = ligacaoPronta(db); !r)
-        return r;
-    QSqlIndex k = db.primaryIndex(tabela);
-    if (Resultado r = k.isEmpty() ? confirmaVazio(db) : Resultado{}; !r)
-        return r;
-    return k;
+    return pergunta<QSqlIndex>(db, [&] { return db.primaryIndex(tabela); });
 }
 
 bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valores,

@@ -165,6 +165,14 @@ private slots:
                         {kTipo});
         r = leConfiguracaoTipo(db, kTipo, kTrabalho, anterior);
         QCOMPARE(r->iSinalStock, 1);
+
+        // Parameters that cannot be read are a failure the editor tells, never the defaults
+        // (no stock control, no repeated-line warning) taken in silence.
+        testemov::corre(db, QStringLiteral("ALTER TABLE vrelprmfac RENAME TO vrelprmfac_fora"));
+        r = leConfiguracaoTipo(db, kTipo, kTrabalho, anterior);
+        QVERIFY(!r);
+        QVERIFY2(r.mensagem.contains(QStringLiteral("vrelprmfac")) || r.mensagem.contains(QStringLiteral("incompleta")),
+                 qPrintable(r.mensagem));
     }
 
     // The number offered to a new document, by the type's mode: the numbering service's next

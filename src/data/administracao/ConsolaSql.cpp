@@ -40,7 +40,7 @@ public:
     {
         if (inicio < m_lidas) {
             m_q->finish();
-            if (!m_q->exec(m_sql))
+            if (!ModBD::corre(*m_q, m_sql, {}))
                 return Grelhas::Bloco::falha(ModBD::falhaDe(*m_q, m_db).texto());
             m_lidas = 0;
             m_fim = false;
@@ -133,7 +133,7 @@ Desfecho Consola::executa(const QString& perfil, const QString& texto)
     QSqlDatabase db = QSqlDatabase::database(m_nome, false);
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    if (!q->exec(texto)) {
+    if (!ModBD::corre(*q, texto, {})) {
         static_cast<Resultado&>(d) = ModBD::falhaDe(*q, db);
         return d;
     }

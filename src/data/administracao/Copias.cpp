@@ -630,7 +630,7 @@ ResultadoDe<QList<ItemEmpresa>> empresas(QSqlDatabase principal, qint16 utilizad
         codigos.insert(i.codigo);
     QSqlQuery q(principal);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT empcod, EmpNome FROM mainempresas")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT empcod, EmpNome FROM mainempresas"), {}))
         return ModBD::falhaCompletaDe(q, principal);
     QList<ItemEmpresa> r;
     while (q.next()) {
@@ -1297,7 +1297,13 @@ private:
     Resultado extrai()
     {
         CUnZip unzip;
-        QObject::connect(&unzip, &CUnZip::Progress, [this](qint32, const QString& s) { copiasLinha(m_acomp, s.trimmed()); });
+        // Each file as it comes out of the archive, in the user's words (the extractor's own
+        // line, "inflating: <file>", is the unzip tool's).
+        QObject::connect(&unzip, &CUnZip::Progress, [this](qint32, const QString& s) {
+            const QString ficheiro = s.section(QLatin1Char(':'), 1, -1).trimmed();
+            if (!ficheiro.isEmpty())
+                copiasLinha(m_acomp, QString::fromUtf8("Extraído do arquivo: %1").arg(ficheiro));
+        });
         unzip.setZipFile(m_pedido.arquivo);
         const Resultado danificado = Resultado::falha(QString::fromUtf8("Não foi possível extrair o arquivo %1: está danificado.")
                                                           .arg(QDir::toNativeSeparators(m_pedido.arquivo)));

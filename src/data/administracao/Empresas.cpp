@@ -1,6 +1,8 @@
 #include "data/administracao/Empresas.h"
 
+#include "base/ModMain.h"
 #include "data/Chaves.h"
+#include "data/ModBD.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
@@ -39,8 +41,8 @@ QString textoGuardadoParaMostrar(const QString& texto)
 ResultadoDe<QList<EmpresaLista>> listaEmpresas(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT l.EMPCOD, l.EMPNOME, d.EMPCOD FROM mainempresas l "
-                               "LEFT JOIN mainempresa d ON d.EMPCOD = l.EMPCOD ORDER BY l.EMPCOD")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT l.EMPCOD, l.EMPNOME, d.EMPCOD FROM mainempresas l "
+                               "LEFT JOIN mainempresa d ON d.EMPCOD = l.EMPCOD ORDER BY l.EMPCOD"), {}))
         return ModBD::falhaCompletaDe(q, db);
     QList<EmpresaLista> lista;
     while (q.next()) {
@@ -128,6 +130,15 @@ Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bo
 
     if (!t.confirma())
         return ModBD::falhaTransacao(db, t);
+
+    // On a server the company's database is made with it, so that it opens from the start (on
+    // the file kind its file is offered for creation at its first opening). Saving the company
+    // again makes the database that could not be made then.
+    if (const Resultado r = ModBD::garanteBDEmpresaServidor(codigo, ModMain::ctx().bUseGUIDConfiguracao); !r)
+        return Resultado::falha(QString::fromUtf8("A empresa foi gravada, mas não foi possível criar a sua base de dados no "
+                                                  "servidor:\n%1\nGrave a empresa de novo para a criar.")
+                                    .arg(r.mensagem),
+                                r.origem, r.codigo, r.tipo);
     return {};
 }
 

@@ -115,7 +115,7 @@ Resultado actualizaEsquemaPrincipal(QSqlDatabase db)
     QSqlQuery q(db);
     for (const QString& sql : *instrucoes) {
         // A step that finds its column or table already there counts as done.
-        if (q.exec(sql) || Dialecto::erroJaExiste(q.lastError(), tipo))
+        if (ModBD::corre(q, sql, {}) || Dialecto::erroJaExiste(q.lastError(), tipo))
             continue;
         return ModBD::falhaDe(q.lastError(), db, q.lastError().text() + QStringLiteral("\n") + sql);
     }
@@ -152,7 +152,7 @@ Resultado garanteTabelaRestauros(QSqlDatabase db)
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
     for (const QString& sql : Esquema::ddlTabela(tipo, t)) {
         QSqlQuery q(db);
-        if (!q.exec(sql) && !Dialecto::erroJaExiste(q.lastError(), tipo))
+        if (!ModBD::corre(q, sql, {}) && !Dialecto::erroJaExiste(q.lastError(), tipo))
             return Resultado::falha(QString::fromUtf8("Não foi possível criar a tabela dos restauros na base de dados principal."));
     }
     return {};

@@ -204,7 +204,7 @@ ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString
         return r;
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(principal);
     QSqlQuery q(principal);
-    if (!q.exec(QStringLiteral("SELECT EMPRESA, EXECUCAO, SINAL, %1 FROM restauros").arg(Dialecto::segundosAgora(tipo))))
+    if (!ModBD::corre(q, QStringLiteral("SELECT EMPRESA, EXECUCAO, SINAL, %1 FROM restauros").arg(Dialecto::segundosAgora(tipo)), {}))
         return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros em curso."));
     while (q.next())
         if (viva(tipo, pastaTrabalhos, q.value(0).toInt(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong())) {

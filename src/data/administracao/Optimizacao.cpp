@@ -99,7 +99,7 @@ QString textoFalhaOpt(const QSqlError& e)
 QString faltaNaBase(QSqlDatabase db, const QString& tabela, const QString& coluna = QStringLiteral("*"))
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(coluna, tabela)))
+    if (!ModBD::corre(q, QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(coluna, tabela), {}))
         return textoFalhaOpt(q.lastError());
     return QStringLiteral("A tabela %1 não tem a coluna %2.").arg(tabela, coluna);
 }
@@ -116,7 +116,7 @@ QString correInstrucoes(QSqlDatabase db, const QList<ModBD::Instrucao>& instruco
     }
     for (const ModBD::Instrucao& i : instrucoes) {
         QSqlQuery q(db);
-        const bool feito = i.valores.isEmpty() ? q.exec(i.sql) : ModBD::corre(q, i.sql, i.valores);
+        const bool feito = ModBD::corre(q, i.sql, i.valores);
         if (!feito)
             return textoFalhaOpt(q.lastError());
     }

@@ -1,5 +1,7 @@
 #include "data/artigos/Familias.h"
 
+#include "data/ResultadoBD.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,7 +13,7 @@ std::optional<QList<Linha>> lista(QSqlDatabase db, QString* erro)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COD_FAMILIA, ART_FAMILIA FROM vrelfam ORDER BY ART_FAMILIA"))) {
+    if (!ModBD::corre(q, QStringLiteral("SELECT COD_FAMILIA, ART_FAMILIA FROM vrelfam ORDER BY ART_FAMILIA"), {})) {
         if (erro)
             *erro = q.lastError().text();
         return std::nullopt;

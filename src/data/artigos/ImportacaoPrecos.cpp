@@ -111,7 +111,7 @@ ResultadoDe<std::unique_ptr<BaseExterna>> BaseExterna::abre(const QString& camin
     Dialecto::registaColacao(db);
     // A file that is no database opens all the same; its first read tells.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}))
         return Resultado::falha(QStringLiteral("O ficheiro escolhido não é uma base de dados válida.\n") + q.lastError().text());
     q.finish();
     if (!Dialecto::existeTabela(db, QStringLiteral("vrelart")))

@@ -30,7 +30,7 @@ Resultado recusaInformacao(const QString& texto)
 Resultado corre(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
+    if (!ModBD::corre(q, sql, {}))
         return ModBD::falhaDe(q, db);
     return Resultado::sucesso();
 }

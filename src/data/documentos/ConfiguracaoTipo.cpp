@@ -132,10 +132,13 @@ ResultadoDe<ConfiguracaoTipo> leConfiguracaoTipo(QSqlDatabase db, int tipoDoc, c
     ConfiguracaoTipo c;
     c.iSinalStock = anterior.iSinalStock;
     {
-        // The invoicing parameters: a table that cannot be read leaves the defaults.
+        // The invoicing parameters (the defaults stand only when the table has no row): a read
+        // that fails is the caller's failure, never the defaults in its place.
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT EXISTENCIA_DO, a2 FROM vrelprmfac")) && q.next()) {
+        if (!ModBD::corre(q, QStringLiteral("SELECT EXISTENCIA_DO, a2 FROM vrelprmfac"), {}))
+            return ModBD::falhaDe(q, db);
+        if (q.next()) {
             c.iControloStock = controloStockDe(q.value(0));
             c.bAvisaRepetidos = avisaRepetidosDe(q.value(1));
         }

@@ -4,6 +4,7 @@
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
+#include "data/ResultadoBD.h"
 #include "data/ModBD.h"
 #include "data/Numeracao.h"
 #include "platform/Correio.h"
@@ -61,7 +62,7 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
 {
     QSqlQuery q(ModBD::bdEmpresa());
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, sqlDocumento(), {{QStringLiteral("chave"), chave}}))
+    if (!ModBD::correNomeado(q, sqlDocumento(), {{QStringLiteral("chave"), chave}}))
         return falhaImpressao(erro, q.lastError().text());
     const QSqlRecord r = q.record();
     dados.linhas.clear();
@@ -391,7 +392,7 @@ Resultado EmiteDocumentos(qint16 tipoDoc, const QString& primeiro, const QString
         };
         valores.insert(QStringLiteral("primeiro"), limite(primeiro));
         valores.insert(QStringLiteral("ultimo"), limite(ultimo));
-        if (!Dialecto::correNomeado(q, sql, valores))
+        if (!ModBD::correNomeado(q, sql, valores))
             return falhaEmissao(QStringLiteral("Não foi possível ler os documentos.\n") + q.lastError().text());
         // In numeric order the range holds the numbers of the bounds' series only: 15/A to 15/A
         // is not 15/B too.

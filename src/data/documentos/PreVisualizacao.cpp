@@ -84,7 +84,7 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
     {
         QSqlQuery l(db);
         l.setForwardOnly(true);
-        if (!Dialecto::correNomeado(l, sqlPreVisualizacao(),
+        if (!ModBD::correNomeado(l, sqlPreVisualizacao(),
                                     {{QStringLiteral("tipo"), tipo}, {QStringLiteral("numero"), pedido.numero}}))
             return ModBD::falhaDe(l, db);
         const QSqlRecord rec = l.record();

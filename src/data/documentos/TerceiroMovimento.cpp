@@ -96,7 +96,7 @@ ResultadoDe<VerificacaoVencidos> verificaVencidos(QSqlDatabase db, const QString
     VerificacaoVencidos v;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT vencimento FROM vrelprmfac")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT vencimento FROM vrelprmfac"), {}))
         return ModBD::falhaDe(q, db);
     if (q.next())
         v.controlo = controloVencidosDe(q.value(0));

@@ -397,8 +397,8 @@ std::optional<QList<Linha>> doNavegador(QSqlDatabase db, QString* erro)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM vreldocstk WHERE DOC_COD < 1000 ORDER BY DOC_NOME")
-                    .arg(QLatin1String(kColunas)))) {
+    if (!ModBD::corre(q, QStringLiteral("SELECT %1 FROM vreldocstk WHERE DOC_COD < 1000 ORDER BY DOC_NOME")
+                    .arg(QLatin1String(kColunas)), {})) {
         falha(erro, q);
         return std::nullopt;
     }

@@ -49,9 +49,9 @@ void garantePermiemp(QSqlDatabase& principal)
         return;
     QSqlQuery q(principal);
     // A failure here means another desk created it meanwhile; the list reads it either way.
-    q.exec(QStringLiteral("CREATE TABLE permiemp (aplica INTEGER NOT NULL DEFAULT 0, util INTEGER NOT NULL "
+    ModBD::corre(q, QStringLiteral("CREATE TABLE permiemp (aplica INTEGER NOT NULL DEFAULT 0, util INTEGER NOT NULL "
                           "DEFAULT 0, emp INTEGER NOT NULL DEFAULT 0, permi INTEGER, CONSTRAINT PrimaryKey "
-                          "PRIMARY KEY(aplica, util, emp))"));
+                          "PRIMARY KEY(aplica, util, emp))"), {});
 }
 
 ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
@@ -70,7 +70,7 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
     q.finish();
 
     QList<Item> itens;
-    if (!q.exec(QStringLiteral("SELECT empcod, empnome FROM mainempresas")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT empcod, empnome FROM mainempresas"), {}))
         return ModBD::falhaCompletaDe(q, principal);
     while (q.next()) {
         const int cod = q.value(0).toInt();
@@ -114,7 +114,7 @@ ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
     // overwritten), which the list of tables does not tell apart.
     if (r.tem.isEmpty() && Dialecto::tipoDe(empresa) == Dialecto::TipoBD::SQLite) {
         QSqlQuery q(empresa);
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {})) {
             qWarning("empresa: %s", qPrintable(q.lastError().text()));
             return Resultado::falha(textoBaseDanificada());
         }
@@ -122,7 +122,7 @@ ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
     if (r.tem.contains(QStringLiteral("versao"))) {
         QSqlQuery q(empresa);
         q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT numero FROM versao")))
+        if (!ModBD::corre(q, QStringLiteral("SELECT numero FROM versao"), {}))
             return ModBD::falhaCompletaDe(q, empresa);
         if (q.next()) {
             r.temVersao = true;
@@ -192,7 +192,7 @@ ResultadoDe<qint32> versao(QSqlDatabase& empresa)
     if (e->temVersao)
         return qint32(e->versao.toLongLong());
     QSqlQuery q(empresa);
-    if (!q.exec(QStringLiteral("INSERT INTO versao (numero) VALUES (0)")))
+    if (!ModBD::corre(q, QStringLiteral("INSERT INTO versao (numero) VALUES (0)"), {}))
         return ModBD::falhaCompletaDe(q, empresa);
     return 0;
 }
@@ -214,7 +214,7 @@ ResultadoDe<Parametros> leParametros(QSqlDatabase& empresa)
     Parametros p;
     QSqlQuery q(empresa);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT dynaon, dstipo, dsbase, fecho FROM vrelprmstk")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT dynaon, dstipo, dsbase, fecho FROM vrelprmstk"), {}))
         return ModBD::falhaCompletaDe(q, empresa);
     if (q.next()) {
         p.tabelasDinamicas = !q.value(0).isNull() && q.value(0).toInt() == 1;

@@ -59,7 +59,7 @@ Resultado LeViasObservacoes()
 {
     QSqlDatabase db = ModBD::bdEmpresa();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT * FROM vrelprmfac")))
+    if (!ModBD::corre(q, QStringLiteral("SELECT * FROM vrelprmfac"), {}))
         return ModBD::falhaCompletaDe(q, db);
     auto& c = ModMain::ctx();
     const bool linha = q.next();

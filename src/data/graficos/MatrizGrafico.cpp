@@ -153,7 +153,7 @@ ResultadoDe<MatrizGrafico> calculaMatriz(QSqlDatabase db, const PedidoMatriz& p)
     q.setForwardOnly(true);
     // A customer type charts its sales, any other type its purchases.
     if (p.dimensao == Dimensao::Terceiros) {
-        if (!Dialecto::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {p.tipoTerceiro}))
+        if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {p.tipoTerceiro}))
             return ModBD::falhaDe(q, db);
         if (q.next())
             m.analise = q.value(0).toString() == QLatin1String("C") ? TipoAnalise::Vendas : TipoAnalise::Compras;
@@ -162,7 +162,7 @@ ResultadoDe<MatrizGrafico> calculaMatriz(QSqlDatabase db, const PedidoMatriz& p)
     }
 
     const ConsultaMatriz c = consultaMatriz(p, m.analise);
-    if (!Dialecto::corre(q, c.sql, c.valores))
+    if (!ModBD::corre(q, c.sql, c.valores))
         return ModBD::falhaDe(q, db);
     // The sums of each year position, month, movement type and kind, as the database gave them by
     // day; then each is rounded as its dimension asks and added to its month, or taken off it.
@@ -239,7 +239,7 @@ ResultadoDe<QList<EntradaGrafico>> leEntradas(QSqlDatabase db, Dimensao d, const
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, sql, valores))
+    if (!ModBD::corre(q, sql, valores))
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         EntradaGrafico e;

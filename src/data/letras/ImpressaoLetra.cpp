@@ -51,7 +51,7 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!Dialecto::correNomeado(q, sqlImpressaoLetra(), {{QStringLiteral("chave"), pedido.vChave}}))
+        if (!ModBD::correNomeado(q, sqlImpressaoLetra(), {{QStringLiteral("chave"), pedido.vChave}}))
             return ModBD::falhaDe(q, db);
         const QSqlRecord rec = q.record();
         while (q.next()) {

@@ -159,7 +159,7 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> preparaLetras(QSqlDatabase db, cons
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!Dialecto::corre(q, QStringLiteral("SELECT m.MOEDAS_TER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelmda d "
+        if (!ModBD::corre(q, QStringLiteral("SELECT m.MOEDAS_TER, m.MOEDAS_CAMB, m.MOEDAS_ARRD FROM vrelmda d "
                                                "INNER JOIN vrelmoe m ON m.MOEDAS_COD = d.EURO_ACT"), {}))
             return ModBD::falhaDe(q, db);
         if (q.next()) {

@@ -346,7 +346,7 @@ ResultadoDe<LadoAnalise> leLadoAnalise(QSqlDatabase db, const QString& tipo)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {tipo}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_TIPO FROM vreltip WHERE TIPOS_ABRV = ?"), {tipo}))
         return ModBD::falhaDe(q, db);
     if (!q.next()) {
         if (q.lastError().isValid())
@@ -468,7 +468,7 @@ ResultadoDe<QStringList> leTiposTerceiro(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT TIPOS_ABRV FROM vreltip"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_ABRV FROM vreltip"), {}))
         return ModBD::falhaDe(q, db);
     QStringList r;
     while (q.next())
@@ -482,7 +482,7 @@ ResultadoDe<qint64> leMoedaActualAnalise(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT EURO_ACT FROM vrelmda"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT EURO_ACT FROM vrelmda"), {}))
         return ModBD::falhaDe(q, db);
     if (q.next())
         return q.value(0).toLongLong();

@@ -420,7 +420,7 @@ ResultadoDe<QList<TipoTerceiroAnalise>> leTiposAnalise(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME FROM vreltip"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME FROM vreltip"), {}))
         return ModBD::falhaDe(q, db);
     QList<TipoTerceiroAnalise> r;
     while (q.next())

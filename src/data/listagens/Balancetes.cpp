@@ -764,7 +764,7 @@ ResultadoDe<QStringList> nomesTerceirosTipo(QSqlDatabase db, const QString& tipo
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q,
+    if (!ModBD::corre(q,
                          QStringLiteral("SELECT NOMETER FROM vrelter WHERE TIPOTER = ? AND NOMETER LIKE ?")
                              + Dialecto::clausulaEscape() + QStringLiteral(" ORDER BY NOMETER"),
                          {tipo, Dialecto::padraoLikeLiteral(Dialecto::tipoDe(db), inicio, true)}))

@@ -33,7 +33,7 @@ ResultadoDe<qint64> contaTerceiros(QSqlDatabase db, const FiltroContas& f)
     c.sql = c.sql.left(c.sql.indexOf(QLatin1String(" ORDER BY")));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, c.sql, c.valores))
+    if (!ModBD::correNomeado(q, c.sql, c.valores))
         return ModBD::falhaDe(q, db);
     return q.next() ? q.value(0).toLongLong() : 0;
 }
@@ -45,7 +45,7 @@ Resultado percorreTerceiros(QSqlDatabase db, const FiltroContas& f, const std::f
                           " vrelter.MORADA3TER, vrelter.CONTRTER"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, c.sql, c.valores))
+    if (!ModBD::correNomeado(q, c.sql, c.valores))
         return ModBD::falhaDe(q, db);
     while (q.next()) {
         TerceiroCarta t;

@@ -354,7 +354,7 @@ ResultadoDe<ModBD::Lista> leVendedores(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT VENDE_COD, VENDE_TER FROM vrelvend ORDER BY VENDE_COD"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT VENDE_COD, VENDE_TER FROM vrelvend ORDER BY VENDE_COD"), {}))
         return ModBD::falhaDe(q, db);
     ModBD::Lista l;
     while (q.next())
@@ -372,7 +372,7 @@ ResultadoDe<QStringList> leNomesArtigos(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT ART_NOME FROM vrelart"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT ART_NOME FROM vrelart"), {}))
         return ModBD::falhaDe(q, db);
     QStringList l;
     while (q.next())

@@ -23,7 +23,7 @@ ResultadoDe<QStringList> textosEncomendas(QSqlDatabase db, const QString& sql, c
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, sql, valores))
+    if (!ModBD::corre(q, sql, valores))
         return ModBD::falhaDe(q, db);
     QStringList r;
     while (q.next())

@@ -137,7 +137,7 @@ ResultadoDe<bool> recibosAbatem(QSqlDatabase db, const FiltroDiarioTerceiros& f)
     sql += condicaoMovimento(ListaMovimentos::Documentos, f.movimento, QStringLiteral("vreldocstk"), p);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, sql, p))
+    if (!ModBD::correNomeado(q, sql, p))
         return ModBD::falhaDe(q, db);
     if (!q.next())
         return q.lastError().isValid() ? ResultadoDe<bool>(ModBD::falhaDe(q, db)) : ResultadoDe<bool>(false);

@@ -67,7 +67,7 @@ ResultadoDe<ModBD::Lista> leTiposDiario(QSqlDatabase db, const QString& condicao
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q,
+    if (!ModBD::correNomeado(q,
                                 QStringLiteral("SELECT vreldocstk.DOC_COD, vreldocstk.DOC_ABRV, vreldocstk.DOC_NOME "
                                                "FROM vreldocstk WHERE 1 = 1")
                                     + condicao + QStringLiteral(" ORDER BY vreldocstk.DOC_COD"),
@@ -91,7 +91,7 @@ ResultadoDe<MoedaListagem> moedaListagem(QSqlDatabase db, const EscolhaMoeda& es
     if (escolha.escolhida) {
         m.codigo = escolha.codigo;
         m.nome = escolha.texto;
-        if (!Dialecto::corre(q, QStringLiteral("SELECT MOEDAS_CAMB, MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = ?"),
+        if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_CAMB, MOEDAS_ARRD FROM vrelmoe WHERE MOEDAS_COD = ?"),
                              {escolha.codigo}))
             return ModBD::falhaDe(q, db);
         if (q.next()) {
@@ -105,7 +105,7 @@ ResultadoDe<MoedaListagem> moedaListagem(QSqlDatabase db, const EscolhaMoeda& es
         }
         return m;
     }
-    if (!Dialecto::corre(q,
+    if (!ModBD::corre(q,
                          QStringLiteral("SELECT vrelmda.EURO_ACT, vrelmoe.MOEDAS_CAMB, vrelmoe.MOEDAS_ARRD, "
                                         "vrelmoe.MOEDAS_TER FROM vrelmda LEFT OUTER JOIN vrelmoe "
                                         "ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"),
@@ -134,7 +134,7 @@ ResultadoDe<MoedaListagem> moedaActivaContexto(QSqlDatabase db, const EscolhaMoe
     q.setForwardOnly(true);
     MoedaListagem m;
     const qint64 codigo = escolha.escolhida ? escolha.codigo : codigoActivo;
-    if (!Dialecto::corre(q,
+    if (!ModBD::corre(q,
                          QStringLiteral("SELECT MOEDAS_CAMB, MOEDAS_ARRD, MOEDAS_TER FROM vrelmoe WHERE MOEDAS_COD = ?"),
                          {codigo}))
         return ModBD::falhaDe(q, db);
@@ -182,7 +182,7 @@ ResultadoDe<ModBD::Lista> leMoedas(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT MOEDAS_COD, MOEDAS_TER FROM vrelmoe"), {}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_COD, MOEDAS_TER FROM vrelmoe"), {}))
         return ModBD::falhaDe(q, db);
     ModBD::Lista l;
     while (q.next())

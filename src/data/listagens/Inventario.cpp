@@ -47,7 +47,7 @@ ResultadoDe<QStringList> nomesArtigosIniciados(QSqlDatabase db, const QString& t
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q,
+    if (!ModBD::correNomeado(q,
                                 QStringLiteral("SELECT ART_NOME FROM vrelart WHERE ART_NOME LIKE :padrao")
                                     + Dialecto::clausulaEscape() + QStringLiteral(" ORDER BY ART_NOME, ART_COD"),
                                 {{QStringLiteral("padrao"), Dialecto::padraoLike(texto)}}))

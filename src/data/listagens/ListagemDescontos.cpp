@@ -116,8 +116,8 @@ ResultadoDe<QString> nomeMoedaActiva(QSqlDatabase db)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT vrelmoe.MOEDAS_TER FROM vrelmda INNER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD")))
+    if (!ModBD::corre(q, QStringLiteral(
+            "SELECT vrelmoe.MOEDAS_TER FROM vrelmda INNER JOIN vrelmoe ON vrelmda.EURO_ACT = vrelmoe.MOEDAS_COD"), {}))
         return ModBD::falhaDe(q, db);
     if (q.next())
         return q.value(0).isNull() ? QString() : q.value(0).toString();
@@ -242,7 +242,7 @@ ResultadoDe<QStringList> nomesIniciados(QSqlDatabase db, const QString& texto, c
     sql += QStringLiteral(" ORDER BY NOMETER, CODTER");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, sql, p))
+    if (!ModBD::correNomeado(q, sql, p))
         return ModBD::falhaDe(q, db);
     QStringList nomes;
     while (q.next())

@@ -190,7 +190,7 @@ ResultadoDe<LargurasTerceiros> medeTerceiros(QSqlDatabase db, const FiltroTercei
                         + deTerceiros() + ondeTerceiros(f, p);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::correNomeado(q, sql, p))
+    if (!ModBD::correNomeado(q, sql, p))
         return ModBD::falhaDe(q, db);
     LargurasTerceiros l;
     if (q.next()) {

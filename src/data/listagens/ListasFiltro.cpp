@@ -14,7 +14,7 @@ ResultadoDe<ModBD::Lista> leListaFiltro(QSqlDatabase db, const QString& sql, con
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, sql, valores))
+    if (!ModBD::corre(q, sql, valores))
         return ModBD::falhaDe(q, db);
     ModBD::Lista l;
     while (q.next())
@@ -58,7 +58,7 @@ ResultadoDe<ModBD::Lista> leLista(QSqlDatabase db, ListaFiltro lista)
     case ListaFiltro::DocumentosConta: {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!Dialecto::corre(q, QStringLiteral("SELECT DESCR_ABRV, DESCR_NOME, DESCR_COD FROM vreldoccco ORDER BY DESCR_COD"), {}))
+        if (!ModBD::corre(q, QStringLiteral("SELECT DESCR_ABRV, DESCR_NOME, DESCR_COD FROM vreldoccco ORDER BY DESCR_COD"), {}))
             return ModBD::falhaDe(q, db);
         ModBD::Lista l;
         while (q.next())

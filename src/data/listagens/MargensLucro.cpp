@@ -406,7 +406,7 @@ ResultadoDe<QStringList> nomesMargens(QSqlDatabase db, NivelMargem n, const QStr
     q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE ?").arg(coluna, txt(d.tabela))
                         + Dialecto::clausulaEscape();
-    if (!Dialecto::corre(q, sql, {Dialecto::padraoLikeLiteral(Dialecto::tipoDe(db), inicio, true)}))
+    if (!ModBD::corre(q, sql, {Dialecto::padraoLikeLiteral(Dialecto::tipoDe(db), inicio, true)}))
         return ModBD::falhaDe(q, db);
     QStringList r;
     while (q.next())

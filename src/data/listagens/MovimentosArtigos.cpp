@@ -307,7 +307,7 @@ ResultadoDe<MoedaListagem> moedaMovimentosArtigos(QSqlDatabase db, const Escolha
     // their value and the currency shows as unknown, rather than every total turning into 0.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, QStringLiteral("SELECT MOEDAS_COD FROM vrelmoe WHERE MOEDAS_COD = ?"), {m->codigo}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_COD FROM vrelmoe WHERE MOEDAS_COD = ?"), {m->codigo}))
         return ModBD::falhaDe(q, db);
     if (!q.next()) {
         if (q.lastError().isValid())
@@ -329,7 +329,7 @@ ResultadoDe<QStringList> nomesComecados(QSqlDatabase db, NomesMovimento tabela, 
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Dialecto::corre(q, sql + Dialecto::clausulaEscape(),
+    if (!ModBD::corre(q, sql + Dialecto::clausulaEscape(),
                          {Dialecto::padraoLikeLiteral(Dialecto::tipoDe(db), inicio, true)}))
         return ModBD::falhaDe(q, db);
     QStringList r;

@@ -45,15 +45,17 @@ public:
         if (Dialecto::tipoDe(db) != Dialecto::TipoBD::SQLite)
             return;
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next()) {
+        if (ModBD::corre(q, QStringLiteral("PRAGMA cache_size"), {}) && q.next()) {
             m_anterior = q.value(0).toLongLong();
-            m_activa = q.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+            m_activa = ModBD::corre(q, QStringLiteral("PRAGMA cache_size = -2000"), {});
         }
     }
     ~CachePequena()
     {
-        if (m_activa)
-            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior));
+        if (m_activa) {
+            QSqlQuery q(m_db);
+            ModBD::corre(q, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior), {});
+        }
     }
     CachePequena(const CachePequena&) = delete;
     CachePequena& operator=(const CachePequena&) = delete;

@@ -1,5 +1,7 @@
 #include "data/terceiros/TiposTerceiro.h"
 
+#include "data/ResultadoBD.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,8 +13,8 @@ std::optional<QList<Linha>> lista(QSqlDatabase db, QString* erro, Ordem ordem)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(ordem == Ordem::Nome ? QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_NOME")
-                                     : QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_ABRV"))) {
+    if (!ModBD::corre(q, ordem == Ordem::Nome ? QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_NOME")
+                                     : QStringLiteral("SELECT TIPOS_ABRV, TIPOS_NOME, TIPOS_TIPO FROM vreltip ORDER BY TIPOS_ABRV"), {})) {
         if (erro)
             *erro = q.lastError().text();
         return std::nullopt;
