@@ -2453,8 +2453,7 @@ Resultado Importacao::contaFechos()
         if (q.lastError().isValid())
             return ModBD::falhaDe(q, m_db);
         // A run writes the counts, or zeros ("Calcula Quantidade" unticked) on every line.
-        const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
-        const auto quantidade = [&](double v) { return pt.toString(v, 'g', 12); };
+        const auto quantidade = [](double v) { return Dinheiro::textoGeral(v); };
         QStringList dif;
         qint64 alem = 0;
         const auto acrescenta = [&](const QString& t) {
@@ -3349,10 +3348,9 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
         if (sinal && std::llround(desvio / unidade) <= std::llround(margem / unidade))
             return valor;
     }
-    const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
     QStringList conhecidos;
     for (const double cambio : cambios)
-        conhecidos << pt.toString(cambio, 'g', 12);
+        conhecidos << Dinheiro::textoGeral(cambio);
     porque = QString::fromUtf8(" O terceiro %1 %2 tem a conta corrente na moeda %3: o valor do ficheiro não é o total do "
                                "documento (%4) ao câmbio dessa moeda que o ficheiro ou a tabela de moedas dão (%5), nem "
                                "está a menos de %6 % desse valor.")
