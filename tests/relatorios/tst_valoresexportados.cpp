@@ -203,6 +203,20 @@ private slots:
                     QCOMPARE(celula.formato, QStringLiteral("#,##0.00"));
                 }
         QCOMPARE(numeros, int(valores().size()) + 1);
+
+        // A cell holds the number as the page shows it, never the binary noise of computing it
+        // (40 x 0,23 is 9.200000000000001): a sum in the sheet is the sum of what is printed.
+        const auto calculados = listagem({40 * 0.23, 0.1 + 0.2, 1.1 * 3});
+        QVERIFY(calculados);
+        const QString outro = m_dir.filePath(QStringLiteral("calculados.xlsx"));
+        QVERIFY(Exportacao::folha(*calculados, outro));
+        const folhateste::Folha f2 = folhateste::le(outro);
+        std::vector<double> lidos;
+        for (const auto& linha : f2)
+            for (const auto& [c, celula] : linha)
+                if (celula.numero)
+                    lidos.push_back(celula.valor);
+        QCOMPARE(lidos, (std::vector<double>{9.2, 0.3, 3.3, 12.8}));
     }
 
     // A barcode bound to a number with a grouping format encodes the number's digits: the same

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace Relatorios::Exportacao {
@@ -647,6 +648,9 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
     // A number cell takes the format its text was written with: its places, and the grouping
     // when the report groups it.
     std::map<std::pair<QByteArray, bool>, lxw_format*> formatos;
+    // The number the text shows, as read back from it (none when the text is no number of
+    // the report's forms).
+    std::optional<double> mostrado;
     auto formatoDe = [&](const ItemTexto& i, double v) -> lxw_format* {
         // The number the text starts with ("2 776 000,00 EUR": the amount before its currency).
         const QString t = i.texto.trimmed();
@@ -656,7 +660,8 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
                    || t.at(fim) == QLatin1Char(',') || (fim == 0 && t.at(fim) == QLatin1Char('-'))))
             ++fim;
         QString padrao;
-        if (!leNumeroEscrito(t.left(fim), &padrao))
+        mostrado = leNumeroEscrito(t.left(fim), &padrao);
+        if (!mostrado)
             padrao = v == std::floor(v) ? QStringLiteral("0") : QStringLiteral("#,##0.00");
         if (padrao == QLatin1String("0") && !i.negrito)
             return inteiro;
@@ -693,8 +698,12 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
             for (const auto& [c, i] : celulas) {
                 const QByteArray t = i->texto.trimmed().toUtf8();
                 if (i->valor.isValid() && !i->valor.isNull()) {
+                    // The number as the report shows it: rounded to the places it is printed
+                    // with, so that a sum in the sheet is the sum of what the page shows.
                     const double v = i->valor.toDouble();
-                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), v, formatoDe(*i, v));
+                    lxw_format* f = formatoDe(*i, v);
+                    const double escrito = mostrado && std::fabs(*mostrado - v) <= 0.5 ? *mostrado : v;
+                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), escrito, f);
                 } else {
                     worksheet_write_string(ws, linha, static_cast<lxw_col_t>(c), t.constData(), i->negrito ? negrito : nullptr);
                 }
