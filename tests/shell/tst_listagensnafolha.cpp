@@ -69,6 +69,18 @@ Resultado venda(QSqlDatabase db, int codTer, const QDate& data, const std::vecto
     return Movimentos::gravaMovimento(db, d, ctx);
 }
 
+// The row of the listing's total: the last row with a text cell that names a total ("Total
+// Final:", "TOTAL", "Moeda (EUR) - Total final:"); -1 without one.
+int linhaDoTotal(const folhateste::Folha& f)
+{
+    static const QRegularExpression total(QStringLiteral("\\btotal\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (int l = int(f.size()) - 1; l >= 0; --l)
+        for (const auto& [c, celula] : f[size_t(l)])
+            if (!celula.numero && total.match(celula.texto).hasMatch())
+                return l;
+    return -1;
+}
+
 // The report windows of the catalogue: every window it builds that holds a report window
 // helper. Built once over a company of the first kind.
 QStringList janelasDeRelatorio()
@@ -145,8 +157,6 @@ private slots:
         QFETCH(QList<int>, livres);
         // Windows that list nothing until the user picks in them what to list.
         static const std::map<QString, QString> porEscolha = {
-            {QStringLiteral("FrmAnalise"), QStringLiteral("lists nothing until a month of analysis is chosen")},
-            {QStringLiteral("FrmRelArtAbc"), QStringLiteral("lists nothing until a month of analysis is chosen")},
             {QStringLiteral("FrmListagens"), QStringLiteral("lists nothing until a saved listing is chosen")},
             {QStringLiteral("FrmPLiq"), QStringLiteral("prints nothing until the open items to request are chosen")},
         };
@@ -186,7 +196,7 @@ private slots:
             for (const auto& [c, celula] : f[l])
                 if (!celula.numero && folhateste::pareceValor(celula.texto))
                     textos << QStringLiteral("%1:%2 \"%3\"").arg(l + 1).arg(c).arg(celula.texto);
-        const int total = folhateste::linhaTotal(f, QStringLiteral("Total"));
+        const int total = linhaDoTotal(f);
         QStringList falhas;
         for (const int c : folhateste::colunasNumericas(f, total)) {
             if (livres.contains(c))
