@@ -210,8 +210,6 @@ private slots:
                 falhas << QStringLiteral("column %1: %2").arg(c).arg(falha);
         }
         QVERIFY2(textos.isEmpty(), qPrintable(textos.mid(0, 5).join(QStringLiteral("; "))));
-        if (janela == QLatin1String("FrmDiaMov"))
-            QEXPECT_FAIL("", "the journal's total row lies one column left of the detail's amounts in the sheet", Continue);
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(QStringLiteral("; "))));
     }
 };

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <xlsxwriter.h>
@@ -589,8 +590,7 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
     if (incompleto(doc, erro))
         return false;
     const int n = doc.paginas();
-    // Columns: the left edges of the texts over the whole report, close edges merged (page
-    // by page, so that only the distinct edges are held).
+    // Columns: the edges of the texts over the whole report.
     // A text stands in the column of the edge it is aligned to; a number centred in its field
     // (a percentage between two amounts) by its centre, so that it never takes the column of
     // the amount beside it.
@@ -601,29 +601,50 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
             return i.rect.center().x();
         return i.rect.left();
     };
-    std::vector<double> colunas;
+    // Close edges (within 240 twips) share a column, unless one line has texts at both: two
+    // fields side by side each keep a column of their own, and the rest of their line stays in
+    // the columns of the lines above and below.
+    std::map<double, std::vector<int>> linhasDaBorda;
+    int numeroLinha = 0;
     for (int p = 0; p < n; ++p) {
-        std::vector<double> bordas = colunas;
-        for (const auto& i : itensTexto(doc, doc.pagina(p)))
-            bordas.push_back(borda(i));
-        std::sort(bordas.begin(), bordas.end());
-        bordas.erase(std::unique(bordas.begin(), bordas.end()), bordas.end());
-        colunas = std::move(bordas);
+        for (const auto& l : agrupaLinhas(itensTexto(doc, doc.pagina(p)))) {
+            for (const auto& i : l) {
+                std::vector<int>& linhas = linhasDaBorda[borda(i)];
+                if (linhas.empty() || linhas.back() != numeroLinha)
+                    linhas.push_back(numeroLinha);
+            }
+            ++numeroLinha;
+        }
         if (!continua(progresso, p + 1, 2 * n))
             return cancelada(erro);
     }
+    std::vector<double> colunas;
+    std::map<double, int> colunaDaBorda;
     {
-        std::vector<double> juntas;
-        for (double b : colunas)
-            if (juntas.empty() || b - juntas.back() > 240)
-                juntas.push_back(b);
-        colunas = std::move(juntas);
+        std::vector<int> linhasDaColuna;   // sorted: the lines with a text in the current column
+        for (const auto& [b, linhas] : linhasDaBorda) {
+            bool partilhada = false;
+            if (!colunas.empty() && b - colunas.back() <= 240) {
+                std::vector<int> comuns;
+                std::set_intersection(linhasDaColuna.begin(), linhasDaColuna.end(), linhas.begin(), linhas.end(),
+                                      std::back_inserter(comuns));
+                partilhada = comuns.empty();
+            }
+            if (partilhada) {
+                std::vector<int> juntas;
+                std::set_union(linhasDaColuna.begin(), linhasDaColuna.end(), linhas.begin(), linhas.end(),
+                               std::back_inserter(juntas));
+                linhasDaColuna = std::move(juntas);
+            } else {
+                colunas.push_back(b);
+                linhasDaColuna = linhas;
+            }
+            colunaDaBorda[b] = int(colunas.size()) - 1;
+        }
     }
     auto coluna = [&](const ItemTexto& i) {
-        const double x = borda(i);
-        auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 240);
-        int c = static_cast<int>(it - colunas.begin()) - 1;
-        return qMax(0, c);
+        const auto it = colunaDaBorda.find(borda(i));
+        return it == colunaDaBorda.end() ? 0 : it->second;
     };
 
     // Written under a temporary name beside the file, which takes its name once complete.
