@@ -219,6 +219,57 @@ private slots:
         QCOMPARE(lidos, (std::vector<double>{9.2, 0.3, 3.3, 12.8}));
     }
 
+    // Two narrow fields side by side (their edges closer than the columns merge at) keep a
+    // column each; the amount after them stays in one column with its caption and with the total
+    // printed a little to its left, and the column adds up to it.
+    void colunasLadoALado()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/unzip")))
+            QSKIP("unzip is not installed: the sheet cannot be read back");
+        Relatorio r = novoRelatorio(QStringLiteral("Lado a lado"));
+        r.cabecalhoPagina.altura = 255;
+        r.cabecalhoPagina.adiciona(texto(QStringLiteral("LArm"), 0, 0, 180, 255, QStringLiteral("Arm")));
+        r.cabecalhoPagina.adiciona(texto(QStringLiteral("LTip"), 180, 0, 450, 255, QStringLiteral("Tip")));
+        r.cabecalhoPagina.adiciona(texto(QStringLiteral("LValor"), 1000, 0, 990, 255, QStringLiteral("Valor")))
+            .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        r.detalhe.altura = 255;
+        r.detalhe.adiciona(campo(QStringLiteral("FArm"), 0, 0, 180, 255, QStringLiteral("ARM")));
+        r.detalhe.adiciona(campo(QStringLiteral("FTip"), 180, 0, 450, 255, QStringLiteral("TIP")));
+        r.detalhe.adiciona(campo(QStringLiteral("FValor"), 1000, 0, 990, 255, QStringLiteral("VALOR"), QStringLiteral("#,##0.00")))
+            .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        r.rodapeRelatorio.altura = 300;
+        r.rodapeRelatorio.adiciona(texto(QStringLiteral("LTotal"), 180, 30, 600, 255, QStringLiteral("Total final:")));
+        r.rodapeRelatorio.adiciona(soma(QStringLiteral("FTotal"), 820, 30, 945, 255, QStringLiteral("VALOR"), AmbitoResumo::Relatorio))
+            .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+        std::vector<QVariantMap> linhas;
+        for (const double v : {1234567.89, -12345.67, 12345.67})
+            linhas.push_back({{QStringLiteral("ARM"), 1}, {QStringLiteral("TIP"), QStringLiteral("CLI")}, {QStringLiteral("VALOR"), v}});
+        FonteLinhas fonte(std::move(linhas));
+        MotorRelatorio motor(std::move(r));
+        const auto doc = motor.executa(fonte);
+        QVERIFY(doc);
+        const QString ficheiro = m_dir.filePath(QStringLiteral("ladoalado.xlsx"));
+        QVERIFY(Exportacao::folha(*doc, ficheiro));
+        const folhateste::Folha f = folhateste::le(ficheiro);
+        QCOMPARE(f.size(), size_t(5));
+        const auto colunaDe = [&](size_t linha, const QString& texto) {
+            for (const auto& [c, celula] : f[linha])
+                if (celula.texto == texto)
+                    return c;
+            return -1;
+        };
+        const int valor = colunaDe(0, QStringLiteral("Valor"));
+        QVERIFY(colunaDe(1, QStringLiteral("1")) != colunaDe(1, QStringLiteral("CLI")));
+        QCOMPARE(colunaDe(1, QStringLiteral("CLI")), colunaDe(0, QStringLiteral("Tip")));
+        for (size_t l = 1; l <= 3; ++l) {
+            QVERIFY(f[l].count(valor));
+            QVERIFY(f[l].at(valor).numero);
+        }
+        QCOMPARE(folhateste::colunasNumericas(f, 4), std::vector<int>{valor});
+        const QString falha = folhateste::confereColuna(f, 4, valor);
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+    }
+
     // A barcode bound to a number with a grouping format encodes the number's digits: the same
     // bars as the plain value, never the no-break space of the printed text.
     void barrasDeNumero_data()
