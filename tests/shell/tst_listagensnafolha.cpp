@@ -157,7 +157,9 @@ private slots:
         QFETCH(QList<int>, livres);
         // Windows that list nothing until the user picks in them what to list.
         static const std::map<QString, QString> porEscolha = {
-            {QStringLiteral("FrmListagens"), QStringLiteral("lists nothing until a saved listing is chosen")},
+            {QStringLiteral("FrmListagens"),
+             QStringLiteral("lists nothing until a saved listing is chosen; its chosen-columns listings print each row as "
+                            "one line of text by design")},
             {QStringLiteral("FrmPLiq"), QStringLiteral("prints nothing until the open items to request are chosen")},
         };
         if (const auto it = porEscolha.find(janela); it != porEscolha.end())
@@ -178,7 +180,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         auto* rel = w->findChild<Janelas::JanelaRelatorio*>();
         QVERIFY(rel);
-        QSignalSpy terminou(rel, &Janelas::JanelaRelatorio::terminada);
         QSignalSpy falhou(rel, &Janelas::JanelaRelatorio::falhou);
         rel->ver();
         QTRY_VERIFY_WITH_TIMEOUT(!rel->aCorrer(), 120000);
@@ -196,7 +197,45 @@ private slots:
             for (const auto& [c, celula] : f[l])
                 if (!celula.numero && folhateste::pareceValor(celula.texto))
                     textos << QStringLiteral("%1:%2 \"%3\"").arg(l + 1).arg(c).arg(celula.texto);
-        const int total = linhaDoTotal(f);
+        int total = linhaDoTotal(f);
+        // The recapitulative map prints its total under the amounts with no caption: the last
+        // row that holds a number.
+        if (janela == QLatin1String("FrmMapRec"))
+            for (int l = int(f.size()) - 1; l >= 0 && total < 0; --l)
+                for (const auto& [c, celula] : f[size_t(l)])
+                    if (celula.numero)
+                        total = l;
+        // Every window lists something of the company and prints a total, but those stated here.
+        static const std::map<QString, QString> semValores = {
+            {QStringLiteral("FrmCTransf"), QStringLiteral("the company has no transformation")},
+            {QStringLiteral("FrmEncConsulta"), QStringLiteral("the company has no order")},
+            {QStringLiteral("FrmListDesc"), QStringLiteral("the company has no discount table")},
+            {QStringLiteral("FrmListEntDev"), QStringLiteral("the company has no delivery or return")},
+            {QStringLiteral("FrmDVend"), QStringLiteral("no document has a salesperson")},
+            {QStringLiteral("FrmDVendArt"), QStringLiteral("no document has a salesperson")},
+            {QStringLiteral("FrmCcoLetras"), QStringLiteral("the company has no bill of exchange")},
+            {QStringLiteral("FrmMapRet"), QStringLiteral("no document withholds tax")},
+        };
+        static const std::map<QString, QString> semTotal = {
+            {QStringLiteral("FrmListArt"), QStringLiteral("a list of articles, no total")},
+            {QStringLiteral("FrmListTerc"), QStringLiteral("a list of third parties, no total")},
+            {QStringLiteral("FrmPreco"), QStringLiteral("a price list, no total")},
+            {QStringLiteral("FrmListInactivos"), QStringLiteral("a list of customers, no total")},
+            {QStringLiteral("FrmExtArt"), QStringLiteral("each article's statement has its own totals and no grand total")},
+        };
+        int numeros = 0;
+        for (size_t l = 0; l < f.size(); ++l)
+            if (int(l) != total)
+                for (const auto& [c, celula] : f[l])
+                    numeros += celula.numero ? 1 : 0;
+        if (const auto it = semValores.find(janela); it != semValores.end())
+            qInfo().noquote() << "nothing to add up:" << it->second;
+        else if (const auto sem = semTotal.find(janela); sem != semTotal.end())
+            qInfo().noquote() << "no total:" << sem->second;
+        else {
+            QVERIFY2(numeros > 0, "the listing shows no number");
+            QVERIFY2(total >= 0, "the listing prints no total");
+        }
         QStringList falhas;
         for (const int c : folhateste::colunasNumericas(f, total)) {
             if (livres.contains(c))
