@@ -1,5 +1,6 @@
 #include "windows/JanelaRelatorio.h"
 
+#include "base/Dinheiro.h"
 #include "base/Prompt.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
@@ -153,9 +154,9 @@ void JanelaRelatorio::aoProgredir(qint64 linhas, int paginas)
 {
     m_linhas = linhas;
     m_paginas = paginas;
-    const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
     m_texto->setText(QStringLiteral("A preparar o relatório: %1 linhas lidas, %2 páginas")
-                         .arg(pt.toString(linhas), pt.toString(paginas)));
+                         .arg(Dinheiro::agrupaMilhares(QString::number(linhas)),
+                              Dinheiro::agrupaMilhares(QString::number(paginas))));
     if (m_corrida && m_visor->documento() == m_corrida->documento())
         m_visor->actualizaPaginas();
 }

@@ -6,10 +6,12 @@
 #include "platform/relatorios/Documento.h"
 #include "support/ComissoesTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/FolhaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tst_comissoes {
@@ -247,6 +249,12 @@ private slots:
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")),
                  (QStringList{QStringLiteral("300,00"), QStringLiteral("20,00"), QStringLiteral("280,00"),
                               QStringLiteral("8,00 EUR")}));
+        {
+            // Exported to a spreadsheet, every amount column holds numbers that add up to its total.
+            QTemporaryDir pasta;
+            const QString falha = folhateste::confereListagem(*doc, pasta.filePath(QStringLiteral("l.xlsx")), QStringLiteral("Total:"));
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
 
         // The salesman range by name, a name holding a quote; a first name after the last: empty.
         f.doVendedor = f.aoVendedor = QStringLiteral("O'Neil");
@@ -343,6 +351,12 @@ private slots:
                  (QStringList{QStringLiteral("3,00"), QStringLiteral("30,00"), QStringLiteral("3,01 EUR")}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total final:")),
                  (QStringList{QStringLiteral("4,00"), QStringLiteral("60,00"), QStringLiteral("6,01 EUR")}));
+        {
+            // Exported to a spreadsheet, every amount column holds numbers that add up to its total.
+            QTemporaryDir pasta;
+            const QString falha = folhateste::confereListagem(*doc, pasta.filePath(QStringLiteral("l.xlsx")), QStringLiteral("Total final:"));
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
 
         // "Só totais" with "Produtos": the article sums, no lines.
         f.soTotais = true;

@@ -7,10 +7,12 @@
 #include "platform/relatorios/Documento.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/FolhaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/Suites.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Listagens::LinhaDiarioMovimentos)
@@ -438,6 +440,13 @@ private slots:
         doc = corre(relatorioDiarioMovimentos(db, f));
         QVERIFY(doc);
         QCOMPARE(linhaDiaMov(*doc, QStringLiteral("Total final:")), QStringList({"Total final:", "4", "33", "179,00 USD"}));
+        {
+            // In one currency, exported to a spreadsheet: the values are numbers that add up to
+            // their total.
+            QTemporaryDir pasta;
+            const QString falha = folhateste::confereListagem(*doc, pasta.filePath(QStringLiteral("d.xlsx")), QStringLiteral("Total final:"), 1);
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
     }
 
     void semTipos()

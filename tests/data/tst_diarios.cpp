@@ -12,6 +12,7 @@
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/DiariosTeste.h"
+#include "support/FolhaTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/PlanoConsulta.h"
@@ -429,6 +430,12 @@ private slots:
         QVERIFY(doc);
         QVERIFY(textos(*doc).contains(QStringLiteral("100,00 EUR")));
         QVERIFY(!textos(*doc).contains(QStringLiteral("20\u00a0048,20 ESC")));
+        {
+            // Exported to a spreadsheet, every amount column holds numbers that add up to its total.
+            QTemporaryDir pasta;
+            const QString falha = folhateste::confereListagem(*doc, pasta.filePath(QStringLiteral("l.xlsx")), QStringLiteral("Total:"));
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
 
         // By name, a name holding a quote as both bounds; an empty lower bound is no bound.
         f = filtroTerceiros();

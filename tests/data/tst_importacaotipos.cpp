@@ -883,16 +883,15 @@ private slots:
                                                       "data e exporte de novo.");
             const Elemento primeira = els.at(f.linhas.first());
             const QString artigo = coluna(primeira, QStringLiteral("CODART_LS"));
-            const QString contagem = QLocale(QLocale::Portuguese, QLocale::Portugal)
-                                         .toString(coluna(primeira, QStringLiteral("QUANTIDADE_LS")).toDouble(), 'g', 12);
+            const QString contagem = Dinheiro::textoGeral(coluna(primeira, QStringLiteral("QUANTIDADE_LS")).toDouble());
             QVERIFY(contagem != QStringLiteral("0"));
             if (caso == FechoContagem) {
-                muda(f.linhas.first(), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1000"));
+                // A count of seven digits, grouped as the money module groups every number.
+                muda(f.linhas.first(), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("1234567.5"));
                 esperado = inicio
                          + QString::fromUtf8("artigo %1 no armazém 1 (documento %2): quantidade %3 no ficheiro, %4 pelo "
                                              "programa.")
-                               .arg(artigo, documento, QLocale(QLocale::Portuguese, QLocale::Portugal).toString(1000.0, 'g', 12),
-                                    contagem)
+                               .arg(artigo, documento, QStringLiteral("1\u00a0234\u00a0567,5"), contagem)
                          + refazer + nada;
             } else if (caso == FechoArtigoSemExistencia) {
                 // A line of article A3, which never moved.

@@ -9,10 +9,12 @@
 #include "data/listagens/Inventario.h"
 #include "platform/relatorios/Exportacao.h"
 #include "support/EmpresaTeste.h"
+#include "support/FolhaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/Suites.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tst_inventario {
@@ -275,6 +277,12 @@ private slots:
         const QString total = linha(ls, QStringLiteral("Total Geral:"));
         QVERIFY2(total.startsWith(QStringLiteral("Total Geral: ") + esperado.section(QLatin1Char(' '), 4, 4)),
                  qPrintable(total));
+        {
+            // Exported to a spreadsheet, the values are numbers that add up to the total.
+            QTemporaryDir pasta;
+            const QString falha = folhateste::confereListagem(*doc, pasta.filePath(QStringLiteral("i.xlsx")), QStringLiteral("Total Geral:"), 1);
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
     }
 
     // The detailed listing: every line with its signed quantity, unit value and value.

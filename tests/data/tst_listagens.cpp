@@ -50,9 +50,13 @@ private slots:
         QTest::newRow("article discounts 0 and 0") << celulaDescontosArtigo(0, 0) << QString(10, QLatin1Char(' '));
         QTest::newRow("price") << celulaPreco(1234.5) << QStringLiteral("     1234,50 ");
         QTest::newRow("price 0") << celulaPreco(0) << QStringLiteral("        0,00 ");
-        // Grouped as every amount the program prints, from five digits on.
-        QTest::newRow("price 12 345,5") << celulaPreco(12345.5) << QStringLiteral("   12\u00a0345,50 ");
-        QTest::newRow("price 1 234 567,891") << celulaPreco(1234567.891) << QStringLiteral("1\u00a0234\u00a0567,89 ");
+        // "########0.00": two decimals and no grouping, so that the cell keeps its twelve places.
+        QTest::newRow("price 12 345,5") << celulaPreco(12345.5) << QStringLiteral("    12345,50 ");
+        QTest::newRow("price 1 234 567,891") << celulaPreco(1234567.891) << QStringLiteral("  1234567,89 ");
+        QTest::newRow("price 12 345 678,9") << celulaPreco(12345678.9) << QStringLiteral(" 12345678,90 ");
+        QTest::newRow("price 999 999 999,99") << celulaPreco(999999999.99) << QStringLiteral("999999999,99 ");
+        QTest::newRow("price -12 345,678") << celulaPreco(-12345.678) << QStringLiteral("   -12345,68 ");
+        QTest::newRow("price -0,004") << celulaPreco(-0.004) << QStringLiteral("        0,00 ");
         QTest::newRow("VAT included") << celulaIva(23, 23) << QStringLiteral(" 00 ");
         QTest::newRow("VAT 6") << celulaIva(6, 0) << QStringLiteral(" 06 ");
         QTest::newRow("VAT 23") << celulaIva(23, 0) << QStringLiteral(" 23 ");
@@ -96,6 +100,27 @@ private slots:
         QCOMPARE(la.mid(84), QStringLiteral("UN      "));
         QCOMPARE(la.mid(67, 13), QStringLiteral("     1234,50 "));
         QCOMPARE(cabecalhoArtigos(escolhaArtigosPadrao()).size(), 92);
+        // Every column keeps its place with the three prices at 12 345 678,90: each later cell
+        // starts where the heading piece over it starts.
+        {
+            EscolhaArtigos todas;
+            todas.fill(true);
+            const Relatorios::Linha caro = linhaDe({{"ART_COD", "A1"},
+                                                    {"ART_NOME", "Parafuso"},
+                                                    {"ART_FAM", "3"},
+                                                    {"ART_PRC1", 12345678.9},
+                                                    {"ART_PRC2", 12345678.9},
+                                                    {"ART_PRC3", 12345678.9},
+                                                    {"ART_IVA", 23},
+                                                    {"ART_IVA_INC", 0},
+                                                    {"ART_UNIDADE", "UN"}});
+            const QString linha = linhaArtigo(todas, caro);
+            const QString cabecalho = cabecalhoArtigos(todas);
+            QCOMPARE(linha.mid(16 + 51 + 7, 39), QStringLiteral(" 12345678,90  12345678,90  12345678,90 "));
+            QCOMPARE(cabecalho.indexOf(QStringLiteral("IVA")), 16 + 51 + 7 + 39);
+            QCOMPARE(linha.mid(16 + 51 + 7 + 39, 4), QStringLiteral(" 23 "));
+            QCOMPARE(cabecalho.indexOf(QStringLiteral("Unidade")), linha.indexOf(QStringLiteral("UN")));
+        }
         // Code cut to 15, designation to 50.
         const Relatorios::Linha longa = linhaDe({{"ART_COD", QString(20, QLatin1Char('C'))}, {"ART_NOME", QString(60, QLatin1Char('N'))}});
         EscolhaArtigos so{};

@@ -8,10 +8,12 @@
 #include "support/DadosTeste.h"
 #include "support/DiariosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/FolhaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/Suites.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace tst_movimentosartigos {
@@ -283,6 +285,17 @@ private slots:
         QCOMPARE(linhaDe(*doc, QStringLiteral("TOTAL CLIENTE"), 3), QStringList({"TOTAL CLIENTE", "0", "0,000", "0,00"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("TOTAL ARTIGO"), 1), QStringList({"TOTAL ARTIGO", "5", "6,000", "30,00"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total final:")), QStringList({"Total final:", "7", "33,143", "232,00 EUR"}));
+        {
+            // In one currency, exported to a spreadsheet: the quantities and the values are
+            // numbers that add up to their totals (the price's total is an average).
+            FiltroMovimentosArtigos emEuros = filtroBase();
+            emEuros.moeda = {true, 1, QStringLiteral("EUR")};
+            const auto euros = corre(relatorioMovimentosArtigos(db, emEuros));
+            QVERIFY(euros);
+            QTemporaryDir pasta;
+            QString falha = folhateste::confereListagem(*euros, pasta.filePath(QStringLiteral("m.xlsx")), QStringLiteral("Total final:"), 1);
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
 
         // Credits left out, whatever the case of their kind.
         FiltroMovimentosArtigos f = filtroBase();
@@ -380,6 +393,17 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("Documento anulado")));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total artigo:")), QStringList({"Total artigo:", "4,00", "302,00 EUR"}));
         QCOMPARE(linhaDe(*doc, QStringLiteral("Total:")), QStringList({"Total:", "11,00", "352,00 EUR"}));
+        {
+            // In one currency, exported to a spreadsheet: the quantities and the values are
+            // numbers that add up to their totals.
+            FiltroDiarioArtigos emEuros = f;
+            emEuros.moeda = {true, 1, QStringLiteral("EUR")};
+            const auto euros = corre(relatorioDiarioArtigos(db, emEuros));
+            QVERIFY(euros);
+            QTemporaryDir pasta;
+            const QString falha = folhateste::confereListagem(*euros, pasta.filePath(QStringLiteral("l.xlsx")), QStringLiteral("Total:"));
+            QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        }
         QCOMPARE(linhaDe(*doc, QStringLiteral("Erro EUR")),
                  QStringList({"Factura", "5", "05-03-2026", "O'Brien Lda", "3,00", "Erro", "Erro EUR"}));
 

@@ -1,12 +1,15 @@
 // The grid view and its two models, offscreen with real widgets: the filter row (typing,
 // alignment with the columns), header sorting, the kept column arrangement, row colours,
 // check-box, value-list and button cells, row events, chunked reading and printing.
+#include "base/Dinheiro.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/VisorRelatorio.h"
 #include "relatorios/Listagem.h"
+#include "support/FolhaTeste.h"
 #include "support/Suites.h"
 
 #include <QAbstractButton>
@@ -874,6 +877,63 @@ private slots:
 
     // Printing: the title and "Página N de M", the visible columns in their order, every row
     // (those the grid has not read yet included), and the grid itself reads no more rows.
+    // A grid printed and exported to a spreadsheet hands its amounts over as numbers (of every
+    // size, negative, and a sum that nets to nothing), each cell as the grid shows it; the
+    // number column of a list over a source too, past its first chunk.
+    void impressaoDeValores_data() { valoresInteiros_data(); }
+    void impressaoDeValores()
+    {
+        QFETCH(bool, consulta);
+        const std::vector<double> valores = {55.52, -1234567.89, 98765432.1, 999999999999.99, 0.1 + 0.2 - 0.3, 7};
+        std::vector<QVariantList> linhas;
+        for (size_t i = 0; i < valores.size(); ++i)
+            linhas.push_back(documento(QDate(2026, 1, 1 + int(i)), QStringLiteral("N%1").arg(i), valores[i],
+                                       QStringLiteral("Nome %1").arg(i)));
+        std::unique_ptr<ModeloMemoria> memoria;
+        std::unique_ptr<ModeloConsulta> lista;
+        QAbstractItemModel* modelo = nullptr;
+        if (consulta) {
+            lista = std::make_unique<ModeloConsulta>(std::make_unique<FonteTeste>(colunasDocumentos(), linhas));
+            lista->defineTamanhoBloco(2);
+            lista->recarrega();
+            modelo = lista.get();
+        } else {
+            memoria = std::make_unique<ModeloMemoria>(colunasDocumentos());
+            memoria->defineLinhas(linhas);
+            modelo = memoria.get();
+        }
+        Grelha g;
+        g.defineModelo(modelo);
+        mostra(g, 1300, 300);
+        QString erro;
+        const auto doc = g.documento(QStringLiteral("Documentos"), &erro);
+        QVERIFY2(doc, qPrintable(erro));
+        // Drawn as the grid shows it.
+        QStringList textos;
+        for (const Relatorios::Comando& c : doc->pagina(0).comandos)
+            textos << doc->textoFinal(c);
+        QVERIFY2(textos.contains(QStringLiteral("-1\u00a0234\u00a0567,89")), qPrintable(textos.join(QLatin1Char('|'))));
+        if (!QFile::exists(QStringLiteral("/usr/bin/unzip")))
+            QSKIP("unzip is not installed: the sheet cannot be read back");
+        const QString xlsx = m_dir.filePath(QStringLiteral("grelha-%1.xlsx").arg(consulta));
+        QVERIFY2(Relatorios::Exportacao::folha(*doc, xlsx, &erro), qPrintable(erro));
+        const folhateste::Folha folha = folhateste::le(xlsx);
+        std::vector<double> lidos;
+        for (const auto& linha : folha)
+            for (const auto& [c, celula] : linha) {
+                if (celula.numero)
+                    lidos.push_back(celula.valor);
+                else
+                    QVERIFY2(!folhateste::pareceValor(celula.texto), qPrintable(celula.texto));
+            }
+        std::vector<double> esperados;
+        for (const double v : valores)
+            esperados.push_back(Dinheiro::ArredondaValor(v, 2));
+        QCOMPARE(lidos.size(), esperados.size());
+        for (size_t i = 0; i < esperados.size(); ++i)
+            QCOMPARE(lidos[i], esperados[i]);
+    }
+
     void imprime()
     {
         auto fonte = std::make_unique<FonteTeste>(colunasClientes(), muitas(300));

@@ -312,11 +312,14 @@ private slots:
         QVERIFY(Exportacao::texto(*m_doc, caminho(QStringLiteral("r.txt"))));
         QFile f(caminho(QStringLiteral("r.txt")));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString t = QString::fromUtf8(f.readAll());
+        const QByteArray bytes = f.readAll();
+        // UTF-8 with its byte-order mark; amounts in the plain form programs read.
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString t = QString::fromUtf8(bytes.mid(3));
         const QStringList paginas = t.split(QLatin1Char('\f'));
         QCOMPARE(paginas.size(), 3);
-        QVERIFY(paginas[0].contains(QRegularExpression(QStringLiteral("Total\\s+Alfa\\s+820,00"))));
-        QVERIFY(paginas[2].contains(QRegularExpression(QStringLiteral("Total geral\\s+91\u00a0020,00"))));
+        QVERIFY(paginas[0].contains(QRegularExpression(QStringLiteral("Total\\s+Alfa\\s+820\\.00"))));
+        QVERIFY(paginas[2].contains(QRegularExpression(QStringLiteral("Total geral\\s+91020\\.00"))));
         QVERIFY(!paginas[1].contains(QStringLiteral("A001")));
     }
 

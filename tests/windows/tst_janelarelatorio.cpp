@@ -3,6 +3,7 @@
 // viewer shows again what it showed; closing the window during a run cancels it.
 #include "windows/JanelaRelatorio.h"
 
+#include "base/Dinheiro.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
 #include "relatorios/Listagem.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -143,6 +145,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(j.relatorio->linhasLidas() > lidas + 1000, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(j.relatorio->paginasFeitas() > 5, 10000);
         QVERIFY(j.relatorio->textoProgresso()->text().contains(QStringLiteral("linhas lidas")));
+        {
+            // The counts grouped as the money module groups every number (from five digits on).
+            QTRY_VERIFY_WITH_TIMEOUT(j.relatorio->linhasLidas() >= 10000, 20000);
+            const QRegularExpression forma(QStringLiteral("^A preparar o relatório: ([0-9\u00a0]+) linhas lidas, ([0-9\u00a0]+) páginas$"));
+            const QRegularExpressionMatch m = forma.match(j.relatorio->textoProgresso()->text());
+            QVERIFY2(m.hasMatch(), qPrintable(j.relatorio->textoProgresso()->text()));
+            for (int g = 1; g <= 2; ++g) {
+                const QString n = m.captured(g);
+                QCOMPARE(n, Dinheiro::agrupaMilhares(QString(n).remove(QChar(Dinheiro::kSeparadorMilhares))));
+            }
+            QVERIFY(m.captured(1).contains(QChar(Dinheiro::kSeparadorMilhares)));
+        }
         auto* spin = j.relatorio->visor()->findChild<QSpinBox*>();
         QVERIFY(spin);
         QTRY_VERIFY(spin->suffix().endsWith(QStringLiteral("…")));

@@ -2446,8 +2446,7 @@ Resultado Importacao::contaFechos()
         if (q.lastError().isValid())
             return ModBD::falhaDe(q, m_db);
         // A run writes the counts, or zeros ("Calcula Quantidade" unticked) on every line.
-        const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
-        const auto quantidade = [&](double v) { return pt.toString(v, 'g', 12); };
+        const auto quantidade = [](double v) { return Dinheiro::textoGeral(v); };
         // One run counts once, with the documents it took in: the whole closing is held to one of
         // the counts (the closing's own, or one of outras), never each article to whichever of
         // them matches it, which would take a count no run makes.
@@ -3381,12 +3380,11 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
         if (sinal && std::llround(desvio / unidade) <= std::llround(margem / unidade))
             return valor;
     }
-    const QLocale pt(QLocale::Portuguese, QLocale::Portugal);
     QString proprio;
     if (!proprios.empty()) {
         QStringList conhecidos;
         for (qsizetype i = 1; i < cambios.size(); ++i)
-            conhecidos << pt.toString(cambios.at(i), 'g', 12);
+            conhecidos << Dinheiro::textoGeral(cambios.at(i));
         proprio = QString::fromUtf8("; os dos seus documentos mais próximos, %1").arg(conhecidos.join(QStringLiteral(" e ")));
     }
     porque = QString::fromUtf8(" O terceiro %1 %2 tem a conta corrente na moeda %3: o valor do ficheiro não é o total do "
@@ -3395,13 +3393,13 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
                   .arg(feito.sTipoTer)
                   .arg(feito.lCodTer)
                   .arg(moedaTer)
-                  .arg(Dinheiro::texto(c.dblTotal), pt.toString(tabela, 'g', 12), proprio)
+                  .arg(Dinheiro::texto(c.dblTotal), Dinheiro::textoGeral(tabela), proprio)
                   .arg(kMargemPercentagem);
     if (doFicheiro > 0 && sinal)
         porque += QString::fromUtf8(" O valor do ficheiro é esse total ao câmbio %1: se era esse o câmbio da moeda %2 quando "
                                     "o documento foi feito, ponha-o na tabela de moedas, importe de novo o ficheiro e "
                                     "reponha depois o câmbio de hoje.")
-                      .arg(pt.toString(doFicheiro, 'g', 4))
+                      .arg(Dinheiro::textoGeral(QString::number(doFicheiro, 'g', 4).toDouble()))
                       .arg(moedaTer);
     return std::nullopt;
 }

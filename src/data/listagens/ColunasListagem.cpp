@@ -96,7 +96,9 @@ QString celulaPreco(const QVariant& preco)
 {
     if (preco.isNull())
         return espacos(13);
-    return Dinheiro::texto(preco.toDouble(), 2).rightJustified(12)
+    // Two decimals and no grouping, so that a price up to 999 999 999,99 fits its twelve places
+    // and every later column keeps its place.
+    return Relatorios::formataNumero(Dinheiro::ArredondaValor(preco, 2), QStringLiteral("########0.00")).rightJustified(12)
            + QLatin1Char(' ');
 }
 

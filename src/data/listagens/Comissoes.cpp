@@ -131,8 +131,9 @@ Relatorio definicaoComissoesDocumentos(const FiltroComissoesDocumentos& f, const
     d.adiciona(campo(QStringLiteral("FDCab"), 6930, 0, 1080, 240, QStringLiteral("XDCab"), fmt));
     d.adiciona(campo(QStringLiteral("FIncid"), 8100, 0, 1080, 240, QStringLiteral("XIncid"), fmt));
     d.adiciona(campo(QStringLiteral("FCom"), 9180, 0, 540, 240, QStringLiteral("XCom"), fmt)).alinhamento = Qt::AlignCenter;
-    d.adiciona(campo(QStringLiteral("FValDoc"), 9720, 0, 1530, 240, QStringLiteral("VALCOM"))).alinhamento =
-        Qt::AlignRight | Qt::AlignVCenter;
+    Controlo& valDoc = d.adiciona(campo(QStringLiteral("FValDoc"), 9720, 0, 1530, 240, QStringLiteral("VALCOM"), fmt));
+    valDoc.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    valDoc.texto = QStringLiteral("%1 ") + moeda.nome;
     for (Controlo& c : d.controlos)
         c.tamanho = 8;
     rotuloAnulado(d, w);
@@ -162,7 +163,7 @@ Relatorio definicaoComissoesDocumentos(const FiltroComissoesDocumentos& f, const
 }
 
 // The computed fields of a row of the commissions by document.
-void defineValoresComissao(Linha& l, const ValoresComissao& v, const MoedaListagem& moeda)
+void defineValoresComissao(Linha& l, const ValoresComissao& v)
 {
     const auto mostra = [&](double x) { return v.calculado ? QVariant(x + 0.0) : QVariant(); };
     l.define(QStringLiteral("XIliq"), mostra(v.iliquido));
@@ -174,9 +175,8 @@ void defineValoresComissao(Linha& l, const ValoresComissao& v, const MoedaListag
     l.define(QStringLiteral("SDCab"), v.calculado ? v.descontos : 0.0);
     l.define(QStringLiteral("SIncid"), v.calculado ? v.incidencia : 0.0);
     l.define(QStringLiteral("SValor"), v.calculado ? v.valor : 0.0);
-    l.define(QStringLiteral("VALCOM"), v.calculado ? formata(QVariant(v.valor + 0.0), QString::fromLatin1(kFormatoComissao))
-                                                         + QLatin1Char(' ') + moeda.nome
-                                                   : QString());
+    // The commission stays a number; its field shows the currency's name after it.
+    l.define(QStringLiteral("VALCOM"), v.calculado ? QVariant(v.valor + 0.0) : QVariant());
 }
 
 // ---- By article: definition --------------------------------------------------------------------
@@ -244,8 +244,9 @@ Relatorio definicaoComissoesArtigos(const FiltroComissoesArtigos& f, const Moeda
     d.adiciona(campo(QStringLiteral("FValInc"), 12330, 0, 1260, 240, QStringLiteral("XValInc"), fmt));
     d.adiciona(campo(QStringLiteral("FCom"), 13590, 0, 630, 240, QStringLiteral("COMV_LS"))).alinhamento =
         Qt::AlignRight | Qt::AlignVCenter;
-    d.adiciona(campo(QStringLiteral("FVal"), 14220, 0, 1620, 240, QStringLiteral("VALCOM"))).alinhamento =
-        Qt::AlignRight | Qt::AlignVCenter;
+    Controlo& val = d.adiciona(campo(QStringLiteral("FVal"), 14220, 0, 1620, 240, QStringLiteral("VALCOM"), fmt));
+    val.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    val.texto = QStringLiteral("%1 ") + moeda.nome;
     for (Controlo& c : d.controlos)
         c.tamanho = 8;
     rotuloAnulado(d, w);
@@ -490,7 +491,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioComissoesDocumentos(QSqlDatabase db, c
                     v = comissaoFacturada(estado->moeda, x);
                 }
             }
-            defineValoresComissao(l, v, estado->moeda);
+            defineValoresComissao(l, v);
         },
         [](Execucao& ex, Seccao& s) {
             if (s.tipo == TipoSeccao::Detalhe)
@@ -559,8 +560,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioComissoesArtigos(QSqlDatabase db, cons
             l.define(QStringLiteral("XPreco"), v.preco + 0.0);
             l.define(QStringLiteral("XValInc"), v.incidencia + 0.0);
             l.define(QStringLiteral("XVal"), v.valor + 0.0);
-            l.define(QStringLiteral("VALCOM"), formata(QVariant(v.valor + 0.0), QString::fromLatin1(kFormatoComissao))
-                                                   + QLatin1Char(' ') + estado->moeda.nome);
+            l.define(QStringLiteral("VALCOM"), v.valor + 0.0);
         },
         [](Execucao& ex, Seccao& s) {
             if (s.tipo == TipoSeccao::Detalhe)

@@ -1,5 +1,7 @@
 #include "data/listagens/DiarioArtigos.h"
 
+#include "base/Dinheiro.h"
+
 #include "data/listagens/MovimentosArtigos.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
@@ -35,7 +37,6 @@ void defineCamposDArt(Linha& l, const MoedaListagem& moeda, bool escolhida)
                           "CAMBIO_S", "MOEDAS_ARRD"})
         dados.insert(QLatin1String(c), l.valor(QLatin1String(c)));
     const ValoresLinhaMovimento v = calculaLinhaMovimento(dados, moeda, escolhida);
-    const QString fmt = QStringLiteral("#,##0.00");
     l.define(QStringLiteral("XCODART_LS"), l.valor(QStringLiteral("CODART_LS")).toString().toLower());
     l.define(QStringLiteral("XDESIGNACAO_LS"), l.valor(QStringLiteral("DESIGNACAO_LS")).toString().toLower());
     l.define(QStringLiteral("XTerceiro"), l.valor(QStringLiteral("TIPTER_LS")).toString() + QLatin1Char('|')
@@ -45,14 +46,16 @@ void defineCamposDArt(Linha& l, const MoedaListagem& moeda, bool escolhida)
     l.define(QStringLiteral("XDescLin"),
              textoDescontosMovimento(l.valor(QStringLiteral("DESC1_LS")), l.valor(QStringLiteral("DESC2_LS"))));
     l.define(QStringLiteral("XQUANTIDADE_LS"), v.quantidade);
-    l.define(QStringLiteral("XPRECO_LS"), v.erro ? QStringLiteral("Erro") : formata(v.preco, fmt));
-    QString valor;
-    if (v.erro)
-        valor = QStringLiteral("Erro");
-    else if (!v.anulada)
-        valor = formata(v.valor, fmt);
-    l.define(QStringLiteral("XValorTexto"), valor + QLatin1Char(' ')
-                                                + (escolhida ? moeda.nome : l.valor(QStringLiteral("MOEDAS_TER")).toString()));
+    // The price and the value stay numbers (their fields format them); the value shows its
+    // currency's name after it, a line without one the name alone.
+    l.define(QStringLiteral("XPRECO_LS"), v.erro ? QVariant(QStringLiteral("Erro"))
+                                        : v.preco.isNull() ? QVariant() : QVariant(Dinheiro::valorGuardado(v.preco)));
+    const QString nomeMoeda = escolhida ? moeda.nome : l.valor(QStringLiteral("MOEDAS_TER")).toString();
+    const bool temValor = !v.erro && !v.anulada && !v.valor.isNull();
+    l.define(QStringLiteral("XValorTexto"), temValor ? QVariant(Dinheiro::valorGuardado(v.valor))
+                                                     : QVariant((v.erro ? QStringLiteral("Erro") : QString())
+                                                                + QLatin1Char(' ') + nomeMoeda));
+    l.define(QStringLiteral("XNomeMoeda"), nomeMoeda);
     l.define(QStringLiteral("XValor2"), v.valorTotal);
     l.define(QStringLiteral("XAnulado"), v.anulada);
 }
@@ -138,10 +141,10 @@ Relatorio definicaoDArt(const FiltroDiarioArtigos& f, const MoedaListagem& moeda
         d.adiciona(campo(QStringLiteral("FCliente"), cs[3].x, 0, cs[3].largura, 255, QStringLiteral("NOME_CLIENTE_S")));
     direita(d.adiciona(campo(QStringLiteral("FQuanti"), cs[4].x, 0, cs[4].largura, 255, QStringLiteral("XQUANTIDADE_LS"),
                              quantFmt)));
-    direita(d.adiciona(campo(QStringLiteral("FPreco"), cs[5].x, 0, cs[5].largura, 255, QStringLiteral("XPRECO_LS"))));
+    direita(d.adiciona(campo(QStringLiteral("FPreco"), cs[5].x, 0, cs[5].largura, 255, QStringLiteral("XPRECO_LS"), fmt)));
     direita(d.adiciona(campo(QStringLiteral("FDesCab"), cs[6].x, 0, cs[6].largura, 255, QStringLiteral("XDescCab"))));
     direita(d.adiciona(campo(QStringLiteral("FDesLin"), cs[7].x, 0, cs[7].largura, 255, QStringLiteral("XDescLin"))));
-    direita(d.adiciona(campo(QStringLiteral("FValor"), cs[8].x, 0, cs[8].largura, 255, QStringLiteral("XValorTexto"))));
+    direita(d.adiciona(campo(QStringLiteral("FValor"), cs[8].x, 0, cs[8].largura, 255, QStringLiteral("XValorTexto"), fmt)));
     Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), cs[4].x, 0, 3000, 255, QStringLiteral("Documento anulado")));
     anulado.visivel = false;
     anulado.negrito = true;
@@ -214,9 +217,12 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioArtigos(QSqlDatabase db, const F
         db, definicaoDArt(f, *moeda), consultaDiarioArtigos(f),
         [estado, escolhida](Execucao&, Linha& l) { defineCamposDArt(l, estado->moeda, escolhida); },
         [](Execucao& ex, Seccao& s) {
-            if (s.tipo == TipoSeccao::Detalhe)
-                if (Controlo* n = s.controlo(QStringLiteral("LNul")))
-                    n->visivel = ex.linha().valor(QStringLiteral("XAnulado")).toBool();
+            if (s.tipo != TipoSeccao::Detalhe)
+                return;
+            if (Controlo* n = s.controlo(QStringLiteral("LNul")))
+                n->visivel = ex.linha().valor(QStringLiteral("XAnulado")).toBool();
+            valorComMoeda(s, QStringLiteral("FValor"), ex.linha().valor(QStringLiteral("XValorTexto")),
+                          ex.linha().valor(QStringLiteral("XNomeMoeda")).toString());
         });
 }
 

@@ -97,7 +97,7 @@ Relatorio definicaoTerceiros(const FiltroDiarioTerceiros& f, const MoedaListagem
                          QStringLiteral("X") + QLatin1String(kValoresTerceiros[i]), fmt));
     d.adiciona(campo(QStringLiteral("PDesc"), 3780, 0, 1170, 255, QStringLiteral("PDesc"))).alinhamento =
         Qt::AlignRight | Qt::AlignVCenter;
-    d.adiciona(campo(QStringLiteral("FValDoc"), 9630, 0, 1440, 255, QStringLiteral("VALDOC"))).alinhamento =
+    d.adiciona(campo(QStringLiteral("FValDoc"), 9630, 0, 1440, 255, QStringLiteral("VALDOC"), fmt)).alinhamento =
         Qt::AlignRight | Qt::AlignVCenter;
     Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), 2610, 0, 7000, 255, QStringLiteral("Documento anulado")));
     anulado.visivel = false;
@@ -210,6 +210,7 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
                     l.define(QStringLiteral("XF") + QLatin1String(v), 0.0);
                 }
                 l.define(QStringLiteral("VALDOC"), QLatin1Char(' ') + nomeMoeda);
+                l.define(QStringLiteral("XNomeMoeda"), nomeMoeda);
                 return;
             }
             l.define(QStringLiteral("PDesc"), textoPercentagem(l.valor(QStringLiteral("DESC1_S"))) + QStringLiteral("% + ")
@@ -231,14 +232,18 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioTerceiros(QSqlDatabase db, const
                     mostrado = sinal * mostrado.toDouble() + 0.0;
                 l.define(QStringLiteral("X") + QLatin1String(v), mostrado);
             }
+            // The document's value stays a number, its currency's name shown after it.
             const QVariant valor = l.valor(QStringLiteral("XLIQU_TD"));
-            l.define(QStringLiteral("VALDOC"), (valor.isNull() ? QString() : formata(valor, QStringLiteral("#,##0.00")))
-                                                   + QLatin1Char(' ') + nomeMoeda);
+            l.define(QStringLiteral("VALDOC"), valor.isNull() ? QVariant(QLatin1Char(' ') + nomeMoeda) : valor);
+            l.define(QStringLiteral("XNomeMoeda"), nomeMoeda);
         },
         [](Execucao& ex, Seccao& s) {
-            if (s.tipo == TipoSeccao::Detalhe)
-                if (Controlo* a = s.controlo(QStringLiteral("LNul")))
-                    a->visivel = Regras::anulado(ex.linha().valor(QStringLiteral("MARCA_S")));
+            if (s.tipo != TipoSeccao::Detalhe)
+                return;
+            if (Controlo* a = s.controlo(QStringLiteral("LNul")))
+                a->visivel = Regras::anulado(ex.linha().valor(QStringLiteral("MARCA_S")));
+            valorComMoeda(s, QStringLiteral("FValDoc"), ex.linha().valor(QStringLiteral("VALDOC")),
+                          ex.linha().valor(QStringLiteral("XNomeMoeda")).toString());
         });
 }
 

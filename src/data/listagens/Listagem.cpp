@@ -85,4 +85,14 @@ QString condicaoIntervalo(const QString& coluna, const QString& de, const QStrin
     return s;
 }
 
+void valorComMoeda(Relatorios::Seccao& s, const QString& controlo, const QVariant& valor, const QString& moeda)
+{
+    Relatorios::Controlo* c = s.controlo(controlo);
+    if (!c)
+        return;
+    const int t = valor.typeId();
+    const bool numero = !valor.isNull() && (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong);
+    c->texto = numero ? QStringLiteral("%1 ") + moeda : QString();
+}
+
 } // namespace Listagens

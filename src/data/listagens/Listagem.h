@@ -64,6 +64,12 @@ preparaListagem(QSqlDatabase db, Relatorios::Relatorio r, const Consulta& consul
                 std::function<void(Relatorios::Execucao&, Relatorios::Linha&)> aoBuscar = {},
                 std::function<void(Relatorios::Execucao&, Relatorios::Seccao&)> aoFormatar = {});
 
+// An amount shown with its currency's name after it ("2 776 000,00 EUR"): the control keeps
+// the row's value a number, shown through the control's format, so that a spreadsheet gets the
+// number; a value that is a text (a cancelled line's currency alone, "Erro EUR") shows as it
+// stands. Called while a detail row is formatted.
+void valorComMoeda(Relatorios::Seccao& s, const QString& controlo, const QVariant& valor, const QString& moeda);
+
 // The condition of a name range on a column: an empty bound is no bound. The parameters are
 // named prefixo + "De" and prefixo + "Ate". The column compares by its own collation (the
 // Portuguese one for names).

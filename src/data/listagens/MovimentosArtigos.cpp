@@ -99,14 +99,15 @@ void defineCamposMovArt(Linha& l, const MoedaListagem& moeda, bool escolhida, co
     l.define(QStringLiteral("XValor"), v.erro ? QVariant(QStringLiteral("Erro")) : v.valor);
     l.define(QStringLiteral("XValor2"), v.valorTotal);
     const QString nomeMoeda = escolhida ? moeda.nome : l.valor(QStringLiteral("MOEDAS_TER")).toString();
-    QString valor;
-    if (v.erro)
-        valor = QStringLiteral("Erro");
-    else if (!v.anulada)
-        valor = formata(v.valor, QStringLiteral("#,##0.00"));
-    l.define(QStringLiteral("XValorTexto"), valor + QLatin1Char(' ') + nomeMoeda);
-    l.define(QStringLiteral("XPrecoTexto"),
-             v.erro ? QStringLiteral("Erro") : formata(v.preco, QStringLiteral("#,##0.000")));
+    // The value and the price stay numbers (their fields format them); the value shows its
+    // currency's name after it, a line without one the name alone.
+    const bool temValor = !v.erro && !v.anulada && !v.valor.isNull();
+    l.define(QStringLiteral("XValorTexto"), temValor ? QVariant(Dinheiro::valorGuardado(v.valor))
+                                                     : QVariant((v.erro ? QStringLiteral("Erro") : QString())
+                                                                + QLatin1Char(' ') + nomeMoeda));
+    l.define(QStringLiteral("XNomeMoeda"), nomeMoeda);
+    l.define(QStringLiteral("XPrecoTexto"), v.erro ? QVariant(QStringLiteral("Erro"))
+                                          : v.preco.isNull() ? QVariant() : QVariant(Dinheiro::valorGuardado(v.preco)));
     l.define(QStringLiteral("XAnulado"), v.anulada);
     // The one-line totals: the name and, in parentheses, the code.
     l.define(QStringLiteral("XRotulo"), l.valor(QLatin1String(a.exterior->nome)).toString() + QStringLiteral(" (")
@@ -197,10 +198,12 @@ Relatorio definicaoMovArt(const FiltroMovimentosArtigos& f, const MoedaListagem&
     d.adiciona(campo(QStringLiteral("FData"), 3510, 0, 900, 255, QStringLiteral("DATA_DOC_LS"), QStringLiteral("dd-mm-yyyy")))
         .alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
     direita(d.adiciona(campo(QStringLiteral("FQuant"), 4410, 0, 630, 255, QStringLiteral("XQuant"))));
-    direita(d.adiciona(campo(QStringLiteral("FPreco"), 5040, 0, 1170, 255, QStringLiteral("XPrecoTexto"))));
+    direita(d.adiciona(campo(QStringLiteral("FPreco"), 5040, 0, 1170, 255, QStringLiteral("XPrecoTexto"),
+                             QStringLiteral("#,##0.000"))));
     direita(d.adiciona(campo(QStringLiteral("FDescCab"), 6210, 0, 1170, 255, QStringLiteral("XDescCab"))));
     direita(d.adiciona(campo(QStringLiteral("FDescLin"), 7380, 0, 1170, 255, QStringLiteral("XDescLin"))));
-    direita(d.adiciona(campo(QStringLiteral("FVal"), 8550, 0, 1890, 255, QStringLiteral("XValorTexto"))));
+    direita(d.adiciona(campo(QStringLiteral("FVal"), 8550, 0, 1890, 255, QStringLiteral("XValorTexto"),
+                             QStringLiteral("#,##0.00"))));
     Controlo& anulado = d.adiciona(texto(QStringLiteral("LNul"), 4410, 0, 3000, 255, QStringLiteral("Documento anulado")));
     anulado.visivel = false;
     anulado.negrito = true;
@@ -418,6 +421,8 @@ ResultadoDe<PreparacaoRelatorio> relatorioMovimentosArtigos(QSqlDatabase db, con
             case TipoSeccao::Detalhe:
                 if (Controlo* n = s.controlo(QStringLiteral("LNul")))
                     n->visivel = ex.linha().valor(QStringLiteral("XAnulado")).toBool();
+                valorComMoeda(s, QStringLiteral("FVal"), ex.linha().valor(QStringLiteral("XValorTexto")),
+                              ex.linha().valor(QStringLiteral("XNomeMoeda")).toString());
                 break;
             case TipoSeccao::RodapeGrupo:
                 if (s.nome == QLatin1String("GroupFooter2"))

@@ -1006,6 +1006,7 @@ std::shared_ptr<Relatorios::Documento> Grelha::documento(const QString& titulo, 
         ColunaImpressa c;
         c.legenda = vista->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString();
         c.largura = h->sectionSize(l);
+        c.numero = t == TipoColuna::Numero;
         c.alinhamento = t == TipoColuna::Numero ? Qt::AlignRight | Qt::AlignVCenter
                       : t == TipoColuna::Caixa  ? Qt::AlignHCenter | Qt::AlignVCenter
                                                 : Qt::AlignLeft | Qt::AlignVCenter;

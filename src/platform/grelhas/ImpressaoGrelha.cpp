@@ -1,7 +1,10 @@
 #include "platform/grelhas/ImpressaoGrelha.h"
 
 #include "platform/relatorios/Documento.h"
+#include "platform/relatorios/Formato.h"
 #include "platform/relatorios/MotorRelatorio.h"
+
+#include <optional>
 
 namespace Grelhas {
 
@@ -15,9 +18,19 @@ QString nomeCampo(size_t i)
     return QStringLiteral("C%1").arg(i);
 }
 
+QString nomePadrao(size_t i)
+{
+    return QStringLiteral("P%1").arg(i);
+}
+
 class DefinicaoGrelha : public Relatorios::Definicao {
 public:
-    DefinicaoGrelha(size_t colunas, const LeitorLinhas& leitor) : m_colunas(colunas), m_leitor(leitor) {}
+    DefinicaoGrelha(const std::vector<ColunaImpressa>& colunas, const LeitorLinhas& leitor)
+        : m_colunas(colunas.size()), m_leitor(leitor)
+    {
+        for (const ColunaImpressa& c : colunas)
+            m_numeros.push_back(c.numero);
+    }
 
     Busca buscaLinha(Relatorios::Execucao&, Relatorios::Linha& linha) override
     {
@@ -29,13 +42,31 @@ public:
             return Busca::Fim;
         }
         linha.limpa();
-        for (size_t i = 0; i < m_colunas; ++i)
-            linha.define(nomeCampo(i), m_textos.value(static_cast<qsizetype>(i)));
+        for (size_t i = 0; i < m_colunas; ++i) {
+            const QString t = m_textos.value(static_cast<qsizetype>(i));
+            // A number column hands the engine the number and the pattern that prints it as the
+            // grid shows it, so that a spreadsheet gets a number; any other text stays text.
+            QString padrao;
+            const std::optional<double> v = m_numeros[i] ? Relatorios::leNumeroEscrito(t, &padrao) : std::nullopt;
+            linha.define(nomeCampo(i), v ? QVariant(*v) : QVariant(t));
+            linha.define(nomePadrao(i), padrao);
+        }
         return Busca::Linha;
+    }
+
+    void formata(Relatorios::Execucao& ex, Relatorios::Seccao& s) override
+    {
+        if (s.tipo != Relatorios::TipoSeccao::Detalhe)
+            return;
+        for (size_t i = 0; i < m_colunas; ++i)
+            if (m_numeros[i])
+                if (Relatorios::Controlo* c = s.controlo(QStringLiteral("F%1").arg(i)))
+                    c->formato = ex.linha().valor(nomePadrao(i)).toString();
     }
 
 private:
     size_t m_colunas;
+    std::vector<bool> m_numeros;
     const LeitorLinhas& m_leitor;
     QStringList m_textos;
 };
@@ -110,7 +141,7 @@ std::shared_ptr<Relatorios::Documento> documentoGrelha(const QString& titulo, co
     pagina.alinhamento = Qt::AlignRight | Qt::AlignVCenter;
     r.rodapePagina.adiciona(pagina);
 
-    DefinicaoGrelha definicao(colunas.size(), leitor);
+    DefinicaoGrelha definicao(colunas, leitor);
     Relatorios::MotorRelatorio motor(std::move(r));
     auto doc = motor.executa(definicao);
     if (!doc && erro)

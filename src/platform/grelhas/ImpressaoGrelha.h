@@ -19,6 +19,7 @@ struct ColunaImpressa {
     QString legenda;
     int largura = 100;                                   // pixels on screen (15 twips each)
     Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+    bool numero = false;   // a column of numbers: each printed as a number, the text it reads as
 };
 
 // Reads the next printed row into textos (one text per printed column): true for a row,

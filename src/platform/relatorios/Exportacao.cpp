@@ -3,6 +3,7 @@
 #include "base/Dinheiro.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/EscritaPdf.h"
+#include "platform/relatorios/Formato.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace Relatorios::Exportacao {
@@ -367,13 +370,18 @@ QString numaLinha(const QString& texto)
 
 } // namespace
 
-QStringList linhasTexto(const Documento& doc, int pagina, double margem)
+namespace {
+
+// The lines of a page as text; with simples, every number in the plain form programs read
+// (formaSimples), as the text export writes it.
+QStringList linhasDaPagina(const Documento& doc, int pagina, double margem, bool simples)
 {
     QStringList r;
     for (const auto& linha : agrupaLinhas(itensTexto(doc, doc.pagina(pagina)))) {
         QString s;
         for (const auto& i : linha) {
-            const QString t = numaLinha(i.texto);
+            const bool numero = simples && i.valor.isValid() && !i.valor.isNull();
+            const QString t = numaLinha(numero ? formaSimples(i.texto) : i.texto);
             int col = qRound((i.rect.left() - margem) / kTwipsPorCaracter);
             if (i.alinhamento & Qt::AlignRight)
                 col = qRound((i.rect.right() - margem) / kTwipsPorCaracter) - t.size();
@@ -387,6 +395,17 @@ QStringList linhasTexto(const Documento& doc, int pagina, double margem)
     return r;
 }
 
+} // namespace
+
+QStringList linhasTexto(const Documento& doc, int pagina, double margem)
+{
+    return linhasDaPagina(doc, pagina, margem, false);
+}
+
+// The text file is for programs and for the people who open it in any editor: UTF-8 with its
+// byte-order mark (so that an editor that would take it for the ANSI code page reads the
+// accents right), and every amount in the plain form a program reads back as the same number
+// (no grouping, a decimal point: "-1234567.89"), the places as the report shows them.
 bool texto(const Documento& doc, const QString& ficheiro, QString* erro, const Progresso& progresso)
 {
     if (incompleto(doc, erro))
@@ -405,11 +424,12 @@ bool texto(const Documento& doc, const QString& ficheiro, QString* erro, const P
     SaidaTexto saida(ficheiro);
     if (!saida.abre(erro))
         return false;
+    saida.escreve(QByteArrayLiteral("\xEF\xBB\xBF"));
     for (int p = 0; p < n; ++p) {
         QByteArray out;
         if (p > 0)
             out += '\f';
-        for (const QString& l : linhasTexto(doc, p, margem))
+        for (const QString& l : linhasDaPagina(doc, p, margem, true))
             out += l.toUtf8() + '\n';
         saida.escreve(out);
         if (!continua(progresso, n + p + 1, 2 * n))
@@ -570,31 +590,61 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
     if (incompleto(doc, erro))
         return false;
     const int n = doc.paginas();
-    // Columns: the left edges of the texts over the whole report, close edges merged (page
-    // by page, so that only the distinct edges are held).
-    std::vector<double> colunas;
+    // Columns: the edges of the texts over the whole report.
+    // A text stands in the column of the edge it is aligned to; a number centred in its field
+    // (a percentage between two amounts) by its centre, so that it never takes the column of
+    // the amount beside it.
+    const auto borda = [](const ItemTexto& i) {
+        if (i.alinhamento & Qt::AlignRight)
+            return i.rect.right() - 1;
+        if ((i.alinhamento & Qt::AlignHCenter) && i.valor.isValid() && !i.valor.isNull())
+            return i.rect.center().x();
+        return i.rect.left();
+    };
+    // Close edges (within 240 twips) share a column, unless one line has texts at both: two
+    // fields side by side each keep a column of their own, and the rest of their line stays in
+    // the columns of the lines above and below.
+    std::map<double, std::vector<int>> linhasDaBorda;
+    int numeroLinha = 0;
     for (int p = 0; p < n; ++p) {
-        std::vector<double> bordas = colunas;
-        for (const auto& i : itensTexto(doc, doc.pagina(p)))
-            bordas.push_back((i.alinhamento & Qt::AlignRight) ? i.rect.right() - 1 : i.rect.left());
-        std::sort(bordas.begin(), bordas.end());
-        bordas.erase(std::unique(bordas.begin(), bordas.end()), bordas.end());
-        colunas = std::move(bordas);
+        for (const auto& l : agrupaLinhas(itensTexto(doc, doc.pagina(p)))) {
+            for (const auto& i : l) {
+                std::vector<int>& linhas = linhasDaBorda[borda(i)];
+                if (linhas.empty() || linhas.back() != numeroLinha)
+                    linhas.push_back(numeroLinha);
+            }
+            ++numeroLinha;
+        }
         if (!continua(progresso, p + 1, 2 * n))
             return cancelada(erro);
     }
+    std::vector<double> colunas;
+    std::map<double, int> colunaDaBorda;
     {
-        std::vector<double> juntas;
-        for (double b : colunas)
-            if (juntas.empty() || b - juntas.back() > 240)
-                juntas.push_back(b);
-        colunas = std::move(juntas);
+        std::vector<int> linhasDaColuna;   // sorted: the lines with a text in the current column
+        for (const auto& [b, linhas] : linhasDaBorda) {
+            bool partilhada = false;
+            if (!colunas.empty() && b - colunas.back() <= 240) {
+                std::vector<int> comuns;
+                std::set_intersection(linhasDaColuna.begin(), linhasDaColuna.end(), linhas.begin(), linhas.end(),
+                                      std::back_inserter(comuns));
+                partilhada = comuns.empty();
+            }
+            if (partilhada) {
+                std::vector<int> juntas;
+                std::set_union(linhasDaColuna.begin(), linhasDaColuna.end(), linhas.begin(), linhas.end(),
+                               std::back_inserter(juntas));
+                linhasDaColuna = std::move(juntas);
+            } else {
+                colunas.push_back(b);
+                linhasDaColuna = linhas;
+            }
+            colunaDaBorda[b] = int(colunas.size()) - 1;
+        }
     }
     auto coluna = [&](const ItemTexto& i) {
-        const double x = (i.alinhamento & Qt::AlignRight) ? i.rect.right() - 1 : i.rect.left();
-        auto it = std::upper_bound(colunas.begin(), colunas.end(), x + 240);
-        int c = static_cast<int>(it - colunas.begin()) - 1;
-        return qMax(0, c);
+        const auto it = colunaDaBorda.find(borda(i));
+        return it == colunaDaBorda.end() ? 0 : it->second;
     };
 
     // Written under a temporary name beside the file, which takes its name once complete.
@@ -614,13 +664,39 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
     lxw_worksheet* ws = workbook_add_worksheet(wb, "Relatorio");
     lxw_format* negrito = workbook_add_format(wb);
     format_set_bold(negrito);
-    lxw_format* numero = workbook_add_format(wb);
-    format_set_num_format(numero, "#,##0.00");
-    lxw_format* numeroNegrito = workbook_add_format(wb);
-    format_set_num_format(numeroNegrito, "#,##0.00");
-    format_set_bold(numeroNegrito);
     lxw_format* inteiro = workbook_add_format(wb);
     format_set_num_format(inteiro, "0");
+    // A number cell takes the format its text was written with: its places, and the grouping
+    // when the report groups it.
+    std::map<std::pair<QByteArray, bool>, lxw_format*> formatos;
+    // The number the text shows, as read back from it (none when the text is no number of
+    // the report's forms).
+    std::optional<double> mostrado;
+    auto formatoDe = [&](const ItemTexto& i, double v) -> lxw_format* {
+        // The number the text starts with ("2 776 000,00 EUR": the amount before its currency).
+        const QString t = i.texto.trimmed();
+        qsizetype fim = 0;
+        while (fim < t.size()
+               && (t.at(fim).isDigit() || t.at(fim) == QChar(Dinheiro::kSeparadorMilhares)
+                   || t.at(fim) == QLatin1Char(',') || (fim == 0 && t.at(fim) == QLatin1Char('-'))))
+            ++fim;
+        QString padrao;
+        mostrado = leNumeroEscrito(t.left(fim), &padrao);
+        if (!mostrado)
+            padrao = v == std::floor(v) ? QStringLiteral("0") : QStringLiteral("#,##0.00");
+        if (padrao == QLatin1String("0") && !i.negrito)
+            return inteiro;
+        const auto chave = std::make_pair(padrao.toLatin1(), i.negrito);
+        auto it = formatos.find(chave);
+        if (it != formatos.end())
+            return it->second;
+        lxw_format* f = workbook_add_format(wb);
+        format_set_num_format(f, chave.first.constData());
+        if (i.negrito)
+            format_set_bold(f);
+        formatos.emplace(chave, f);
+        return f;
+    };
     for (size_t c = 0; c < colunas.size(); ++c) {
         const double largura = c + 1 < colunas.size() ? (colunas[c + 1] - colunas[c]) / kTwipsPorCaracter : 14;
         worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), qBound(4.0, largura, 60.0), nullptr);
@@ -643,11 +719,12 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
             for (const auto& [c, i] : celulas) {
                 const QByteArray t = i->texto.trimmed().toUtf8();
                 if (i->valor.isValid() && !i->valor.isNull()) {
+                    // The number as the report shows it: rounded to the places it is printed
+                    // with, so that a sum in the sheet is the sum of what the page shows.
                     const double v = i->valor.toDouble();
-                    lxw_format* f = v == std::floor(v) && !i->texto.contains(QLatin1Char(','))
-                        ? inteiro
-                        : (i->negrito ? numeroNegrito : numero);
-                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), v, f);
+                    lxw_format* f = formatoDe(*i, v);
+                    const double escrito = mostrado && std::fabs(*mostrado - v) <= 0.5 ? *mostrado : v;
+                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), escrito, f);
                 } else {
                     worksheet_write_string(ws, linha, static_cast<lxw_col_t>(c), t.constData(), i->negrito ? negrito : nullptr);
                 }

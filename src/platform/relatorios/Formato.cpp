@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Relatorios {
@@ -247,16 +248,98 @@ QString umaSeccao(double valor, const QString& padrao, bool semSinal)
 
 } // namespace
 
+namespace {
+
+// Whether the value rounds to nothing at the places a section shows (the same rounding as
+// numeroRapido and numeroUmaSeccao).
+bool arredondaAZero(double valor, const QString& seccao)
+{
+    const MascaraNumero& m = mascaraDe(seccao);
+    if (!m.temDigitos)
+        return valor == 0;
+    const double escala = std::pow(10.0, std::min(m.casasMax, 15));
+    return std::floor(std::fabs(valor) * escala + 0.5 + 1e-9) == 0;
+}
+
+} // namespace
+
 QString formataNumero(double valor, const QString& padrao)
 {
     if (!padrao.contains(QLatin1Char(';')))
         return umaSeccao(valor, padrao, false);
     const QStringList seccoes = padrao.split(QLatin1Char(';'));
-    if (seccoes.size() >= 3 && valor == 0)
-        return umaSeccao(0, seccoes.at(2), true);
+    // The section is chosen by the value as shown: one that rounds to nothing at the places of
+    // the section its sign would take (the binary noise of a sum that nets to nothing, -0,004 at
+    // two places) is zero, and takes the zero section, or the first one without a sign.
+    const QString& seccaoDoSinal = seccoes.size() >= 2 && valor < 0 ? seccoes.at(1) : seccoes.at(0);
+    if (valor == 0 || arredondaAZero(valor, seccaoDoSinal))
+        return umaSeccao(0, seccoes.size() >= 3 ? seccoes.at(2) : seccoes.at(0), true);
     if (seccoes.size() >= 2 && valor < 0)
         return umaSeccao(valor, seccoes.at(1), true);
     return umaSeccao(valor, seccoes.at(0), false);
+}
+
+std::optional<double> leNumeroEscrito(const QString& texto, QString* padrao)
+{
+    // A sign, digits (grouped by the money module's separator, or not at all), a decimal comma
+    // and decimals: then the value, and the pattern that writes it so, read back to be sure.
+    const QString t = texto.trimmed();
+    int i = 0;
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    if (negativo)
+        ++i;
+    QString algarismos;
+    bool agrupado = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isDigit() && c.unicode() < 128)
+            algarismos += c;
+        else if (c == QChar(Dinheiro::kSeparadorMilhares) && !algarismos.isEmpty())
+            agrupado = true;
+        else
+            break;
+    }
+    if (algarismos.isEmpty())
+        return std::nullopt;
+    QString decimais;
+    if (i < t.size() && t.at(i) == QLatin1Char(',')) {
+        for (++i; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i)
+            decimais += t.at(i);
+        if (decimais.isEmpty())
+            return std::nullopt;
+    }
+    if (i != t.size() || algarismos.size() + decimais.size() > 15)
+        return std::nullopt;
+    bool ok = false;
+    const double v = (algarismos + QLatin1Char('.') + (decimais.isEmpty() ? QStringLiteral("0") : decimais)).toDouble(&ok)
+        * (negativo ? -1 : 1);
+    if (!ok)
+        return std::nullopt;
+    QString p = agrupado || algarismos.size() < 5 ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (!decimais.isEmpty())
+        p += QLatin1Char('.') + QString(decimais.size(), QLatin1Char('0'));
+    if (formataNumero(v, p) != t)
+        return std::nullopt;
+    if (padrao)
+        *padrao = p;
+    return v + 0.0;
+}
+
+QString formaSimples(const QString& numeroEscrito)
+{
+    QString r;
+    r.reserve(numeroEscrito.size());
+    const auto algarismo = [&](qsizetype k) {
+        return k >= 0 && k < numeroEscrito.size() && numeroEscrito.at(k).isDigit();
+    };
+    for (qsizetype k = 0; k < numeroEscrito.size(); ++k) {
+        const QChar c = numeroEscrito.at(k);
+        const bool entreAlgarismos = algarismo(k - 1) && algarismo(k + 1);
+        if (c == QChar(Dinheiro::kSeparadorMilhares) && entreAlgarismos)
+            continue;
+        r += c == QLatin1Char(',') && entreAlgarismos ? QLatin1Char('.') : c;
+    }
+    return r;
 }
 
 namespace {

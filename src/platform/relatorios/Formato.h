@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace Relatorios {
 
 // Formats a value by a pattern. An empty pattern gives the value's plain text (numbers with
@@ -21,8 +23,19 @@ bool escritoComoNumero(const QVariant& valor, const QString& padrao);
 // Number patterns: '0' a required digit, '#' an optional digit, ',' or a blank between digit
 // places groups the thousands (the money module's grouping: a no-break space, from five digits
 // on), '.' the decimal point (written ","); up to three sections separated by ';' (positive;
-// negative; zero).
+// negative; zero). The section is chosen by the value as it is shown: a value that rounds to
+// nothing at the places of its section is zero (the zero section, or the first without a sign).
 QString formataNumero(double valor, const QString& padrao);
+
+// A number as formataNumero writes it (a sign, digits grouped by the money module or not at
+// all, a decimal comma): its value, and in padrao a pattern that writes it exactly so. Nothing
+// for any other text.
+std::optional<double> leNumeroEscrito(const QString& texto, QString* padrao = nullptr);
+
+// A written number in the plain form programs read (Dinheiro::valorGuardado, a C parser): the
+// grouping between digits left out and the decimal comma between digits written as a point;
+// the rest of the text ("EUR", "%") as it stands.
+QString formaSimples(const QString& numeroEscrito);
 
 // Date patterns: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss; anything else literal.
 QString formataData(const QDateTime& valor, const QString& padrao);

@@ -659,7 +659,11 @@ void Corrida::preparaCodigoBarras(const Controlo& c, const Seccao& s, const Linh
                                   std::vector<Comando>& cmds)
 {
     const QVariant v = valorDe(c, s, dados);
-    const QString texto = Relatorios::formata(v, c.formato);
+    // A number is encoded as its value in the plain form (its places as the format gives them,
+    // no grouping, a decimal point), never the separator its printed text groups it with.
+    QString texto = Relatorios::formata(v, c.formato);
+    if (Relatorios::escritoComoNumero(v, c.formato))
+        texto = Relatorios::formaSimples(texto);
     const Fonte f{c.fonte, c.tamanho, c.negrito, c.italico, c.sublinhado};
     DesenhoCodigoBarras d;
     if (texto.trimmed().isEmpty())
@@ -840,6 +844,10 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
                     || t == QMetaType::ULongLong || t == QMetaType::Float)
                     k.valor = v;
+                else if (t == QMetaType::QString && !k.texto.isEmpty() && Relatorios::escritoComoNumero(v, c.formato))
+                    // An exact decimal as the servers hand it over, written as a number: the
+                    // outputs get its value as they get any other number's.
+                    k.valor = QString(v.toString()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
                 // A number never loses a digit: one wider than its field is drawn in a smaller
                 // size of its font, on one line even in a field that wraps its text (its digits
                 // are one word), as wide as the field less the gap that keeps it apart from the

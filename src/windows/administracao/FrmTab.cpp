@@ -509,7 +509,7 @@ std::shared_ptr<Relatorios::Documento> FrmTab::documento(int tab, QString* erro)
     std::vector<Grelhas::ColunaImpressa> colunas;
     for (int c = 0; c < t.colunas.size(); ++c)
         colunas.push_back({t.colunas.at(c).legenda, std::max(40, g->tabela()->columnWidth(c)),
-                           Grelhas::alinhamento(m->coluna(c))});
+                           Grelhas::alinhamento(m->coluna(c)), m->coluna(c).tipo == Grelhas::TipoColuna::Numero});
     // Every row of the table, read chunk by chunk in the order shown.
     auto bloco = std::make_shared<std::vector<QVariantList>>();
     auto posicao = std::make_shared<size_t>(0);
