@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace tst_frmccotextos {
 
 using namespace testedocs;
@@ -102,11 +104,14 @@ private slots:
         preparaClientes(db);
         QVERIFY(!QTest::currentTestFailed());
 
-        // The fake editor writes its arguments, one a line, and a line "--" after them.
+        // The fake editor writes its arguments, one a line, and a line "--" after them, all in one
+        // write. The editor of the first party's letter waits for the other's record: the window
+        // starts each editor and goes on, and the letters may be printed in any order.
         QTemporaryDir pasta;
         const QString registo = pasta.filePath(QStringLiteral("argumentos"));
         const QString editor = pasta.filePath(QStringLiteral("editor falso"));
-        QVERIFY(programaFalso(editor, QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\necho -- >> '%1'\n").arg(registo)));
+        QVERIFY(programaFalso(editor, QStringLiteral("if grep -q 'Terceiro 1' \"$2\"; then while [ ! -s '%1' ]; do sleep 0.05; done; fi\n"
+                                                    "r=$(for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --)\nprintf '%s\\n' \"$r\" >> '%1'\n").arg(registo)));
         QVERIFY(Cartas::gravaEditor({editor, QStringLiteral("-p %f")}));
         QDir(pasta.path()).mkdir(QStringLiteral("os modelos"));
         const QString modelo = pasta.filePath(QString::fromUtf8("os modelos/carta de cobrança.txt"));
@@ -161,7 +166,13 @@ private slots:
             QCOMPARE(w.PBar->value(), 2);
             // Two letters, each printed by its own start of the editor.
             QTRY_COMPARE(le(registo).count(QStringLiteral("--\n")), 2);
-            const QStringList args = le(registo).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            // The two starts run side by side and end in either order: their records are put
+            // in the order of the parties their letters are for.
+            QStringList inicios = le(registo).split(QStringLiteral("--\n"), Qt::SkipEmptyParts);
+            QCOMPARE(inicios.size(), 2);
+            const auto carta = [](const QString& inicio) { return le(inicio.section(QLatin1Char('\n'), 1, 1)); };
+            std::sort(inicios.begin(), inicios.end(), [&](const QString& a, const QString& b) { return carta(a) < carta(b); });
+            const QStringList args = (inicios.join(QStringLiteral("--\n")) + QStringLiteral("--\n")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             QCOMPARE(args.size(), 6);
             QCOMPARE(args[0], QStringLiteral("-p"));
             QCOMPARE(args[3], QStringLiteral("-p"));
@@ -218,7 +229,7 @@ private slots:
         QTemporaryDir caminho;
         const QString registo = caminho.filePath(QStringLiteral("abertos"));
         const QString abridor = caminho.filePath(QStringLiteral("xdg-open"));
-        QVERIFY(programaFalso(abridor, QStringLiteral("echo \"$#\" >> '%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '%1'\n").arg(registo)));
+        QVERIFY(programaFalso(abridor, QStringLiteral("r=$(echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done)\nprintf '%s\\n' \"$r\" >> '%1'\n").arg(registo)));
         const QByteArray pathAntes = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(caminho.path()));
         const auto repoe = qScopeGuard([&] { qputenv("PATH", pathAntes); });
