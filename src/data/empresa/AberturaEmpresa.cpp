@@ -301,6 +301,7 @@ Resultado abreLigacaoTesouraria(int tipo, const QString& base, const QString& no
         db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.3;")
                                .arg(valorOdbc(c.sODBCPCS), QString::number(c.iPortaServidor ? c.iPortaServidor : 1433),
                                     valorOdbc(base), valorOdbc(c.sUtilSQL), valorOdbc(c.sPassSQL)));
+        db.setConnectOptions(ModBD::opcoesLigacaoServidor(true));
         break;
     case 2:
         if (!Dialecto::identificadorValido(base))
@@ -312,6 +313,8 @@ Resultado abreLigacaoTesouraria(int tipo, const QString& base, const QString& no
         db.setDatabaseName(base);
         db.setUserName(c.sUtilMySQL);
         db.setPassword(c.sPassMySQL);
+        // A paused or unreachable treasury server frees the desk as the company's does.
+        db.setConnectOptions(ModBD::opcoesLigacaoServidor(false));
         break;
     default:
         return Resultado::falha(QStringLiteral("Tipo de base de dados da tesouraria desconhecido: %1").arg(tipo));
