@@ -177,7 +177,9 @@ private slots:
     // - "anulação/volta": saved with its movement, one desk cancels it, the other sets it back to
     //   "Normal" in the register;
     // - "recibo: conclusão/eliminação": a receipt's treasury write still to complete on one desk
-    //   (its save's completion failed), the other deletes the receipt.
+    //   (its save's completion failed), the other deletes the receipt;
+    // - "abertura/volta": saved with its movement and cancelled without the treasury (the
+    //   removal pending), one desk opens the company, the other sets the invoice back.
     // After both and one opening, the treasury holds what the invoice as it stands calls for:
     // one movement, linked, with its latest save's remark, when it counts and that save had an
     // account; none, and no link, otherwise, unless a desk was told that its movement is gone and
@@ -187,7 +189,8 @@ private slots:
         testetesouraria::linhasCasos("par", {QStringLiteral("conclusão-anulação"), QStringLiteral("gravação-anulação"),
                                              QStringLiteral("conclusão-gravação"), QStringLiteral("conclusão-gravação sem conta"),
                                              QStringLiteral("abertura-anulação"), QStringLiteral("abertura-gravação"),
-                                             QStringLiteral("anulação-volta"), QStringLiteral("recibo: conclusão-eliminação")});
+                                             QStringLiteral("anulação-volta"), QStringLiteral("recibo: conclusão-eliminação"),
+                                             QStringLiteral("abertura-volta")});
     }
     void todasAsOrdensDeixamATesourariaComoODocumento()
     {
@@ -196,7 +199,7 @@ private slots:
         QFETCH(int, par);
         OVINTRA_REQUER_TIPO(tipo);
         enum { ConclusaoAnulacao, GravacaoAnulacao, ConclusaoGravacao, ConclusaoGravacaoSemConta, AberturaAnulacao,
-               AberturaGravacao, AnulacaoVolta, ReciboEliminacao };
+               AberturaGravacao, AnulacaoVolta, ReciboEliminacao, AberturaVolta };
         const QString v2 = par == ConclusaoGravacaoSemConta ? QStringLiteral("v2 sem conta") : QStringLiteral("v2");
         const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
             std::vector<std::pair<char, bool>> feita;
@@ -227,8 +230,12 @@ private slots:
             } else {
                 f.factura(a);
                 a.cabecalho.sObs = QStringLiteral("v1");
-                const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta;
-                const Resultado g = comMovimento ? Resultado(f.gravaECompleta(a)) : f.grava(a);
+                const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta || par == AberturaVolta;
+                Resultado g = comMovimento ? Resultado(f.gravaECompleta(a)) : f.grava(a);
+                if (g && par == AberturaVolta) {
+                    const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
+                    g = e.bAnulado ? Resultado() : Resultado::falha(QStringLiteral("not cancelled: ") + e.mensagem);
+                }
                 if (!g) {
                     QTest::qFail(qPrintable(QStringLiteral("the invoice's save: ") + g.mensagem), __FILE__, __LINE__);
                     return feita;
@@ -319,6 +326,7 @@ private slots:
             case AberturaAnulacao: accaoA = abre(0); accaoB = anula(1); break;
             case AberturaGravacao: accaoA = abre(0); accaoB = gravaOutraVez(1); break;
             case AnulacaoVolta: accaoA = anula(0); accaoB = volta(1); break;
+            case AberturaVolta: accaoA = abre(0); accaoB = volta(1); break;
             default: accaoA = completa(0); accaoB = eliminaRecibo(1); break;
             }
             {
@@ -339,7 +347,7 @@ private slots:
             for (const QStringList& dito : ditos)
                 for (const QString& t : dito) {
                     bool apagado = false;
-                    if (par == AnulacaoVolta)
+                    if (par == AnulacaoVolta || par == AberturaVolta)
                         for (const Movimentos::Retoma caso : {Movimentos::Retoma::MovimentoApagado, Movimentos::Retoma::PorVerificarGravar})
                             apagado = apagado || t.startsWith(Movimentos::textoRetomaTesouraria(0, caso).left(40));
                     ditoApagado = ditoApagado || apagado;
