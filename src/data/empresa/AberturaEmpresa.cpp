@@ -1,6 +1,7 @@
 #include "data/empresa/AberturaEmpresa.h"
 
 #include "data/Actualizacao.h"
+#include "data/ModBD.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
