@@ -653,7 +653,7 @@ std::optional<QString> parteInteira(QStringView inteira)
         QString r;
         for (qsizetype i = 0; i < grupos.size(); ++i) {
             const QStringView g = grupos.at(i);
-            if (!soAlgarismos(g) || g.isEmpty() || (i == 0 ? g.size() > 3 : g.size() != 3))
+            if (!soAlgarismos(g) || g.isEmpty() || (i == 0 ? g.size() > 3 || g == QLatin1String("0") : g.size() != 3))
                 return std::nullopt;
             r += g;
         }
@@ -702,8 +702,10 @@ std::optional<double> leInteiro(const QString& texto)
         } else if (t.count(QLatin1Char('.')) == 1) {
             const qsizetype ponto = t.indexOf(QLatin1Char('.'));
             const QStringView depois = QStringView(t).mid(ponto + 1);
-            // A lone point not followed by three digits is the decimal point.
-            if (!(depois.size() == 3 && soAlgarismos(depois))) {
+            // A lone point not followed by three digits is the decimal point; so is one after a
+            // whole part of a zero alone ("0.500"), which has no thousands to group.
+            const bool zero = QStringView(t).left(ponto) == QLatin1String("0");
+            if (zero || !(depois.size() == 3 && soAlgarismos(depois))) {
                 if (!soAlgarismos(depois))
                     return std::nullopt;
                 inteira = QStringView(t).left(ponto);

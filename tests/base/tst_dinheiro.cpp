@@ -332,6 +332,11 @@ private slots:
         QTest::newRow("12.5 decimal") << QStringLiteral("12.5") << -1 << 12.5;
         QTest::newRow("12.34 decimal") << QStringLiteral("12.34") << -1 << 12.34;
         QTest::newRow("0.1234 decimal") << QStringLiteral("0.1234") << -1 << 0.1234;
+        // A whole part of nothing but a zero groups nothing: the point after it is a decimal point.
+        QTest::newRow("0.500 decimal") << QStringLiteral("0.500") << -1 << 0.5;
+        QTest::newRow("-0.125 decimal") << QStringLiteral("-0.125") << 3 << -0.125;
+        QTest::newRow("0.125 € decimal") << QStringLiteral("0.125 €") << 2 << 0.13;
+        QTest::newRow("0.125.000 refused") << QStringLiteral("0.125.000") << 2 << kNada;
         QTest::newRow("no-break spaces") << QString(QStringLiteral("1") + nb + QStringLiteral("234") + nb + QStringLiteral("500,00")) << 2 << 1234500.0;
         QTest::newRow("narrow no-break") << QStringLiteral("12\u202f345,5") << 2 << 12345.5;
         QTest::newRow("-1 234,50") << QStringLiteral("-1 234,50") << 2 << -1234.5;

@@ -111,6 +111,42 @@ private slots:
         QVERIFY(!CU::geraSql({QStringLiteral("A")}, QStringLiteral("t x"), daTabela));
     }
 
+    // A bound typed for a number column reads as every number the user types: points and blanks
+    // grouping thousands, the decimal comma, a text of two meanings refused.
+    void limitesNumericos_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QVariant>("esperado");   // invalid: refused
+        const int duplo = int(Dialecto::TipoCampo::Duplo), longo = int(Dialecto::TipoCampo::Longo);
+        QTest::newRow("grouping point") << duplo << QStringLiteral("1.234") << QVariant(1234.0);
+        QTest::newRow("grouping points, comma") << duplo << QStringLiteral("1.234,50") << QVariant(1234.5);
+        QTest::newRow("blank grouping") << duplo << QStringLiteral("1 234,50") << QVariant(1234.5);
+        QTest::newRow("no-break blank") << duplo << QStringLiteral("-1\u00a0234,50") << QVariant(-1234.5);
+        QTest::newRow("decimal comma") << duplo << QStringLiteral("12,5") << QVariant(12.5);
+        QTest::newRow("decimal point") << duplo << QStringLiteral("12.5") << QVariant(12.5);
+        QTest::newRow("comma before point") << duplo << QStringLiteral("1,234.56") << QVariant();
+        QTest::newRow("ambiguous") << duplo << QStringLiteral("1234.567") << QVariant();
+        QTest::newRow("whole column, grouped") << longo << QStringLiteral("12.345") << QVariant(12345.0);
+        QTest::newRow("whole column, plain") << longo << QStringLiteral("42") << QVariant(qlonglong(42));
+    }
+    void limitesNumericos()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, texto);
+        QFETCH(QVariant, esperado);
+        const QList<Dialecto::ColunaTabela> colunas{{QStringLiteral("VALOR"), Dialecto::TipoCampo(tipo), 0}};
+        const ResultadoDe<CU::Instrucao> i =
+            CU::instrucaoFiltrada(Dialecto::TipoBD::SQLite, QStringLiteral("v"), colunas, {{texto, QString()}});
+        if (!esperado.isValid()) {
+            QVERIFY(!i);
+            return;
+        }
+        QVERIFY2(i, qPrintable(i.mensagem));
+        const QVariant lido = i->parametros.value(QStringLiteral("f0"));
+        QCOMPARE(lido.toDouble(), esperado.toDouble());
+    }
+
     // The wizard's readers: rows without a name left out, the later of two rows of one name,
     // exact comparisons, the catalogue's order, columns the table lacks left out.
     void leitoresCatalogo()

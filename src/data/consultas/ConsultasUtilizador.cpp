@@ -6,6 +6,7 @@
 #include "data/DialectoVistas.h"
 #include "data/ResultadoBD.h"
 #include "data/administracao/Administrador.h"
+#include "base/Dinheiro.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -64,13 +65,11 @@ std::optional<QVariant> valorLimite(TipoCampo t, const QString& texto, bool ate)
             return QVariant(inteiro);
         if (t == TipoCampo::Chave)   // a GUID key compares as its text
             return s.isEmpty() ? std::nullopt : std::optional<QVariant>(QVariant(s));
-        QString d = s;
-        if (!d.contains(QLatin1Char('.')))
-            d.replace(QLatin1Char(','), QLatin1Char('.'));
-        const double v = d.toDouble(&ok);
-        if (!ok)
+        // Read as every number the user types ("1.234" is a thousand, "1 234,50", "12,5").
+        const std::optional<double> v = Dinheiro::numeroTecleado(s);
+        if (!v)
             return std::nullopt;
-        return QVariant(v);
+        return QVariant(*v);
     }
     case TipoCampo::Data:
     case TipoCampo::DataHora: {
