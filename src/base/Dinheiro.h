@@ -144,7 +144,8 @@ double valorGuardadoDeBytes(QByteArrayView texto);
 //   ("12.345" is 12345, "1.234" is 1234, "1.234.567", "1.234,50"), the first group of one to
 //   three digits ("1234.567" is refused: it would read either way);
 // - a lone point followed by other than three digits, with no comma, is a decimal point ("12.5",
-//   "12.34", "0.1234");
+//   "12.34", "0.1234"), and so is one after a whole part of just "0", which has no thousands to
+//   group ("0.500" is 0,5; "0.125.000" is refused);
 // - a point after a comma or a comma after a point that does not group ("1,234.56", "1,2.3",
 //   "12.34,5"), blanks mixed with grouping points, two commas, are refused;
 // - a leading minus (or plus), blanks around and the currency ("€" or "EUR", before or after) are
