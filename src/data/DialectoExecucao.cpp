@@ -23,21 +23,6 @@ bool excedePacote(const QSqlDriver* driver, const QString& texto)
     return qint64(texto.toUtf8().size()) + 1024 > limite;
 }
 
-// A transaction that begins with the connection's next statement (Transacao with
-// inicioComPrimeira): the mark is on the driver.
-const char* const kInicioPendente = "ovintra_inicio_pendente";
-
-bool inicioPendente(const QSqlDriver* driver)
-{
-    return driver && driver->property(kInicioPendente).toBool();
-}
-
-void marcaInicioPendente(const QSqlDriver* driver, bool pendente)
-{
-    if (driver && (pendente || inicioPendente(driver)))
-        const_cast<QSqlDriver*>(driver)->setProperty(kInicioPendente, pendente);
-}
-
 // A statement's text sent on MySQL: after the beginning of a transaction still to begin, in the
 // same round trip (the driver runs the several statements of one text), its own result read next.
 bool correTextoMySQL(QSqlQuery& q, const QString& texto)
@@ -49,6 +34,23 @@ bool correTextoMySQL(QSqlQuery& q, const QString& texto)
 }
 
 } // namespace
+
+// A transaction that begins with the connection's next statement (Transacao with
+// inicioComPrimeira): the mark is on the driver.
+namespace {
+const char* const kInicioPendente = "ovintra_inicio_pendente";
+}
+
+bool inicioPendente(const QSqlDriver* driver)
+{
+    return driver && driver->property(kInicioPendente).toBool();
+}
+
+void marcaInicioPendente(const QSqlDriver* driver, bool pendente)
+{
+    if (driver && (pendente || inicioPendente(driver)))
+        const_cast<QSqlDriver*>(driver)->setProperty(kInicioPendente, pendente);
+}
 
 bool corre(QSqlQuery& q, const QString& sql, const QVariantList& valores)
 {
@@ -226,9 +228,16 @@ Transacao::Transacao(QSqlDatabase db, bool inicioComPrimeira)
         if (!m_activa)
             m_erroBD = q.lastError();
     } else {
-        // A connection the driver reported lost is opened again before the transaction begins.
+        // A connection the driver reported lost is opened again before the transaction begins;
+        // one the server dropped unseen is opened again when the beginning meets the loss, and
+        // the transaction begun there (nothing of it was done yet).
         ModBD::garanteLigacao(m_db);
         m_activa = m_db.transaction();
+        if (!m_activa && erroLigacaoPerdida(m_db.lastError(), tipoDe(m_db))) {
+            ModBD::marcaLigacaoPerdida(m_db.driver());
+            if (ModBD::reabreLigacao(m_db))
+                m_activa = m_db.transaction();
+        }
         if (!m_activa) {
             m_erroBD = m_db.lastError();
             if (erroLigacaoPerdida(m_erroBD, tipoDe(m_db)) || !m_db.isOpen())

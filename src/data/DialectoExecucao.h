@@ -76,6 +76,12 @@ bool preparaSessao(const QSqlDatabase& db);
 
 // ---- Write transactions -------------------------------------------------------------------
 
+// A transaction of Transacao with inicioComPrimeira whose beginning is still to be sent with the
+// connection's next statement through corre (cleared when that statement is sent); marca sets
+// it again for a statement to be sent once more on a connection opened again.
+bool inicioPendente(const QSqlDriver* driver);
+void marcaInicioPendente(const QSqlDriver* driver, bool pendente);
+
 // One write transaction on a connection. On SQLite it is taken at once (BEGIN IMMEDIATE), so
 // that a counter read inside it cannot be read by another writer before the commit; the
 // servers lock the rows they read with dicaBloqueio/paraActualizar. The destructor rolls back

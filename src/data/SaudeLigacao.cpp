@@ -432,6 +432,8 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
             q.clear();
             return false;
         }
+    // The first statement of a transaction begun with it carries the transaction's beginning.
+    const bool comInicio = Dialecto::inicioPendente(d);
     if (corre(q, sql, valores))
         return true;
     const QSqlError e = q.lastError();
@@ -440,8 +442,20 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
     if (!Dialecto::erroLigacaoPerdida(e, tipo))
         return false;
     marcaLigacaoPerdida(d);
-    if (emTransacao(d))
-        return false;
+    if (emTransacao(d)) {
+        // Inside a transaction the loss is its owner's, never carried on on a new session; but
+        // when the lost statement began it, nothing of the transaction was done on the lost
+        // session, which the server rolls back: it begins again, with the statement, on the
+        // connection opened again.
+        if (!comInicio)
+            return false;
+        std::optional<QSqlDatabase> db = ligacaoDe(d);
+        if (!db || !reabreLigacao(*db))
+            return false;
+        marcaTransacao(d, true);
+        Dialecto::marcaInicioPendente(d, true);
+        return corre(q, sql, valores);
+    }
     if (!(podeRepetir(sql) || naoEnviada(e, d))) {
         // A write the server may have run and committed by itself, its answer lost: its failure
         // (falhaDe) says that it is not known yet whether it was stored.

@@ -233,7 +233,7 @@ private slots:
         // The archive holds the whole company: its owner alone may read it.
         QCOMPARE(QFileInfo(copia->arquivo).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QVERIFY(linhas.contains(QStringLiteral("adding: Fact.rpx")));
+        QVERIFY(linhas.contains(QString::fromUtf8("Guardado no arquivo: Fact.rpx")));
         // Only the archive is left in the folder.
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("vrl720240305.zip")});
 

@@ -1,6 +1,6 @@
-// The lines a restore shows the user as it goes: each step in Portuguese, the files it takes
-// out of the archive named in the program's words, never the extractor's own English
-// ("inflating: ..."). On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// The lines a backup and a restore show the user as they go: each step in Portuguese, the files
+// they put in or take out of the archive named in the program's words, never the archiver's own
+// English ("adding: ...", "inflating: ..."). On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
 
 #include "support/Resultados.h"
@@ -27,9 +27,15 @@ private slots:
         QVERIFY(testsupport::escreveFicheiro(empresa.instalacao().pastaLayouts() + QStringLiteral("/Fact.rpx"), "<f/>"));
         QTemporaryDir pasta;
         QVERIFY(pasta.isValid());
-        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, copiasteste::kUtil, pasta.path(), copiasteste::kDia);
+        QStringList daCopia;
+        const Copias::Acompanhamento c{[&](const QString& l) { daCopia << l; }, {}, {}};
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, copiasteste::kUtil, pasta.path(), copiasteste::kDia, c);
         OVINTRA_VERIFICA(copia);
         testsupport::fechaLigacoesPartilhadas();
+        // The backup's lines too: the files it puts in the archive in the program's words.
+        const QString todasDaCopia = daCopia.join(QLatin1Char('\n'));
+        QVERIFY2(daCopia.contains(QString::fromUtf8("Guardado no arquivo: Fact.rpx")), qPrintable(todasDaCopia));
+        QVERIFY2(!todasDaCopia.contains(QLatin1String("adding"), Qt::CaseInsensitive), qPrintable(todasDaCopia));
 
         QStringList linhas;
         const Copias::Acompanhamento a{[&](const QString& l) { linhas << l; }, {}, {}};

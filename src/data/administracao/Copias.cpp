@@ -832,7 +832,13 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
     zip.ClearFileSpecs();
     for (const QString& s : std::as_const(especificacoes))
         zip.AddFileSpec(s);
-    QObject::connect(&zip, &CZip::Progress, [&acomp](qint32, const QString& s) { copiasLinha(acomp, s.trimmed()); });
+    // Each file as it goes into the archive, in the user's words (the archiver's own line,
+    // "adding: <file>", is the zip tool's).
+    QObject::connect(&zip, &CZip::Progress, [&acomp](qint32, const QString& s) {
+        const QString ficheiro = s.section(QLatin1Char(':'), 1, -1).trimmed();
+        if (!ficheiro.isEmpty())
+            copiasLinha(acomp, QString::fromUtf8("Guardado no arquivo: %1").arg(ficheiro));
+    });
     if (zip.Zip() != CZip::Ok)
         return Resultado::falha(zip.erro());
     CUnZip prova;
