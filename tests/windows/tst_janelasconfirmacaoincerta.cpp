@@ -26,6 +26,7 @@
 #include "support/Suites.h"
 #include "windows/administracao/FrmSetup.h"
 #include "windows/Chamadores.h"
+#include "windows/JanelaRelatorio.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoMov2.h"
 #include "windows/contascorrentes/FrmCcoLetras.h"
