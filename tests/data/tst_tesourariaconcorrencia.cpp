@@ -179,7 +179,9 @@ private slots:
     // - "recibo: conclusão/eliminação": a receipt's treasury write still to complete on one desk
     //   (its save's completion failed), the other deletes the receipt;
     // - "abertura/volta": saved with its movement and cancelled without the treasury (the
-    //   removal pending), one desk opens the company, the other sets the invoice back.
+    //   removal pending), one desk opens the company, the other sets the invoice back;
+    // - "gravação-volta": saved with its movement, one desk saves it again ("v2", loaded before
+    //   either desk started), the other cancels it and then sets it back to "Normal".
     // After both and one opening, the treasury holds what the invoice as it stands calls for:
     // one movement, linked, with its latest save's remark, when it counts and that save had an
     // account; none, and no link, otherwise, unless a desk was told that its movement is gone and
@@ -190,7 +192,7 @@ private slots:
                                              QStringLiteral("conclusão-gravação"), QStringLiteral("conclusão-gravação sem conta"),
                                              QStringLiteral("abertura-anulação"), QStringLiteral("abertura-gravação"),
                                              QStringLiteral("anulação-volta"), QStringLiteral("recibo: conclusão-eliminação"),
-                                             QStringLiteral("abertura-volta")});
+                                             QStringLiteral("abertura-volta"), QStringLiteral("gravação-volta")});
     }
     void todasAsOrdensDeixamATesourariaComoODocumento()
     {
@@ -199,7 +201,7 @@ private slots:
         QFETCH(int, par);
         OVINTRA_REQUER_TIPO(tipo);
         enum { ConclusaoAnulacao, GravacaoAnulacao, ConclusaoGravacao, ConclusaoGravacaoSemConta, AberturaAnulacao,
-               AberturaGravacao, AnulacaoVolta, ReciboEliminacao, AberturaVolta };
+               AberturaGravacao, AnulacaoVolta, ReciboEliminacao, AberturaVolta, GravacaoVolta };
         const QString v2 = par == ConclusaoGravacaoSemConta ? QStringLiteral("v2 sem conta") : QStringLiteral("v2");
         const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
             std::vector<std::pair<char, bool>> feita;
@@ -230,7 +232,7 @@ private slots:
             } else {
                 f.factura(a);
                 a.cabecalho.sObs = QStringLiteral("v1");
-                const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta || par == AberturaVolta;
+                const bool comMovimento = par == GravacaoAnulacao || par == AnulacaoVolta || par == AberturaVolta || par == GravacaoVolta;
                 Resultado g = comMovimento ? Resultado(f.gravaECompleta(a)) : f.grava(a);
                 if (g && par == AberturaVolta) {
                     const Movimentos::ResultadoAnulacao e = f.anula(a, QSqlDatabase());
@@ -316,6 +318,14 @@ private slots:
                         ditos[i] << m.sAvisoTesouraria;
                 };
             };
+            // Cancelled, and set back once the cancellation is done (a step between).
+            const auto anulaEVolta = [&](int i) {
+                return [&, i](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado& posto) {
+                    anula(i)(db, tes, posto);
+                    posto.passo();
+                    volta(i)(db, tes, posto);
+                };
+            };
             testetesouraria::PostoEscalonado::Accao accaoA;
             testetesouraria::PostoEscalonado::Accao accaoB;
             switch (par) {
@@ -327,6 +337,7 @@ private slots:
             case AberturaGravacao: accaoA = abre(0); accaoB = gravaOutraVez(1); break;
             case AnulacaoVolta: accaoA = anula(0); accaoB = volta(1); break;
             case AberturaVolta: accaoA = abre(0); accaoB = volta(1); break;
+            case GravacaoVolta: accaoA = gravaOutraVez(0); accaoB = anulaEVolta(1); break;
             default: accaoA = completa(0); accaoB = eliminaRecibo(1); break;
             }
             {
@@ -347,7 +358,7 @@ private slots:
             for (const QStringList& dito : ditos)
                 for (const QString& t : dito) {
                     bool apagado = false;
-                    if (par == AnulacaoVolta || par == AberturaVolta)
+                    if (par == AnulacaoVolta || par == AberturaVolta || par == GravacaoVolta)
                         for (const Movimentos::Retoma caso : {Movimentos::Retoma::MovimentoApagado, Movimentos::Retoma::PorVerificarGravar})
                             apagado = apagado || t.startsWith(Movimentos::textoRetomaTesouraria(0, caso).left(40));
                     ditoApagado = ditoApagado || apagado;
@@ -374,7 +385,8 @@ private slots:
             QString errado;
             if (conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")) != 0)
                 errado = QStringLiteral("a write left pending");
-            else if (recusada && !anulado)
+            // Refused as changed on the other desk, which cancelled it and may have set it back.
+            else if (recusada && !anulado && par != GravacaoVolta)
                 errado = QStringLiteral("the save again refused, the invoice not cancelled");
             else if (anulado || !comConta || (ditoApagado && movimentos == 0)) {
                 if (movimentos != 0 || ligado != 0)

@@ -424,7 +424,10 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     // write (on a cluster, any other write that reads the closing date), everything checked read
     // again in each run; the question above is not asked again.
     QString aviso;   // a movement for the user to check, from the run that was committed
+    // The document's lock in the treasury, taken by the set-back, held to this commit.
+    Movimentos::BloqueioTesouraria bloqueio;
     const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
+        bloqueio.liberta();
         // Read again under the write transaction: what is checked is what is changed.
         if (const std::optional<Resultado> f = outro(bd))
             return *f;
@@ -447,7 +450,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
             return ModBD::falhaDe(q, bd);
         aviso.clear();
         if (estavaAnulado) {
-            const ResultadoDe<QString> r = Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave);
+            const ResultadoDe<QString> r = Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave, bloqueio);
             if (!r)
                 return r;
             aviso = *r;
@@ -460,6 +463,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         }
         return {};
     });
+    bloqueio.liberta();
     if (!feito)
         return Recusas::falha<ResultadoSituacao>(feito);   // already in the program's words
     ResultadoSituacao r;

@@ -27,9 +27,11 @@
 // by the cancellation's completion and removed; an older save's completion reads the newer
 // revision and writes its values, or finds the write ended and gives way. What one completion
 // leaves undone (a failure, a kill between the two commits) stays pending, and the next one, by
-// the same steps, finds under the identity what was done. A set-back reads the treasury inside
-// its own company transaction, which holds the header: what a completion removed meanwhile is
-// told to the user, never linked again on a guess.
+// the same steps, finds under the identity what was done. A set-back with a write pending takes
+// the same lock inside its own company transaction, which holds the header, and keeps it to its
+// company commit: a completion is then wholly before it in the treasury (what it removed is read
+// and told to the user, never linked again on a guess) or starts after it, and finds the write
+// as the set-back ended it. With nothing pending no completion can be under way.
 
 #include "data/documentos/TesourariaMovimento.h"
 
@@ -881,8 +883,20 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
     return textoFalhaApagaTesouraria(cancelado, numMov, r, c.tesourariaFeita);
 }
 
-ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave)
+BloqueioTesouraria::BloqueioTesouraria() = default;
+BloqueioTesouraria::~BloqueioTesouraria() { liberta(); }
+
+void BloqueioTesouraria::liberta()
 {
+    if (m_transacao && m_transacao->activa())
+        m_transacao->desfaz();
+    m_transacao.reset();
+}
+
+ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
+                                              BloqueioTesouraria& bloqueio)
+{
+    bloqueio.liberta();
     const QString k = textoChave(chave);
     const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
     if (!lido)
@@ -931,7 +945,18 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
             return f;
         return numero > 0 ? textoRetomaTesouraria(numero, Retoma::PorVerificarGravar) : QString();
     }
-    const ResultadoDe<qint64> daOrigem = *lido ? movimentoDaOrigem(tesouraria, (*lido)->origem) : ResultadoDe<qint64>(qint64(0));
+    // The document's lock, as a completion takes it, held to the caller's company commit: what a
+    // completion on another desk removed or wrote is read as it committed it, and one still to
+    // come finds the write as this set-back leaves it.
+    if (*lido) {
+        if (Resultado f = garanteLinhaOrigem(tesouraria, (*lido)->origem); !f)
+            return f;
+        bloqueio.m_transacao = std::make_unique<Dialecto::Transacao>(tesouraria);
+        if (!bloqueio.m_transacao->activa())
+            return ModBD::falhaTransacao(tesouraria, *bloqueio.m_transacao);
+    }
+    const ResultadoDe<qint64> daOrigem =
+        *lido ? marcaDaOrigem(tesouraria, (*lido)->origem, true) : ResultadoDe<qint64>(qint64(0));
     if (!daOrigem)
         return daOrigem;
     if (*lido && !gravacao) {

@@ -18,7 +18,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace Dialecto {
+class Transacao;
+}
 
 namespace Movimentos {
 
@@ -190,7 +195,26 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
 // a write is pending and the company's treasury connection is not open: only the treasury tells
 // whether the movement is still the document's. A company linked to no treasury drops what is
 // pending and lets the number go, told to check it.
-ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave);
+// The document's lock is taken for what it reads in the treasury (the identity of the write
+// pending, locked as every completion of it locks it) and held in bloqueio to the caller's company
+// commit: a completion on another desk either ended before (its removal read and told) or starts
+// after, and then finds the write ended by this set-back. Without a write pending no completion
+// can be under way (a new one needs the header, which the caller holds), and none is taken.
+class BloqueioTesouraria {
+public:
+    BloqueioTesouraria();
+    ~BloqueioTesouraria();
+    BloqueioTesouraria(const BloqueioTesouraria&) = delete;
+    BloqueioTesouraria& operator=(const BloqueioTesouraria&) = delete;
+    // Let go (nothing was written under it), as when this goes.
+    void liberta();
+
+private:
+    friend ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase, QSqlDatabase, const QVariant&, BloqueioTesouraria&);
+    std::unique_ptr<Dialecto::Transacao> m_transacao;
+};
+ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
+                                              BloqueioTesouraria& bloqueio);
 enum class Retoma {
     MovimentoApagado,    // the document's movement is gone: saved again with its account, it has one again
     PorVerificar,        // the movement under the number to check; the pending save makes a new one
