@@ -333,53 +333,6 @@ private slots:
         QVERIFY2(falha.isEmpty(), qPrintable(falha));
     }
 
-    // A caption centred over a column of amounts right-aligned in the same field stands over
-    // them in the sheet, never in the column of a label that ends where the field starts.
-    void legendaCentradaSobreValores()
-    {
-        if (!QFile::exists(QStringLiteral("/usr/bin/unzip")))
-            QSKIP("unzip is not installed: the sheet cannot be read back");
-        Relatorio r = novoRelatorio(QStringLiteral("Legendas"));
-        r.cabecalhoPagina.altura = 600;
-        r.cabecalhoPagina.adiciona(texto(QStringLiteral("LTitulo"), 0, 0, 11160, 300, QStringLiteral("Análise")))
-            .alinhamento = Qt::AlignCenter;
-        r.cabecalhoPagina.adiciona(texto(QStringLiteral("LNome"), 0, 330, 9270, 270, QStringLiteral("Nome")))
-            .alinhamento = Qt::AlignCenter;
-        r.cabecalhoPagina.adiciona(texto(QStringLiteral("LSaldo"), 9270, 330, 1890, 270, QStringLiteral("Saldo")))
-            .alinhamento = Qt::AlignCenter;
-        r.detalhe.altura = 285;
-        r.detalhe.adiciona(campo(QStringLiteral("FNome"), 0, 0, 9270, 285, QStringLiteral("NOME")));
-        r.detalhe.adiciona(campo(QStringLiteral("FValor"), 9270, 0, 1890, 285, QStringLiteral("VALOR"), QStringLiteral("#,##0.00")))
-            .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-        r.rodapeRelatorio.altura = 300;
-        r.rodapeRelatorio.adiciona(texto(QStringLiteral("LTotal"), 0, 30, 9270, 255, QStringLiteral("Total:")))
-            .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-        r.rodapeRelatorio.adiciona(soma(QStringLiteral("FTotal"), 9270, 30, 1890, 255, QStringLiteral("VALOR"), AmbitoResumo::Relatorio))
-            .alinhamento = Qt::AlignRight | Qt::AlignVCenter;
-        std::vector<QVariantMap> linhas;
-        for (const double v : {1234567.89, -12345.67})
-            linhas.push_back({{QStringLiteral("NOME"), QStringLiteral("Artigo")}, {QStringLiteral("VALOR"), v}});
-        FonteLinhas fonte(std::move(linhas));
-        MotorRelatorio motor(std::move(r));
-        const auto doc = motor.executa(fonte);
-        QVERIFY(doc);
-        const QString ficheiro = m_dir.filePath(QStringLiteral("legendas.xlsx"));
-        QVERIFY(Exportacao::folha(*doc, ficheiro));
-        const folhateste::Folha f = folhateste::le(ficheiro);
-        QCOMPARE(f.size(), size_t(5));
-        const auto colunaDe = [&](size_t linha, const QString& texto) {
-            for (const auto& [c, celula] : f[linha])
-                if (celula.texto == texto)
-                    return c;
-            return -1;
-        };
-        const int valores = folhateste::colunasNumericas(f, 4).at(0);
-        QCOMPARE(colunaDe(1, QStringLiteral("Saldo")), valores);
-        QCOMPARE(colunaDe(0, QStringLiteral("Análise")), 0);
-        QCOMPARE(colunaDe(1, QStringLiteral("Nome")), colunaDe(2, QStringLiteral("Artigo")));
-        QVERIFY(colunaDe(4, QStringLiteral("Total:")) != valores);
-    }
-
     // A barcode bound to a number with a grouping format encodes the number's digits: the same
     // bars as the plain value, never the no-break space of the printed text.
     void barrasDeNumero_data()

@@ -594,33 +594,12 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
     // A text stands in the column of the edge it is aligned to; a number centred in its field
     // (a percentage between two amounts) by its centre, so that it never takes the column of
     // the amount beside it.
-    const auto bordaPropria = [](const ItemTexto& i) {
+    const auto borda = [](const ItemTexto& i) {
         if (i.alinhamento & Qt::AlignRight)
             return i.rect.right() - 1;
         if ((i.alinhamento & Qt::AlignHCenter) && i.valor.isValid() && !i.valor.isNull())
             return i.rect.center().x();
         return i.rect.left();
-    };
-    // A caption centred over a column of numbers ("Saldo" over the amounts, aligned to the
-    // right of the same field) stands in the column of those numbers: the fields of numbers
-    // whose span holds its centre, the one of most numbers.
-    std::map<std::pair<double, double>, std::pair<double, int>> camposDeNumeros;   // span: edge, numbers
-    for (int p = 0; p < n; ++p)
-        for (const auto& i : itensTexto(doc, doc.pagina(p)))
-            if (i.valor.isValid() && !i.valor.isNull()) {
-                auto& [b, quantos] = camposDeNumeros[{i.rect.left(), i.rect.right()}];
-                b = bordaPropria(i);
-                ++quantos;
-            }
-    const auto borda = [&](const ItemTexto& i) {
-        if (!(i.alinhamento & Qt::AlignHCenter) || (i.valor.isValid() && !i.valor.isNull()))
-            return bordaPropria(i);
-        const double centro = i.rect.center().x();
-        const std::pair<double, int>* melhor = nullptr;
-        for (const auto& [vao, campo] : camposDeNumeros)
-            if (vao.first <= centro && centro < vao.second && (!melhor || campo.second > melhor->second))
-                melhor = &campo;
-        return melhor ? melhor->first : bordaPropria(i);
     };
     // Close edges (within 240 twips) share a column, unless one line has texts at both: two
     // fields side by side each keep a column of their own, and the rest of their line stays in
