@@ -39,13 +39,13 @@ const std::vector<double>& valores()
 }
 
 // A listing of the amounts above: a name and an amount per row, the sum at the end.
-std::shared_ptr<Documento> listagem(const std::vector<double>& v)
+std::shared_ptr<Documento> listagem(const std::vector<double>& v,
+                                    const QString& formato = QStringLiteral("#,##0.00;-#,##0.00;"))
 {
     Relatorio r = novoRelatorio(QStringLiteral("Valores"));
     r.detalhe.altura = 255;
     r.detalhe.adiciona(campo(QStringLiteral("FNome"), 0, 0, 2000, 255, QStringLiteral("NOME")));
-    r.detalhe.adiciona(campo(QStringLiteral("FValor"), 2000, 0, 3600, 255, QStringLiteral("VALOR"),
-                             QStringLiteral("#,##0.00;-#,##0.00;")));
+    r.detalhe.adiciona(campo(QStringLiteral("FValor"), 2000, 0, 3600, 255, QStringLiteral("VALOR"), formato));
     r.rodapeRelatorio.altura = 300;
     r.rodapeRelatorio.adiciona(texto(QStringLiteral("LTotal"), 0, 30, 2000, 255, QStringLiteral("Total:")));
     r.rodapeRelatorio.adiciona(soma(QStringLiteral("FTotal"), 2000, 30, 3600, 255, QStringLiteral("VALOR"),
@@ -127,6 +127,31 @@ private slots:
         QFETCH(double, valor);
         QFETCH(QString, esperado);
         QCOMPARE(formataNumero(valor, formato), esperado);
+    }
+
+    // A half of the last place shown rounds away from zero through the decimal digits the money
+    // module reads a value by, at every size of amount: a positive amount prints as the money
+    // module writes it, a negative one as its opposite with a sign.
+    void arredondaComoODinheiro_data()
+    {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<int>("casas");
+        for (const double v : {2.675, -2.675, 0.005, -0.005, 1.005, 0.285, 1234567.895, 999999999.995,
+                               10000000000.005, -10000000000.005, 12345678901.235, 1234567890123.45})
+            QTest::newRow(qPrintable(QString::number(v, 'f', 3))) << v << 2;
+        QTest::newRow("1,45 to one place") << 1.45 << 1;
+        QTest::newRow("-2,5 to no places") << -2.5 << 0;
+        QTest::newRow("10000000000,0005 to three places") << 10000000000.0005 << 3;
+    }
+    void arredondaComoODinheiro()
+    {
+        QFETCH(double, valor);
+        QFETCH(int, casas);
+        const QString casasZero = casas ? QStringLiteral(".") + QString(casas, QLatin1Char('0')) : QString();
+        const QString absoluto = Dinheiro::texto(std::fabs(valor), casas);
+        const QString esperado = valor < 0 ? QStringLiteral("-") + absoluto : absoluto;
+        QCOMPARE(formataNumero(valor, QStringLiteral("#,##0") + casasZero), esperado);
+        QCOMPARE(formataNumero(valor, QStringLiteral("#,##0%1;-#,##0%1;").arg(casasZero)), esperado);
     }
 
     // The text export: UTF-8 with its byte-order mark, no no-break space, every amount in the
@@ -217,6 +242,44 @@ private slots:
                 if (celula.numero)
                     lidos.push_back(celula.valor);
         QCOMPARE(lidos, (std::vector<double>{9.2, 0.3, 3.3, 12.8}));
+    }
+
+    // A cell holds the value the page shows only where the page shows that value: a credit
+    // printed without its sign ("0,20 C") stays negative in the sheet, and a value the page
+    // shows as its zero section is zero, never a "-0,00" of binary noise.
+    void folhaComOSinal_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<std::vector<double>>("valores");
+        QTest::addColumn<std::vector<double>>("esperados");
+        QTest::newRow("credit without sign") << QStringLiteral("#,##0.00;#,##0.00\" C\"")
+                                             << std::vector<double>{-0.2, 0.2, -0.1, -1234.5}
+                                             << std::vector<double>{-0.2, 0.2, -0.1, -1234.5, -1234.6};
+        QTest::newRow("zero section a dash") << QStringLiteral("#,##0.00;-#,##0.00;\"-\"")
+                                             << std::vector<double>{-0.004, 0.1 + 0.2 - 0.3, 12.5}
+                                             << std::vector<double>{0, 0, 12.5, 12.5};
+    }
+    void folhaComOSinal()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/unzip")))
+            QSKIP("unzip is not installed: the sheet cannot be read back");
+        QFETCH(QString, formato);
+        QFETCH(std::vector<double>, valores);
+        QFETCH(std::vector<double>, esperados);
+        const auto doc = listagem(valores, formato);
+        QVERIFY(doc);
+        const QString ficheiro = m_dir.filePath(QStringLiteral("sinal.xlsx"));
+        QVERIFY(Exportacao::folha(*doc, ficheiro));
+        std::vector<double> lidos;
+        for (const auto& linha : folhateste::le(ficheiro))
+            for (const auto& [c, celula] : linha)
+                if (celula.numero) {
+                    lidos.push_back(celula.valor);
+                    // A cell of nothing shows no sign.
+                    if (celula.valor == 0)
+                        QVERIFY2(!std::signbit(celula.valor), qPrintable(celula.formato));
+                }
+        QCOMPARE(lidos, esperados);
     }
 
     // Two narrow fields side by side (their edges closer than the columns merge at) keep a

@@ -672,6 +672,7 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
     // The number the text shows, as read back from it (none when the text is no number of
     // the report's forms).
     std::optional<double> mostrado;
+    int casasMostradas = 0;   // the places of the cell's format
     auto formatoDe = [&](const ItemTexto& i, double v) -> lxw_format* {
         // The number the text starts with ("2 776 000,00 EUR": the amount before its currency).
         const QString t = i.texto.trimmed();
@@ -684,6 +685,8 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
         mostrado = leNumeroEscrito(t.left(fim), &padrao);
         if (!mostrado)
             padrao = v == std::floor(v) ? QStringLiteral("0") : QStringLiteral("#,##0.00");
+        const qsizetype ponto = padrao.indexOf(QLatin1Char('.'));
+        casasMostradas = ponto < 0 ? 0 : int(padrao.size() - ponto - 1);
         if (padrao == QLatin1String("0") && !i.negrito)
             return inteiro;
         const auto chave = std::make_pair(padrao.toLatin1(), i.negrito);
@@ -723,8 +726,17 @@ bool folha(const Documento& doc, const QString& ficheiro, QString* erro, const P
                     // with, so that a sum in the sheet is the sum of what the page shows.
                     const double v = i->valor.toDouble();
                     lxw_format* f = formatoDe(*i, v);
-                    const double escrito = mostrado && std::fabs(*mostrado - v) <= 0.5 ? *mostrado : v;
-                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), escrito, f);
+                    // The text shows the value only when it is the value rounded to its places,
+                    // of the same sign: a credit printed without its sign ("0,20 C"), or a text
+                    // that shows the value otherwise, keeps the value. One the format shows as
+                    // nothing is nothing (the zero section a dash, the binary noise of a sum).
+                    const double meia = 0.5 / std::pow(10.0, casasMostradas);
+                    const bool eOValor = mostrado && (*mostrado == 0 || (*mostrado < 0) == (v < 0))
+                        && std::fabs(*mostrado - v) <= meia * (1 + 1e-9) + std::fabs(v) * 1e-15;
+                    double escrito = eOValor ? *mostrado : v;
+                    if (!eOValor && Dinheiro::ArredondaValor(v, casasMostradas) == 0)
+                        escrito = 0;
+                    worksheet_write_number(ws, linha, static_cast<lxw_col_t>(c), escrito + 0.0, f);
                 } else {
                     worksheet_write_string(ws, linha, static_cast<lxw_col_t>(c), t.constData(), i->negrito ? negrito : nullptr);
                 }

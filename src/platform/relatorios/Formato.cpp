@@ -66,6 +66,20 @@ std::pair<int, int> mascaraDigitos(const QString& padrao)
     return {ini, fim};
 }
 
+// The value rounded to so many places, half away from zero, through the decimal digits the money
+// module reads a value by (10000000000,005 is 10000000000,01 on the page as on the document,
+// not the ,00 of its binary value times a hundred), as a whole number of the last place,
+// without its sign.
+double unidadesArredondadas(double valor, int casas)
+{
+    static constexpr double kPotencias[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double escala = kPotencias[std::clamp(casas, 0, 15)];
+    const double absoluto = std::fabs(valor);
+    if (casas >= 0 && casas <= 8 && std::isfinite(absoluto) && absoluto < 1e15)
+        return std::round(Dinheiro::ArredondaValor(absoluto, casas) * escala);
+    return std::floor(absoluto * escala + 0.5 + 1e-9);
+}
+
 QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
 {
     // Split into prefix literals, the digit mask and suffix literals.
@@ -97,16 +111,14 @@ QString numeroUmaSeccao(double valor, const QString& padrao, bool semSinal)
     const bool milharVirgula = parteInt.contains(QLatin1Char(','));
     const bool milharEspaco = parteInt.trimmed().contains(QLatin1Char(' '));
 
-    // Round half away from zero at casasMax decimals through the decimal text of the value.
-    double abs = std::fabs(valor);
+    // Rounded half away from zero at casasMax decimals (unidadesArredondadas).
     QString fixo;
     // A value that rounds to nothing at the places shown has no sign (a sum of amounts that
     // nets to nothing but for the binary noise of adding them is "0,00", never "-0,00").
     bool zero = false;
     {
-        // Correct binary artefacts such as 2.675 -> "2.67".
         const double escala = std::pow(10.0, casasMax);
-        const double r = std::floor(abs * escala + 0.5 + 1e-9) / escala;
+        const double r = unidadesArredondadas(valor, casasMax) / escala;
         zero = r == 0;
         fixo = QString::number(r, 'f', casasMax);
     }
@@ -198,9 +210,7 @@ QString numeroRapido(double valor, const QString& padrao, bool semSinal)
         return padrao;
     if (m.casasMax > 15)
         return {};
-    static constexpr double kPotencias[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double escala = kPotencias[m.casasMax];
-    const double n = std::floor(std::fabs(valor) * escala + 0.5 + 1e-9);
+    const double n = unidadesArredondadas(valor, m.casasMax);
     if (!(n < 1e15))
         return {};
     // The digits of the rounded value, at least one before the places.
@@ -257,8 +267,7 @@ bool arredondaAZero(double valor, const QString& seccao)
     const MascaraNumero& m = mascaraDe(seccao);
     if (!m.temDigitos)
         return valor == 0;
-    const double escala = std::pow(10.0, std::min(m.casasMax, 15));
-    return std::floor(std::fabs(valor) * escala + 0.5 + 1e-9) == 0;
+    return unidadesArredondadas(valor, std::min(m.casasMax, 15)) == 0;
 }
 
 } // namespace
