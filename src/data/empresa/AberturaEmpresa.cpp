@@ -6,7 +6,6 @@
 #include "data/DialectoDdl.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoLeituraCausal.h"
-#include "data/ModBD.h"
 #include "data/SaudeLigacao.h"
 #include "data/ResultadoBD.h"
 #include "base/ModMain.h"
