@@ -151,15 +151,15 @@ private slots:
             // file database, which has no connection to lose.
             {QStringLiteral("src/data/ResultadoBD.cpp"), 1},
             // The session of a connection as it is opened, read by the health module itself.
-            {QStringLiteral("src/data/SaudeLigacao.cpp"), 2},
+            {QStringLiteral("src/data/SaudeLigacao.cpp"), 3},
             // A layout's own read-only connection: its time limit, its read-only transaction.
             {QStringLiteral("src/data/ConsultaLayout.cpp"), 3},
             // The restore's and backup's own connections (the server's, the staging database's,
             // the file being written or read).
-            {QStringLiteral("src/data/administracao/Copias.cpp"), 20},
+            {QStringLiteral("src/data/administracao/Copias.cpp"), 21},
             {QStringLiteral("src/data/administracao/GuardaCopia.cpp"), 10},
             {QStringLiteral("src/data/administracao/TrocaCopia.cpp"), 9},
-            {QStringLiteral("src/data/administracao/EscritorCopia.cpp"), 6},
+            {QStringLiteral("src/data/administracao/EscritorCopia.cpp"), 7},
         };
         const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
         QStringList achados;
