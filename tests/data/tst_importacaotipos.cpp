@@ -535,6 +535,9 @@ enum Caso {
     MotivoTaxa0,
     MotivoLinhaDeTexto,
     MotivoFicheiroAntigo,
+    // A purchase's line at 0 % of a value that no card gives a reason: its save keeps an empty
+    // one (only a sales line is refused without one).
+    CompraSemMotivo,
 };
 
 // The reason the currency cases' lines at 0 % are saved with.
@@ -704,7 +707,8 @@ private slots:
     // date, refused; a VAT exemption reason on a line at 23 % or on a text line, refused; and the
     // files that are the program's own (a document's lines apart in the file, a posting in a third
     // currency near the table's rate, a blank warehouse, a reason on a line at 0 %, a file of a
-    // version without the reasons), taken. A posting in a third currency is judged by the rates
+    // version without the reasons, a purchase's line at 0 % of a value kept with an empty reason,
+    // which stays empty, not Null), taken. A posting in a third currency is judged by the rates
     // the company holds, never by a rate a document of the file gives: the genuine file after the
     // rate moved far is refused naming the rate its amount gives and what to do, and imports once
     // that is done.
@@ -735,7 +739,8 @@ private slots:
                                         {MotivoTaxa23, "motivo de isenção numa linha a 23 %"},
                                         {MotivoTaxa0, "motivo de isenção numa linha a 0 %"},
                                         {MotivoLinhaDeTexto, "motivo de isenção numa linha de texto"},
-                                        {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"}});
+                                        {MotivoFicheiroAntigo, "ficheiro sem a coluna do motivo de isenção"},
+                                        {CompraSemMotivo, "compra à taxa de 0 % sem motivo de isenção"}});
     }
     void casos()
     {
@@ -767,6 +772,17 @@ private slots:
             // Its lines at 0 % kept with the reason they were issued with.
             if (caso == MotivoFicheiroAntigo)
                 testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = ?"), {motivo});
+            if (caso == CompraSemMotivo) {
+                testerec::defineTerceiro(db, QStringLiteral("FOR"), 1);
+                testsupport::DocumentoTeste c{11, QDate(2024, 3, 4), QStringLiteral("FOR"), 1};
+                c.chavesGuid = guid;
+                c.linhas = {{QString(), QStringLiteral("Portes"), 1, 10, 0}};
+                QVERIFY(testsupport::gravaDocumento(db, c));
+                const QVariant guardado =
+                    testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk WHERE CAB_NUMERO = ?"), {c.chave});
+                QVERIFY(!guardado.isNull());
+                QCOMPARE(guardado.toString(), QString());
+            }
             QVERIFY(e.exportaEEsvazia(QStringLiteral("moedas.xml"), els));
             const Linhas a = linhasDe(els, testerec::kFactura, cve);
             const Linhas b = linhasDe(els, testerec::kFactura, eur);
@@ -1023,6 +1039,13 @@ private slots:
                      testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt());
             QVERIFY(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk")).toInt() > 0);
             return;
+        }
+        if (caso == CompraSemMotivo) {
+            // Imported as it was saved: an empty reason, not a line older than the column.
+            const QVariant importado = testsupport::valor(db, QStringLiteral("SELECT ISENCAO_LS FROM vrellinstk l JOIN vrelcabstk h "
+                                                                             "ON h.CHAVE_CABECALHO = l.CAB_NUMERO WHERE h.TIPTER_S = 'FOR'"));
+            QVERIFY(!importado.isNull());
+            QCOMPARE(importado.toString(), QString());
         }
         QCOMPARE(exportado(db, e.caminho(QStringLiteral("reexportado.xml"))), canonicas(els));
     }

@@ -851,6 +851,62 @@ private slots:
         QCOMPARE(q->value(1).toString(), kMotivo93);
     }
 
+    // A delivery note's line at 0 % that no card gives a reason, integrated into a type that is no
+    // sales document (the customer's order): that type's own save keeps the line with an empty
+    // reason, and so does the integration, which refuses only a sales document's such line.
+    void integradaNumaEncomendaSemMotivo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<int>("ano");
+        int ano = 2501;
+        const std::pair<IntegracaoGuias::Modo, const char*> modos[] = {{IntegracaoGuias::Modo::Detalhada, "by line"},
+                                                                      {IntegracaoGuias::Modo::PorArtigo, "by article"}};
+        for (const QString& t : testsupport::tiposBD())
+            for (const bool guid : {false, true})
+                for (const auto& [modo, nome] : modos)
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2: %3")
+                                                 .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(nome))))
+                        << t << guid << int(modo) << ano++;
+    }
+    void integradaNumaEncomendaSemMotivo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, modo);
+        QFETCH(int, ano);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste* e = empresas.para(tipo, guid);
+        QVERIFY(e);
+        QSqlDatabase db = e->bd();
+        const Moeda& m = kMoedas[0];
+        const QDate dia(ano, 6, 10);
+        const QVariant guia = grava(db, guid, 5, dia, cliente(m), m,
+                                    {{QStringLiteral("NOR1"), QStringLiteral("Parafuso"), 2.0, 10.0, 23},
+                                     {QStringLiteral("ISE3"), QString::fromUtf8("Serviço isento"), 4.0, 2.5, 0}});
+        QVERIFY(guia.isValid());
+        IntegracaoGuias::Escolhas esc;
+        esc.iTipoOrigem = 5;
+        esc.iTipoFinal = 6;
+        esc.sTipoTer = QStringLiteral("CLI");
+        esc.lDoTerceiro = esc.lAoTerceiro = cliente(m);
+        esc.dDe = esc.dAte = esc.dDataInt = dia;
+        esc.modo = IntegracaoGuias::Modo(modo);
+        IntegracaoGuias::Contexto ctx;
+        ctx.iCodUtil = ModMain::ctx().iCodUtil;
+        ctx.bChavesGuid = guid;
+        const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(db, esc, ctx);
+        OVINTRA_VERIFICA(r);
+        QVERIFY2(r.iDocumentos == 1, qPrintable(r.registo.join(QLatin1Char('\n'))));
+        const QVariant guardado = testsupport::valor(
+            db, QStringLiteral("SELECT l.ISENCAO_LS FROM vrellinstk l JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
+                               "WHERE c.TIPO_DOC_S = 6 AND c.DATA_DOC_S = ? AND l.CODART_LS = 'ISE3'"),
+            {dia});
+        QVERIFY(!guardado.isNull());
+        QCOMPARE(guardado.toString(), QString());
+    }
+
     // An older version's note whose line at 0 % is of an article without a reason on its card
     // (the note's line kept none): its integration, in every mode, is refused for that customer,
     // naming the article, and nothing is written; once the card names a reason the notes are

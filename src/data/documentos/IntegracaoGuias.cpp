@@ -542,6 +542,9 @@ struct Corrida {
     bool bRecibo = false;
     QString sTextoOrigem;
     Precario precario;
+    // The final type is a sales one (DOC_TIPO "V"): only its lines at 0 % of a value must have a
+    // reason, as the editor's save of each type keeps them.
+    bool bVendas = true;
 };
 
 // The lines of the party's document in the run's mode, and its totals.
@@ -768,12 +771,13 @@ ResultadoDe<QStringList> guiasLigadas(QSqlDatabase db, int iTipoOrigem, const QL
 }
 
 // The lines of the final document at 0 % of a value that neither bring a reason from their note
-// nor get one from their article's or their third party's card: such a document is not written
-// (a receipt's lines, which name the notes they settle, take no reason). What to tell of them:
+// nor get one from their article's or their third party's card: such a sales document is not
+// written (a receipt's lines, which name the notes they settle, take no reason; a document of
+// another kind keeps them with an empty reason, as its own save does). What to tell of them:
 // empty when there are none.
 ResultadoDe<QString> semMotivo(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d)
 {
-    if (c.bRecibo)
+    if (c.bRecibo || !c.bVendas)
         return QString();
     std::vector<Regras::LinhaMotivo> paraMotivos;
     paraMotivos.reserve(d.linhas.size());
@@ -875,7 +879,7 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     if (!motivos)
         return motivos;
     // A card changed since the run's own check (semMotivo) on another desk: not written.
-    if (!c.bRecibo && !Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
+    if (!c.bRecibo && c.bVendas && !Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
         return Resultado::falha(QString::fromUtf8("Um artigo ou o terceiro deixou de indicar o motivo de isenção de uma "
                                                   "linha à taxa de IVA de 0% durante a integração."));
     if (Resultado r = Movimentos::insereLinhasDocumento(
@@ -1178,6 +1182,15 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         return r;
 
     Corrida c{db, e, ctx, v.bRecibo, {}, {}};
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!ModBD::corre(q, QStringLiteral("SELECT DOC_TIPO FROM vreldocstk WHERE DOC_COD = ?"), {e.iTipoFinal})) {
+            static_cast<Resultado&>(r) = ModBD::falhaDe(q, db);
+            return r;
+        }
+        c.bVendas = q.next() && textoDe(q.value(0)).trimmed().toUpper() == QLatin1String("V");
+    }
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);

@@ -674,9 +674,10 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
 }
 
 // A line keeps the VAT exemption reason it was issued with only where the document save keeps
-// one (Regras::levaMotivo), and one at 0 % of a value keeps a reason that is not empty. A line of
-// a file without the column (Null there) keeps none, as a line older than the column, and the
-// tax audit file takes its cards' reason.
+// one (Regras::levaMotivo), and a sales line at 0 % of a value keeps a reason that is not empty
+// (the save refuses it without one; a purchase's, an order's or a note's line keeps the empty
+// reason its save gave it). A line of a file without the column (Null there) keeps none, as a
+// line older than the column, and the tax audit file takes its cards' reason.
 Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas)
 {
     const ColunasTabela& cols = m_colunas[kLinhas];
@@ -690,8 +691,9 @@ Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const s
         l.artigo = Campos::textoDeCampo(g.valor(cCodigo));
         l.iva = Campos::valorNumerico(g.valor(cIva));
         l.comValor = Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) != 0;
-        // A line at 0 % of a value is never saved with an empty reason (Regras::linhasSemMotivo).
-        if (Regras::levaMotivo(l) && l.comValor && Regras::motivoDe(g.valor(cMotivo)).isEmpty())
+        // A sales line at 0 % of a value is never saved with an empty reason (GravacaoMovimento).
+        if (d.tipo->iTipoMov == Movimentos::MovVendas && Regras::levaMotivo(l) && l.comValor
+            && Regras::motivoDe(g.valor(cMotivo)).isEmpty())
             return recusaLinha(d, int(i) + 1,
                                {diferenca(nomeColuna(QLatin1String(Esquema::kMotivoIsencaoLinha)),
                                           textoLido(g.valor(cMotivo), Leitura::Texto, false),
