@@ -862,6 +862,7 @@ private slots:
         QTest::addColumn<int>("ano");
         int ano = 2501;
         const std::pair<IntegracaoGuias::Modo, const char*> modos[] = {{IntegracaoGuias::Modo::Detalhada, "by line"},
+                                                                      {IntegracaoGuias::Modo::Global, "by totals"},
                                                                       {IntegracaoGuias::Modo::PorArtigo, "by article"}};
         for (const QString& t : testsupport::tiposBD())
             for (const bool guid : {false, true})
@@ -870,6 +871,8 @@ private slots:
                                                  .arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromLatin1(nome))))
                         << t << guid << int(modo) << ano++;
     }
+    // By totals the share at 0 % is a line of its value without article, never one unit of the
+    // article at the share's price (the notes' 4 x 2,50 is no 1 x 10,00 of the article).
     void integradaNumaEncomendaSemMotivo()
     {
         QFETCH(QString, tipo);
@@ -899,6 +902,20 @@ private slots:
         const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(db, esc, ctx);
         OVINTRA_VERIFICA(r);
         QVERIFY2(r.iDocumentos == 1, qPrintable(r.registo.join(QLatin1Char('\n'))));
+        if (IntegracaoGuias::Modo(modo) == IntegracaoGuias::Modo::Global) {
+            QCOMPARE(testsupport::valor(db,
+                                        QStringLiteral("SELECT COUNT(*) FROM vrellinstk l JOIN vrelcabstk c ON c.CHAVE_CABECALHO = "
+                                                       "l.CAB_NUMERO WHERE c.TIPO_DOC_S = 6 AND c.DATA_DOC_S = ? AND l.CODART_LS = 'ISE3'"),
+                                        {dia})
+                         .toInt(),
+                     0);
+            const QVariant valor = testsupport::valor(
+                db, QStringLiteral("SELECT l.QUANTIDADE_LS * l.PRECO_LS FROM vrellinstk l JOIN vrelcabstk c ON c.CHAVE_CABECALHO = "
+                                   "l.CAB_NUMERO WHERE c.TIPO_DOC_S = 6 AND c.DATA_DOC_S = ? AND l.IVA_LS = 0"),
+                {dia});
+            QCOMPARE(valor.toDouble(), 10.0);
+            return;
+        }
         const QVariant guardado = testsupport::valor(
             db, QStringLiteral("SELECT l.ISENCAO_LS FROM vrellinstk l JOIN vrelcabstk c ON c.CHAVE_CABECALHO = l.CAB_NUMERO "
                                "WHERE c.TIPO_DOC_S = 6 AND c.DATA_DOC_S = ? AND l.CODART_LS = 'ISE3'"),

@@ -668,7 +668,10 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
                     if (parte.valor == 0)
                         continue;
                     LinhaFinal l = linhaNota(*g, e.iTipoOrigem, descricao);
-                    l.sCodArt = parte.artigo;
+                    // A share without a reason names its article only for a sales document, whose
+                    // run refuses it naming that article; a document of another kind keeps it as
+                    // a line of value without article, never as one unit of the article.
+                    l.sCodArt = c.bVendas ? parte.artigo : QString();
                     l.dblQuantidade = 1;
                     l.dblPreco = parte.valor;
                     l.dblIva = taxa;
