@@ -78,8 +78,10 @@ FrmSaftMotivos::FrmSaftMotivos(QWidget* pai, const QDate& inicio, const QDate& f
     const QDate hoje = QDate::currentDate();
     txtInicio = new QDateEdit(inicio.isValid() ? inicio : QDate(hoje.year(), 1, 1), this);
     txtFim = new QDateEdit(fim.isValid() ? fim : QDate(hoje.year(), 12, 31), this);
-    txtInicio->setCalendarPopup(true);
-    txtFim->setCalendarPopup(true);
+    for (QDateEdit* d : {txtInicio, txtFim}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    }
     cmdLer = new QPushButton(QStringLiteral("&Ler"), this);
     topo->addWidget(new QLabel(QStringLiteral("De:"), this));
     topo->addWidget(txtInicio);
