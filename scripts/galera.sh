@@ -8,6 +8,9 @@
 #                                               (127.0.0.1:p1,127.0.0.1:p2,127.0.0.1:p3)
 #   galera.sh para PASTA                        stops every node
 #   galera.sh mata PASTA N                      kills node N at once (SIGKILL), as a crash would
+#   galera.sh pausa PASTA N                     pauses node N (SIGSTOP), as a stalled machine or a
+#                                               frozen disk would; its connections stay open
+#   galera.sh continua PASTA N                  lets node N go on (SIGCONT)
 #   galera.sh reinicia PASTA N                  starts node N again; it rejoins the cluster (after
 #                                               a crash, with a whole copy of the others: see
 #                                               sem_registo_interrompido)
@@ -289,6 +292,14 @@ mata)
   pid=$(cat "$pasta/no$n/pid.arranque")
   kill -9 "$pid"
   for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ;;
+pausa)
+  n=${3:?no}
+  kill -STOP "$(cat "$pasta/no$n/pid.arranque")"
+  ;;
+continua)
+  n=${3:?no}
+  kill -CONT "$(cat "$pasta/no$n/pid.arranque")"
   ;;
 reinicia)
   n=${3:?no}

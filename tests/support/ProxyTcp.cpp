@@ -121,11 +121,12 @@ void ProxyTcp::defineModo(Modo modo, Modo depois)
     m_modo = modo;
 }
 
-void ProxyTcp::defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar)
+void ProxyTcp::defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar, bool mantem)
 {
     std::lock_guard<std::mutex> l(m_mutex);
     m_aoConfirmar = std::move(accao);
     m_antesDeEnviar = antesDeEnviar;
+    m_mantem = mantem;
 }
 
 void ProxyTcp::defineResposta(int codigo, const QString& estado, const QString& texto, bool desfaz)
@@ -231,22 +232,25 @@ void ProxyTcp::corre()
                 if (modo == Modo::Chama && eConfirmacao(buf, n, inicio)) {
                     std::function<void()> accao;
                     bool antes = true;
+                    bool mantem = false;
                     {
                         std::lock_guard<std::mutex> l(m_mutex);
                         accao = m_aoConfirmar;
                         antes = m_antesDeEnviar;
+                        mantem = m_mantem;
                     }
                     if (antes && accao)
                         accao();
-                    if (!antes) {
+                    if (!antes || mantem)
                         escreveTudo(p.servidor, buf, n);
-                        if (accao)
-                            accao();
-                    }
+                    if (!antes && accao)
+                        accao();
                     // Counted, and the next mode in force, before the client can see its
                     // connection go: what it does next meets the mode that follows.
                     m_modo = m_depois.load();
                     ++m_perdidas;
+                    if (mantem)
+                        continue;
                     fecha(p.cliente);
                     fecha(p.servidor);
                     continue;

@@ -58,7 +58,9 @@ public:
     int perdidas() const { return m_perdidas.load(); }
     // The action of Modo::Chama (run in the relay's own thread, such as killing the server), and
     // whether it runs before the COMMIT goes to the server or right after.
-    void defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar);
+    // mantem: the COMMIT goes to the server after the action too, and the connection is kept (as a
+    // node that froze keeps it) and goes on relaying.
+    void defineAoConfirmar(std::function<void()> accao, bool antesDeEnviar, bool mantem = false);
     // The server new connections go to from now on (the open ones keep theirs).
     void redirecciona(const QString& host, int porta);
     // The statement taken for the COMMIT the modes meet: one whose text starts so (any case;
@@ -87,6 +89,7 @@ private:
     std::string m_textoResposta;
     bool m_desfaz = false;
     bool m_antesDeEnviar = true;
+    bool m_mantem = false;
     int m_porta = 0;
     int m_escuta = -1;
     std::atomic<Modo> m_modo{Modo::Passa};
