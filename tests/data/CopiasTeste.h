@@ -418,6 +418,10 @@ inline bool preencheTudo(QSqlDatabase db)
                                      QDateTime(QDate(1900, 1, 1), QTime(12, 0, 1)), QDateTime(QDate(2000, 6, 15), QTime(6, 30))}.at(l);
                     break;
                 }
+                // A creation order is the program's own number, whole, positive and one to a row,
+                // which a restore checks: each row keeps its own.
+                if (c.nome.compare(Esquema::colunaOrdemCriacao(t), Qt::CaseInsensitive) == 0)
+                    v = linha + 1;
                 nomes << Dialecto::citaIdentificador(db, c.nome);
                 marcas << QStringLiteral("?");
                 valores << v;
