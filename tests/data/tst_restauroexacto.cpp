@@ -147,12 +147,13 @@ private slots:
         if (perdida) {
             testsupport::fechaLigacoesPartilhadas();
             QVERIFY(copiasteste::perdeEmpresa(7, caso, guid));
-            // Refused at opening in Portuguese, saying what to do.
+            // Refused at opening in Portuguese, saying what to do: restore the company's last backup
+            // (a server's company whose database is gone is also told how to make it anew).
             if (caso != QLatin1String("outra forma de chave") && caso != QLatin1String("ficheiro apagado")) {
                 ModMain::ctx().iCodEmpresa = 7;
                 const auto aberta = ModBD::AbreBDEmpresa();
                 QVERIFY(!aberta.ok);
-                QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("cópia de segurança da empresa")), qPrintable(aberta.mensagem));
+                QVERIFY2(aberta.mensagem.contains(QString::fromUtf8("cópia de segurança")), qPrintable(aberta.mensagem));
                 for (const char* motor : {"malformed", "not a database", "doesn't exist", "no such table", "Unknown database"})
                     QVERIFY2(!aberta.mensagem.contains(QLatin1String(motor), Qt::CaseInsensitive), qPrintable(aberta.mensagem));
                 testsupport::fechaLigacoesPartilhadas();
