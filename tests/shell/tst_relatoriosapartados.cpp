@@ -11,6 +11,7 @@
 #include "shell/FrmMain.h"
 #include "support/ContasTeste.h"
 #include "support/DiariosTeste.h"
+#include "support/ExtractoTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
@@ -37,7 +38,10 @@ namespace {
 constexpr double kMaior = 999999999999.99;
 
 // Documents of every kind of the journals and a party's movements, at the largest amounts,
-// rates of one to three digits beside their VAT, and a credit note and receipts as large.
+// rates of one to three digits beside their VAT, and a credit note and receipts as large;
+// stock documents whose lines take the largest price at a quantity of one and a quantity of
+// eight whole digits and three decimals (their value within the largest amount); an article
+// whose prices and cost are the largest.
 bool preparaMaiores(QSqlDatabase db)
 {
     using namespace diariosteste;
@@ -68,7 +72,16 @@ bool preparaMaiores(QSqlDatabase db)
     for (const contasteste::Mov& m : ms)
         if (!contasteste::insere(db, m))
             return false;
-    return true;
+    if (!extractoteste::preparaExt(db, {{11, 801, QDate(2026, 3, 2)}, {12, 802, QDate(2026, 3, 9)}},
+                                   {{11, "A1", 1, kMaior}, {11, "B2", 99999999.999, 9999.99}, {12, "A1", 1, kMaior},
+                                    {12, "B2", 99999999.999, 9999.99}}))
+        return false;
+    Artigos::Artigo a = testsupport::artigo(QStringLiteral("MAIOR"), QStringLiteral("Artigo de preços no maior valor"));
+    a.precos = {kMaior, kMaior, kMaior};
+    a.custoFixo = kMaior;
+    a.iva = 23;
+    a.stockMinimo = a.stockReposicao = 99999999.999;
+    return testsupport::gravaArtigo(db, a);
 }
 
 // What is wrong with the report the listing window makes, or empty; *visto: it made one.

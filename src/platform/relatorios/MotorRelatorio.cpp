@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
@@ -479,8 +480,13 @@ private:
     // Where the fields of each section's controls, and the groups' break fields in the row
     // before and the new one, stand in the rows.
     std::unordered_map<const Seccao*, std::vector<PosicaoCampo>> m_posCampos;
-    // The room the layout leaves left and right of each control of a section, found once.
-    std::unordered_map<const Seccao*, std::vector<std::pair<double, double>>> m_vizinhos;
+    // The room the layout leaves left and right of each control of a section, found again
+    // whenever the controls shown change (a row's event shows and hides them).
+    struct Vizinhos {
+        std::vector<bool> visiveis;
+        std::vector<std::pair<double, double>> folgas;
+    };
+    std::unordered_map<const Seccao*, Vizinhos> m_vizinhos;
     std::vector<std::array<PosicaoCampo, 2>> m_posQuebra;
     // The sums before the row being laid out, for a row that moves to the next page.
     struct Parcial {
@@ -710,13 +716,30 @@ int Corrida::fonteQueCabe(const Fonte& f, int indice, const QString& texto, doub
     return indice;
 }
 
+namespace {
+
+// Whether a text is a figure as the program writes one: an optional sign, digits grouped by
+// thousands with a space (or none), an optional comma and decimals.
+bool figuraEscrita(const QString& texto)
+{
+    static const QRegularExpression f(QStringLiteral("^[-+]?([0-9]{1,3}([ \u00a0\u202f][0-9]{3})+|[0-9]+)(,[0-9]+)?$"));
+    return f.match(texto).hasMatch();
+}
+
+} // namespace
+
 double Corrida::folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento)
 {
     // Fonts are measured only in a program with a graphical application.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 0;
-    std::vector<std::pair<double, double>>& vizinhos = m_vizinhos[&s];
-    if (vizinhos.size() != s.controlos.size()) {
+    Vizinhos& v = m_vizinhos[&s];
+    std::vector<bool> visiveis(s.controlos.size());
+    for (size_t i = 0; i < s.controlos.size(); ++i)
+        visiveis[i] = s.controlos[i].visivel;
+    std::vector<std::pair<double, double>>& vizinhos = v.folgas;
+    if (vizinhos.size() != s.controlos.size() || v.visiveis != visiveis) {
+        v.visiveis = std::move(visiveis);
         constexpr double kLonge = std::numeric_limits<double>::max();
         vizinhos.assign(s.controlos.size(), {kLonge, kLonge});
         const auto escreve = [](const Controlo& c) {
@@ -821,8 +844,10 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 // size of its font, on one line even in a field that wraps its text (its digits
                 // are one word), as wide as the field less the gap that keeps it apart from the
                 // texts beside it (a space, or what the layout leaves between them).
+                // A listing that hands a figure already written as text (an amount with its
+                // grouping and decimals) has it drawn the same way.
                 if (c.tipo == TipoControlo::Campo && (!c.quebraLinhas || c.texto.isEmpty()) && !k.texto.isEmpty()
-                    && Relatorios::escritoComoNumero(v, c.formato)) {
+                    && (Relatorios::escritoComoNumero(v, c.formato) || figuraEscrita(k.texto))) {
                     const double livre = c.rect.width() - folgaDosVizinhos(s, posicao - 1, k.fonte, Qt::Alignment(int(c.alinhamento)));
                     k.fonte = fonteQueCabe(f, k.fonte, k.texto, std::max(livre, c.rect.width() / 2));
                     k.quebra = false;
