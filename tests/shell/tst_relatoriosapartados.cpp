@@ -143,6 +143,13 @@ void filtrosDoUtilizador(QWidget& w, const QString& janela)
         for (int i = 0; i < 3; ++i)
             if (auto* p = w.findChild<QCheckBox*>(QStringLiteral("CKP(%1)").arg(i)))
                 p->setChecked(true);
+    // The margins' period is in two date boxes of their own.
+    if (janela == QLatin1String("FrmMarLu")) {
+        if (auto* de = w.findChild<QDateEdit*>(QStringLiteral("TxtData(0)")))
+            de->setDate(QDate(2026, 1, 1));
+        if (auto* a = w.findChild<QDateEdit*>(QStringLiteral("TxtData(1)")))
+            a->setDate(QDate(2026, 3, 15));
+    }
     if (!dePeriodo.contains(janela))
         return;
     if (auto* de = w.findChild<QDateEdit*>(QStringLiteral("TxtDaData")))
@@ -161,7 +168,7 @@ const QStringList& comFigurasMaiores()
         QStringLiteral("FrmDCli"), QStringLiteral("FrmDCliArt"), QStringLiteral("FrmDDocs"), QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"), QStringLiteral("FrmDiaMov"), QStringLiteral("FrmExtArt"), QStringLiteral("FrmListArt"),
         QStringLiteral("FrmListDesc"), QStringLiteral("FrmListTerc"), QStringLiteral("FrmMapRec"), QStringLiteral("FrmMapRet"),
-        QStringLiteral("FrmPreco"), QStringLiteral("FrmRelArtAbc"),
+        QStringLiteral("FrmMarLu"), QStringLiteral("FrmPreco"), QStringLiteral("FrmRelArtAbc"),
     };
     return s;
 }
