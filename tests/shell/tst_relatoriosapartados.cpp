@@ -104,12 +104,16 @@ bool preparaMaiores(QSqlDatabase db)
                                                  "DOC_NUM, DOC_AUTONUM, DOC_MOVCCO) VALUES (909, 'N', 'E', 'ENC', "
                                                  "'Encomenda', 0, 'N', 0)"))
         || !encomendasteste::cabecalho(db, enc)
-        || !encomendasteste::linha(db, {21, 1, "MAIOR", "Artigo de preços no maior valor", 1, kMaior}, enc))
+        || !encomendasteste::linha(db, {21, 1, "MAIOR", "Artigo de preços no maior valor", 1, kMaior}, enc)
+        || !encomendasteste::linha(db, {21, 2, "B2", "Artigo na maior quantidade", 99999999.999, 9999.99}, enc))
         return false;
-    // Its delivery on the largest invoice.
+    // Their delivery on the largest invoice.
     const encomendasteste::Cab ft{1, 901, "999999999", QDate(2026, 3, 2), "CLI", 1, "Cliente Um", 0, QVariant(), 1};
     if (!encomendasteste::linha(db, {1, 1, "MAIOR", "Artigo de preços no maior valor", 1, kMaior, 0, 0, "999999999", 909},
-                                ft))
+                                ft)
+        || !encomendasteste::linha(db, {1, 2, "B2", "Artigo na maior quantidade", 99999999.999, 9999.99, 0, 0, "999999999",
+                                        909},
+                                   ft))
         return false;
     Artigos::Artigo a = testsupport::artigo(QStringLiteral("MAIOR"), QStringLiteral("Artigo de preços no maior valor"));
     a.precos = {kMaior, kMaior, kMaior};
@@ -174,7 +178,7 @@ const QStringList& comFigurasMaiores()
 }
 
 // What is wrong with the report the listing window makes, or empty; *visto: it made one.
-// *digitos: the most whole digits of a figure it printed.
+// *digitos: the most whole digits of a figure with decimals it printed.
 QString falhasDoRelatorio(Janelas::JanelaListagem& w, bool* visto, int* digitos)
 {
     *visto = false;
@@ -203,9 +207,11 @@ QString falhasDoRelatorio(Janelas::JanelaListagem& w, bool* visto, int* digitos)
         for (const testsupport::TextoNaPagina& t : testsupport::textosNaPagina(*doc, p))
             if (figura.match(t.texto).hasMatch()) {
                 figuras << t.texto;
-                const QString inteira = t.texto.section(QLatin1Char(','), 0, 0);
+                // An amount or a quantity has decimals; a document's number has none.
+                if (!t.texto.contains(QLatin1Char(',')))
+                    continue;
                 int n = 0;
-                for (const QChar ch : inteira)
+                for (const QChar ch : t.texto.section(QLatin1Char(','), 0, 0))
                     n += ch.isDigit() ? 1 : 0;
                 *digitos = std::max(*digitos, n);
             }
@@ -274,9 +280,14 @@ private slots:
         int digitos = 0;
         const QString f = falhasDoRelatorio(*w, &visto, &digitos);
         QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("\n") + f));
-        if (comFigurasMaiores().contains(janela)) {
+        // The deliveries' deviations print quantities only: the largest has eight whole digits.
+        const int esperados = comFigurasMaiores().contains(janela)           ? 12
+                              : janela == QLatin1String("FrmListEntDev") ? 8
+                                                                          : 0;
+        if (esperados) {
             QVERIFY2(visto, "no report");
-            QVERIFY2(digitos >= 12, qPrintable(QStringLiteral("the largest figure printed has %1 whole digits").arg(digitos)));
+            QVERIFY2(digitos >= esperados,
+                     qPrintable(QStringLiteral("the largest figure printed has %1 whole digits").arg(digitos)));
         }
         if (!visto)
             QSKIP("no report with the window's own filters");
