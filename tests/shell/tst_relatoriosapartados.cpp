@@ -107,6 +107,12 @@ bool preparaMaiores(QSqlDatabase db)
         || !encomendasteste::linha(db, {21, 1, "MAIOR", "Artigo de preços no maior valor", 1, kMaior}, enc)
         || !encomendasteste::linha(db, {21, 2, "B2", "Artigo na maior quantidade", 99999999.999, 9999.99}, enc))
         return false;
+    // Another order, of the article at the largest price, still to deliver.
+    const encomendasteste::Cab pendente{22, 909, "999999998", QDate(2026, 3, 4), "CLI", 1, "Cliente Um", 0,
+                                        QDate(2026, 3, 20), 1};
+    if (!encomendasteste::cabecalho(db, pendente)
+        || !encomendasteste::linha(db, {22, 1, "MAIOR", "Artigo de preços no maior valor", 1, kMaior}, pendente))
+        return false;
     // Their delivery on the largest invoice.
     const encomendasteste::Cab ft{1, 901, "999999999", QDate(2026, 3, 2), "CLI", 1, "Cliente Um", 0, QVariant(), 1};
     if (!encomendasteste::linha(db, {1, 1, "MAIOR", "Artigo de preços no maior valor", 1, kMaior, 0, 0, "999999999", 909},
@@ -170,7 +176,8 @@ const QStringList& comFigurasMaiores()
         QStringLiteral("FrmBalArt"), QStringLiteral("FrmBalTer"), QStringLiteral("FrmCCOPend"), QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"), QStringLiteral("FrmCcoDia"), QStringLiteral("FrmCcoExt"), QStringLiteral("FrmDArt"),
         QStringLiteral("FrmDCli"), QStringLiteral("FrmDCliArt"), QStringLiteral("FrmDDocs"), QStringLiteral("FrmDVend"),
-        QStringLiteral("FrmDVendArt"), QStringLiteral("FrmDiaMov"), QStringLiteral("FrmExtArt"), QStringLiteral("FrmListArt"),
+        QStringLiteral("FrmDVendArt"), QStringLiteral("FrmDiaMov"), QStringLiteral("FrmEncConsulta"), QStringLiteral("FrmExtArt"),
+        QStringLiteral("FrmListArt"),
         QStringLiteral("FrmListDesc"), QStringLiteral("FrmListTerc"), QStringLiteral("FrmMapRec"), QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"), QStringLiteral("FrmPreco"), QStringLiteral("FrmRelArtAbc"),
     };
