@@ -160,6 +160,10 @@ void filtrosDoUtilizador(QWidget& w, const QString& janela)
         if (auto* a = w.findChild<QDateEdit*>(QStringLiteral("TxtData(1)")))
             a->setDate(QDate(2026, 3, 15));
     }
+    // The ABC analysis is of the month the user picks: the fixture's movements are in March.
+    if (janela == QLatin1String("FrmAnalise"))
+        if (auto* mes = w.findChild<QComboBox*>(QStringLiteral("CmbMes")))
+            mes->setCurrentIndex(2);
     if (!dePeriodo.contains(janela))
         return;
     if (auto* de = w.findChild<QDateEdit*>(QStringLiteral("TxtDaData")))
@@ -173,7 +177,7 @@ void filtrosDoUtilizador(QWidget& w, const QString& janela)
 const QStringList& comFigurasMaiores()
 {
     static const QStringList s = {
-        QStringLiteral("FrmBalArt"), QStringLiteral("FrmBalTer"), QStringLiteral("FrmCCOPend"), QStringLiteral("FrmCcoBal"),
+        QStringLiteral("FrmAnalise"), QStringLiteral("FrmBalArt"), QStringLiteral("FrmBalTer"), QStringLiteral("FrmCCOPend"), QStringLiteral("FrmCcoBal"),
         QStringLiteral("FrmCcoCP"), QStringLiteral("FrmCcoDia"), QStringLiteral("FrmCcoExt"), QStringLiteral("FrmDArt"),
         QStringLiteral("FrmDCli"), QStringLiteral("FrmDCliArt"), QStringLiteral("FrmDDocs"), QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"), QStringLiteral("FrmDiaMov"), QStringLiteral("FrmEncConsulta"), QStringLiteral("FrmExtArt"),
