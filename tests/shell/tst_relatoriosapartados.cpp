@@ -96,7 +96,7 @@ bool preparaMaiores(QSqlDatabase db)
         return false;
     if (!extractoteste::preparaExt(db, {{11, 801, QDate(2026, 3, 2)}, {12, 802, QDate(2026, 3, 9)}},
                                    {{11, "A1", 1, kMaior}, {11, "B2", 99999999.999, 9999.99}, {12, "A1", 1, kMaior},
-                                    {12, "B2", 99999999.999, 9999.99}}))
+                                    {12, "B2", 99999999.999, 9999.99}, {11, "MAIOR", 1, kMaior}}))
         return false;
     // A customer's order of the article at the largest price.
     const encomendasteste::Cab enc{21, 909, "999999999", QDate(2026, 3, 3), "CLI", 1, "Cliente Um", 0, QDate(2026, 3, 4), 1};
@@ -181,7 +181,7 @@ const QStringList& comFigurasMaiores()
         QStringLiteral("FrmCcoCP"), QStringLiteral("FrmCcoDia"), QStringLiteral("FrmCcoExt"), QStringLiteral("FrmDArt"),
         QStringLiteral("FrmDCli"), QStringLiteral("FrmDCliArt"), QStringLiteral("FrmDDocs"), QStringLiteral("FrmDVend"),
         QStringLiteral("FrmDVendArt"), QStringLiteral("FrmDiaMov"), QStringLiteral("FrmEncConsulta"), QStringLiteral("FrmExtArt"),
-        QStringLiteral("FrmListArt"),
+        QStringLiteral("FrmInv"), QStringLiteral("FrmListArt"),
         QStringLiteral("FrmListDesc"), QStringLiteral("FrmListTerc"), QStringLiteral("FrmMapRec"), QStringLiteral("FrmMapRet"),
         QStringLiteral("FrmMarLu"), QStringLiteral("FrmPreco"), QStringLiteral("FrmRelArtAbc"),
     };
