@@ -218,7 +218,8 @@ Relatorio definicaoComissoesArtigos(const FiltroComissoesArtigos& f, const Moeda
     g1.cabecalho.altura = 285;
     g1.cabecalho.fundo = verde;
     g1.cabecalho.adiciona(texto(QStringLiteral("LNumero"), 0, 0, 810, 270, QStringLiteral("Número:"))).negrito = true;
-    g1.cabecalho.adiciona(campo(QStringLiteral("FNumero"), 810, 0, 1260, 270, QStringLiteral("NRVEND_S"))).alinhamento =
+    // The number, set to the right, ends short of the name's label.
+    g1.cabecalho.adiciona(campo(QStringLiteral("FNumero"), 810, 0, 1170, 270, QStringLiteral("NRVEND_S"))).alinhamento =
         Qt::AlignRight | Qt::AlignVCenter;
     g1.cabecalho.adiciona(texto(QStringLiteral("LNome"), 2070, 0, 630, 270, QStringLiteral("Nome:"))).negrito = true;
     g1.cabecalho.adiciona(campo(QStringLiteral("FNome"), 2700, 0, w - 2700, 270, QStringLiteral("VENDE_TER")));
