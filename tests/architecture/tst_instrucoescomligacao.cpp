@@ -8,7 +8,7 @@
 // not line by line. The few left run on a connection of their own that no other statement uses:
 // the runner itself, the session read as a connection opens, a layout's own read-only
 // connection, and the restore's and backup's own connections.
-#include "support/FontesPrograma.h"
+#include "LeitorTokens.h"
 #include "support/Suites.h"
 
 #include <QDirIterator>
@@ -20,47 +20,12 @@ namespace tst_instrucoescomligacao {
 
 namespace {
 
-// The source's tokens: identifiers (and numbers) whole, "->" and "::" as one token, any other
-// character as its own; comments and the contents of string and character literals left out
-// (a literal is one token "\"").
+// The source's tokens as the compiler reads them (LeitorTokens.h), their texts only.
 QStringList tokens(const QString& fonte)
 {
-    const QString texto = testsupport::semComentarios(fonte).join(QLatin1Char('\n'));
     QStringList r;
-    for (qsizetype i = 0; i < texto.size();) {
-        const QChar c = texto.at(i);
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
-            qsizetype j = i;
-            while (j < texto.size() && (texto.at(j).isLetterOrNumber() || texto.at(j) == QLatin1Char('_')))
-                ++j;
-            r << texto.mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            qsizetype j = i + 1;
-            while (j < texto.size() && texto.at(j) != c) {
-                if (texto.at(j) == QLatin1Char('\\'))
-                    ++j;
-                ++j;
-            }
-            r << QStringLiteral("\"");
-            i = j + 1;
-            continue;
-        }
-        const QString dois = texto.mid(i, 2);
-        if (dois == QLatin1String("->") || dois == QLatin1String("::")) {
-            r << dois;
-            i += 2;
-            continue;
-        }
-        r << QString(c);
-        ++i;
-    }
+    for (const arquitectura::Token& t : arquitectura::tokens(fonte))
+        r << t.texto;
     return r;
 }
 
