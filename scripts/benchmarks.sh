@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
 
+# Google Benchmark and the server the MariaDB figures need come with the test packages.
+scripts/pacotes.sh testes
+
 build=${OVINTRA_BUILD_DIR:-$raiz/build-bench}
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
