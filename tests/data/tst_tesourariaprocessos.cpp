@@ -1,0 +1,349 @@
+// A document's treasury write with the desks as processes of their own. A desk killed (SIGKILL)
+// at each step of its treasury write, for each action that has one (a new save's completion, a
+// save again, a cancellation in the editor or the register, a set-back and a save after it, the
+// company's opening, a receipt's save and its deletion): the next opening leaves the treasury as
+// the documents stand, or names the document and the movement to check. And the two moments where
+// a desk acts on a document whose movement's write on another desk waits for a busy treasury
+// (another program holding it): a cancellation, and a newer save that completes first; rounds
+// with varied delays, which vary the order in which the desks meet, never what is asserted. On
+// SQLite and MariaDB, number and GUID keys.
+// OVINTRA_USES_MARIADB
+#include "TesourariaProcessosTeste.h"
+
+#include "support/Rondas.h"
+
+#include <QRandomGenerator>
+#include <cstring>
+
+namespace tst_tesourariaprocessos {
+
+using namespace testetesourariaprocessos;
+using testetesouraria::ComTesouraria;
+
+namespace {
+
+// The actions a desk is killed in, each with what the company holds before it.
+enum Accao { Gravacao, GravacaoOutraVez, Anulacao, AnulacaoRegisto, Volta, VoltaEGravacao, Abertura, Recibo, ReciboEliminado };
+const QStringList kAccoes{QStringLiteral("gravação"),           QStringLiteral("gravação outra vez"),
+                          QStringLiteral("anulação no editor"), QStringLiteral("anulação no registo"),
+                          QStringLiteral("volta a normal"),     QStringLiteral("volta e gravação"),
+                          QStringLiteral("abertura"),           QStringLiteral("recibo gravado"),
+                          QStringLiteral("recibo eliminado")};
+
+// The company as the action finds it: the documents the check looks at, and the desk's
+// arguments after its step to die at; empty when it could not be made (the test failed).
+QStringList prepara(ComTesouraria& f, int accao, QList<Documento>& documentos)
+{
+    const QString guid = f.c.bChavesGuid ? QStringLiteral("1") : QStringLiteral("0");
+    Movimentos::DocumentoMovimento a;
+    documentos = {Documento{}};
+    Resultado feito;
+    switch (accao) {
+    case Gravacao:
+        testegravacao::defineCliente(f.db, 1);
+        return {QStringLiteral("grava"), guid, kNumeroFactura, QStringLiteral("v1")};
+    case GravacaoOutraVez:
+    case Anulacao:
+    case AnulacaoRegisto:
+    case Volta:
+    case VoltaEGravacao: {
+        const ResultadoDe<qint64> n = f.gravaFacturaComMovimento(a, 1, kNumeroFactura, QStringLiteral("v1"));
+        feito = n ? Resultado() : Resultado(n);
+        // Cancelled without the treasury (its removal pending), or with it (the movement gone).
+        if (feito && (accao == Volta || accao == VoltaEGravacao)) {
+            const Movimentos::ResultadoAnulacao e =
+                accao == Volta ? f.anula(a, QSqlDatabase()) : f.anula(a);
+            feito = e.bAnulado ? Resultado() : Resultado::falha(QStringLiteral("not cancelled: ") + e.texto());
+        }
+        break;
+    }
+    case Abertura: {
+        // Customer 1's invoice with its write pending; customer 2's with its movement, cancelled
+        // without the treasury (its removal pending).
+        f.factura(a);
+        a.cabecalho.sObs = QStringLiteral("v1");
+        feito = f.grava(a);
+        Movimentos::DocumentoMovimento b;
+        if (feito) {
+            const ResultadoDe<qint64> n = f.gravaOutraFactura(b, QStringLiteral("da segunda"));
+            feito = n ? Resultado() : Resultado(n);
+        }
+        if (feito) {
+            const Movimentos::ResultadoAnulacao e = f.anula(b, QSqlDatabase());
+            feito = e.bAnulado ? Resultado() : Resultado::falha(QStringLiteral("not cancelled: ") + e.texto());
+        }
+        documentos << Documento{testegravacao::kFactura, QStringLiteral("2010000002")};
+        break;
+    }
+    case Recibo:
+    case ReciboEliminado: {
+        Recibos::ReciboAGravar r;
+        feito = f.recibo(r);
+        if (feito && accao == ReciboEliminado) {
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(f.db, f.tes, r);
+            feito = g && g.sAvisoTesouraria.isEmpty() && g.iMovimento > 0
+                        ? Resultado()
+                        : Resultado::falha(QStringLiteral("the receipt: ") + g.texto() + g.sAvisoTesouraria);
+        }
+        // The receipt, and the invoice it settles (no account of its own).
+        documentos = {Documento{testerec::kRecibo, QString(), true, false},
+                      Documento{testerec::kFactura, QString(), false, false}};
+        break;
+    }
+    }
+    if (!feito) {
+        QTest::qFail(qPrintable(QStringLiteral("the company before the action: ") + feito.mensagem), __FILE__, __LINE__);
+        return {};
+    }
+    const QStringList nomes{QStringLiteral("grava"),        QStringLiteral("regrava"), QStringLiteral("anula"),
+                            QStringLiteral("anularegisto"), QStringLiteral("volta"),   QStringLiteral("voltaregrava"),
+                            QStringLiteral("abre"),         QStringLiteral("recibo"),  QStringLiteral("eliminarecibo")};
+    return {nomes.at(accao), guid, kNumeroFactura, QStringLiteral("v2"), QStringLiteral("2")};
+}
+
+// The treasury held busy by another program: a transaction of its own holding what a movement's
+// write needs, the treasury's file on SQLite (BEGIN IMMEDIATE), on a server the rows of the
+// documents' locks, with the gaps a new one goes into (SELECT ... FOR UPDATE, repeatable read).
+class TesourariaOcupada {
+public:
+    explicit TesourariaOcupada(const QSqlDatabase& tes)
+        : m_nome(QStringLiteral("ocupa-tesouraria"))
+    {
+        m_db = QSqlDatabase::cloneDatabase(tes, m_nome);
+        if (m_db.open())
+            Dialecto::preparaSessao(m_db);
+        m_sqlite = Dialecto::tipoDe(m_db) == TipoBD::SQLite;
+    }
+    ~TesourariaOcupada()
+    {
+        liberta();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    Resultado segura()
+    {
+        if (!m_db.isOpen())
+            return Resultado::falha(QStringLiteral("the holder's connection: ") + m_db.lastError().text());
+        const QStringList sqls = m_sqlite ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
+                                          : QStringList{QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+                                                        QStringLiteral("START TRANSACTION"),
+                                                        QStringLiteral("SELECT Origem, NumMov FROM origemmovs FOR UPDATE")};
+        for (const QString& sql : sqls) {
+            QSqlQuery q(m_db);
+            if (!q.exec(sql))
+                return Resultado::falha(sql + QStringLiteral(": ") + q.lastError().text());
+        }
+        m_segura = true;
+        return {};
+    }
+    void liberta()
+    {
+        if (!m_segura)
+            return;
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        m_segura = false;
+    }
+
+private:
+    QString m_nome;
+    QSqlDatabase m_db;
+    bool m_sqlite = false;
+    bool m_segura = false;
+};
+
+// Waits until the condition holds (true) or the seconds pass (false), looking every few ms.
+bool esperaQue(const std::function<bool()>& condicao, int segundos = 10)
+{
+    const QDeadlineTimer prazo(std::chrono::seconds{segundos});
+    while (!condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+class TstTesourariaProcessos : public QObject {
+    Q_OBJECT
+private slots:
+    // Each action on its own desk, which is killed at its first step, and again (the company made
+    // afresh) at its second, and so on to every step its treasury writes tell, then let run to
+    // its end. After each the company is opened: the treasury holds what the documents as they
+    // stand call for, or the opening names the document and the movement to check. The desk let
+    // run to its end is told nothing but the truth (the movement its completion answers is the
+    // one linked; a set-back after the movement was removed, that it is gone).
+    void mortoEmCadaPasso_data() { testetesouraria::linhasCasos("accao", kAccoes); }
+    void mortoEmCadaPasso()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, accao);
+        OVINTRA_REQUER_TIPO(tipo);
+        QList<int> passos;
+        for (int alvo = 1;; ++alvo) {
+            QVERIFY2(alvo <= 12, "more steps than an action's writes have");
+            ComTesouraria f(tipo, guid);
+            QVERIFY(f.aberta());
+            QList<Documento> documentos;
+            QStringList args = prepara(f, accao, documentos);
+            if (args.isEmpty())
+                return;
+            args.insert(2, QString::number(alvo));
+            Posto p(f, args);
+            QVERIFY2(p.espera("PRONTO"), qPrintable(p.resumo() + QString::fromUtf8(p.erros())));
+            p.vai();
+            QVERIFY(p.termina());
+            const QString onde = QStringLiteral("killed at step %1 (%2): ").arg(alvo).arg(p.resumo());
+            if (p.morto()) {
+                QVERIFY2(p.passos().size() == alvo, qPrintable(onde + QStringLiteral("not killed at its step")));
+                passos << p.passos().constLast();
+            } else {
+                QVERIFY2(p.chegouAoFim(), qPrintable(onde + QString::fromUtf8(p.erros())));
+                QCOMPARE(p.passos().size(), alvo - 1);
+            }
+            QString dito;
+            const QString errado = abreEVerifica(f, documentos, &dito);
+            QVERIFY2(errado.isEmpty(), qPrintable(onde + errado));
+            if (p.morto())
+                continue;
+
+            // Run to its end: its words.
+            const QVariant chave = chaveDe(f.db, documentos.first().iTipoDoc, documentos.first().sNumero);
+            const qint64 ligado = Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave));
+            for (const QString& t : p.ditos()) {
+                const bool apagado = accao == VoltaEGravacao
+                                     && t.startsWith(Movimentos::textoRetomaTesouraria(0, Movimentos::Retoma::MovimentoApagado).left(40));
+                QVERIFY2(apagado, qPrintable(QStringLiteral("the desk was told: ") + t));
+            }
+            for (const qint64 n : p.movimentos())
+                QVERIFY2(n == ligado, qPrintable(QStringLiteral("the desk was told of movement %1, the document links %2").arg(n).arg(ligado)));
+            if (accao == Gravacao || accao == GravacaoOutraVez || accao == VoltaEGravacao || accao == Recibo)
+                QVERIFY2(!p.movimentos().isEmpty() && ligado > 0, qPrintable(p.resumo()));
+            break;
+        }
+        // Every step the hook tells on this action's path was a place to die at.
+        QStringList vistos;
+        for (const int v : std::as_const(passos))
+            vistos << QString::number(v);
+        qInfo("killed at %lld steps (%s)", static_cast<long long>(passos.size()), qPrintable(vistos.join(QLatin1Char(' '))));
+    }
+
+    // Desk A saves customer 1's new invoice with its account while another program holds the
+    // treasury busy; its movement's write waits. Desk B cancels the invoice meanwhile (in the
+    // editor, or in the register, by turns); then the treasury is let go, after a varied delay.
+    // The invoice ends with no movement and no link, nothing pending, neither desk told of a
+    // movement or of anything else. Or: desk B loads the invoice A saved ("v1"), changes it (each
+    // quantity doubled, "v2") and saves it, its write waiting as A's; the treasury let go after
+    // B's save has committed, or at a varied moment around it. The invoice ends linked to one
+    // movement with v2's remark and total; B is told that movement, A that one or none.
+    void tesourariaOcupada_data() { testetesouraria::linhasCasos("caso", {QStringLiteral("anulada"), QStringLiteral("gravada de novo")}); }
+    void tesourariaOcupada()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        const bool anulada = caso == 0;
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        // Another invoice with its movement first: the treasury holds documents' locks.
+        Movimentos::DocumentoMovimento outra;
+        OVINTRA_VERIFICA(f.gravaOutraFactura(outra, QStringLiteral("da segunda")));
+        testegravacao::defineCliente(f.db, 1);
+        QList<Documento> documentos{Documento{
+            testegravacao::kFactura,
+            valor(f.db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {outra.vChave}).toString().trimmed()}};
+        const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
+        QRandomGenerator aleatorio(quint32(20240310 + caso * 7 + (guid ? 1 : 0)));
+        int anuladaAntes = 0;
+        int gravadaAntes = 0;
+        for (testsupport::Rondas rondas(20, 40, std::chrono::seconds(15)); rondas.outra();) {
+            const int ronda = rondas.actual();
+            QString numero;
+            const QString onde = QStringLiteral("round %1: ").arg(ronda);
+            // B acts on the invoice A stored, whose number it is given when it starts acting.
+            QStringList argsB = anulada ? QStringList{ronda % 2 ? QStringLiteral("anularegisto") : QStringLiteral("anula"), chaves,
+                                                      QStringLiteral("0"), QString()}
+                                        : QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
+                                                      QStringLiteral("v2"), QStringLiteral("2")};
+            Posto b(f, argsB);
+            Posto a(f, {QStringLiteral("grava"), chaves, QStringLiteral("0"), kNumeroFactura, QStringLiteral("v1")});
+            QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
+            QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
+            {
+                TesourariaOcupada ocupada(f.tes);
+                OVINTRA_VERIFICA(ocupada.segura());
+                a.vai();
+                QVERIFY2(a.espera("GRAVADO"), qPrintable(onde + a.resumo()));
+                numero = QString::fromUtf8(a.linhas.constLast().mid(8));
+                documentos << Documento{testegravacao::kFactura, numero};
+                b.vai(numero);
+                const QVariant chave = chaveDe(f.db, testegravacao::kFactura, numero);
+                const bool esperaB = anulada || ronda % 2 == 0;
+                if (esperaB) {
+                    // B's company commit, then a varied delay.
+                    const bool feito = esperaQue([&] {
+                        return anulada ? Regras::anulado(valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+                                                               {chave}))
+                                       : valor(f.db, QStringLiteral("SELECT Obs FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})
+                                                 .toString()
+                                             == QStringLiteral("v2");
+                    });
+                    (anulada ? anuladaAntes : gravadaAntes) += feito ? 1 : 0;
+                    QThread::msleep(aleatorio.bounded(0, 150));
+                } else {
+                    QThread::msleep(aleatorio.bounded(0, 60));
+                }
+                ocupada.liberta();
+            }
+            QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(onde + QStringLiteral("A: ") + a.resumo()));
+            QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(onde + QStringLiteral("B: ") + b.resumo()));
+            QVERIFY2(a.ditos().isEmpty(), qPrintable(onde + QStringLiteral("A was told: ") + a.resumo() + QStringLiteral(" (B: %1)").arg(b.resumo())));
+            QVERIFY2(b.ditos().isEmpty(), qPrintable(onde + QStringLiteral("B was told: ") + b.ditos().join(QLatin1Char('\n'))));
+
+            const QString errado = abreEVerifica(f, documentos);
+            QVERIFY2(errado.isEmpty(), qPrintable(onde + errado + QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo())));
+            const QVariant chave = chaveDe(f.db, testegravacao::kFactura, numero);
+            const qint64 ligado = Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave));
+            if (anulada) {
+                QVERIFY2(b.linhas.contains("ANULADO") || b.linhas.contains("MUDADO"), qPrintable(onde + b.resumo()));
+                QCOMPARE(ligado, qint64(0));
+                for (const qint64 n : a.movimentos())
+                    QVERIFY2(n <= 0, qPrintable(onde + QStringLiteral("A was told of movement %1 (%2)").arg(n).arg(a.resumo())));
+            } else {
+                QCOMPARE(valor(f.db, QStringLiteral("SELECT Obs FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toString(),
+                         QStringLiteral("v2"));
+                QVERIFY(ligado > 0);
+                QCOMPARE(b.movimentos(), QList<qint64>{ligado});
+                for (const qint64 n : a.movimentos())
+                    QVERIFY2(n <= 0 || n == ligado,
+                             qPrintable(onde + QStringLiteral("A was told of movement %1, the invoice links %2").arg(n).arg(ligado)));
+            }
+        }
+        qInfo("B's change committed before the treasury was let go: %d cancellations, %d saves", anuladaAntes, gravadaAntes);
+    }
+};
+
+static int correTstTesourariaProcessos(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--posto") == 0) {
+        QCoreApplication app(argc, argv);
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return processoPosto(args);
+    }
+    QCoreApplication app(argc, argv);
+    TstTesourariaProcessos t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+OVINTRA_SUITE_PROPRIA(correTstTesourariaProcessos)
+OVINTRA_PRAZOS(600, 1200)
+
+} // namespace tst_tesourariaprocessos
+#include "tst_tesourariaprocessos.moc"
