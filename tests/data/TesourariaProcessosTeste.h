@@ -3,9 +3,10 @@
 // company's and the treasury's) handed over in its environment, as the saving processes of
 // tst_gravacaoprocessos are. A desk waits for a line on its input before it acts, tells each step
 // of its treasury writes ("PASSO <n> <step>") and, when asked to, kills itself (SIGKILL) at the
-// n-th: a kill at a chosen step, the same on every machine. It writes what the user would be told
-// ("DITO <text>"), the movement numbers its completions answer ("MOVIMENTO <n>") and "FIM". And
-// the check that the treasury holds what the documents as they stand call for.
+// n-th, or waits there for another line: a kill or a hold at a chosen step, the same on every
+// machine. It writes what the user would be told ("DITO <text>"), the movement numbers its
+// completions answer ("MOVIMENTO <n>") and "FIM". With it: another program holding a database
+// busy, and the check that the treasury holds what the documents as they stand call for.
 #pragma once
 
 #include "GravacaoMovimentoTeste.h"
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <QThread>
 #include <csignal>
@@ -136,14 +138,15 @@ inline void dizMovimento(const ResultadoDe<std::optional<qint64>>& n)
 }
 
 // A desk (the process "--posto accao guid alvo numero [obs] [fator]"): acts once a line comes on
-// its input (which, when not empty, is the number of the invoice to act on), killing itself at the alvo-th step of its treasury writes (0: never). Actions on
-// customer 1's invoice numero: "grava" (new, with its account, the remark obs), "regrava" (loaded and
-// saved again with obs and each quantity times fator), "anula" (cancelled in the editor),
-// "anularegisto" (cancelled in the documents' register), "volta" (set back to Normal in the
-// register), "voltaregrava" (set back, then saved again as "regrava"); "abre" (the company's
-// opening); "recibo" (customer 1's receipt of the open invoice saved, paid into account 10),
-// "eliminarecibo" (the receipt deleted in its window). Exit code 2 when its connections do not
-// open.
+// its input (which, when not empty, is the number of the invoice to act on), killing itself at the
+// alvo-th step of its treasury writes (0: never), or, for alvo negative, waiting at the -alvo-th
+// ("ESPERA") for another line before it goes on. Actions on customer 1's invoice numero: "grava"
+// (new, with its account, the remark obs), "regrava" (loaded and saved again with obs and each
+// quantity times fator), "anula" (cancelled in the editor), "anularegisto" (cancelled in the
+// documents' register), "volta" (set back to Normal in the register), "voltaregrava" (set back,
+// then saved again as "regrava"); "abre" (the company's opening); "recibo" (customer 1's receipt
+// of the open invoice saved, paid into account 10), "eliminarecibo" (the receipt deleted in its
+// window). Exit code 2 when its connections do not open.
 inline int processoPosto(const QStringList& args)
 {
     const QString accao = args.value(0);
@@ -159,15 +162,19 @@ inline int processoPosto(const QStringList& args)
         return 2;
     }
     int passos = 0;
-    Movimentos::defineGanchoTesouraria([&passos, alvo](Movimentos::PassoTesouraria p, const QVariant&) {
+    QTextStream entrada(stdin);
+    Movimentos::defineGanchoTesouraria([&passos, &entrada, alvo](Movimentos::PassoTesouraria p, const QVariant&) {
         ++passos;
         diz("PASSO " + QByteArray::number(passos) + ' ' + QByteArray::number(int(p)));
         if (passos == alvo)
             std::raise(SIGKILL);
+        if (passos == -alvo) {
+            diz("ESPERA");
+            entrada.readLine();
+        }
     });
     diz("PRONTO");
     // The line that lets it act may name the invoice, stored by another desk meanwhile.
-    QTextStream entrada(stdin);
     if (const QString dado = entrada.readLine().trimmed(); !dado.isEmpty())
         numero = dado;
 
@@ -301,6 +308,14 @@ public:
         return true;
     }
     bool morto() const { return m_p.exitStatus() == QProcess::CrashExit; }
+    // Whether it has ended (looking for a millisecond).
+    bool acabou() { return m_p.state() == QProcess::NotRunning || m_p.waitForFinished(1); }
+    // Killed (SIGKILL) now, if it still runs.
+    void mata()
+    {
+        if (m_p.state() != QProcess::NotRunning)
+            m_p.kill();
+    }
     bool chegouAoFim() const { return linhas.contains("FIM"); }
     QByteArray erros() { return m_p.readAllStandardError().right(2000); }
     // What it was told, each on one line.
@@ -342,6 +357,81 @@ public:
 
 private:
     QProcess m_p;
+};
+
+// What the treasury holds that a completion's transaction there changes: the movements, their
+// abates rows and the marks of the writes' identities (a completion's lock row, naming no movement,
+// is made before that transaction and left out).
+inline QString estadoTesouraria(QSqlDatabase tes)
+{
+    QString t;
+    for (const char* sql : {"SELECT NumMov, Conta, Valor, Obs FROM movs ORDER BY NumMov",
+                            "SELECT NumMov, NumDoc, ValDoc FROM abates ORDER BY NumMov, NumDoc",
+                            "SELECT Origem, NumMov FROM origemmovs WHERE NumMov <> 0 ORDER BY Origem"}) {
+        QSqlQuery q(tes);
+        if (!q.exec(QString::fromLatin1(sql)))
+            continue;   // no identities yet
+        while (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                t += q.value(i).toString() + QLatin1Char(i + 1 < q.record().count() ? '|' : '\n');
+        t += QStringLiteral("--\n");
+    }
+    return t;
+}
+
+// A database held busy by another program: a transaction of its own holding what a desk's write
+// needs there, the whole file on SQLite (BEGIN IMMEDIATE), on a server the rows the statement
+// given locks, with the gaps a new row goes into (SELECT ... FOR UPDATE, repeatable read).
+class BaseOcupada {
+public:
+    BaseOcupada(const QSqlDatabase& db, const QString& nome, const QString& bloqueioServidor)
+        : m_nome(nome)
+        , m_bloqueio(bloqueioServidor)
+    {
+        m_db = QSqlDatabase::cloneDatabase(db, m_nome);
+        if (m_db.open())
+            Dialecto::preparaSessao(m_db);
+        m_sqlite = Dialecto::tipoDe(m_db) == TipoBD::SQLite;
+    }
+    ~BaseOcupada()
+    {
+        liberta();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    BaseOcupada(const BaseOcupada&) = delete;
+    BaseOcupada& operator=(const BaseOcupada&) = delete;
+    Resultado segura()
+    {
+        if (!m_db.isOpen())
+            return Resultado::falha(QStringLiteral("the holder's connection: ") + m_db.lastError().text());
+        const QStringList sqls = m_sqlite ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
+                                          : QStringList{QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+                                                        QStringLiteral("START TRANSACTION"), m_bloqueio};
+        for (const QString& sql : sqls) {
+            QSqlQuery q(m_db);
+            if (!q.exec(sql))
+                return Resultado::falha(sql + QStringLiteral(": ") + q.lastError().text());
+        }
+        m_segura = true;
+        return {};
+    }
+    void liberta()
+    {
+        if (!m_segura)
+            return;
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        m_segura = false;
+    }
+
+private:
+    QString m_nome;
+    QString m_bloqueio;
+    QSqlDatabase m_db;
+    bool m_sqlite = false;
+    bool m_segura = false;
 };
 
 // A document the check looks at: its type and number; whether a save of it calls for a movement

@@ -1,12 +1,13 @@
 // A document's treasury write with the desks as processes of their own. A desk killed (SIGKILL)
 // at each step of its treasury write, for each action that has one (a new save's completion, a
 // save again, a cancellation in the editor or the register, a set-back and a save after it, the
-// company's opening, a receipt's save and its deletion): the next opening leaves the treasury as
-// the documents stand, or names the document and the movement to check. And the two moments where
-// a desk acts on a document whose movement's write on another desk waits for a busy treasury
-// (another program holding it): a cancellation, and a newer save that completes first; rounds
-// with varied delays, which vary the order in which the desks meet, never what is asserted. On
-// SQLite and MariaDB, number and GUID keys.
+// company's opening, a receipt's save and its deletion), and between the two commits of each of
+// its completions (the treasury's done, the company's not): the next opening leaves the treasury
+// as the documents stand, or names the document and the movement to check. And the two moments
+// where a desk acts on a document whose movement's write on another desk waits for a busy
+// treasury (another program holding it): a cancellation, and a newer save; rounds with varied
+// delays, which vary the order in which the desks meet, never what is asserted. On SQLite and
+// MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaProcessosTeste.h"
 
@@ -101,56 +102,21 @@ QStringList prepara(ComTesouraria& f, int accao, QList<Documento>& documentos)
     return {nomes.at(accao), guid, kNumeroFactura, QStringLiteral("v2"), QStringLiteral("2")};
 }
 
-// The treasury held busy by another program: a transaction of its own holding what a movement's
-// write needs, the treasury's file on SQLite (BEGIN IMMEDIATE), on a server the rows of the
-// documents' locks, with the gaps a new one goes into (SELECT ... FOR UPDATE, repeatable read).
-class TesourariaOcupada {
-public:
+// The treasury held busy by another program: on a server, the rows of the documents' locks
+// (origemmovs), with the gap a new document's lock row goes into.
+struct TesourariaOcupada : BaseOcupada {
     explicit TesourariaOcupada(const QSqlDatabase& tes)
-        : m_nome(QStringLiteral("ocupa-tesouraria"))
+        : BaseOcupada(tes, QStringLiteral("ocupa-tesouraria"), QStringLiteral("SELECT Origem, NumMov FROM origemmovs FOR UPDATE"))
     {
-        m_db = QSqlDatabase::cloneDatabase(tes, m_nome);
-        if (m_db.open())
-            Dialecto::preparaSessao(m_db);
-        m_sqlite = Dialecto::tipoDe(m_db) == TipoBD::SQLite;
     }
-    ~TesourariaOcupada()
-    {
-        liberta();
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_nome);
-    }
-    Resultado segura()
-    {
-        if (!m_db.isOpen())
-            return Resultado::falha(QStringLiteral("the holder's connection: ") + m_db.lastError().text());
-        const QStringList sqls = m_sqlite ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
-                                          : QStringList{QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
-                                                        QStringLiteral("START TRANSACTION"),
-                                                        QStringLiteral("SELECT Origem, NumMov FROM origemmovs FOR UPDATE")};
-        for (const QString& sql : sqls) {
-            QSqlQuery q(m_db);
-            if (!q.exec(sql))
-                return Resultado::falha(sql + QStringLiteral(": ") + q.lastError().text());
-        }
-        m_segura = true;
-        return {};
-    }
-    void liberta()
-    {
-        if (!m_segura)
-            return;
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("ROLLBACK"));
-        m_segura = false;
-    }
+};
 
-private:
-    QString m_nome;
-    QSqlDatabase m_db;
-    bool m_sqlite = false;
-    bool m_segura = false;
+// The company held the same way, on a server its documents' headers.
+struct EmpresaOcupada : BaseOcupada {
+    explicit EmpresaOcupada(const QSqlDatabase& db)
+        : BaseOcupada(db, QStringLiteral("ocupa-empresa"), QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk FOR UPDATE"))
+    {
+    }
 };
 
 // Waits until the condition holds (true) or the seconds pass (false), looking every few ms.
@@ -184,6 +150,7 @@ private slots:
         QFETCH(int, accao);
         OVINTRA_REQUER_TIPO(tipo);
         QList<int> passos;
+        QList<int> sequencia;   // the steps of the desk let run to its end
         for (int alvo = 1;; ++alvo) {
             QVERIFY2(alvo <= 12, "more steps than an action's writes have");
             ComTesouraria f(tipo, guid);
@@ -223,13 +190,50 @@ private slots:
                 QVERIFY2(n == ligado, qPrintable(QStringLiteral("the desk was told of movement %1, the document links %2").arg(n).arg(ligado)));
             if (accao == Gravacao || accao == GravacaoOutraVez || accao == VoltaEGravacao || accao == Recibo)
                 QVERIFY2(!p.movimentos().isEmpty() && ligado > 0, qPrintable(p.resumo()));
+            sequencia = p.passos();
             break;
+        }
+
+        // Between the two commits of each completion: the desk held once it has read its pending
+        // write, the company held busy by another program, the desk let go, and killed once its
+        // treasury transaction has committed (its company end waits for the company). A desk
+        // whose end in the company was refused first (the company busy too long) has ended by
+        // itself: the opening must mend that all the same.
+        int entreCommits = 0;
+        for (int j = 0; j < sequencia.size(); ++j) {
+            if (sequencia.at(j) != int(Movimentos::PassoTesouraria::PendenteLido))
+                continue;
+            ComTesouraria f(tipo, guid);
+            QVERIFY(f.aberta());
+            QList<Documento> documentos;
+            QStringList args = prepara(f, accao, documentos);
+            if (args.isEmpty())
+                return;
+            args.insert(2, QString::number(-(j + 1)));
+            Posto p(f, args);
+            QVERIFY2(p.espera("PRONTO"), qPrintable(p.resumo() + QString::fromUtf8(p.erros())));
+            p.vai();
+            QVERIFY2(p.espera("ESPERA"), qPrintable(p.resumo()));
+            const QString antes = estadoTesouraria(f.tes);
+            {
+                EmpresaOcupada ocupada(f.db);
+                OVINTRA_VERIFICA(ocupada.segura());
+                p.vai();
+                QVERIFY2(esperaQue([&] { return p.acabou() || estadoTesouraria(f.tes) != antes; }, 120), qPrintable(p.resumo()));
+                p.mata();
+            }
+            QVERIFY(p.termina());
+            entreCommits += p.morto() ? 1 : 0;
+            const QString errado = abreEVerifica(f, documentos);
+            QVERIFY2(errado.isEmpty(),
+                     qPrintable(QStringLiteral("killed between the commits after step %1 (%2): ").arg(j + 1).arg(p.resumo()) + errado));
         }
         // Every step the hook tells on this action's path was a place to die at.
         QStringList vistos;
         for (const int v : std::as_const(passos))
             vistos << QString::number(v);
-        qInfo("killed at %lld steps (%s)", static_cast<long long>(passos.size()), qPrintable(vistos.join(QLatin1Char(' '))));
+        qInfo("killed at %lld steps (%s), and %d times between a completion's commits", static_cast<long long>(passos.size()),
+              qPrintable(vistos.join(QLatin1Char(' '))), entreCommits);
     }
 
     // Desk A saves customer 1's new invoice with its account while another program holds the
