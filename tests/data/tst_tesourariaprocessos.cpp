@@ -240,18 +240,24 @@ private slots:
     // treasury busy; its movement's write waits. Desk B cancels the invoice meanwhile (in the
     // editor, or in the register, by turns); then the treasury is let go, after a varied delay.
     // The invoice ends with no movement and no link, nothing pending, neither desk told of a
-    // movement or of anything else. Or: desk B loads the invoice A saved ("v1"), changes it (each
+    // movement or of anything else. The same when the write waiting is desk A's opening's
+    // completion of the invoice's save. Or: desk B loads the invoice A saved ("v1"), changes it (each
     // quantity doubled, "v2") and saves it, its write waiting as A's; the treasury let go after
     // B's save has committed, or at a varied moment around it. The invoice ends linked to one
     // movement with v2's remark and total; B is told that movement, A that one or none.
-    void tesourariaOcupada_data() { testetesouraria::linhasCasos("caso", {QStringLiteral("anulada"), QStringLiteral("gravada de novo")}); }
+    void tesourariaOcupada_data()
+    {
+        testetesouraria::linhasCasos("caso", {QStringLiteral("anulada"), QStringLiteral("gravada de novo"),
+                                              QStringLiteral("anulada durante a abertura")});
+    }
     void tesourariaOcupada()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
         QFETCH(int, caso);
         OVINTRA_REQUER_TIPO(tipo);
-        const bool anulada = caso == 0;
+        const bool anulada = caso != 1;
+        const bool abertura = caso == 2;
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
         // Another invoice with its movement first: the treasury holds documents' locks.
@@ -265,7 +271,7 @@ private slots:
         QRandomGenerator aleatorio(quint32(20240310 + caso * 7 + (guid ? 1 : 0)));
         int anuladaAntes = 0;
         int gravadaAntes = 0;
-        for (testsupport::Rondas rondas(20, 40, std::chrono::seconds(15)); rondas.outra();) {
+        for (testsupport::Rondas rondas(20, 40, std::chrono::seconds(8)); rondas.outra();) {
             const int ronda = rondas.actual();
             QString numero;
             const QString onde = QStringLiteral("round %1: ").arg(ronda);
@@ -275,16 +281,29 @@ private slots:
                                         : QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
                                                       QStringLiteral("v2"), QStringLiteral("2")};
             Posto b(f, argsB);
-            Posto a(f, {QStringLiteral("grava"), chaves, QStringLiteral("0"), kNumeroFactura, QStringLiteral("v1")});
+            if (abertura) {
+                // Saved on this desk, its treasury write left for the opening.
+                Movimentos::DocumentoMovimento d;
+                f.factura(d);
+                d.cabecalho.sObs = QStringLiteral("v1");
+                OVINTRA_VERIFICA(f.grava(d));
+                numero = valor(f.db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.vChave}).toString().trimmed();
+                documentos << Documento{testegravacao::kFactura, numero};
+            }
+            Posto a(f, {abertura ? QStringLiteral("abre") : QStringLiteral("grava"), chaves, QStringLiteral("0"), kNumeroFactura,
+                        QStringLiteral("v1")});
             QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
             QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
             {
                 TesourariaOcupada ocupada(f.tes);
                 OVINTRA_VERIFICA(ocupada.segura());
                 a.vai();
-                QVERIFY2(a.espera("GRAVADO"), qPrintable(onde + a.resumo()));
-                numero = QString::fromUtf8(a.linhas.constLast().mid(8));
-                documentos << Documento{testegravacao::kFactura, numero};
+                // A's save committed, its write under way (or the opening's, once it has read it).
+                QVERIFY2(a.espera(abertura ? "PASSO" : "GRAVADO"), qPrintable(onde + a.resumo()));
+                if (!abertura) {
+                    numero = QString::fromUtf8(a.linhas.constLast().mid(8));
+                    documentos << Documento{testegravacao::kFactura, numero};
+                }
                 b.vai(numero);
                 const QVariant chave = chaveDe(f.db, testegravacao::kFactura, numero);
                 const bool esperaB = anulada || ronda % 2 == 0;
