@@ -9,7 +9,10 @@
 //    statement or through an insertion helper, or joins the sum of the settling movements;
 //  - a current-account movement is inserted by the statement the shared rules make
 //    (Regras::sqlInsereOrdenado), which gives it its creation order: no other file writes an
-//    INSERT into vrelmov.
+//    INSERT into vrelmov;
+//  - a document line is written through the one list of the line's columns
+//    (data/documentos/LinhaGravada): no other file inserts a row into vrellinstk, by statement or
+//    through an insertion helper.
 // The rules are looked for in whole C++ statements, not lines: a call spread over two lines, and
 // a statement written as several literals (adjacent, or joined by +), are read as one text.
 // Checked on the real tree, and on small trees made here that plant one copy of each in many
@@ -36,6 +39,7 @@ const QString kAnulado = QStringLiteral("«não anulado» escrito fora das regra
 const QString kCabecalho = QStringLiteral("cabeçalho de documento escrito fora das regras partilhadas");
 const QString kLiquidado = QStringLiteral("soma do liquidado fora das regras partilhadas");
 const QString kMovimento = QStringLiteral("movimento de conta corrente inserido fora das regras partilhadas");
+const QString kLinha = QStringLiteral("linha de documento inserida fora das suas colunas partilhadas");
 
 // The tables whose rows are document headers (data/Esquema.cpp): their one writer is
 // Regras::insereCabecalho.
@@ -43,6 +47,19 @@ const QStringList& tabelasCabecalho()
 {
     static const QStringList t{QStringLiteral("vrelcabstk")};
     return t;
+}
+
+// The table of the document lines, whose one writer is Movimentos::insereLinhasGravadas.
+const QStringList& tabelasLinhas()
+{
+    static const QStringList t{QStringLiteral("vrellinstk")};
+    return t;
+}
+
+// The home of the line's columns, where its one insert is made.
+bool casaDasLinhas(const QString& relativo)
+{
+    return relativo == QLatin1String("data/documentos/LinhaGravada.cpp");
 }
 
 // Files allowed, for a while, to break one rule (a file and the rule), while a change that takes
@@ -183,18 +200,25 @@ struct Copia {
 // The names a file gives to a header table's name or to a cancel mark read from a row.
 struct Nomes {
     QSet<QString> tabelasCabecalho;
+    QSet<QString> tabelasLinhas;
     QSet<QString> marcas;
 };
 
-bool literalDeTabelaCabecalho(const Instrucao& s)
+// A literal that is the name of one of the tables.
+bool literalDeTabela(const Instrucao& s, const QStringList& tabelas)
 {
     for (qsizetype k = 0; k < s.partes.size(); ++k) {
         const qsizetype inicio = s.partes.at(k).first;
         const qsizetype fim = k + 1 < s.partes.size() ? s.partes.at(k + 1).first : s.textos.size();
-        if (tabelasCabecalho().contains(s.textos.mid(inicio, fim - inicio).trimmed(), Qt::CaseInsensitive))
+        if (tabelas.contains(s.textos.mid(inicio, fim - inicio).trimmed(), Qt::CaseInsensitive))
             return true;
     }
     return false;
+}
+
+bool literalDeTabelaCabecalho(const Instrucao& s)
+{
+    return literalDeTabela(s, tabelasCabecalho());
 }
 
 // A literal that names the cancel mark's column, as a statement or a row reader names it.
@@ -210,9 +234,10 @@ Nomes nomesDoFicheiro(const QList<Instrucao>& ss)
     Nomes n;
     for (const Instrucao& s : ss) {
         const bool tabela = literalDeTabelaCabecalho(s);
+        const bool linhas = literalDeTabela(s, tabelasLinhas());
         const bool marca = literalDeMarca(s) && !s.textos.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)
                            && !s.textos.contains(QLatin1String("UPDATE"), Qt::CaseInsensitive);
-        if (!tabela && !marca)
+        if (!tabela && !linhas && !marca)
             continue;
         // The name declared or assigned first in the statement ("const QString kTabela = ...",
         // "const qint64 estado = ...(\"MarcaAnul\")").
@@ -226,6 +251,8 @@ Nomes nomesDoFicheiro(const QList<Instrucao>& ss)
             continue;
         if (tabela)
             n.tabelasCabecalho.insert(nome);
+        if (linhas)
+            n.tabelasLinhas.insert(nome);
         if (marca)
             n.marcas.insert(nome);
     }
@@ -244,7 +271,7 @@ bool atribuicaoSql(const QString& textos, qsizetype pos)
 }
 
 // The copies found in one statement.
-QList<Copia> copiasNaInstrucao(const Instrucao& s, const Nomes& nomes, bool plataforma)
+QList<Copia> copiasNaInstrucao(const Instrucao& s, const Nomes& nomes, bool plataforma, bool casaLinhas)
 {
     // A rounding function (or a cast after adding a half) on an amount scaled by a power of ten.
     static const QRegularExpression arredonda = expressao(
@@ -328,16 +355,32 @@ QList<Copia> copiasNaInstrucao(const Instrucao& s, const Nomes& nomes, bool plat
     if (anulado)
         r << Copia{*anulado, kAnulado};
 
-    std::optional<int> cabecalho, movimento;
+    std::optional<int> cabecalho, movimento, linha;
     for (auto it = insercaoSql.globalMatch(textos); it.hasNext() && !cabecalho;) {
         const QRegularExpressionMatch m = it.next();
         if (tabelasCabecalho().contains(m.captured(4), Qt::CaseInsensitive))
             cabecalho = s.linhaDoTexto(m.capturedStart());
         else if (!movimento && m.captured(4).compare(QLatin1String("vrelmov"), Qt::CaseInsensitive) == 0)
             movimento = s.linhaDoTexto(m.capturedStart());
+        else if (!linha && tabelasLinhas().contains(m.captured(4), Qt::CaseInsensitive))
+            linha = s.linhaDoTexto(m.capturedStart());
     }
     if (movimento)
         r << Copia{*movimento, kMovimento};
+    if (!linha) {
+        if (const QRegularExpressionMatch m = insercaoCodigo.match(codigo); m.hasMatch()) {
+            bool tabela = literalDeTabela(s, tabelasLinhas());
+            for (const QString& nome : nomes.tabelasLinhas)
+                tabela = tabela
+                         || QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(nome)))
+                                .match(codigo, m.capturedEnd())
+                                .hasMatch();
+            if (tabela)
+                linha = s.linhaDoCodigo(m.capturedStart());
+        }
+    }
+    if (linha && !casaLinhas)
+        r << Copia{*linha, kLinha};
     if (!cabecalho) {
         if (const QRegularExpressionMatch m = insercaoCodigo.match(codigo); m.hasMatch()) {
             bool tabela = literalDeTabelaCabecalho(s);
@@ -366,7 +409,7 @@ QList<Copia> copiasNaInstrucao(const Instrucao& s, const Nomes& nomes, bool plat
 }
 
 // The copies of one file's text, as "line: rule".
-QList<Copia> copiasNoTexto(const QString& texto, bool plataforma)
+QList<Copia> copiasNoTexto(const QString& texto, bool plataforma, bool casaLinhas)
 {
     // Preprocessor lines (an include's path) are no statements.
     QStringList linhas = testsupport::semComentarios(texto);
@@ -377,7 +420,7 @@ QList<Copia> copiasNoTexto(const QString& texto, bool plataforma)
     const Nomes nomes = nomesDoFicheiro(ss);
     QList<Copia> r;
     for (const Instrucao& s : ss)
-        r << copiasNaInstrucao(s, nomes, plataforma);
+        r << copiasNaInstrucao(s, nomes, plataforma, casaLinhas);
     return r;
 }
 
@@ -405,7 +448,7 @@ QStringList verifica(const QString& raiz, const QList<QPair<QString, QString>>& 
         const QString texto = QString::fromUtf8(f.readAll());
         const QStringList linhas = texto.split(QLatin1Char('\n'));
         const bool plataforma = relativo.startsWith(QLatin1String("platform/"));
-        for (const Copia& c : copiasNoTexto(texto, plataforma)) {
+        for (const Copia& c : copiasNoTexto(texto, plataforma, casaDasLinhas(relativo))) {
             const qsizetype e = excepcoes.indexOf(qMakePair(relativo, c.regra));
             if (e >= 0) {
                 usadas.insert(int(e));
@@ -454,6 +497,7 @@ private slots:
         const QString cabecalho = QStringLiteral("cabeçalho de documento");
         const QString liquidado = QStringLiteral("soma do liquidado");
         const QString movimento = QStringLiteral("movimento de conta corrente inserido");
+        const QString linhaDocumento = QStringLiteral("linha de documento inserida");
 
         QTest::newRow("cêntimos à mão") << "data/letras/Letras.cpp"
                                         << "const double v = std::round(x * 100.0) / 100.0;\n" << arredonda << 2;
@@ -599,8 +643,28 @@ private slots:
                                       << "auto s = QStringLiteral(\"REPLACE INTO vrelcabstk (CHAVE_CABECALHO) VALUES (?)\");\n"
                                       << cabecalho << 2;
         QTest::newRow("linhas inseridas") << "data/documentos/Producao.cpp"
-                                          << "auto s = QStringLiteral(\"INSERT INTO vrellinstk (CHAVE_CABECALHO) SELECT CHAVE_CABECALHO FROM vrelcabstk\");\n"
-                                          << "" << 2;
+                                          << "auto s = QStringLiteral(\"INSERT INTO vrellinstk (CAB_NUMERO) SELECT CHAVE_CABECALHO FROM vrelcabstk\");\n"
+                                          << linhaDocumento << 2;
+        QTest::newRow("linha em duas literais")
+            << "data/recibos/Recibos.cpp"
+            << "auto s = QStringLiteral(\"INSERT INTO \"\n                         \"vrellinstk (%1) VALUES (%2)\");\n" << linhaDocumento << 2;
+        QTest::newRow("linhas em inserção múltipla")
+            << "data/recibos/Liquidacoes.cpp"
+            << "return executa(db, Dialecto::insercaoMultipla(QStringLiteral(\"vrellinstk\"), colunas, 1), valores);\n"
+            << linhaDocumento << 2;
+        QTest::newRow("linhas numa constante")
+            << "data/documentos/Avencas.cpp"
+            << "static const QString kLinhas = QStringLiteral(\"vrellinstk\");\nconst QString sql = Dialecto::insercaoMultipla(\n    kLinhas, colunas, n);\n"
+            << linhaDocumento << 3;
+        QTest::newRow("linhas na sua casa") << "data/documentos/LinhaGravada.cpp"
+                                            << "sql = Dialecto::insercaoMultipla(QStringLiteral(\"vrellinstk\"), colunas, n);\n"
+                                            << "" << 2;
+        QTest::newRow("linhas pela casa") << "data/documentos/Producao.cpp"
+                                          << "return Movimentos::insereLinhasGravadas(db, linhas.size(), preenche);\n" << "" << 2;
+        QTest::newRow("linhas lidas") << "data/documentos/Producao.cpp"
+                                      << "const Esquema::Tabela* t = Esquema::tabela(QStringLiteral(\"vrellinstk\"));\n" << "" << 2;
+        QTest::newRow("linhas apagadas") << "data/documentos/Producao.cpp"
+                                         << "auto s = QStringLiteral(\"DELETE FROM vrellinstk WHERE CAB_NUMERO = ?\");\n" << "" << 2;
         QTest::newRow("cabeçalho pelo escritor") << "data/documentos/Producao.cpp"
                                                  << "return Regras::insereCabecalho(db, colunas, valores);\n" << "" << 2;
         QTest::newRow("movimento inserido") << "data/letras/Letras.cpp"

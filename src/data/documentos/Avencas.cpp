@@ -12,6 +12,7 @@
 #include "data/artigos/Artigos.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/LinhaGravada.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
@@ -81,21 +82,6 @@ int tamanhoDesignacaoAve()
         return c && c->tamanho > 0 ? c->tamanho : 255;
     }();
     return n;
-}
-
-const QStringList& colunasLinhaAve()
-{
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),    QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"),    QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),     QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),     QStringLiteral("DOCPAGO_LS"),    QStringLiteral("DOCPAGONUM_LS"),
-        QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"),
-        QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),
-        QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),
-        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),
-        QLatin1String(Esquema::kMotivoIsencaoLinha)};
-    return c;
 }
 
 const QString kTextoFechoAve = QString::fromUtf8("A data está abaixo da data de bloqueio, impossível continuar.");
@@ -232,18 +218,34 @@ Resultado escreveAvenca(QSqlDatabase db, TrabalhoAve& t, const QVariant& chave, 
     if (!Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
         return Resultado::falha(QString::fromUtf8("O cliente ou o artigo da avença deixou de indicar o motivo de isenção "
                                                   "durante a geração."));
-    return Movimentos::insereLinhasDocumento(
-        db, colunasLinhaAve(), comTexto ? 2 : 1, [&](std::size_t i, QVariantList& v) {
-            const int n = int(i) + 1;
-            v << chave << n << d << 1 << e.iTipoDoc << numero << e.sTipoTer << a.lCodTer << n;
-            if (i == 0)
-                v << a.sArtigo << 0 << vazio << d << 0.0 << a.sNomeArtigo.left(tamanhoDesignacaoAve())
-                  << double(t.v.iQuantidade) << 0.0 << 0.0 << t.v.dblPreco << t.v.dblTaxa;
-            else
-                v << vazio << 0 << vazio << d << 0.0 << e.sTexto.left(tamanhoDesignacaoAve()) << 0.0 << 0.0 << 0.0
-                  << 0.0 << 0.0;
-            v << 0.0 << 0.0 << 0.0 << vazio << motivos->at(qsizetype(i));
-        });
+    // The fee's line, and the text's after it; both name the document's date as paid on.
+    return Movimentos::insereLinhasGravadas(db, comTexto ? 2 : 1, [&](std::size_t i, Movimentos::LinhaGravada& g) {
+        g = Movimentos::LinhaGravada::doDocumento(chave, int(i) + 1, d, 1, e.iTipoDoc, numero, e.sTipoTer, a.lCodTer);
+        g.docPago = 0;
+        g.docPagoNumero = vazio;
+        g.docPagoData = d;
+        g.docPagoValor = 0.0;
+        g.medida1 = 0.0;
+        g.medida2 = 0.0;
+        if (i == 0) {
+            g.artigo = a.sArtigo;
+            g.designacao = a.sNomeArtigo.left(tamanhoDesignacaoAve());
+            g.quantidade = double(t.v.iQuantidade);
+            g.preco = t.v.dblPreco;
+            g.iva = t.v.dblTaxa;
+        } else {
+            g.artigo = vazio;
+            g.designacao = e.sTexto.left(tamanhoDesignacaoAve());
+            g.quantidade = 0.0;
+            g.preco = 0.0;
+            g.iva = 0.0;
+        }
+        g.desc1 = 0.0;
+        g.desc2 = 0.0;
+        g.comissao = 0.0;
+        g.encomenda = vazio;
+        g.motivoIsencao = motivos->at(qsizetype(i));
+    });
 }
 
 // The text of a customer in the messages: its code and name.

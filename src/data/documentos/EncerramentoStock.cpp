@@ -201,11 +201,10 @@ public:
         m_aberto = false;
         const std::size_t n = m_linhas.size();
         m_resumo.linhas += int(n);
-        Resultado r = Movimentos::insereLinhasDocumento(
-            m_db, colunasLinha(), n, [&](std::size_t i, QVariantList& v) {
-                const LinhaEnc& l = m_linhas[i];
-                v << valoresLinha(m_chave, int(i) + 1, m_e.data, m_armazem, m_numero, l.artigo, l.nome, l.quantidade, l.valor);
-            });
+        Resultado r = Movimentos::insereLinhasGravadas(m_db, n, [&](std::size_t i, Movimentos::LinhaGravada& g) {
+            const LinhaEnc& l = m_linhas[i];
+            g = linhaGravada(m_chave, int(i) + 1, m_e.data, m_armazem, m_numero, l.artigo, l.nome, l.quantidade, l.valor);
+        });
         m_linhas.clear();
         return r;
     }
@@ -574,24 +573,26 @@ void escritaCabecalho(const QVariant& chave, const QDate& data, qint32 armazem, 
         valores << 0;
 }
 
-const QStringList& colunasLinha()
+Movimentos::LinhaGravada linhaGravada(const QVariant& chave, int linha, const QDate& data, qint32 armazem,
+                                      const QString& numero, const QString& artigo, const QString& nome, double quantidade,
+                                      double valor)
 {
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"), QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),  QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),  QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
-        QStringLiteral("MEDIDA1_LS"), QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
-        QStringLiteral("IVA_LS"),     QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
-        QStringLiteral("COMV_LS"),    QStringLiteral("Encom_LS")};
-    return c;
-}
-
-QVariantList valoresLinha(const QVariant& chave, int linha, const QDate& data, qint32 armazem, const QString& numero,
-                          const QString& artigo, const QString& nome, double quantidade, double valor)
-{
-    return {chave, linha, data, armazem, kTipo, numero, QStringLiteral(""), 0, 0, artigo, nome, quantidade, 0, 0, valor,
-            0,     0,     0,    0,       QStringLiteral("")};
+    // No third party, and no line of a source document.
+    Movimentos::LinhaGravada g =
+        Movimentos::LinhaGravada::doDocumento(chave, linha, data, armazem, kTipo, numero, QStringLiteral(""), 0);
+    g.linhaDoc = 0;
+    g.artigo = artigo;
+    g.designacao = nome;
+    g.quantidade = quantidade;
+    g.medida1 = 0;
+    g.medida2 = 0;
+    g.preco = valor;
+    g.iva = 0;
+    g.desc1 = 0;
+    g.desc2 = 0;
+    g.comissao = 0;
+    g.encomenda = QStringLiteral("");
+    return g;
 }
 
 ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, const QVariant& antesDaOrdem, bool comAnulados)

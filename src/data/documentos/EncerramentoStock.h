@@ -32,6 +32,7 @@
 // is one transaction too. The service never shows anything.
 #pragma once
 
+#include "data/documentos/LinhaGravada.h"
 #include "base/Prompt.h"
 #include "base/Resultado.h"
 
@@ -150,11 +151,11 @@ QString numero(const QDate& dia, int sequencia);
 // mark aside): of the closing date, the warehouse, the number, the active currency and the user.
 void escritaCabecalho(const QVariant& chave, const QDate& data, qint32 armazem, const QString& numero, int iMoeda,
                       qint16 iCodUtil, QStringList& colunas, QVariantList& valores);
-// The columns of a closing document's line as a run writes them, and a line's values: its
-// number in the document (from 1), the article, its name, the quantity and the unit value.
-const QStringList& colunasLinha();
-QVariantList valoresLinha(const QVariant& chave, int linha, const QDate& data, qint32 armazem, const QString& numero,
-                          const QString& artigo, const QString& nome, double quantidade, double valor);
+// A closing document's line as a run writes it: its number in the document (from 1), the
+// article, its name, the quantity and the unit value.
+Movimentos::LinhaGravada linhaGravada(const QVariant& chave, int linha, const QDate& data, qint32 armazem,
+                                      const QString& numero, const QString& artigo, const QString& nome, double quantidade,
+                                      double valor);
 
 // What a closing at the date counts, as a run counts it: in every warehouse but 0, by code,
 // each article of the articles' table whose stock at the end of the date is not zero (the stock

@@ -10,6 +10,7 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/documentos/ConfiguracaoTipo.h"
 #include "data/documentos/IntegracaoLinhas.h"
+#include "data/documentos/LinhaGravada.h"
 
 #include "base/Campos.h"
 #include "base/Rotinas.h"
@@ -71,24 +72,6 @@ double naMoedaTerceiro(double valor, int iMoedaDoc, const QVariant& cambioDoc, c
 }
 
 int horaNumero(const QTime& t) { return t.isValid() ? t.hour() * 100 + t.minute() : 0; }
-
-const QStringList& colunasLinha()
-{
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("ARMAZEM_LS"),
-        QStringLiteral("TIPO_DOC_LS"),  QStringLiteral("NRDOC_LS"),      QStringLiteral("TIPTER_LS"),
-        QStringLiteral("NRCLI_LS"),     QStringLiteral("LINHA_DOC_LS"),  QStringLiteral("CODART_LS"),
-        QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),
-        QStringLiteral("MEDIDA2_LS"),   QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),
-        QStringLiteral("DESC1_LS"),     QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),
-        QStringLiteral("DATA_DOC_LS"),  QStringLiteral("Encom_LS"),      QStringLiteral("Encomt_ls"),
-        QStringLiteral("nserie"),       QStringLiteral("Ret"),           QStringLiteral("Cor"),
-        QStringLiteral("Tamanho"),      QStringLiteral("Custo"),         QLatin1String(Esquema::kMotivoIsencaoLinha)};
-    return c;
-}
-
-// Lines per statement: well within SQL Server's 2100 parameters.
-constexpr int kLinhasPorInsercao = 50;
 
 // The header's columns and values, but the key, the creation time and the marks.
 void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QString& numero, QStringList& colunas,
@@ -208,48 +191,31 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
     if (const std::vector<std::size_t> sem = Regras::linhasSemMotivo(paraMotivos, *motivos);
         doc.iTipoMov == MovVendas && !sem.empty())
         return Resultado::recusada(Regras::textoSemMotivo(sem), kProtector);
-    return insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
+    return insereLinhasGravadas(db, linhas.size(), [&](std::size_t i, LinhaGravada& g) {
         const ValoresLinha& l = linhas[i];
-        const int numeroLinha = int(i) + 1;
-        valores << chave << numeroLinha << c.iArmazem << doc.iTipoDoc << numero << c.sTipoTer << c.lCodTer << numeroLinha
-                << l.codArt << l.designacao << l.quantidade << 0 << 0 << l.preco << l.iva << l.desc1 << l.desc2
-                << l.comissao << c.dData << l.encomenda << l.encTipo << l.nserie << l.ret << l.cor << l.tamanho << l.custo
-                << motivos->at(qsizetype(i));
+        g = LinhaGravada::doDocumento(chave, int(i) + 1, c.dData, c.iArmazem, doc.iTipoDoc, numero, c.sTipoTer, c.lCodTer);
+        g.artigo = l.codArt;
+        g.designacao = l.designacao;
+        g.quantidade = l.quantidade;
+        g.medida1 = 0;
+        g.medida2 = 0;
+        g.preco = l.preco;
+        g.iva = l.iva;
+        g.desc1 = l.desc1;
+        g.desc2 = l.desc2;
+        g.comissao = l.comissao;
+        g.encomenda = l.encomenda;
+        g.encomendaTipo = l.encTipo;
+        g.serie = l.nserie;
+        g.retencao = l.ret;
+        g.cor = l.cor;
+        g.tamanho = l.tamanho;
+        g.custo = l.custo;
+        g.motivoIsencao = motivos->at(qsizetype(i));
     });
 }
 
 } // namespace
-
-Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, std::size_t nLinhas,
-                                const std::function<void(std::size_t, QVariantList&)>& preenche)
-{
-    QString sql;
-    int linhasSql = 0;
-    const int porInsercao = Dialecto::linhasPorInsercao(Dialecto::tipoDe(db), kLinhasPorInsercao);
-    std::size_t i = 0;
-    while (i < nLinhas) {
-        const int n = int(std::min<std::size_t>(std::size_t(porInsercao), nLinhas - i));
-        QVariantList valores;
-        valores.reserve(n * colunas.size());
-        for (int k = 0; k < n; ++k, ++i) {
-            const qsizetype inicio = valores.size();
-            preenche(i, valores);
-            // Every text of the line within its column, before the statement.
-            if (Resultado t = Validacao::linha(QStringLiteral("vrellinstk"), colunas, valores.mid(inicio),
-                                               {{QStringLiteral("DESIGNACAO_LS"), QString::fromUtf8("Descrição")}});
-                !t)
-                return t;
-        }
-        if (n != linhasSql) {
-            sql = Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, n);
-            linhasSql = n;
-        }
-        ModBD::Preparada p(db, sql, valores);
-        if (!p.ok())
-            return ModBD::falhaDe(p.q(), db);
-    }
-    return {};
-}
 
 ResultadoDe<QDate> dataVencimento(QSqlDatabase db, const QDate& dData, qint64 iCondPag)
 {

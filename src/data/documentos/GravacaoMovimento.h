@@ -118,11 +118,6 @@ ResultadoDe<std::vector<int>> linhasSemMotivo(QSqlDatabase db, const DocumentoMo
 // The lines a save stores: every row but those with no article, no description and no quantity.
 std::vector<ValoresLinha> linhasAGravar(const ModeloLinhas& linhas);
 
-// Inserts nLinhas document lines (vrellinstk) into the given columns, several rows per
-// statement; preenche appends the values of line i (from 0) in the order of the columns.
-Resultado insereLinhasDocumento(QSqlDatabase& db, const QStringList& colunas, std::size_t nLinhas,
-                                const std::function<void(std::size_t, QVariantList&)>& preenche);
-
 // After the save: the type's layout (DOC_DRIVER trimmed; empty when none).
 ResultadoDe<QString> layoutTipo(QSqlDatabase db, int iTipoDoc);
 // After the save: how many composition rows the articles of the document's lines have.

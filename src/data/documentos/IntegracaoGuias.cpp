@@ -15,6 +15,7 @@
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/LinhaGravada.h"
 #include "data/documentos/Manutencao.h"
 #include "data/documentos/PreenchimentoLinha.h"
 #include "data/documentos/TotaisDocumento.h"
@@ -299,21 +300,6 @@ struct LinhaFinal {
     // The VAT exemption reason it brings from the note's line (Null: none; the cards give it).
     QVariant motivo;
 };
-
-const QStringList& colunasLinha()
-{
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),    QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"),    QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),     QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),     QStringLiteral("DOCPAGO_LS"),    QStringLiteral("DOCPAGONUM_LS"),
-        QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"),
-        QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),
-        QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),
-        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),
-        QStringLiteral("nserie"),        QStringLiteral("Ret"),           QLatin1String(Esquema::kMotivoIsencaoLinha)};
-    return c;
-}
 
 // The longest text a line's description holds.
 int tamanhoDesignacao()
@@ -885,16 +871,30 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     if (!c.bRecibo && c.bVendas && !Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
         return Resultado::falha(QString::fromUtf8("Um artigo ou o terceiro deixou de indicar o motivo de isenção de uma "
                                                   "linha à taxa de IVA de 0% durante a integração."));
-    if (Resultado r = Movimentos::insereLinhasDocumento(
-            db, colunasLinha(), d.linhas.size(),
-            [&](std::size_t i, QVariantList& v) {
+    if (Resultado r = Movimentos::insereLinhasGravadas(
+            db, d.linhas.size(),
+            [&](std::size_t i, Movimentos::LinhaGravada& g) {
                 const LinhaFinal& l = d.linhas[i];
-                const int n = int(i) + 1;
-                v << chave << n << e.dDataInt << l.iArmazem << e.iTipoFinal << numero << tipoTer << p.lCodTer << n
-                  << naoNulo(l.sCodArt) << l.docPago << l.docPagoNum << l.docPagoDat << l.docPagoVp
-                  << naoNulo(l.sDesignacao) << l.dblQuantidade << l.dblMedida1 << l.dblMedida2 << l.dblPreco << l.dblIva
-                  << l.dblDesc1 << l.dblDesc2 << l.dblComissao << naoNulo(l.sEncomenda) << naoNulo(l.sNSerie)
-                  << l.dblRet << motivos->at(qsizetype(i));
+                g = Movimentos::LinhaGravada::doDocumento(chave, int(i) + 1, e.dDataInt, l.iArmazem, e.iTipoFinal, numero,
+                                                          tipoTer, p.lCodTer);
+                g.artigo = naoNulo(l.sCodArt);
+                g.docPago = l.docPago;
+                g.docPagoNumero = l.docPagoNum;
+                g.docPagoData = l.docPagoDat;
+                g.docPagoValor = l.docPagoVp;
+                g.designacao = naoNulo(l.sDesignacao);
+                g.quantidade = l.dblQuantidade;
+                g.medida1 = l.dblMedida1;
+                g.medida2 = l.dblMedida2;
+                g.preco = l.dblPreco;
+                g.iva = l.dblIva;
+                g.desc1 = l.dblDesc1;
+                g.desc2 = l.dblDesc2;
+                g.comissao = l.dblComissao;
+                g.encomenda = naoNulo(l.sEncomenda);
+                g.serie = naoNulo(l.sNSerie);
+                g.retencao = l.dblRet;
+                g.motivoIsencao = motivos->at(qsizetype(i));
             });
         !r)
         return r;

@@ -30,8 +30,8 @@ Resultado escreveLinhas(QSqlDatabase& db, const Pedido& p, const Origem& o, cons
     std::vector<Linha> linhas = p.linhas;
     if (linhas.empty())
         linhas.emplace_back();
-    return Movimentos::insereLinhasDocumento(db, colunasLinha(), linhas.size(), [&](std::size_t i, QVariantList& valores) {
-        valores << valoresLinha(p, o, chave, iTipo, numero, int(i) + 1, linhas[i]);
+    return Movimentos::insereLinhasGravadas(db, linhas.size(), [&](std::size_t i, Movimentos::LinhaGravada& g) {
+        g = linhaGravada(p, o, chave, iTipo, numero, int(i) + 1, linhas[i]);
     });
 }
 
@@ -131,26 +131,27 @@ void escritaCabecalho(const Pedido& p, const Origem& o, const QVariant& chave, i
     valores << agora;
 }
 
-const QStringList& colunasLinha()
+Movimentos::LinhaGravada linhaGravada(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo,
+                                      const QString& numero, int linha, const Linha& l)
 {
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),    QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
-        QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
-        QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
-        QStringLiteral("COMV_LS"),      QStringLiteral("Encom_LS"),      QStringLiteral("nserie"),
-        QStringLiteral("Ret"),          QStringLiteral("Cor"),           QStringLiteral("Tamanho")};
-    return c;
-}
-
-QVariantList valoresLinha(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
-                          int linha, const Linha& l)
-{
-    return {chave, linha, p.dData, p.iArmazem, iTipo, numero, o.sTipoTer, o.lCodTer, linha, escrito(l.sCodigo),
-            escrito(l.sDescricao), l.dQuantidade, 0, 0, l.dCusto, l.dIva, 0, 0, 0, escrito({}), escrito({}), 0,
-            escrito(l.sCor), escrito(l.sTamanho)};
+    Movimentos::LinhaGravada g =
+        Movimentos::LinhaGravada::doDocumento(chave, linha, p.dData, p.iArmazem, iTipo, numero, o.sTipoTer, o.lCodTer);
+    g.artigo = escrito(l.sCodigo);
+    g.designacao = escrito(l.sDescricao);
+    g.quantidade = l.dQuantidade;
+    g.medida1 = 0;
+    g.medida2 = 0;
+    g.preco = l.dCusto;
+    g.iva = l.dIva;
+    g.desc1 = 0;
+    g.desc2 = 0;
+    g.comissao = 0;
+    g.encomenda = escrito({});
+    g.serie = escrito({});
+    g.retencao = 0;
+    g.cor = escrito(l.sCor);
+    g.tamanho = escrito(l.sTamanho);
+    return g;
 }
 
 ResultadoDe<Origem> leOrigem(QSqlDatabase db, const QVariant& vChaveOrigem)

@@ -19,6 +19,7 @@
 // them, when the launch rewrites a linked one).
 #pragma once
 
+#include "data/documentos/LinhaGravada.h"
 #include "base/Prompt.h"
 #include "base/Resultado.h"
 #include "data/GravacaoDocumento.h"
@@ -132,9 +133,8 @@ ResultadoProducao geraDoc(QSqlDatabase db, const Pedido& pedido);
 // its number (from 1) and its row. A launch that rewrites a linked document writes the same.
 void escritaCabecalho(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
                       const QDateTime& agora, QStringList& colunas, QVariantList& valores);
-const QStringList& colunasLinha();
-QVariantList valoresLinha(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo, const QString& numero,
-                          int linha, const Linha& l);
+Movimentos::LinhaGravada linhaGravada(const Pedido& p, const Origem& o, const QVariant& chave, int iTipo,
+                                      const QString& numero, int linha, const Linha& l);
 
 // The messages of the launch and of the window.
 QString textoOrigemInexistente();        // "Erro Inesperado! O documento de origem não existe!"

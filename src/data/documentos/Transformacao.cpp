@@ -13,6 +13,7 @@
 #include "data/ResultadoBD.h"
 #include "data/dialogos/Pesquisa.h"
 #include "data/documentos/GravacaoMovimento.h"
+#include "data/documentos/LinhaGravada.h"
 #include "data/documentos/Manutencao.h"
 #include "data/empresa/DadosEmpresa.h"
 #include "data/regras/Permissao.h"
@@ -120,32 +121,6 @@ int tamanhoDesignacaoLinha()
 {
     static const int n = tamanhoColuna("vrellinstk", "DESIGNACAO_LS", 255);
     return n;
-}
-
-// The columns of a copied line, and of an added one (no DOCPAGODAT_LS, nserie or Ret).
-const QStringList& colunasLinhaAcrescentada()
-{
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),    QStringLiteral("CAB_LINHA"),     QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"),    QStringLiteral("TIPO_DOC_LS"),   QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),     QStringLiteral("NRCLI_LS"),      QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),     QStringLiteral("DOCPAGO_LS"),    QStringLiteral("DOCPAGONUM_LS"),
-        QStringLiteral("DOCPAGOVP_LS"),  QStringLiteral("DESIGNACAO_LS"), QStringLiteral("QUANTIDADE_LS"),
-        QStringLiteral("MEDIDA1_LS"),    QStringLiteral("MEDIDA2_LS"),    QStringLiteral("PRECO_LS"),
-        QStringLiteral("IVA_LS"),        QStringLiteral("DESC1_LS"),      QStringLiteral("DESC2_LS"),
-        QStringLiteral("COMV_LS"),       QStringLiteral("Encom_LS"),      QLatin1String(Esquema::kMotivoIsencaoLinha)};
-    return c;
-}
-
-const QStringList& colunasLinhaCopiada()
-{
-    static const QStringList c = [] {
-        QStringList l = colunasLinhaAcrescentada();
-        l.insert(l.indexOf(QStringLiteral("DOCPAGOVP_LS")), QStringLiteral("DOCPAGODAT_LS"));
-        l << QStringLiteral("nserie") << QStringLiteral("Ret");
-        return l;
-    }();
-    return c;
 }
 
 // A source header: its columns by name.
@@ -283,20 +258,34 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
                          Prompt::Icone::Exclamacao, QString::fromUtf8("Motivo de isenção")));
         }
     }
-    if (Resultado r = Movimentos::insereLinhasDocumento(
-            db, colunasLinhaCopiada(), t.linhas.size(),
-            [&](std::size_t i, QVariantList& v) {
+    // A copied line keeps its numbers, its party and what it names; no order reference.
+    if (Resultado r = Movimentos::insereLinhasGravadas(
+            db, t.linhas.size(),
+            [&](std::size_t i, Movimentos::LinhaGravada& g) {
                 const QSqlRecord& l = t.linhas[i];
                 const auto c = [&](const char* nome) { return l.value(QString::fromLatin1(nome)); };
-                v << chave << c("CAB_LINHA") << t.dData << c("ARMAZEM_LS") << e.iTipoDestino << numero
-                  << textoDe(c("TIPTER_LS")) << c("NRCLI_LS") << c("LINHA_DOC_LS") << textoDe(c("CODART_LS"))
-                  << inteiroDe(c("DOCPAGO_LS")) << textoDe(c("DOCPAGONUM_LS"))
-                  << (c("DOCPAGODAT_LS").isNull() ? dataOuNula({}) : c("DOCPAGODAT_LS"))
-                  << Dinheiro::valorGuardado(c("DOCPAGOVP_LS")) << textoDe(c("DESIGNACAO_LS")) << Dinheiro::valorGuardado(c("QUANTIDADE_LS"))
-                  << Dinheiro::valorGuardado(c("MEDIDA1_LS")) << Dinheiro::valorGuardado(c("MEDIDA2_LS")) << Dinheiro::valorGuardado(c("PRECO_LS"))
-                  << Dinheiro::valorGuardado(c("IVA_LS")) << Dinheiro::valorGuardado(c("DESC1_LS")) << Dinheiro::valorGuardado(c("DESC2_LS"))
-                  << Dinheiro::valorGuardado(c("COMV_LS")) << QStringLiteral("") << motivos->at(qsizetype(i))
-                  << textoDe(c("nserie")) << Dinheiro::valorGuardado(c("Ret"));
+                const auto valor = [&](const char* nome) { return Dinheiro::valorGuardado(c(nome)); };
+                g = Movimentos::LinhaGravada::doDocumento(chave, c("CAB_LINHA"), t.dData, c("ARMAZEM_LS"), e.iTipoDestino,
+                                                          numero, textoDe(c("TIPTER_LS")), c("NRCLI_LS"));
+                g.linhaDoc = c("LINHA_DOC_LS");
+                g.artigo = textoDe(c("CODART_LS"));
+                g.docPago = inteiroDe(c("DOCPAGO_LS"));
+                g.docPagoNumero = textoDe(c("DOCPAGONUM_LS"));
+                g.docPagoData = c("DOCPAGODAT_LS").isNull() ? dataOuNula({}) : c("DOCPAGODAT_LS");
+                g.docPagoValor = valor("DOCPAGOVP_LS");
+                g.designacao = textoDe(c("DESIGNACAO_LS"));
+                g.quantidade = valor("QUANTIDADE_LS");
+                g.medida1 = valor("MEDIDA1_LS");
+                g.medida2 = valor("MEDIDA2_LS");
+                g.preco = valor("PRECO_LS");
+                g.iva = valor("IVA_LS");
+                g.desc1 = valor("DESC1_LS");
+                g.desc2 = valor("DESC2_LS");
+                g.comissao = valor("COMV_LS");
+                g.encomenda = QStringLiteral("");
+                g.motivoIsencao = motivos->at(qsizetype(i));
+                g.serie = textoDe(c("nserie"));
+                g.retencao = valor("Ret");
             });
         !r)
         return r;
@@ -305,14 +294,23 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
         const QVariant armazem = o.v("ARMAZEM_S");
         const QVariant terceiro = o.v("NRCLI_S");
         const qint64 primeira = linha + 1;
-        if (Resultado r = Movimentos::insereLinhasDocumento(
-                db, colunasLinhaAcrescentada(), std::size_t(textos.size()),
-                [&](std::size_t i, QVariantList& v) {
-                    const qint64 n = primeira + qint64(i);
-                    v << chave << n << t.dData << armazem << e.iTipoDestino << numero << tipoTer << terceiro << n
-                      << QStringLiteral("") << 0 << QStringLiteral("") << 0
-                      << textos.at(qsizetype(i)).left(tamanhoDesignacaoLinha()) << 0 << 0 << 0 << 0 << 0 << 0 << 0
-                      << 0 << QStringLiteral("") << motivos->at(qsizetype(t.linhas.size()) + qsizetype(i));
+        // An added line holds only its text (no date of a named document, serial number or
+        // withholding).
+        if (Resultado r = Movimentos::insereLinhasGravadas(
+                db, std::size_t(textos.size()),
+                [&](std::size_t i, Movimentos::LinhaGravada& g) {
+                    g = Movimentos::LinhaGravada::doDocumento(chave, primeira + qint64(i), t.dData, armazem, e.iTipoDestino,
+                                                              numero, tipoTer, terceiro);
+                    g.artigo = QStringLiteral("");
+                    g.docPago = 0;
+                    g.docPagoNumero = QStringLiteral("");
+                    g.docPagoValor = 0;
+                    g.designacao = textos.at(qsizetype(i)).left(tamanhoDesignacaoLinha());
+                    for (Movimentos::LinhaGravada::Valor* zero : {&g.quantidade, &g.medida1, &g.medida2, &g.preco, &g.iva,
+                                                                  &g.desc1, &g.desc2, &g.comissao})
+                        *zero = 0;
+                    g.encomenda = QStringLiteral("");
+                    g.motivoIsencao = motivos->at(qsizetype(t.linhas.size()) + qsizetype(i));
                 });
             !r)
             return r;

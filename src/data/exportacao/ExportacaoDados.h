@@ -137,7 +137,7 @@ struct ContextoImportacao {
 //    valuation chosen when it ran, the file's.
 //  - A receipt or payment, and a settlement document, has the header and lines its save writes
 //    (Recibos::insercaoCabecalho with the party's details of the day it was saved, which the
-//    file keeps; Recibos::valoresLinhaRecibo, Liquidacoes::linhaGravada), of a party the company
+//    file keeps; Recibos::linhaGravadaRecibo, Liquidacoes::linhaGravada), of a party the company
 //    has, in that party's currency here; a settlement document's lines are of 0 or more and
 //    settle each item once.
 //  - The posting of each sale or purchase that its save posts (not cancelled, of a type that

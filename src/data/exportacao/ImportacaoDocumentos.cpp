@@ -648,10 +648,6 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
     const int cCodigo = cols.id("CODART_LS"), cDesignacao = cols.id("DESIGNACAO_LS"), cQuantidade = cols.id("QUANTIDADE_LS"),
               cPreco = cols.id("PRECO_LS"), cIva = cols.id("IVA_LS"), cCor = cols.id("Cor"), cTamanho = cols.id("Tamanho");
     static const QStringList livresLinha{kCabecalhoDaLinha};
-    static const QStringList vaziasLinha{QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
-                                         QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),
-                                         QStringLiteral("Encomt_ls"), QStringLiteral("Custo"),
-                                         QLatin1String(Esquema::kMotivoIsencaoLinha)};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const Registo& g = linhas[i];
         Producao::Linha l;
@@ -662,9 +658,11 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
         l.dIva = Campos::valorNumerico(g.valor(cIva));
         l.sCor = Campos::textoDeCampo(g.valor(cCor));
         l.sTamanho = Campos::textoDeCampo(g.valor(cTamanho));
-        const QStringList dl = diferencasRegisto("linha de producao", kLinhas, g, Producao::colunasLinha(),
-                                                 Producao::valoresLinha(p, o, d.chave, d.iTipoDoc, d.numero, int(i) + 1, l), 0,
-                                                 livresLinha, vaziasLinha);
+        QStringList c, vazias;
+        QVariantList v;
+        Movimentos::colunasEValores(Producao::linhaGravada(p, o, d.chave, d.iTipoDoc, d.numero, int(i) + 1, l), c, v,
+                                    &vazias);
+        const QStringList dl = diferencasRegisto("linha de producao", kLinhas, g, c, v, 0, livresLinha, vazias);
         if (!dl.isEmpty()) {
             linhaDiferente = int(i) + 1;
             return dl;

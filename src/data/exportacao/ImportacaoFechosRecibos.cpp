@@ -20,15 +20,6 @@ const QStringList& colunasVaziasRecibo()
 }
 // The columns of a receipt's or settlement document's line that its save leaves empty (and the
 // withholding of a settlement document's).
-QStringList linhaVaziaRecibo(bool liquidacao)
-{
-    QStringList c{QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"), QStringLiteral("Cor"),
-                  QStringLiteral("Tamanho"), QStringLiteral("Custo"), QLatin1String(Esquema::kMotivoIsencaoLinha)};
-    if (liquidacao)
-        c << QStringLiteral("Ret");
-    return c;
-}
-
 } // namespace
 
 Resultado Importacao::julgaFecho(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
@@ -69,21 +60,16 @@ Resultado Importacao::julgaFecho(const DocumentoFicheiro& d, const Registo& cabe
     const int cCodigo = cols.id("CODART_LS"), cDesignacao = cols.id("DESIGNACAO_LS"), cQuantidade = cols.id("QUANTIDADE_LS"),
               cPreco = cols.id("PRECO_LS");
     static const QStringList livresLinha{kCabecalhoDaLinha};
-    static const QStringList vaziasLinha{QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
-                                         QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"),
-                                         QStringLiteral("Encomt_ls"),     QStringLiteral("nserie"),
-                                         QStringLiteral("Ret"),           QStringLiteral("Cor"),
-                                         QStringLiteral("Tamanho"),       QStringLiteral("Custo"),
-                                         QLatin1String(Esquema::kMotivoIsencaoLinha)};
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const Registo& g = linhas[i];
-        const QVariantList v = EncerramentoStock::valoresLinha(
+        const Movimentos::LinhaGravada l = EncerramentoStock::linhaGravada(
             d.chave, int(i) + 1, data, armazem, d.numero, Campos::textoDeCampo(g.valor(cCodigo)),
             Campos::textoDeCampo(g.valor(cDesignacao)), Campos::valorNumerico(g.valor(cQuantidade)),
             Campos::valorNumerico(g.valor(cPreco)));
-        if (const QStringList dl = diferencasRegisto("linha de fecho", kLinhas, g, EncerramentoStock::colunasLinha(), v, 0,
-                                                     livresLinha, vaziasLinha);
-            !dl.isEmpty())
+        QStringList c, vazias;
+        QVariantList v;
+        Movimentos::colunasEValores(l, c, v, &vazias);
+        if (const QStringList dl = diferencasRegisto("linha de fecho", kLinhas, g, c, v, 0, livresLinha, vazias); !dl.isEmpty())
             return recusaLinha(d, int(i) + 1, dl);
     }
     m_fechos[data].insert(int(&d - m_documentos.data()));
@@ -368,13 +354,14 @@ Resultado Importacao::julgaRecibo(const DocumentoFicheiro& d, const Registo& cab
         return c;
 
     // Its lines as its save writes them.
-    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas.size(); ++i)
-        if (const QStringList dl = diferencasRegisto("linha de recibo", kLinhas, linhas[std::size_t(i)],
-                                                     Recibos::colunasLinhaRecibo(),
-                                                     Recibos::valoresLinhaRecibo(a, d.chave, d.numero, i), 0, {},
-                                                     linhaVaziaRecibo(false));
+    for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas.size(); ++i) {
+        QStringList c, vazias;
+        QVariantList v;
+        Movimentos::colunasEValores(Recibos::linhaGravadaRecibo(a, d.chave, d.numero, i), c, v, &vazias);
+        if (const QStringList dl = diferencasRegisto("linha de recibo", kLinhas, linhas[std::size_t(i)], c, v, 0, {}, vazias);
             !dl.isEmpty())
             return recusaLinha(d, i + 1, dl);
+    }
 
     // Each line's settling movement is to be met in the file.
     if (d.tipo->liquidaPorLinhas() && !g.cabecalho.bAnulado) {
@@ -428,13 +415,9 @@ Resultado Importacao::julgaLiquidacao(const DocumentoFicheiro& d, const Registo&
         return c;
 
     for (int i = 0; i < a.linhas.size() && std::size_t(i) < linhas.size(); ++i) {
-        QStringList c;
+        QStringList c, vazias;
         QVariantList v;
-        Liquidacoes::linhaGravada(a, d.chave, d.numero, i, c, v);
-        QStringList vazias = linhaVaziaRecibo(true);
-        if (!a.linhas.at(i).liquida())
-            vazias << QStringLiteral("DOCPAGO_LS") << QStringLiteral("DOCPAGONUM_LS") << QStringLiteral("DOCPAGODAT_LS")
-                   << QStringLiteral("DOCPAGOVP_LS");
+        Movimentos::colunasEValores(Liquidacoes::linhaGravada(a, d.chave, d.numero, i), c, v, &vazias);
         if (const QStringList dl = diferencasRegisto(a.linhas.at(i).liquida() ? "linha de liquidacao" : "linha livre", kLinhas,
                                                      linhas[std::size_t(i)], c, v, 0, {}, vazias);
             !dl.isEmpty())

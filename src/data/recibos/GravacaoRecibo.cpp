@@ -205,8 +205,8 @@ Resultado escreveCabecalho(QSqlDatabase db, const ReciboAGravar& r, const QVaria
 
 Resultado escreveLinha(QSqlDatabase db, const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
 {
-    static const QString sql = Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunasLinhaRecibo(), 1);
-    return executa(db, sql, valoresLinhaRecibo(r, chave, sNumero, i));
+    return Movimentos::insereLinhasGravadas(
+        db, 1, [&](std::size_t, Movimentos::LinhaGravada& g) { g = linhaGravadaRecibo(r, chave, sNumero, i); });
 }
 
 // The settling movement of line i; chave gets its key, primeira the key to try first (Null:
@@ -325,30 +325,30 @@ void insercaoCabecalho(const CabecalhoAGravar& r, const TerceiroCabecalho& t, co
             << r.dblValRet << 0;
 }
 
-const QStringList& colunasLinhaRecibo()
-{
-    static const QStringList c{
-        QStringLiteral("CAB_NUMERO"),    QStringLiteral("CAB_LINHA"),    QStringLiteral("DATA_DOC_LS"),
-        QStringLiteral("ARMAZEM_LS"),    QStringLiteral("TIPO_DOC_LS"),  QStringLiteral("NRDOC_LS"),
-        QStringLiteral("TIPTER_LS"),     QStringLiteral("NRCLI_LS"),     QStringLiteral("LINHA_DOC_LS"),
-        QStringLiteral("CODART_LS"),     QStringLiteral("DOCPAGO_LS"),   QStringLiteral("DOCPAGONUM_LS"),
-        QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS"), QStringLiteral("DESIGNACAO_LS"),
-        QStringLiteral("QUANTIDADE_LS"), QStringLiteral("MEDIDA1_LS"),   QStringLiteral("MEDIDA2_LS"),
-        QStringLiteral("PRECO_LS"),      QStringLiteral("IVA_LS"),       QStringLiteral("DESC1_LS"),
-        QStringLiteral("DESC2_LS"),      QStringLiteral("COMV_LS"),      QStringLiteral("Ret")};
-    return c;
-}
-
-QVariantList valoresLinhaRecibo(const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
+Movimentos::LinhaGravada linhaGravadaRecibo(const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i)
 {
     const LinhaRecibo& l = r.linhas.at(i);
     const QString vazio = QStringLiteral("");
-    return {chave, i + 1, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer, i + 1, vazio, l.item.iCdl, l.item.sNumero,
-            l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>()),
-            l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()), vazio, 1,
-            ModMain::ArredondaValor(l.dblDesconto, 2), ModMain::ArredondaValor(l.dblRegIva, 2),
-            ModMain::ArredondaValor(l.dblRecebido, 2), 0, ModMain::ArredondaValor(l.dblPercDesconto, 2), 0, 0,
-            l.retencao.value_or(0)};
+    // The item the line settles in DOCPAGO*, its discount, VAT adjustment and amount received
+    // in MEDIDA1_LS, MEDIDA2_LS and PRECO_LS, the discount's rate in DESC1_LS.
+    Movimentos::LinhaGravada g =
+        Movimentos::LinhaGravada::doDocumento(chave, i + 1, r.dData, 0, r.iTipoDoc, sNumero, r.sTipoTer, r.lCodTer);
+    g.artigo = vazio;
+    g.docPago = l.item.iCdl;
+    g.docPagoNumero = l.item.sNumero;
+    g.docPagoData = l.item.dData.isValid() ? QVariant(l.item.dData) : QVariant(QMetaType::fromType<QDate>());
+    g.docPagoValor = l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>());
+    g.designacao = vazio;
+    g.quantidade = 1;
+    g.medida1 = ModMain::ArredondaValor(l.dblDesconto, 2);
+    g.medida2 = ModMain::ArredondaValor(l.dblRegIva, 2);
+    g.preco = ModMain::ArredondaValor(l.dblRecebido, 2);
+    g.iva = 0;
+    g.desc1 = ModMain::ArredondaValor(l.dblPercDesconto, 2);
+    g.desc2 = 0;
+    g.comissao = 0;
+    g.retencao = l.retencao.value_or(0);
+    return g;
 }
 
 Resultado escreveCabecalho(QSqlDatabase db, const CabecalhoAGravar& r, const QVariant& chave, const QString& sNumero,

@@ -9,6 +9,7 @@
 // commit, on the treasury connection, and its failure is reported.
 #pragma once
 
+#include "data/documentos/LinhaGravada.h"
 #include "base/Resultado.h"
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/Recibos.h"
@@ -135,9 +136,8 @@ CabecalhoAGravar cabecalhoDoRecibo(const ReciboAGravar& r);
 // given: the data exchange's import holds a file's header against them.
 void insercaoCabecalho(const CabecalhoAGravar& c, const TerceiroCabecalho& t, const QVariant& chave, const QString& sNumero,
                        QStringList& colunas, QVariantList& valores);
-// The columns of a receipt's line row, and the values its save writes for line i.
-const QStringList& colunasLinhaRecibo();
-QVariantList valoresLinhaRecibo(const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i);
+// Line i of a receipt as its save writes it.
+Movimentos::LinhaGravada linhaGravadaRecibo(const ReciboAGravar& r, const QVariant& chave, const QString& sNumero, int i);
 // A settling movement that a stored receipt or settlement document wrote: its key, the item it
 // settles and its value.
 struct MovimentoProprio {

@@ -118,10 +118,8 @@ Resultado verificaValoresLiquidacao(const LiquidacaoAGravar& d)
 // The line row of line i (a free line stores no settled item).
 Resultado escreveLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i)
 {
-    QStringList colunas;
-    QVariantList valores;
-    linhaGravada(d, chave, sNumero, i, colunas, valores);
-    return executa(db, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"), colunas, 1), valores);
+    return Movimentos::insereLinhasGravadas(
+        db, 1, [&](std::size_t, Movimentos::LinhaGravada& g) { g = linhaGravada(d, chave, sNumero, i); });
 }
 
 // A settling movement of the document as stored.
@@ -243,26 +241,27 @@ Resultado lancaLinha(QSqlDatabase db, const LiquidacaoAGravar& d, const QString&
 
 } // namespace
 
-void linhaGravada(const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i, QStringList& colunas,
-                  QVariantList& valores)
+Movimentos::LinhaGravada linhaGravada(const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i)
 {
     const LinhaLiquidacao& l = d.linhas.at(i);
-    const QString vazio = QStringLiteral("");
-    colunas = {QStringLiteral("CAB_NUMERO"),   QStringLiteral("CAB_LINHA"), QStringLiteral("DATA_DOC_LS"),
-               QStringLiteral("ARMAZEM_LS"),   QStringLiteral("TIPO_DOC_LS"), QStringLiteral("NRDOC_LS"),
-               QStringLiteral("TIPTER_LS"),    QStringLiteral("NRCLI_LS"),  QStringLiteral("LINHA_DOC_LS"),
-               QStringLiteral("CODART_LS")};
-    valores = {chave, i + 1, d.dData, 0, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer, i + 1, vazio};
+    // The item a settling line settles in DOCPAGO*, its debit and credit in MEDIDA1_LS and
+    // MEDIDA2_LS.
+    Movimentos::LinhaGravada g =
+        Movimentos::LinhaGravada::doDocumento(chave, i + 1, d.dData, 0, d.iTipoDoc, sNumero, d.sTipoTer, d.lCodTer);
+    g.artigo = QStringLiteral("");
     if (l.liquida()) {
-        colunas << QStringLiteral("DOCPAGO_LS") << QStringLiteral("DOCPAGONUM_LS") << QStringLiteral("DOCPAGODAT_LS")
-                << QStringLiteral("DOCPAGOVP_LS");
-        valores << l.item.iCdl << l.item.sNumero << dataOuNula(l.item.dData)
-                << (l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>()));
+        g.docPago = l.item.iCdl;
+        g.docPagoNumero = l.item.sNumero;
+        g.docPagoData = dataOuNula(l.item.dData);
+        g.docPagoValor = l.pendente ? QVariant(*l.pendente) : QVariant(QMetaType::fromType<double>());
     }
-    colunas << QStringLiteral("DESIGNACAO_LS") << QStringLiteral("QUANTIDADE_LS") << QStringLiteral("MEDIDA1_LS")
-            << QStringLiteral("MEDIDA2_LS") << QStringLiteral("PRECO_LS") << QStringLiteral("IVA_LS")
-            << QStringLiteral("DESC1_LS") << QStringLiteral("DESC2_LS") << QStringLiteral("COMV_LS");
-    valores << l.sDescritivo << 1 << r2(l.dblDebito) << r2(l.dblCredito) << 0 << 0 << 0 << 0 << 0;
+    g.designacao = l.sDescritivo;
+    g.quantidade = 1;
+    g.medida1 = r2(l.dblDebito);
+    g.medida2 = r2(l.dblCredito);
+    for (Movimentos::LinhaGravada::Valor* zero : {&g.preco, &g.iva, &g.desc1, &g.desc2, &g.comissao})
+        *zero = 0;
+    return g;
 }
 
 Resultado lancaLinhaGuardada(QSqlDatabase db, const LiquidacaoGuardada& g, int iTipoDoc, const QString& sNumero, int i,

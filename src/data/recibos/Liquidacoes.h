@@ -13,6 +13,7 @@
 // movements of lines that are gone.
 #pragma once
 
+#include "data/documentos/LinhaGravada.h"
 #include "base/Resultado.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Recibos.h"
@@ -134,10 +135,9 @@ struct LiquidacaoAGravar {
 
 // The header of the document as its save writes it: the document's values and its lines' total.
 Recibos::CabecalhoAGravar cabecalhoDaLiquidacao(const LiquidacaoAGravar& d);
-// The columns and values of line i's row as the save writes it (a free line stores no settled
-// item): the data exchange's import holds a file's line against them.
-void linhaGravada(const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i, QStringList& colunas,
-                  QVariantList& valores);
+// Line i's row as the save writes it (a free line stores no settled item): the data exchange's
+// import holds a file's line against it.
+Movimentos::LinhaGravada linhaGravada(const LiquidacaoAGravar& d, const QVariant& chave, const QString& sNumero, int i);
 
 struct ResultadoLiquidacao : Resultado {
     bool bItemLiquidado = false;    // refused: an item is no longer open for what its line settles
