@@ -10,6 +10,9 @@
 # suite, and runs the suites under it on SQLite: any report fails the run. OVINTRA_SANITIZADORES=1
 # runs that job in any run (with the same ctest arguments; OVINTRA_ALVOS names its targets too),
 # =0 leaves it out.
+# The cluster suites run one after another (they take the cluster's lock) and spend their time
+# waiting for nodes, not computing: they run in a ctest of their own, on a server of their own,
+# beside the other suites and the sanitizer job's suites, and the run waits for them at the end.
 # Time: each suite has its own limits, for each test function and for the whole suite, far above
 # what they take on a loaded two-core machine (tests/CMakeLists.txt, OVINTRA_PRAZOS); a function
 # that repeats a race of several desks runs a minimum of rounds, then more while its time budget
@@ -41,8 +44,10 @@ if [ -z "$sanitizadores" ]; then
 fi
 build_san=$build-sanitizadores
 if [ "$sanitizadores" = 1 ]; then
-  # Optimised lightly, with line tables for the reports' stacks; every suite, no benchmarks.
-  cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  # Line tables for the reports' stacks; every suite, no benchmarks.
+  # -Og: the sanitizers' reports as at -O1, for half the compile time of -O1 (the build that
+  # dominates the command on two cores) and suites about as fast.
+  cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1" \
     -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
   # shellcheck disable=SC2086
   ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
@@ -53,7 +58,13 @@ fi
 # that drop and recreate the program's server databases run side by side. Each is small, and
 # its data lives in memory when there is room for it (a test server keeps nothing).
 nucleos=$(nproc)
+# Whether the tests selected include a cluster suite: they then get a server of their own.
+galera_seleccionada=
+if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Tests: [1-9]"; then
+  galera_seleccionada=1
+fi
 servidores=${OVINTRA_TEST_SERVIDORES:-$nucleos}
+[ -z "$galera_seleccionada" ] || servidores=$((servidores + 1))
 pasta_base=${TMPDIR:-/tmp}
 if [ -d /dev/shm ] && [ -w /dev/shm ] &&
   [ "$(df -Pk /dev/shm | awk 'NR==2 {print $4}')" -gt $((servidores * 300 * 1024)) ]; then
@@ -67,6 +78,10 @@ opcoes_servidor=(--innodb-buffer-pool-size=64M --innodb-log-file-size=32M --inno
   --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci)
 pids=()
 parar() {
+  if [ -n "${ctest_galera:-}" ]; then
+    kill "$ctest_galera" 2>/dev/null || true
+    wait "$ctest_galera" 2>/dev/null || true
+  fi
   if [ -n "${galera:-}" ]; then
     "$raiz/scripts/galera.sh" para "$galera" || true
     rm -rf "$galera"
@@ -123,16 +138,23 @@ FLUSH PRIVILEGES;
 SQL
 done
 
-# The servers as ctest's resources: kind "mariadb", the port as id, one suite at a time.
-{
+# The servers as ctest's resources: kind "mariadb", the port as id, one suite at a time. With the
+# cluster suites selected, the first server is theirs (their own ctest, below).
+recursos() {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"mariadb": ['
   sep=
-  for p in "${portas[@]}"; do
+  for p in "$@"; do
     printf '%s{"id": "%s", "slots": 1}' "$sep" "$p"
     sep=', '
   done
   printf ']}]}\n'
-} >"$dados/recursos.json"
+}
+if [ -n "$galera_seleccionada" ]; then
+  recursos "${portas[0]}" >"$dados/recursos-galera.json"
+  recursos "${portas[@]:1}" >"$dados/recursos.json"
+else
+  recursos "${portas[@]}" >"$dados/recursos.json"
+fi
 
 export OVINTRA_TEST_MYSQL_HOST=127.0.0.1
 unset OVINTRA_TEST_MYSQL_PORT
@@ -144,7 +166,7 @@ export OVINTRA_TEST_REQUIRE_MYSQL=1
 export QT_QPA_PLATFORM=offscreen
 
 # The Galera cluster, only when the tests selected include a cluster test.
-if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Tests: [1-9]"; then
+if [ -n "$galera_seleccionada" ]; then
   galera=$(mktemp -d /tmp/ovintra-galera.XXXXXX)
   export OVINTRA_TEST_GALERA_NODES
   OVINTRA_TEST_GALERA_NODES=$("$raiz/scripts/galera.sh" inicia "$galera" ovtestes "$palavra")
@@ -159,17 +181,22 @@ tempos=${OVINTRA_TEST_TEMPOS:-$dados/tempos}
 mkdir -p "$tempos/normal" "$tempos/sanitizadores"
 
 estado=0
+if [ -n "$galera_seleccionada" ]; then
+  OVINTRA_TEST_TEMPOS=$tempos/normal \
+    ctest --test-dir "$build" -L galera --resource-spec-file "$dados/recursos-galera.json" --output-on-failure \
+    "$@" >"$dados/galera.log" 2>&1 &
+  ctest_galera=$!
+fi
 OVINTRA_TEST_TEMPOS=$tempos/normal \
-  ctest --test-dir "$build" -j"$nucleos" --resource-spec-file "$dados/recursos.json" --output-on-failure "$@" ||
-  estado=$?
-echo "== As dez funções de teste mais longas, com o seu limite (s) =="
-python3 "$raiz/scripts/tempos-testes.py" "$tempos/normal" 1 10 || true
+  ctest --test-dir "$build" -j"$nucleos" -LE galera --resource-spec-file "$dados/recursos.json" --output-on-failure \
+  "$@" || estado=$?
 
 if [ "$sanitizadores" = 1 ]; then
   echo "== Suites com AddressSanitizer e UndefinedBehaviorSanitizer (SQLite) =="
-  # On SQLite only: no server named, none required. The suite that kills saving processes by the
-  # hundred is left out: each process it starts pays the sanitizers' start-up, which on two cores
-  # makes it take longer than its limit, and the saves it drives run under the other suites. The
+  # On SQLite only: no server named, none required. The two suites that start desks as processes
+  # by the hundred and kill them (the saves', the treasury's) are left out: each process pays the
+  # sanitizers' start-up, which on two cores makes them take longer than their limits, and the
+  # writes they drive run under the other suites. The
   # functions that repeat a race of several desks run only their minimum of rounds (Rondas.h),
   # and every limit is doubled (tests/CMakeLists.txt).
   # Leaks are not looked for: Qt and the database clients keep their singletons to the end of
@@ -182,10 +209,21 @@ if [ "$sanitizadores" = 1 ]; then
     -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_REQUIRE_GALERA \
     ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 OVINTRA_TEST_TEMPOS="$tempos/sanitizadores" \
-    ctest --test-dir "$build_san" -j"$nucleos" -LE galera -E '^data_tst_gravacaoprocessos$' --output-on-failure \
+    ctest --test-dir "$build_san" -j"$nucleos" -LE galera -E '^data_tst_(gravacaoprocessos|tesourariaprocessos)$' --output-on-failure \
     "$@" || estado_san=$?
   echo "== As dez funções de teste mais longas com os sanitizadores, com o seu limite (s) =="
   python3 "$raiz/scripts/tempos-testes.py" "$tempos/sanitizadores" 2 10 || true
   [ "$estado" -ne 0 ] || estado=$estado_san
 fi
+
+if [ -n "$galera_seleccionada" ]; then
+  estado_galera=0
+  wait "$ctest_galera" || estado_galera=$?
+  ctest_galera=
+  echo "== Suites do cluster Galera =="
+  cat "$dados/galera.log"
+  [ "$estado" -ne 0 ] || estado=$estado_galera
+fi
+echo "== As dez funções de teste mais longas, com o seu limite (s) =="
+python3 "$raiz/scripts/tempos-testes.py" "$tempos/normal" 1 10 || true
 exit "$estado"
