@@ -15,6 +15,7 @@
 #include "shell/FrmNav.h"
 #include "windows/Alteracoes.h"
 #include "windows/Interfaces.h"
+#include "data/administracao/Copias.h"
 #include "windows/administracao/FrmCopias.h"
 #include "platform/ModFUndo.h"
 #include "base/ModMain.h"
@@ -938,6 +939,12 @@ bool FrmMain::abreEmpresa()
     else if (!pendentes->isEmpty())
         Prompt::mensagem(Movimentos::textoTesourariasPendentes(*pendentes), Prompt::Botoes::Ok, Prompt::Icone::Exclamacao,
                          QStringLiteral("Tesouraria"));
+    // A restore of the company killed halfway is told, with what it left undone and what to do.
+    const auto interrompido = Copias::avisoRestauroInterrompido(Copias::ambienteDe(c), c.iCodEmpresa, empresa);
+    if (!interrompido)
+        qWarning("empresa: %s", qPrintable(interrompido.mensagem));
+    else if (!interrompido->isEmpty())
+        Prompt::mensagem(*interrompido, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, Prompt::tituloPrograma());
     return true;
 }
 

@@ -120,9 +120,9 @@ private slots:
             // A layout's own read-only connection: its time limit, its read-only transaction.
             {QStringLiteral("src/data/ConsultaLayout.cpp"), 3},
             // The restore's and backup's own connections (the server's, the staging database's,
-            // the file being written or read).
-            {QStringLiteral("src/data/administracao/Copias.cpp"), 21},
-            {QStringLiteral("src/data/administracao/GuardaCopia.cpp"), 10},
+            // the file being written or read, the main database's for the guard and the mark).
+            {QStringLiteral("src/data/administracao/Copias.cpp"), 23},
+            {QStringLiteral("src/data/administracao/GuardaCopia.cpp"), 16},
             {QStringLiteral("src/data/administracao/TrocaCopia.cpp"), 9},
             {QStringLiteral("src/data/administracao/EscritorCopia.cpp"), 7},
         };

@@ -89,6 +89,29 @@ QByteArray listaConsultas(const QList<std::pair<QString, QString>>& consultas)
     return QJsonDocument(QJsonObject{{QStringLiteral("consultas"), a}}).toJson(QJsonDocument::Compact);
 }
 
+// The queries that cost a restore most to check, n of them: a chain, each reading the next in
+// the order of their names (the worst order for making them one after another), the last one
+// reading the families; or queries of 64 KiB, each naming thousands of qualified names that no
+// table has.
+QList<std::pair<QString, QString>> consultasCarasDe(const QString& caso, int n)
+{
+    QList<std::pair<QString, QString>> l;
+    if (caso.startsWith(QLatin1String("cadeia"))) {
+        for (int i = 1; i < n; ++i)
+            l << std::pair{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("SELECT a FROM C%1").arg(i + 1, 3, 10, QLatin1Char('0'))};
+        l << std::pair{QStringLiteral("C%1").arg(n, 3, 10, QLatin1Char('0')), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")};
+        return l;
+    }
+    for (int i = 1; i <= n; ++i) {
+        QString select = QStringLiteral("SELECT x0.a");
+        for (int k = 1; select.size() + 40 < ModBD::kMaximoTextoConsulta; ++k)
+            select += QStringLiteral(", q%1x%2.a").arg(i).arg(k);
+        select += QStringLiteral(" FROM vrelfam x0");
+        l << std::pair{QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0')), select};
+    }
+    return l;
+}
+
 // A connection of its own to company 7, as the program opens it.
 struct Ligacao {
     ModBD::LigacaoTemporaria l{QStringLiteral("limites")};
@@ -149,6 +172,8 @@ Estado leEstado(const QString& dados, const QString& formatos)
         auto p = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDPrincipal());
         if (p && p->open() && Dialecto::existeTabela(*p, QStringLiteral("restauros")))
             e.restos << QStringLiteral("guardas: %1").arg(testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM restauros")));
+        if (p && p->isOpen() && Dialecto::existeTabela(*p, QStringLiteral("marcasrestauro")))
+            e.restos << QStringLiteral("marcas: %1").arg(testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM marcasrestauro")));
     }
     return e;
 }
@@ -163,8 +188,8 @@ void comparaEstados(const Estado& esperado, const Estado& lido)
 }
 
 // After a restore cancelled while a desk held its save on company 7 (a row of family 9500): the
-// desk's save, once it commits, is kept; without it the company is as it was (the guards' table,
-// made by the first restore of the installation, may now stand, empty).
+// desk's save, once it commits, is kept; without it the company is as it was (the guards' and
+// the marks' tables, made by the first restore of the installation, may now stand, empty).
 void comparaDepoisDoPosto(QSqlDatabase posto, const Estado& antes, const QString& dados, const QString& formatos)
 {
     QVERIFY(QSqlQuery(posto).exec(QStringLiteral("COMMIT")));
@@ -172,6 +197,7 @@ void comparaDepoisDoPosto(QSqlDatabase posto, const Estado& antes, const QString
     OVINTRA_EXECUTA(posto, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9500"));
     Estado depois = leEstado(dados, formatos);
     depois.restos.removeAll(QStringLiteral("guardas: 0"));
+    depois.restos.removeAll(QStringLiteral("marcas: 0"));
     comparaEstados(antes, depois);
 }
 
@@ -350,22 +376,9 @@ private slots:
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
         const bool cadeia = caso == QLatin1String("cadeia de 199");
-        QList<std::pair<QString, QString>> l;
-        if (cadeia) {
-            for (int i = 1; i < 199; ++i)
-                l << std::pair{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')),
-                               QStringLiteral("SELECT a FROM C%1").arg(i + 1, 3, 10, QLatin1Char('0'))};
-            l << std::pair{QStringLiteral("C199"), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")};
-        } else {
-            for (int i = 1; i <= ModBD::kMaximoConsultas; ++i) {
-                QString select = QStringLiteral("SELECT x0.a");
-                for (int n = 1; select.size() + 40 < ModBD::kMaximoTextoConsulta; ++n)
-                    select += QStringLiteral(", q%1x%2.a").arg(i).arg(n);
-                select += QStringLiteral(" FROM vrelfam x0");
-                QVERIFY(!ModBD::consultaLonga(select));
-                l << std::pair{QStringLiteral("Q%1").arg(i, 3, 10, QLatin1Char('0')), select};
-            }
-        }
+        const QList<std::pair<QString, QString>> l = consultasCarasDe(caso, cadeia ? 199 : ModBD::kMaximoConsultas);
+        for (const auto& [nome, select] : l)
+            QVERIFY(!ModBD::consultaLonga(select));
         const QString arquivo = comConsultas(copia->arquivo, pasta, listaConsultas(l));
         QVERIFY(!arquivo.isEmpty());
         testsupport::fechaLigacoesPartilhadas();
@@ -393,6 +406,16 @@ private slots:
             QCOMPARE(recusadas.load(), 0);
             QCOMPARE(testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM C001")),
                      testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")));
+            // The queries read the company's own tables, not those of the run's staging database
+            // (gone): a family saved now is seen through the whole chain.
+            QVERIFY(copiasteste::insereFamilia(lig.db, 9300));
+            QCOMPARE(testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM C001 WHERE a = 9300")), 1);
+            if (!sqlite(tipo)) {
+                QCOMPARE(testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vrel7\\_%'")), 0);
+                QCOMPARE(testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_SCHEMA = 'vrel7' "
+                                                                   "AND VIEW_DEFINITION LIKE '%vrel7\\_%'")),
+                         0);
+            }
         } else {
             QCOMPARE(r.mensagem, QString::fromUtf8("As consultas Q001, Q002, Q003, Q004, Q005 e mais 195 do arquivo não foram "
                                                    "repostas: a instrução não passa a verificação de uma consulta."));
@@ -403,9 +426,10 @@ private slots:
 
     // A desk saves a query while a restore over the company (199 queries of its own, which a
     // restore on the servers keeps in place) makes the archive's one: the desk's save lands after
-    // the restore read the company's queries and before it makes its own. The company never
-    // holds more than 200: the restore counts again once its query stands, as the window does,
-    // and undoes it, saying the company would hold more than 200. (On SQLite the restore makes
+    // the restore read the company's queries (and checked its own on its staging database) and
+    // before it makes its own in the company, after the swap. The company never holds more than
+    // 200: the restore counts again once its query stands, as the window does, and undoes it,
+    // saying the company would hold more than 200. (On SQLite the restore makes
     // the queries on its staging file, which takes the company's place whole.)
     void deskGravaDuranteRestauro()
     {
@@ -719,12 +743,27 @@ private slots:
     // and queries, the archive's queries, the layouts) is refused saying so, and the company is
     // as it was, value by value, with its queries, own tables and layouts, and nothing of the run
     // left behind. The steps are those an uncancelled restore of the same archive over the same
-    // company goes through.
-    void cancelaEmCadaPasso_data() { copiasteste::linhasTiposChaves(); }
+    // company goes through. The archive's queries are made before the swap on every kind, so
+    // their costliest forms (a chain of as many as the company takes, each reading the next;
+    // queries of 64 KiB, each refused) are cancelled within their checks too.
+    void cancelaEmCadaPasso_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("consultas");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t)) << t << false << QString();
+            QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true << QString();
+            // The queries' step is the same in both key forms.
+            for (const char* c : {"cadeia", "64 KiB"})
+                QTest::newRow(qPrintable(t + QStringLiteral("/") + QLatin1String(c))) << t << false << QString::fromLatin1(c);
+        }
+    }
     void cancelaEmCadaPasso()
     {
         QFETCH(QString, tipo);
         QFETCH(bool, guid);
+        QFETCH(QString, consultas);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
@@ -739,9 +778,17 @@ private slots:
                 QVERIFY2(d.ok, qPrintable(d.mensagem));
             }
         }
-        const QString pasta = m_dir.filePath(QStringLiteral("cancela-%1-%2").arg(tipo).arg(guid));
+        const QString pasta = m_dir.filePath(QStringLiteral("cancela-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(consultas)));
         auto arquivo = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(arquivo);
+        // The chain as long as the company restored over takes beside its own two; 20 queries
+        // of 64 KiB (each check refused costs the same wherever the cancel lands: the questions
+        // asked are those of 198, which consultasCaras restores within its time).
+        const int quantas = consultas == QLatin1String("cadeia") ? ModBD::kMaximoConsultas - 2 : 20;
+        if (!consultas.isEmpty()) {
+            arquivo->arquivo = comConsultas(arquivo->arquivo, pasta, listaConsultas(consultasCarasDe(consultas, quantas)));
+            QVERIFY(!arquivo->arquivo.isEmpty());
+        }
         // The company then changed: what a cancelled restore must leave as it is.
         OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
         QVERIFY(copiasteste::insereFamilia(db, 9100));
@@ -758,7 +805,24 @@ private slots:
         // The course of the restore of the first archive over the changed company, uncancelled;
         // then the changed company back from its own backup.
         Percurso inteiro;
-        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {arquivo->arquivo, 7, true, kAdmin}, inteiro.acompanhamento()));
+        const Resultado restaurado = Copias::restaura(copiasteste::ambiente(), {arquivo->arquivo, 7, true, kAdmin}, inteiro.acompanhamento());
+        OVINTRA_VERIFICA(restaurado);
+        if (consultas == QLatin1String("cadeia")) {
+            QCOMPARE(restaurado.mensagem, QString());
+            Ligacao l;
+            QCOMPARE(consultasDe(l.db).size(), ModBD::kMaximoConsultas);
+        } else if (!consultas.isEmpty()) {
+            QCOMPARE(restaurado.mensagem, QString::fromUtf8("As consultas Q001, Q002, Q003, Q004, Q005 e mais 15 do arquivo não foram "
+                                                            "repostas: a instrução não passa a verificação de uma consulta."));
+        }
+        // The archive's queries go again (a restore keeps the company's), so that each restore
+        // below makes them.
+        {
+            Ligacao l;
+            for (const QString& v : consultasDe(l.db).keys())
+                if (v != QLatin1String("FamiliasMarca") && v != QLatin1String("Outra"))
+                    OVINTRA_EXECUTA(l.db, Dialecto::sqlApagaVista(Dialecto::tipoDe(l.db), Dialecto::citaNomeLido(Dialecto::tipoDe(l.db), v)));
+        }
         OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {depois->arquivo, 7, true, kAdmin}));
         const Estado antes = leEstado(dados, formatos);
         QVERIFY(antes.tabelas.contains(QStringLiteral("minha")));
@@ -781,9 +845,9 @@ private slots:
                 comPedidos << inteiro.linhas.value(linha - 1);
         }
         QStringList esperados{QString::fromUtf8("A criar as tabelas da empresa..."), QString::fromUtf8("A carregar a base de dados..."),
-                              QString::fromUtf8("A instalar os formatos...")};
+                              QString::fromUtf8("A repor as consultas do arquivo..."), QString::fromUtf8("A instalar os formatos...")};
         if (sqlite(tipo))
-            esperados << QString::fromUtf8("A manter as tabelas próprias da empresa...") << QString::fromUtf8("A repor as consultas do arquivo...");
+            esperados << QString::fromUtf8("A manter as tabelas próprias da empresa...");
         for (const QString& e : std::as_const(esperados))
             QVERIFY2(comPedidos.contains(e), qPrintable(comPedidos.join(QLatin1Char('|'))));
 
@@ -1130,6 +1194,9 @@ static int correTstRestauroLimites(int argc, char** argv)
 }
 
 OVINTRA_SUITE_PROPRIA(correTstRestauroLimites)
+// Its cancels at every question, with the costliest queries among them, take the suite past the
+// common limit.
+OVINTRA_PRAZOS(300, 1500)
 
 } // namespace tst_restaurolimites
 #include "tst_restaurolimites.moc"

@@ -3,6 +3,7 @@
 // for creation through the program's hook.
 #include "data/Actualizacao.h"
 #include "data/ModBD.h"
+#include "data/administracao/EsquemaPrincipal.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "shell/EstadoPrograma.h"
 #include "shell/FrmMain.h"
@@ -16,6 +17,7 @@
 #include "support/Suites.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -71,6 +73,31 @@ private slots:
         QCOMPARE(aviso.texto, kSemMoedas);
         QCOMPARE(aviso.titulo, QStringLiteral("Protector do software"));
         QCOMPARE(aviso.botoes, Prompt::Botoes::Ok);
+        QCOMPARE(aviso.icone, Prompt::Icone::Exclamacao);
+        QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
+    }
+
+    // A restore of the company killed halfway (its mark left in the main database, its run
+    // gone) is told at the opening, with what it left undone and the archive to restore again;
+    // the company opens.
+    void restauroInterrompido()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        OVINTRA_VERIFICA(Tivorn::garanteTabelaMarcasRestauro(empresa.principal()));
+        OVINTRA_EXECUTA(empresa.principal(), QStringLiteral("INSERT INTO marcasrestauro (EMPRESA, EXECUCAO, POSTO, INICIO, PASSO, ARQUIVO, CONSULTAS) "
+                                                            "VALUES (1, 'a1b2c3d4e5f6', 'balcao', ?, 2, '/copias/vrel1-20240305.zip', '')"),
+                        {QDateTime(QDate(2024, 3, 5), QTime(10, 0)).toSecsSinceEpoch()});
+        auto m = janela();
+        QVERIFY(m->AlteraLocal());
+        QCOMPARE(prompt.mostrados().size(), 1);
+        const Prompt::Mensagem& aviso = prompt.mostrados().first().mensagem;
+        QCOMPARE(aviso.texto, QString::fromUtf8("O restauro da empresa 1 a partir do arquivo /copias/vrel1-20240305.zip, começado no posto "
+                                                "balcao em 05-03-2024 10:00:00, foi interrompido enquanto repunha a base de dados da "
+                                                "empresa: a base de dados pode ter ficado como estava ou ser já a do arquivo, e nesse caso "
+                                                "sem as consultas do arquivo. Restaure de novo esse arquivo (Cópias de segurança, Restore) "
+                                                "para ter a empresa como o arquivo a guarda."));
         QCOMPARE(aviso.icone, Prompt::Icone::Exclamacao);
         QCOMPARE(ModBD::codigoEmpresaAberta(), std::optional<qint16>(1));
     }

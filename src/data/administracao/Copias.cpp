@@ -24,6 +24,7 @@
 #include "platform/Arquivo.h"
 #include "platform/Zip.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1201,17 +1202,44 @@ public:
             return Resultado::recusada(QString::fromUtf8("As bases de dados SQL Server só podem ser restauradas no servidor."));
         // A cancel is honoured between the steps and within them, up to the swap.
         for (Resultado (Restauro::*passo)() : {&Restauro::confereArquivo, &Restauro::extrai, &Restauro::examina, &Restauro::reserva,
-                                               &Restauro::preparaEstagio, &Restauro::instalaFormatos})
-            if (Resultado r = (this->*passo)(); !r || cancelado()) {
-                m_formatos.desfaz();
+                                               &Restauro::preparaEstagio})
+            if (Resultado r = (this->*passo)(); !r || cancelado())
                 return r ? cancelamento() : r;
-            }
-        for (Resultado (Restauro::*passo)() : {&Restauro::troca, &Restauro::consultasNoServidor})
-            if (Resultado r = (this->*passo)(); !r)
-                return r;
+        // From the first step that cannot be undone (the layouts installed, the swap) to the end,
+        // a mark in the main database tells the next opening of the company what a kill left
+        // undone; a restore that ends with the company as it was puts back the mark it found.
+        m_marca = std::make_unique<MarcaRestauro>(m_pedido.codigo, m_execucao, m_ambiente.conta, m_pedido.arquivo);
+        if (Resultado r = m_marca->marca(m_pedido.formatos ? PassoRestauro::Formatos : PassoRestauro::Troca); !r)
+            return semAlteracao(r);
+        Resultado r = instalaFormatos();
+        if (r && cancelado())
+            r = cancelamento();
+        if (r && m_pedido.formatos)
+            if (Resultado m = m_marca->marca(PassoRestauro::Troca); !m)
+                r = semAlteracao(m);
+        if (!r) {
+            m_formatos.desfaz();
+            m_marca->repoe();
+            return r;
+        }
+        if (r = troca(); !r) {
+            if (m_estado == EstadoEmpresa::Mantida)
+                m_marca->repoe();
+            return r;
+        }
+        // The queries still to make on the servers, named in the mark.
+        if (m_tipo != Dialecto::TipoBD::SQLite && !m_feitas.isEmpty()) {
+            QStringList nomes;
+            for (const ConsultaCopia& c : std::as_const(m_feitas))
+                nomes << c.nome;
+            if (Resultado m = m_marca->marca(PassoRestauro::Consultas, nomes); !m)
+                qWarning("restauro: %s", qPrintable(m.mensagem));
+        }
+        if (r = consultasNoServidor(); !r)
+            return r;
+        m_marca->retira();
         copiasPercentagem(m_acomp, 100);
         copiasLinha(m_acomp, QString::fromUtf8("Restauro terminado."));
-        Resultado r;
         r.mensagem = m_notas.join(QLatin1Char('\n'));
         return r;
     }
@@ -1537,9 +1565,8 @@ private:
 
     // An archive of an older version brought to the program's by its own upgrade steps, so that
     // the company takes the live one's place at the program's version; then, on SQLite, what the
-    // live company keeps (its own tables and its queries) and the archive's queries made on the
-    // file (on the server they stay in the live database, and the archive's are made there after
-    // the swap).
+    // live company keeps (its own tables and its queries) made on the file; then on every kind
+    // the archive's queries checked and made on the staging database, within the cancel.
     Resultado actualizaEstagio(QSqlDatabase db)
     {
         if (Empresas::precisaActualizacao(db, static_cast<qint32>(m_leitura->versao()))) {
@@ -1550,10 +1577,14 @@ private:
                 return Resultado::falha(QString::fromUtf8("Não foi possível actualizar a base de dados do arquivo para a versão do programa."));
             }
         }
-        if (m_tipo != Dialecto::TipoBD::SQLite)
-            return {};
         if (cancelado())
             return cancelamento();
+        if (m_tipo != Dialecto::TipoBD::SQLite) {
+            if (Resultado r = criaConsultasArquivo(db); !r)
+                return r;
+            copiasPercentagem(m_acomp, 80);
+            return {};
+        }
         if (Resultado r = mantemProprias(db); !r)
             return r;
         Deixadas vivasDeixadas;
@@ -1572,6 +1603,8 @@ private:
                      : QString::fromUtf8("As consultas %1 da empresa não foram mantidas: não servem às tabelas do arquivo.").arg(vivasDeixadas.lista()));
         if (Resultado r = criaConsultasArquivo(db); !r)
             return r;
+        for (const QString& n : notasConsultas(m_consultasArquivo))
+            nota(n);
         copiasPercentagem(m_acomp, 80);
         return {};
     }
@@ -1634,34 +1667,31 @@ private:
         return {};
     }
 
-    // The archive's queries made on the database given (the staging file; on the servers the
-    // live database after the swap) by the rule a backup tells them by (tomaConsultas), each
-    // through the check a query typed in its window passes, as a new query: the names in use
-    // are read once; one whose name a query of the company keeps is the company's. On SQLite
-    // they are made in one transaction, and a cancel is honoured between them (on the servers
-    // the company is replaced already, and the work is bounded by the count). What was left out
-    // is told.
+    // The archive's queries made on the staging database by the rule a backup tells them by
+    // (tomaConsultas), each through the check a query typed in its window passes, as a new query,
+    // a cancel honoured between them: the names the company will hold around them are read once
+    // (on SQLite those of the staging file, which holds the live company's queries and own tables
+    // already; on the servers those of the live database, whose queries and own tables stay where
+    // they are). On SQLite they are made in one transaction and the file takes the company's
+    // place whole.
+    //
+    // On the servers a view cannot follow the tables out of the staging database: MariaDB keeps a
+    // view's SELECT with the name of the database it was made in on every table, and moves no
+    // view to another database, so a view made in the staging database would go on reading the
+    // staging database's names, which the swap empties and the run then drops. So the queries are
+    // checked and put in order there, where the archive's tables are (the live database's queries
+    // and own tables, which an archive's query may read, stand there as views over the live ones
+    // for the check), within the cancel and before the swap; the swap then moves the tables, and
+    // those that passed are made again in the live database from the statements as checked
+    // (consultasNoServidor), in the order they were made, each reading what stands before it: one
+    // short step, bounded by the count, with no check of its own.
     Resultado criaConsultasArquivo(QSqlDatabase db)
     {
-        if (!m_consultasArquivo.lista.isEmpty())
-            if (Resultado r = criaValidas(db); !r)
-                return r;
-        for (const QString& n : notasConsultas(m_consultasArquivo))
-            nota(n);
-        return {};
-    }
-    Resultado criaValidas(QSqlDatabase db)
-    {
-        copiasLinha(m_acomp, QString::fromUtf8("A repor as consultas do arquivo..."));
-        const auto vistas = Dialecto::vistas(db);
-        if (!vistas) {
-            qWarning("restauro: %s", qPrintable(vistas.mensagem));
-            m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
+        if (m_consultasArquivo.lista.isEmpty())
             return {};
-        }
+        copiasLinha(m_acomp, QString::fromUtf8("A repor as consultas do arquivo..."));
+        const bool sqlite = m_tipo == Dialecto::TipoBD::SQLite;
         NomesEmpresa nomes;
-        for (const QString& v : *vistas)
-            nomes.consultas.insert(v.toCaseFolded());
         const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
         if (!tabelas) {
             qWarning("restauro: %s", qPrintable(tabelas.mensagem));
@@ -1670,30 +1700,110 @@ private:
         }
         for (const QString& t : *tabelas)
             nomes.tabelas.insert(t.toCaseFolded());
-        const bool sqlite = m_tipo == Dialecto::TipoBD::SQLite;
+        if (sqlite) {
+            const auto vistas = Dialecto::vistas(db);
+            if (!vistas) {
+                qWarning("restauro: %s", qPrintable(vistas.mensagem));
+                m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
+                return {};
+            }
+            for (const QString& v : *vistas)
+                nomes.consultas.insert(v.toCaseFolded());
+        } else if (!vivasNoEstagio(db, &nomes)) {
+            m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
+            return {};
+        }
         std::optional<Dialecto::Transacao> t;
         if (sqlite)
             t.emplace(db);
-        // On the servers the queries come after the swap, the restore's last step: its progress
-        // goes on with them, from 80 %.
-        qsizetype feitas = 0;
         const auto cria = [&](const ConsultaCopia& c) -> std::optional<MotivoConsulta> {
-            if (!sqlite)
-                copiasPercentagem(m_acomp, 80 + int(19 * feitas++ / ModBD::kMaximoConsultas));
             if (const Resultado r = ModBD::verificaConsulta(db, c.select); !r) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(r.mensagem));
                 return MotivoConsulta::Recusada;
             }
             QSqlQuery q(db);
-            const QString citado = Dialecto::citaIdentificador(db, c.nome);
-            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, citado, c.select))) {
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, Dialecto::citaIdentificador(db, c.nome), c.select))) {
                 qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
                 return MotivoConsulta::NaoCriada;
             }
-            // On the servers the company is live: a desk may save a query meanwhile. The count is
-            // made as the query window makes it there, once the view stands, and the view undone
-            // past the bound: a desk and the restore never both pass it.
-            if (!sqlite) {
+            m_feitas << c;
+            return std::nullopt;
+        };
+        m_feitas.clear();
+        if (!tomaConsultas(m_consultasArquivo.lista, nomes, cria, [this] { return cancelado(); }, &m_consultasArquivo.deixadas))
+            return cancelamento();
+        if (t && !t->confirma())
+            return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as consultas do arquivo na base de dados temporária."));
+        return {};
+    }
+
+    // On the servers, the names the live database keeps beside the program's tables (its queries
+    // and its own tables, which the swap leaves where they are) into nomes, each made on the
+    // staging database as a view over the live one, so that an archive's query that reads it is
+    // checked as it will stand. False when the live database could not be read (a database
+    // that is gone has none).
+    bool vivasNoEstagio(QSqlDatabase db, NomesEmpresa* nomes)
+    {
+        const QString viva = ModBD::nomeBDEmpresa(m_pedido.codigo);
+        const auto vistas = tabelasDe(m_servidor, viva, QStringLiteral("VIEW"));
+        const auto tabelas = tabelasDe(m_servidor, viva);
+        if (!vistas || !tabelas)
+            return false;
+        QStringList vivas;
+        for (const QString& v : *vistas)
+            if (v.compare(QLatin1String("dtproperties"), Qt::CaseInsensitive) != 0) {
+                nomes->consultas.insert(v.toCaseFolded());
+                vivas << v;
+            }
+        for (const QString& t : *tabelas)
+            if (!nomes->tabelas.contains(t.toCaseFolded()) && !tabelaDoPrograma(t)) {
+                nomes->tabelas.insert(t.toCaseFolded());
+                vivas << t;
+            }
+        for (const QString& n : std::as_const(vivas)) {
+            if (cancelado())
+                return true;   // the archive's queries are not made: the cancel is met there
+            QSqlQuery q(db);
+            const QString citado = Dialecto::citaNomeLido(m_tipo, n);
+            if (!q.exec(Dialecto::sqlCriaVista(m_tipo, citado, QStringLiteral("SELECT * FROM %1.%2").arg(Dialecto::citaNomeLido(m_tipo, viva), citado))))
+                qWarning("restauro: %s: %s", qPrintable(n), qPrintable(q.lastError().text()));
+        }
+        return true;
+    }
+
+    // On the servers, once the live database holds the restored tables, the archive's queries
+    // checked on the staging database made there again, in the order they were made, from the
+    // statements as checked; the count made as the query window makes it, once each view stands,
+    // and the view undone past the bound: a desk saving queries meanwhile and the restore never
+    // both pass it. Then what was left out is told.
+    Resultado consultasNoServidor()
+    {
+        if (m_tipo == Dialecto::TipoBD::SQLite || m_consultasArquivo.vazio())
+            return {};
+        const auto todas = [this](MotivoConsulta m) {
+            for (const ConsultaCopia& c : std::as_const(m_feitas))
+                m_consultasArquivo.deixadas[m].junta(c.nome);
+        };
+        ModBD::LigacaoTemporaria l(QStringLiteral("reporconsultas"));
+        const ResultadoDe<QSqlDatabase> aberta =
+            m_feitas.isEmpty() ? ResultadoDe<QSqlDatabase>(Resultado::falha(QString()))
+                               : abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(m_pedido.codigo),
+                                                     QString::fromUtf8("base de dados da empresa %1").arg(m_pedido.codigo), m_ambiente.conta);
+        if (!aberta && !m_feitas.isEmpty()) {
+            qWarning("restauro: %s", qPrintable(aberta.mensagem));
+            todas(MotivoConsulta::NaoCriada);
+        } else if (aberta) {
+            QSqlDatabase db = *aberta;
+            for (qsizetype i = 0; i < m_feitas.size(); ++i) {
+                const ConsultaCopia& c = m_feitas.at(i);
+                copiasPercentagem(m_acomp, 80 + int(19 * i / m_feitas.size()));
+                QSqlQuery q(db);
+                const QString citado = Dialecto::citaIdentificador(db, c.nome);
+                if (!q.exec(Dialecto::sqlCriaVista(m_tipo, citado, c.select))) {
+                    qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
+                    m_consultasArquivo.deixadas[MotivoConsulta::NaoCriada].junta(c.nome);
+                    continue;
+                }
                 const auto agora = Dialecto::vistas(db);
                 qsizetype outras = 0;
                 if (agora)
@@ -1703,33 +1813,13 @@ private:
                 if (!agora || outras >= ModBD::kMaximoConsultas) {
                     if (!q.exec(Dialecto::sqlApagaVista(m_tipo, citado)))
                         qWarning("restauro: consulta %s: %s", qPrintable(c.nome), qPrintable(q.lastError().text()));
-                    return agora ? MotivoConsulta::Excedente : MotivoConsulta::NaoCriada;
+                    m_consultasArquivo.deixadas[agora ? MotivoConsulta::Excedente : MotivoConsulta::NaoCriada].junta(c.nome);
                 }
             }
-            return std::nullopt;
-        };
-        const std::function<bool()> parar = sqlite ? std::function<bool()>([this] { return cancelado(); }) : std::function<bool()>();
-        if (!tomaConsultas(m_consultasArquivo.lista, nomes, cria, parar, &m_consultasArquivo.deixadas))
-            return cancelamento();
-        if (t && !t->confirma())
-            return falhaServidor(t->erroBD(), db, QString::fromUtf8("Não foi possível criar as consultas do arquivo na base de dados temporária."));
-        return {};
-    }
-
-    // On the servers, the archive's queries made in the live database once it holds the
-    // restored tables.
-    Resultado consultasNoServidor()
-    {
-        if (m_tipo == Dialecto::TipoBD::SQLite || m_consultasArquivo.vazio())
-            return {};
-        ModBD::LigacaoTemporaria l(QStringLiteral("reporconsultas"));
-        ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDEmpresa(m_pedido.codigo),
-                                                           QString::fromUtf8("base de dados da empresa %1").arg(m_pedido.codigo), m_ambiente.conta);
-        if (!db) {
-            nota(QString::fromUtf8("As consultas do arquivo não foram repostas: %1").arg(db.mensagem));
-            return {};
         }
-        return criaConsultasArquivo(*db);
+        for (const QString& n : notasConsultas(m_consultasArquivo))
+            nota(n);
+        return {};
     }
 
     Resultado instalaFormatos()
@@ -1778,7 +1868,9 @@ private:
     std::unique_ptr<LeituraArquivo> m_leitura;
     bool m_guid = false;
     ConsultasArquivo m_consultasArquivo;
+    QList<ConsultaCopia> m_feitas;   // the archive's queries made on the staging database, in order
     std::unique_ptr<GuardaRestauro> m_guarda;
+    std::unique_ptr<MarcaRestauro> m_marca;
     EmpresaViva m_viva;
     QStringList m_notas;
     ModBD::LigacaoTemporaria m_ligacaoServidor{QStringLiteral("reporservidor")};
@@ -1831,6 +1923,58 @@ Resultado restaura(const Ambiente& ambiente, const PedidoRestauro& pedido, const
             r.mensagem += QString::fromUtf8(" Os formatos do arquivo ficaram instalados.");
     }
     return r;
+}
+
+ResultadoDe<QString> avisoRestauroInterrompido(const Ambiente& ambiente, int codigo, QSqlDatabase empresa)
+{
+    ModBD::LigacaoTemporaria l(QStringLiteral("restaurointerrompido"));
+    ResultadoDe<QSqlDatabase> principal = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), QString::fromUtf8("base de dados principal"), ambiente.conta);
+    if (!principal)
+        return static_cast<const Resultado&>(principal);
+    const auto lido = restauroInterrompido(*principal, codigo, pastaTrabalhos(ambiente));
+    if (!lido)
+        return static_cast<const Resultado&>(lido);
+    if (!*lido)
+        return QString();
+    const RestauroInterrompido& m = **lido;
+    QString oQue;
+    switch (m.passo) {
+    case PassoRestauro::Formatos:
+        oQue = QString::fromUtf8("antes de repor a base de dados da empresa: a base de dados ficou como estava, mas os formatos do "
+                                 "arquivo podem ter ficado instalados, todos ou só alguns.");
+        break;
+    case PassoRestauro::Troca:
+        oQue = QString::fromUtf8("enquanto repunha a base de dados da empresa: a base de dados pode ter ficado como estava ou ser já "
+                                 "a do arquivo, e nesse caso sem as consultas do arquivo.");
+        break;
+    case PassoRestauro::Consultas: {
+        // The queries the company lacks of those the restore had still to make.
+        const auto vistas = Dialecto::vistas(empresa);
+        QSet<QString> tem;
+        if (vistas)
+            for (const QString& v : *vistas)
+                tem.insert(v.toCaseFolded());
+        Deixadas faltam;
+        for (const QString& c : m.consultas)
+            if (!vistas || !tem.contains(c.toCaseFolded()))
+                faltam.junta(c);
+        if (faltam.total == 0)
+            return QString();
+        oQue = (faltam.total == 1 ? QString::fromUtf8("depois de repor a base de dados da empresa, e a consulta %1 do arquivo não "
+                                                      "foi reposta.")
+                                  : QString::fromUtf8("depois de repor a base de dados da empresa, e as consultas %1 do arquivo não "
+                                                      "foram repostas."))
+                   .arg(faltam.lista());
+        break;
+    }
+    }
+    const QString arquivo = QDir::toNativeSeparators(m.arquivo);
+    return QString::fromUtf8("O restauro da empresa %1 a partir do arquivo %2, começado no posto %3 em %4, foi interrompido %5 "
+                             "Restaure de novo esse arquivo (Cópias de segurança, Restore) para ter a empresa como o arquivo a "
+                             "guarda.")
+        .arg(codigo)
+        .arg(arquivo, m.posto,
+             QDateTime::fromSecsSinceEpoch(m.inicio).toLocalTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")), oQue);
 }
 
 QString textoRestosPresos(const QList<RestoPreso>& presas)

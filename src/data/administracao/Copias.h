@@ -146,12 +146,15 @@ struct PedidoRestauro {
 // - the archive's queries (entradaConsultas) are taken within the bounds the query window keeps
 //   (no larger an entry than kMaximoEntradaConsultas, none longer than
 //   ModBD::kMaximoTextoConsulta, no more than make the company's ModBD::kMaximoConsultas, its own
-//   counted first) and made as new queries through the check a query typed in its window passes
-//   (ModBD::verificaConsulta), each once, after the archive's queries it names (on MariaDB undone
-//   if the count the window makes passes the bound); those the live company's queries name stay. What is
-//   left out is told by reason, a few names and how many; an entry too large or unreadable
-//   leaves the queries out, and only them. A backup tells, by the same rule, which of the
-//   company's queries a restore of its archive would leave out;
+//   counted first) and made as new queries on the staging database, before the swap, through
+//   the check a query typed in its window passes (ModBD::verificaConsulta), each once, after the
+//   archive's queries it names; those the live company's queries name stay. On MariaDB, whose
+//   views keep the name of the database they were made in, those made on the staging database
+//   are made again in the live one right after the swap from the statements as checked, each
+//   undone if the count the window makes passes the bound. What is left out is told by reason, a
+//   few names and how many; an entry too large or unreadable leaves the queries out, and only
+//   them. A backup tells, by the same rule, which of the company's queries a restore of its
+//   archive would leave out;
 // - the swap (TrocaCopia.h) puts the staged company in the live one's place in one step: SQLite
 //   through the online backup into the live file (one that is no database emptied in place
 //   first, once the swap holds it, what it held kept beside it), so that desks with the company
@@ -159,10 +162,12 @@ struct PedidoRestauro {
 //   live ones set aside in a database of the run's, waiting a bounded time for the desks' open
 //   transactions (GuardaCopia.h, kEsperaBloqueioRestauro).
 // Acompanhamento::cancelado is asked between the steps and within them (the staging, each
-// table's load, the company's own tables and queries, the archive's queries on SQLite, the
+// table's load, the company's own tables and queries, the archive's queries, the
 // swap's wait for the desks, on SQLite and before each try of its RENAME on the servers) until
 // the swap is done: a cancel leaves the company as it was, the layouts too, and the restore
-// refused saying so.
+// refused saying so. From the first step that cannot be undone (the layouts installed, the
+// swap) to its end a restore keeps a mark in the main database (GuardaCopia.h, MarcaRestauro),
+// which the next opening of a restore killed meanwhile tells (avisoRestauroInterrompido).
 // Whatever fails, the message says where the company stands, read back from where its tables
 // are: not changed (any failure before the swap, or a swap that did nothing: a swap whose
 // statement came back on a connection still up says so at once, naming the desks that kept the
@@ -191,6 +196,13 @@ struct RestoPreso {
 Resultado limpaRestos(const Ambiente& ambiente, QList<RestoPreso>* presas = nullptr);
 // What a desk tells of such databases: which, and the folders to remove on the server.
 QString textoRestosPresos(const QList<RestoPreso>& presas);
+
+// What a restore of the company that was killed halfway (its mark standing, its run no longer
+// alive: GuardaCopia.h) left undone, as the opening of the company tells it, in Portuguese, with
+// the archive to restore again; the archive's queries it had still to make are named by those
+// the company (empresa) lacks. Empty when there is nothing to tell (no such restore, or nothing
+// of it left undone); a failure when the main database could not be read.
+ResultadoDe<QString> avisoRestauroInterrompido(const Ambiente& ambiente, int codigo, QSqlDatabase empresa);
 
 // The archive's entry name for the company's database on the kind configured.
 QString entradaBaseDados(int codigo);

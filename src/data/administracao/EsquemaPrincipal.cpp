@@ -130,32 +130,61 @@ Resultado actualizaEsquemaPrincipal(QSqlDatabase db)
     return {};
 }
 
-Resultado garanteTabelaRestauros(QSqlDatabase db)
+namespace {
+
+// Makes a table of the restores' own when the main database lacks it (one made meanwhile by
+// another desk counts).
+Resultado garanteTabela(QSqlDatabase db, const Esquema::Tabela& t)
 {
-    const QString nome = QString::fromLatin1(kTabelaRestauros);
-    if (Dialecto::existeTabela(db, nome))
+    if (Dialecto::existeTabela(db, t.nome))
         return {};
-    using Dialecto::TipoCampo;
-    Esquema::Tabela t;
-    t.nome = nome;
-    auto campo = [](const char* nome, TipoCampo tipo, int tamanho = 0) {
-        Esquema::Campo c;
-        c.nome = QString::fromLatin1(nome);
-        c.tipo = tipo;
-        c.tamanho = tamanho;
-        return c;
-    };
-    t.campos = {campo("EMPRESA", TipoCampo::Inteiro), campo("POSTO", TipoCampo::Texto, 100), campo("EXECUCAO", TipoCampo::Texto, 40),
-                campo("INICIO", TipoCampo::Longo), campo("SINAL", TipoCampo::Longo)};
-    t.chave = {QStringLiteral("EMPRESA")};
-    t.nomeChave = QStringLiteral("PK_restauros");
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
     for (const QString& sql : Esquema::ddlTabela(tipo, t)) {
         QSqlQuery q(db);
         if (!ModBD::corre(q, sql, {}) && !Dialecto::erroJaExiste(q.lastError(), tipo))
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar a tabela dos restauros na base de dados principal."));
+            return Resultado::falha(QString::fromUtf8("Não foi possível criar a tabela %1 na base de dados principal.").arg(t.nome));
     }
     return {};
+}
+
+Esquema::Campo campoRestauros(const char* nome, Dialecto::TipoCampo tipo, int tamanho = 0)
+{
+    Esquema::Campo c;
+    c.nome = QString::fromLatin1(nome);
+    c.tipo = tipo;
+    c.tamanho = tamanho;
+    return c;
+}
+
+} // namespace
+
+Resultado garanteTabelaRestauros(QSqlDatabase db)
+{
+    using Dialecto::TipoCampo;
+    Esquema::Tabela t;
+    t.nome = QString::fromLatin1(kTabelaRestauros);
+    t.campos = {campoRestauros("EMPRESA", TipoCampo::Inteiro), campoRestauros("POSTO", TipoCampo::Texto, 100),
+                campoRestauros("EXECUCAO", TipoCampo::Texto, 40), campoRestauros("INICIO", TipoCampo::Longo),
+                campoRestauros("SINAL", TipoCampo::Longo)};
+    t.chave = {QStringLiteral("EMPRESA")};
+    t.nomeChave = QStringLiteral("PK_restauros");
+    if (Resultado r = garanteTabela(db, t); !r)
+        return Resultado::falha(QString::fromUtf8("Não foi possível criar a tabela dos restauros na base de dados principal."));
+    return {};
+}
+
+Resultado garanteTabelaMarcasRestauro(QSqlDatabase db)
+{
+    using Dialecto::TipoCampo;
+    Esquema::Tabela t;
+    t.nome = QString::fromLatin1(kTabelaMarcasRestauro);
+    t.campos = {campoRestauros("EMPRESA", TipoCampo::Inteiro),    campoRestauros("EXECUCAO", TipoCampo::Texto, 40),
+                campoRestauros("POSTO", TipoCampo::Texto, 100),   campoRestauros("INICIO", TipoCampo::Longo),
+                campoRestauros("PASSO", TipoCampo::Inteiro),      campoRestauros("ARQUIVO", TipoCampo::Memo),
+                campoRestauros("CONSULTAS", TipoCampo::Memo)};
+    t.chave = {QStringLiteral("EMPRESA")};
+    t.nomeChave = QStringLiteral("PK_marcasrestauro");
+    return garanteTabela(db, t);
 }
 
 } // namespace Tivorn

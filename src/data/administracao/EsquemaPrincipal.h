@@ -40,4 +40,13 @@ inline constexpr const char* kTabelaRestauros = "restauros";
 // Makes the table when the main database lacks it (one made meanwhile by another desk counts).
 Resultado garanteTabelaRestauros(QSqlDatabase db);
 
+// The marks of restores under way past their first step that cannot be undone, one row per
+// company, which every node of a cluster sees: the company (the key), the run, its desk, when it
+// began (seconds since 1970, UTC, by the database's clock), the step it reached, the archive it
+// restores, and the archive's queries it has still to make (their names, one a line). A row
+// whose run is no longer alive (GuardaCopia.h) is left by a restore that was killed.
+inline constexpr const char* kTabelaMarcasRestauro = "marcasrestauro";
+// Makes the table when the main database lacks it (one made meanwhile by another desk counts).
+Resultado garanteTabelaMarcasRestauro(QSqlDatabase db);
+
 } // namespace Tivorn

@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace Copias {
 
 namespace {
@@ -195,6 +197,117 @@ void GuardaRestauro::sinaliza()
         QSqlQuery q(*db);
         Dialecto::corre(q, sql, {m_codigo, m_execucao});
     }
+}
+
+MarcaRestauro::MarcaRestauro(int codigo, const QString& execucao, const ContaServidor& conta, const QString& arquivo)
+    : m_codigo(codigo)
+    , m_execucao(execucao)
+    , m_conta(conta)
+    , m_arquivo(arquivo)
+{
+}
+
+Resultado MarcaRestauro::marca(PassoRestauro passo, const QStringList& consultas)
+{
+    const Resultado falha = Resultado::falha(QString::fromUtf8("Não foi possível marcar o restauro da empresa %1 na base de dados principal.")
+                                                 .arg(m_codigo));
+    ModBD::LigacaoTemporaria l(QStringLiteral("marcarestauro"));
+    ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta);
+    if (!db)
+        return db;
+    if (Resultado r = Tivorn::garanteTabelaMarcasRestauro(*db); !r)
+        return r;
+    const QString colunas = QStringLiteral("EMPRESA, EXECUCAO, POSTO, INICIO, PASSO, ARQUIVO, CONSULTAS");
+    Dialecto::Transacao t(*db);
+    if (!t.activa())
+        return falha;
+    QSqlQuery q(*db);
+    // The mark of an earlier run, which stands only when that run was killed (this one holds
+    // the company's guard), read once: what it tells holds again if this one leaves the company
+    // as it was.
+    if (!m_lida) {
+        if (!Dialecto::corre(q, QStringLiteral("SELECT %1 FROM marcasrestauro WHERE EMPRESA = ?").arg(colunas), {m_codigo}))
+            return falha;
+        if (q.next() && q.value(1).toString() != m_execucao)
+            for (int i = 0; i < 7; ++i)
+                m_anterior << q.value(i);
+        q.finish();
+        m_lida = true;
+    }
+    if (!Dialecto::corre(q, QStringLiteral("DELETE FROM marcasrestauro WHERE EMPRESA = ?"), {m_codigo}))
+        return falha;
+    if (!Dialecto::corre(q, QStringLiteral("INSERT INTO marcasrestauro (%1) VALUES (?, ?, ?, %2, ?, ?, ?)")
+                                .arg(colunas, Dialecto::segundosAgora(Dialecto::tipoDe(*db))),
+                         {m_codigo, m_execucao, QSysInfo::machineHostName().left(100), int(passo), m_arquivo,
+                          consultas.join(QLatin1Char('\n'))}))
+        return falha;
+    if (!t.confirma())
+        return falha;
+    m_escrita = true;
+    return {};
+}
+
+void MarcaRestauro::retira()
+{
+    if (!m_escrita)
+        return;
+    m_escrita = false;
+    ModBD::LigacaoTemporaria l(QStringLiteral("marcarestauro"));
+    if (ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta)) {
+        QSqlQuery q(*db);
+        if (!Dialecto::corre(q, QStringLiteral("DELETE FROM marcasrestauro WHERE EMPRESA = ? AND EXECUCAO = ?"), {m_codigo, m_execucao}))
+            qWarning("restauro: %s", qPrintable(q.lastError().text()));
+    }
+}
+
+void MarcaRestauro::repoe()
+{
+    if (!m_escrita)
+        return;
+    if (m_anterior.isEmpty()) {
+        retira();
+        return;
+    }
+    m_escrita = false;
+    ModBD::LigacaoTemporaria l(QStringLiteral("marcarestauro"));
+    ResultadoDe<QSqlDatabase> db = abreLigacaoRestauro(l, ModBD::nomeBDPrincipal(), kPrincipal, m_conta);
+    if (!db)
+        return;
+    Dialecto::Transacao t(*db);
+    QSqlQuery q(*db);
+    const bool ok = t.activa() && Dialecto::corre(q, QStringLiteral("DELETE FROM marcasrestauro WHERE EMPRESA = ?"), {m_codigo})
+        && Dialecto::corre(q, QStringLiteral("INSERT INTO marcasrestauro (EMPRESA, EXECUCAO, POSTO, INICIO, PASSO, ARQUIVO, CONSULTAS) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           m_anterior)
+        && t.confirma();
+    if (!ok)
+        qWarning("restauro: %s", qPrintable(q.lastError().text()));
+}
+
+ResultadoDe<std::optional<RestauroInterrompido>> restauroInterrompido(QSqlDatabase principal, int codigo, const QString& pastaTrabalhos)
+{
+    if (!Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaMarcasRestauro)))
+        return std::optional<RestauroInterrompido>();
+    QSqlQuery q(principal);
+    if (!ModBD::corre(q, QStringLiteral("SELECT EXECUCAO, POSTO, INICIO, PASSO, ARQUIVO, CONSULTAS FROM marcasrestauro WHERE EMPRESA = ?"), {codigo}))
+        return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros interrompidos."));
+    if (!q.next())
+        return std::optional<RestauroInterrompido>();
+    const QString execucao = q.value(0).toString();
+    RestauroInterrompido r;
+    r.posto = q.value(1).toString();
+    r.inicio = q.value(2).toLongLong();
+    r.passo = static_cast<PassoRestauro>(std::clamp(q.value(3).toInt(), int(PassoRestauro::Formatos), int(PassoRestauro::Consultas)));
+    r.arquivo = q.value(4).toString();
+    r.consultas = q.value(5).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    q.finish();
+    // A run still at work (on this desk or another) is no interrupted one.
+    const auto vivos = restaurosVivos(principal, pastaTrabalhos);
+    if (!vivos)
+        return static_cast<const Resultado&>(vivos);
+    if (vivos->execucoes.contains(execucao))
+        return std::optional<RestauroInterrompido>();
+    return std::optional<RestauroInterrompido>(r);
 }
 
 ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString& pastaTrabalhos)

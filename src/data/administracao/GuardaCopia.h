@@ -22,6 +22,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <QVariant>
 
 class QThread;
 
@@ -77,6 +79,51 @@ private:
     std::condition_variable m_cv;
     bool m_parar = false;
 };
+
+// The steps of a restore past which a kill leaves it half done, as its mark keeps them.
+enum class PassoRestauro : int {
+    Formatos = 1,    // the layouts being installed, the company's database not yet replaced
+    Troca = 2,       // the company's database being replaced
+    Consultas = 3    // the database replaced, the archive's queries being made (the servers)
+};
+
+// The mark of a restore from before its first step that cannot be undone (the layouts
+// installed, the swap) to its end, in the main database (Tivorn::kTabelaMarcasRestauro), so that
+// the next opening of the company, on any desk, tells what a restore killed meanwhile left
+// undone (restauroInterrompido). It is taken while the run holds the company's guard.
+class MarcaRestauro {
+public:
+    MarcaRestauro(int codigo, const QString& execucao, const ContaServidor& conta, const QString& arquivo);
+    // The step reached, with the archive's queries still to make: written over the mark of
+    // the company, an earlier run's kept aside (repoe).
+    Resultado marca(PassoRestauro passo, const QStringList& consultas = {});
+    // The restore ended with the company whole: the mark goes.
+    void retira();
+    // The restore ended with the company as it was before it: the mark an earlier run that was
+    // killed left comes back, or none.
+    void repoe();
+
+private:
+    int m_codigo;
+    QString m_execucao;
+    ContaServidor m_conta;
+    QString m_arquivo;
+    bool m_escrita = false;
+    bool m_lida = false;
+    QVariantList m_anterior;   // the earlier run's row, when there was one
+};
+
+// A restore of the company whose run is no longer alive (killed, or its desk gone) and whose mark
+// stands: the archive, the desk, when it began (the database's seconds since 1970), the step it
+// reached and the archive's queries it had still to make.
+struct RestauroInterrompido {
+    QString arquivo;
+    QString posto;
+    qint64 inicio = 0;
+    PassoRestauro passo = PassoRestauro::Troca;
+    QStringList consultas;
+};
+ResultadoDe<std::optional<RestauroInterrompido>> restauroInterrompido(QSqlDatabase principal, int codigo, const QString& pastaTrabalhos);
 
 // The runs alive now, as the guard judges them, from the rows of the main database given: their
 // names, and the companies they restore.
