@@ -717,6 +717,9 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
     QStringList proprias;
     copiasLinha(acomp, QString());
     copiasPercentagem(acomp, 0);
+    // Creation orders that no restore would take (a typed statement's) are numbered again first.
+    if (Resultado r = ModBD::reparaOrdensCriacao(codigo); !r)
+        return r;
     switch (Dialecto::tipoBDActual()) {
     case Dialecto::TipoBD::SQLite: {
         const QString origem = ModBD::ficheiroBDEmpresa(codigo);
