@@ -32,15 +32,22 @@ const QFileDevice::Permissions kLeitura = QFileDevice::ReadOwner | QFileDevice::
 const QFileDevice::Permissions kEntrada = kLeitura | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 const QFileDevice::Permissions kEscrita = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
-// The folder and every one above it up to the root given, open to every account.
-bool abrePasta(const QString& raiz, const QString& pasta, QFileDevice::Permissions modo)
+// The folder given the mode given, and the folders above it up to the system's temporary folder
+// that an account cannot pass through (the test's own, made for their owner alone) opened for
+// passing. The temporary folder and those above it, shared by every program, are never touched,
+// and no permission is taken from any folder above the one given.
+bool abrePasta(const QString& pasta, QFileDevice::Permissions modo)
 {
-    for (QDir d(pasta);; d.cdUp()) {
-        if (!QFile::setPermissions(d.absolutePath(), d.absolutePath() == QDir(pasta).absolutePath() ? modo : kEntrada))
+    if (!QFile::setPermissions(pasta, modo))
+        return false;
+    const QString temporaria = QDir(QDir::tempPath()).absolutePath();
+    for (QDir d(QFileInfo(pasta).absolutePath()); !d.isRoot() && d.absolutePath() != temporaria;
+         d.setPath(QFileInfo(d.absolutePath()).absolutePath())) {
+        const QFileDevice::Permissions p = QFileInfo(d.absolutePath()).permissions();
+        if (!(p & QFileDevice::ExeOther) && !QFile::setPermissions(d.absolutePath(), p | kEntrada))
             return false;
-        if (d.absolutePath() == QDir(raiz).absolutePath() || d.isRoot())
-            return true;
     }
+    return true;
 }
 
 // The data folder's picture of the company's and the treasury's files: without the main
@@ -68,10 +75,12 @@ private slots:
         // (no account to take, a file system without permissions) cannot show the fault.
         QTemporaryDir d;
         QVERIFY(d.isValid());
-        QVERIFY(abrePasta(QDir::tempPath(), d.path(), kEntrada));
+        QVERIFY(abrePasta(d.path(), kEntrada));
         testsupport::ContaComum conta;
         if (!conta.ok())
             QSKIP(qPrintable(QStringLiteral("the process may not take an ordinary account: ") + conta.motivo()));
+        if (!QFileInfo::exists(d.path()))
+            QSKIP("an ordinary account cannot pass through the system's temporary folder here");
         QFile f(d.filePath(QStringLiteral("prova")));
         const bool escreveu = f.open(QIODevice::WriteOnly);
         f.remove();
@@ -118,7 +127,7 @@ private slots:
 
         // The folder only lets it be read, the file may be written; or the file only lets it be
         // read, in a folder the account may write.
-        QVERIFY(abrePasta(empresa.instalacao().raiz(), arquivos, kEntrada | kEscrita));
+        QVERIFY(abrePasta(arquivos, kEntrada | kEscrita));
         // The archive is the account's own, as the backup it made.
         QCOMPARE(::chown(QFile::encodeName(copia->arquivo).constData(), testsupport::ContaComum::utilizador(),
                          testsupport::ContaComum::grupo()),
@@ -128,7 +137,7 @@ private slots:
             QCOMPARE(::chown(QFile::encodeName(QDir(dados).filePath(f)).constData(), testsupport::ContaComum::utilizador(),
                              testsupport::ContaComum::grupo()),
                      0);
-        QVERIFY(abrePasta(empresa.instalacao().raiz(), dados, pasta ? kEntrada : kEntrada | kEscrita));
+        QVERIFY(abrePasta(dados, pasta ? kEntrada : kEntrada | kEscrita));
         QVERIFY(QFile::setPermissions(ficheiro, pasta ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | kLeitura : kLeitura));
         const QMap<QString, QByteArray> antes = semRegistos(testsupport::fotografiaPasta(dados));
 
@@ -149,7 +158,7 @@ private slots:
             ModBD::fechaBDEmpresa();
             Empresas::fechaTesouraria();
         }
-        QVERIFY(abrePasta(empresa.instalacao().raiz(), dados, kEntrada | kEscrita | QFileDevice::WriteUser));
+        QVERIFY(abrePasta(dados, kEntrada | kEscrita | QFileDevice::WriteUser));
         if (!recusado) {
             OVINTRA_VERIFICA(r);
             return;
