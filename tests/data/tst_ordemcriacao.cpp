@@ -72,6 +72,25 @@ struct Ligacao {
     }
 };
 
+// The documents' numbers in their creation order, each order that does not place its row (not a
+// whole number from 1, or one seen before) named before it.
+QStringList ordemDosDocumentos(QSqlDatabase d)
+{
+    QStringList r;
+    auto q = testsupport::consulta(d, QStringLiteral("SELECT NRDOC_S, ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"));
+    QSet<qint64> vistas;
+    while (q && q->next()) {
+        const QVariant v = q->value(1);
+        if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int && v.typeId() != QMetaType::ULongLong)
+            r << QStringLiteral("real %1").arg(v.toString());
+        else if (v.toLongLong() < 1 || vistas.contains(v.toLongLong()))
+            r << QStringLiteral("fora %1").arg(v.toLongLong());
+        vistas.insert(v.toLongLong());
+        r << q->value(0).toString();
+    }
+    return r;
+}
+
 // The upgrade the opening offers, as the administrator runs it, when the company needs it.
 Resultado actualiza(const QString& tipo, int codigo, bool guid)
 {
@@ -998,22 +1017,7 @@ private slots:
         };
         for (int i = 0; i < 3; ++i)
             QVERIFY(grava(db));
-        const auto ordem = [](QSqlDatabase d) {
-            QStringList r;
-            auto q = testsupport::consulta(d, QStringLiteral("SELECT NRDOC_S, ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"));
-            QSet<qint64> vistas;
-            while (q && q->next()) {
-                const QVariant v = q->value(1);
-                // Whole, from 1, and each once.
-                if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int && v.typeId() != QMetaType::ULongLong)
-                    r << QStringLiteral("real %1").arg(v.toString());
-                else if (v.toLongLong() < 1 || vistas.contains(v.toLongLong()))
-                    r << QStringLiteral("fora %1").arg(v.toLongLong());
-                vistas.insert(v.toLongLong());
-                r << q->value(0).toString();
-            }
-            return r;
-        };
+        const auto ordem = ordemDosDocumentos;
         const QStringList criadas = ordem(db);
         QCOMPARE(criadas.size(), 3);
         if (caso == QLatin1String("iguais"))
@@ -1081,6 +1085,55 @@ private slots:
         const QStringList depois = ordem(l.db);
         QCOMPARE(depois.mid(0, 3), esperada);
         QCOMPARE(depois.size(), 4);
+    }
+
+    // The same orders met by an upgrade (as of a company of an older version that a typed
+    // statement left so): numbered again in their order, ties in the upgrade's own, and the next
+    // document saved comes last.
+    void ordensQueNaoOrdenamNaActualizacao_data() { copiasteste::linhasTiposChaves(); }
+    void ordensQueNaoOrdenamNaActualizacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste doc;
+        doc.data = kVenda;
+        doc.chavesGuid = guid;
+        doc.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        for (int i = 0; i < 3; ++i) {
+            testsupport::DocumentoTeste d = doc;
+            QVERIFY(testsupport::gravaDocumento(db, d));
+        }
+        const QStringList criadas = ordemDosDocumentos(db);
+        QCOMPARE(criadas.size(), 3);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = -3 WHERE NRDOC_S = ?"), {criadas.at(0)});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = 2 WHERE NRDOC_S = ?"), {criadas.at(2)});
+        const auto versao = Empresas::versao(db);
+        QVERIFY(versao);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        {
+            ModBD::ActualizaBD d;
+            if (const auto s = testsupport::servidorMariaDB(); s && !sqlite(tipo)) {
+                d.setUtilizador(s->utilizador);
+                d.setPassword(s->password);
+            }
+            OVINTRA_VERIFICA(d.abreBDAdministrador(7));
+            const Resultado r = d.executa(*versao, guid);
+            d.fechaBDAdministrador();
+            OVINTRA_VERIFICA(r);
+        }
+        Ligacao l(7);
+        QCOMPARE(ordemDosDocumentos(l.db), criadas);
+        testsupport::DocumentoTeste d = doc;
+        QVERIFY(testsupport::gravaDocumento(l.db, d));
+        const QStringList depois = ordemDosDocumentos(l.db);
+        QCOMPARE(depois.size(), 4);
+        QCOMPARE(depois.mid(0, 3), criadas);
     }
 
     // A server's dump with a creation order of 5.5, 0 or -3 (no backup of the program writes
