@@ -731,6 +731,101 @@ Resultado renumera(QSqlDatabase db, const QString& tabela, const QString& coluna
 
 } // namespace
 
+Resultado reparaOrdensCriacao(QSqlDatabase db)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    // SQL Server numbers the column itself, and no statement changes it.
+    if (tipo == TipoBD::SQLServer)
+        return {};
+    QList<ColunaPrograma> reparar;
+    for (const ColunaPrograma& c : colunasPrograma()) {
+        if (!c.campo.ordemCriacao || chaveUnica(c.tabela).isEmpty())
+            continue;
+        const ResultadoDe<bool> existe = temTabela(db, c.tabela);
+        if (!existe)
+            return Resultado(existe);
+        if (!*existe)
+            continue;
+        const auto registo = ModBD::registo(db, c.tabela);
+        if (!registo)
+            return Resultado(registo);
+        if (!registo->contains(c.campo.nome))
+            continue;
+        const QString fora = tipo == TipoBD::SQLite
+                                 ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) <> 'integer' OR %2 < 1) LIMIT 1")
+                                 : QStringLiteral("SELECT 1 FROM %1 WHERE %2 < 1 LIMIT 1");
+        bool mal = false;
+        for (const QString& sql : {fora, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 HAVING COUNT(*) > 1 LIMIT 1")}) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!corre(q, sql.arg(c.tabela, c.campo.nome), {}))
+                return falhaDe(q, db);
+            if ((mal = q.next()))
+                break;
+        }
+        if (mal)
+            reparar << c;
+    }
+    if (reparar.isEmpty())
+        return {};
+    const ResultadoDe<bool> guid = Chaves::chavesGuidDaBase(db);
+    if (!guid)
+        return Resultado(guid);
+    {
+        Dialecto::Transacao t(db);
+        if (!t.activa())
+            return falhaDaTransacao(db, t);
+        for (const ColunaPrograma& c : reparar) {
+            // The fill the upgrade gives a column it adds, by the orders the rows hold first.
+            const QList<Dialecto::Comando> k =
+                Dialecto::sqlAdicionaOrdemCriacao(tipo, c.tabela, c.campo.nome, chaveUnica(c.tabela),
+                                                  c.campo.nome + QStringLiteral(", ") + ordemInicial(c.tabela, *guid), QString());
+            if (k.size() < 2)
+                return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(c.tabela));
+            QSqlQuery q(db);
+            if (!corre(q, k.at(1).sql, k.at(1).valores))
+                return falhaDe(q, db);
+        }
+        if (!t.confirma())
+            return falhaDaTransacao(db, t);
+    }
+    if (tipo == TipoBD::MySQL)
+        for (const ColunaPrograma& c : reparar) {
+            // The counter after the greatest order now, never below where it stood (the
+            // numbers of rows deleted since stay spent); a number the program formats.
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!corre(q,
+                       QStringLiteral("SELECT GREATEST(COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, COALESCE((SELECT AUTO_INCREMENT FROM "
+                                      "information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?), 1))")
+                           .arg(c.tabela, c.campo.nome),
+                       {c.tabela})
+                || !q.next())
+                return falhaDe(q, db);
+            const qint64 contador = q.value(0).toLongLong();
+            q.finish();
+            if (!corre(q, QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(c.tabela).arg(contador), {}))
+                return falhaDe(q, db);
+        }
+    for (const ColunaPrograma& c : std::as_const(reparar))
+        qWarning().noquote() << QStringLiteral("Ordens de criação da tabela %1 numeradas de novo.").arg(c.tabela);
+    return {};
+}
+
+Resultado reparaOrdensCriacao(int codEmpresa)
+{
+    // A company that is not there, or cannot be reached, has nothing to number: the caller's
+    // own steps say so (and no SQLite file is made).
+    if (Dialecto::tipoBDActual() == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDEmpresa(codEmpresa)))
+        return {};
+    LigacaoTemporaria l(QStringLiteral("reparaordens"));
+    ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), nomeBDEmpresa(codEmpresa));
+    if (!db || !db->open())
+        return {};
+    Dialecto::preparaSessao(*db);
+    return reparaOrdensCriacao(*db);
+}
+
 ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela)
 {
     const QString coluna = Esquema::colunaOrdemCriacao(tabela);
@@ -1176,6 +1271,8 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
     if (Resultado r = executaChavesRegisto(db); !r)
         return r;
     if (Resultado r = executaColunasPrograma(db); !r)
+        return r;
+    if (Resultado r = reparaOrdensCriacao(db); !r)
         return r;
     if (Resultado r = executaGatilhosRetirados(db); !r)
         return r;

@@ -182,6 +182,17 @@ QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPro
 // then adds as it adds them to any older company (a restore makes an archive's tables so).
 QStringList ddlEmpresaSem(Dialecto::TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta);
 
+// Creation orders that place no row after another (one below 1, one SQLite holds as a real or
+// a text, one that two rows share): the program never writes one, but a statement typed in the
+// SQL console can, and a backup would carry it into an archive that no restore takes. The rows
+// of each table that holds one are numbered again from 1 in the order their orders give (a real
+// between the whole numbers about it), rows of one order in the rule's order (ordemInicial), in
+// one transaction; on the servers the table's counter is then set after them. Nothing is
+// written when every order places its row. The upgrade runs it, and a backup before it copies.
+Resultado reparaOrdensCriacao(QSqlDatabase db);
+// The same on a connection of its own to the company's database.
+Resultado reparaOrdensCriacao(int codEmpresa);
+
 // The highest creation order of a creation-order table (0 when none), read without a lock: in
 // a transaction on the servers, as that transaction's view of the table holds it.
 ResultadoDe<qint64> ultimaOrdem(QSqlDatabase db, const QString& tabela);

@@ -1,9 +1,15 @@
 #include "data/DialectoErros.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <algorithm>
 #include <optional>
-#include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace Dialecto {
 
@@ -230,6 +236,53 @@ CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QSt
 CausaEscrita causaEscrita(const QSqlError& erro, TipoBD tipo)
 {
     return causaEscrita(erro.nativeErrorCode(), erro.databaseText() + QLatin1Char(' ') + erro.text(), driverDe(tipo));
+}
+
+namespace {
+
+// The folder or the file the account may not write, folder first; Nenhum when it may write both.
+SoLeitura semEscrita(const QString& ficheiro)
+{
+    const QFileInfo f(ficheiro);
+    if (!QFileInfo(f.absolutePath()).isWritable())
+        return SoLeitura::Pasta;
+    if (f.exists() && !f.isWritable())
+        return SoLeitura::Ficheiro;
+    return SoLeitura::Nenhum;
+}
+
+} // namespace
+
+SoLeitura soLeituraSqlite(const QSqlError& erro, const QString& ficheiro)
+{
+    bool ok = false;
+    const int codigo = erro.nativeErrorCode().trimmed().toInt(&ok);
+    return ok ? soLeituraSqlite(codigo, ficheiro) : SoLeitura::Nenhum;
+}
+
+SoLeitura soLeituraSqlite(int extendido, const QString& ficheiro)
+{
+    const int codigo = extendido & 0xff;
+    if ((codigo != SQLITE_READONLY && codigo != SQLITE_PERM && codigo != SQLITE_CANTOPEN) || ficheiro.isEmpty())
+        return SoLeitura::Nenhum;
+    const SoLeitura s = semEscrita(ficheiro);
+    if (s == SoLeitura::Nenhum && codigo == SQLITE_READONLY)
+        return SoLeitura::Ficheiro;
+    return s;
+}
+
+SoLeitura soLeituraSqlite(const QSqlDatabase& db)
+{
+    if (tipoDe(db) != TipoBD::SQLite || !db.isOpen() || !db.driver())
+        return SoLeitura::Nenhum;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return SoLeitura::Nenhum;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    if (!handle || sqlite3_db_readonly(handle, "main") != 1)
+        return SoLeitura::Nenhum;
+    const SoLeitura s = semEscrita(db.databaseName());
+    return s == SoLeitura::Nenhum ? SoLeitura::Ficheiro : s;
 }
 
 } // namespace Dialecto

@@ -6,6 +6,7 @@
 #include "base/Resultado.h"
 #include "data/Dialecto.h"
 
+class QSqlDatabase;
 class QSqlError;
 
 namespace Dialecto {
@@ -47,5 +48,22 @@ CausaEscrita causaEscrita(const QSqlError& erro, TipoBD tipo);
 // The same from a failure's native code and text, the kind named by the failure's source (the
 // connection's driver: Resultado::origem).
 CausaEscrita causaEscrita(const QString& codigo, const QString& texto, const QString& driver);
+
+// What keeps a SQLite database file from being read or written where the account may not write:
+// its folder only lets it be read (SQLite cannot make there the log files it keeps beside the
+// file, which a file in write-ahead logging needs even to be read), or the file itself only lets
+// it be read. Nenhum: neither, or another cause.
+enum class SoLeitura { Nenhum, Pasta, Ficheiro };
+// From a failure on that file: SQLite's code for a file it may not write or open
+// (SQLITE_READONLY, SQLITE_PERM, SQLITE_CANTOPEN), told apart by what the system lets the
+// account write (the folder first: a read-only file system, or a folder the account may not
+// write). A code of another kind, or a file and folder both writable, is Nenhum (a file it
+// cannot open for another reason); SQLITE_READONLY alone names the file.
+SoLeitura soLeituraSqlite(const QSqlError& erro, const QString& ficheiro);
+// The same from SQLite's own result code (its extended code taken by its primary one).
+SoLeitura soLeituraSqlite(int codigo, const QString& ficheiro);
+// From an open SQLite connection that has read its file: Nenhum when SQLite opened it for
+// writing; otherwise the folder or the file, as above.
+SoLeitura soLeituraSqlite(const QSqlDatabase& db);
 
 } // namespace Dialecto

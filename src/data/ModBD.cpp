@@ -494,6 +494,10 @@ ResultadoAbertura AbreBDEmpresa(const OfertaCriacao& ofereceCriacao, const std::
         const ResultadoDe<QStringList> falta = Empresas::tabelasEmFalta(*db);
         if (!falta)
             return falha(falta.mensagem);
+        // A SQLite file that only lets the desk read it (the file, or its folder) is refused
+        // here, named as such: nothing could be saved in it.
+        if (const QString s = textoSoLeitura(*db); !s.isEmpty())
+            return falha(s);
         if (!falta->isEmpty()) {
             ResultadoAbertura r = falha(QString());
             r.recusar({Empresas::textoTabelasEmFalta(*falta), QString(), Prompt::Botoes::Ok, Prompt::Icone::Critico, 0});

@@ -7,6 +7,9 @@
 #include "data/SaudeLigacao.h"
 #include "data/empresa/AberturaEmpresa.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QDebug>
@@ -24,6 +27,35 @@ QString textoTabelaEmFalta(const QString& tabela)
         return Empresas::textoTabelasEmFalta({tabela});
     return tabela.isEmpty() ? QString::fromUtf8("A instrução nomeia uma tabela que a base de dados não tem.")
                             : QString::fromUtf8("A base de dados não tem a tabela %1.").arg(tabela);
+}
+
+QString textoSoLeitura(Dialecto::SoLeitura causa, const QString& ficheiro)
+{
+    const QFileInfo f(ficheiro);
+    switch (causa) {
+    case Dialecto::SoLeitura::Pasta:
+        return QString::fromUtf8("A pasta \"%1\", onde está o ficheiro %2 da base de dados, só permite leitura: o programa "
+                                 "não pode gravar nela. Peça ao responsável pelo computador que dê a quem usa o programa "
+                                 "permissão para escrever nessa pasta.")
+            .arg(QDir::toNativeSeparators(f.absolutePath()), f.fileName());
+    case Dialecto::SoLeitura::Ficheiro:
+        return QString::fromUtf8("O ficheiro \"%1\" da base de dados só permite leitura: o programa não pode gravar nele. "
+                                 "Retire-lhe o atributo só de leitura, ou peça ao responsável pelo computador que dê a quem "
+                                 "usa o programa permissão para escrever nele.")
+            .arg(QDir::toNativeSeparators(f.absoluteFilePath()));
+    case Dialecto::SoLeitura::Nenhum: break;
+    }
+    return {};
+}
+
+QString textoSoLeitura(const QSqlError& erro, const QString& ficheiro)
+{
+    return textoSoLeitura(Dialecto::soLeituraSqlite(erro, ficheiro), ficheiro);
+}
+
+QString textoSoLeitura(const QSqlDatabase& db)
+{
+    return textoSoLeitura(Dialecto::soLeituraSqlite(db), db.databaseName());
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "data/listagens/MargensLucro.h"
 #include "data/listagens/RelatoriosContas.h"
 #include "data/regras/OrdemCriacao.h"
+#include "platform/Zip.h"
 #include "support/ContasTeste.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -31,6 +32,9 @@
 
 #include <QBuffer>
 #include <QSqlQuery>
+#include <QSet>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -67,6 +71,25 @@ struct Ligacao {
         }
     }
 };
+
+// The documents' numbers in their creation order, each order that does not place its row (not a
+// whole number from 1, or one seen before) named before it.
+QStringList ordemDosDocumentos(QSqlDatabase d)
+{
+    QStringList r;
+    auto q = testsupport::consulta(d, QStringLiteral("SELECT NRDOC_S, ORDEM_S FROM vrelcabstk ORDER BY ORDEM_S"));
+    QSet<qint64> vistas;
+    while (q && q->next()) {
+        const QVariant v = q->value(1);
+        if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int && v.typeId() != QMetaType::ULongLong)
+            r << QStringLiteral("real %1").arg(v.toString());
+        else if (v.toLongLong() < 1 || vistas.contains(v.toLongLong()))
+            r << QStringLiteral("fora %1").arg(v.toLongLong());
+        vistas.insert(v.toLongLong());
+        r << q->value(0).toString();
+    }
+    return r;
+}
 
 // The upgrade the opening offers, as the administrator runs it, when the company needs it.
 Resultado actualiza(const QString& tipo, int codigo, bool guid)
@@ -963,62 +986,154 @@ private slots:
         recusada(ModBD::bdEmpresa());
     }
 
-    // Creation orders that place no row after another: a negative one, two rows at one order, and
-    // on SQLite 0 and a real number (which the column keeps as it stands), each in the company's
-    // own backup: the restore refuses it, saying so, and the company stays as it was. On the
-    // servers the column holds whole numbers only: a real order comes in a forged dump, which
-    // the reader refuses before a server rounds it to a tie (ordemNoDump).
+    // Creation orders that place no row after another, as a statement typed in the SQL console
+    // leaves them (0, a negative one, two rows at one order, and a real one, which SQLite keeps
+    // as it stands and a server rounds to a tie). An archive that carries them, made outside the
+    // program, is refused saying so, and the company stays as it was; the company's own backup
+    // numbers them again first, in the order they give (ties in the upgrade's order), and
+    // restores: the program never writes an archive its own restore refuses. A document saved
+    // after the restore comes last.
     void ordensQueNaoOrdenam_data()
     {
-        QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("caso");
-        QTest::addColumn<QString>("recusa");
-        for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral("/negativa"))) << t << QStringLiteral("-3") << QStringLiteral("fora dos limites");
-            QTest::newRow(qPrintable(t + QStringLiteral("/iguais"))) << t << QStringLiteral("iguais")
-                                                                      << QString::fromUtf8("com a mesma ordem de criação");
-            if (sqlite(t)) {
-                QTest::newRow(qPrintable(t + QStringLiteral("/zero"))) << t << QStringLiteral("0") << QStringLiteral("fora dos limites");
-                QTest::newRow(qPrintable(t + QStringLiteral("/real"))) << t << QStringLiteral("5.5") << QStringLiteral("fora dos limites");
-            }
-        }
+        copiasteste::linhasTiposChavesCasos({QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("iguais"), QStringLiteral("1.5")});
     }
     void ordensQueNaoOrdenam()
     {
         QFETCH(QString, tipo);
+        QFETCH(bool, guid);
         QFETCH(QString, caso);
-        QFETCH(QString, recusa);
         OVINTRA_REQUER_TIPO(tipo);
-        testsupport::EmpresaTeste empresa(tipo, false, 7);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
         QSqlDatabase db = empresa.bd();
         QVERIFY(preparaPartes(db));
-        for (int i = 0; i < 2; ++i) {
-            testsupport::DocumentoTeste d;
-            d.data = kVenda;
-            d.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
-            QVERIFY(testsupport::gravaDocumento(db, d));
-        }
+        const auto grava = [&](QSqlDatabase d) {
+            testsupport::DocumentoTeste doc;
+            doc.data = kVenda;
+            doc.chavesGuid = guid;
+            doc.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+            return testsupport::gravaDocumento(d, doc);
+        };
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(grava(db));
+        const auto ordem = ordemDosDocumentos;
+        const QStringList criadas = ordem(db);
+        QCOMPARE(criadas.size(), 3);
         if (caso == QLatin1String("iguais"))
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = 5"));
+        else if (caso == QLatin1String("1.5"))   // the last one placed between the first two
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = 1.5 WHERE NRDOC_S = ?"), {criadas.at(2)});
         else
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1 WHERE ORDEM_S = (SELECT MIN(ORDEM_S) FROM "
-                                               "(SELECT ORDEM_S FROM vrelcabstk) o)")
-                                    .arg(caso));
-        const QString pasta = m_dir.filePath(QStringLiteral("nao-ordenam-%1-%2").arg(tipo, QString::number(qHash(caso))));
-        QVERIFY(QDir().mkpath(pasta));
-        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
-        OVINTRA_VERIFICA(copia);
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1 WHERE NRDOC_S = ?").arg(caso), {criadas.at(0)});
+        const QStringList esperada = caso == QLatin1String("1.5") && sqlite(tipo)
+                                         ? QStringList{criadas.at(0), criadas.at(2), criadas.at(1)}
+                                         : criadas;
+
+        // The archive made outside the program, of the company as the statement left it.
+        const QString pasta = m_dir.filePath(QStringLiteral("nao-ordenam-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));
+        QVERIFY(QDir().mkpath(pasta + QStringLiteral("/forjado")));
+        const QString base = pasta + QStringLiteral("/forjado/") + Copias::entradaBaseDados(7);
+        if (sqlite(tipo)) {
+            OVINTRA_EXECUTA(db, QStringLiteral("VACUUM INTO '%1'").arg(base));
+        } else {
+            const QString dump = QStandardPaths::findExecutable(QStringLiteral("mariadb-dump"));
+            if (dump.isEmpty())
+                QSKIP("mariadb-dump is not installed");
+            const ModMain::Contexto& c = ModMain::ctx();
+            QProcess p;
+            p.start(dump, {QStringLiteral("--host=") + c.sODBCPCS, QStringLiteral("--port=%1").arg(c.iPortaServidor),
+                           QStringLiteral("--user=") + c.sUtilMySQL, QStringLiteral("--password=") + c.sPassMySQL,
+                           QStringLiteral("--single-transaction"), QStringLiteral("--hex-blob"), QStringLiteral("--complete-insert"),
+                           QStringLiteral("--skip-triggers"), QStringLiteral("--no-tablespaces"),
+                           QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--result-file=") + base,
+                           ModBD::nomeBDEmpresa(7)});
+            QVERIFY(p.waitForFinished(120000));
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        }
+        const QString forjado = pasta + QStringLiteral("/forjado.zip");
+        {
+            CZip z;
+            z.setZipFile(forjado);
+            z.setStoreFolderNames(false);
+            z.AddFileSpec(base);
+            QVERIFY(z.Zip() == CZip::Ok);
+        }
         QVERIFY(copiasteste::insereFamilia(db, 9001));
         db = QSqlDatabase();
         testsupport::fechaLigacoesPartilhadas();
-        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {forjado, 7, false, kAdmin});
         QVERIFY(!r);
-        QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(recusa)
+        QVERIFY2(r.mensagem.contains(QLatin1String("vrelcabstk")) && r.mensagem.contains(QString::fromUtf8("ordem de criação"))
                      && r.mensagem.contains(QString::fromUtf8("A empresa não foi alterada")),
                  qPrintable(r.mensagem));
         QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+
+        // The program's own backup, and its restore.
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        {
+            Ligacao l(7);
+            QCOMPARE(ordem(l.db), esperada);
+            OVINTRA_EXECUTA(l.db, QStringLiteral("DELETE FROM vrelfam WHERE COD_FAMILIA = 9001"));
+        }
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
+        QCOMPARE(copiasteste::familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
+        Ligacao l(7);
+        QCOMPARE(ordem(l.db), esperada);
+        QVERIFY(grava(l.db));
+        const QStringList depois = ordem(l.db);
+        QCOMPARE(depois.mid(0, 3), esperada);
+        QCOMPARE(depois.size(), 4);
+    }
+
+    // The same orders met by an upgrade (as of a company of an older version that a typed
+    // statement left so): numbered again in their order, ties in the upgrade's own, and the next
+    // document saved comes last.
+    void ordensQueNaoOrdenamNaActualizacao_data() { copiasteste::linhasTiposChaves(); }
+    void ordensQueNaoOrdenamNaActualizacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaPartes(db));
+        testsupport::DocumentoTeste doc;
+        doc.data = kVenda;
+        doc.chavesGuid = guid;
+        doc.linhas = {{QStringLiteral("A1"), QStringLiteral("Venda"), 1, 30, 23}};
+        for (int i = 0; i < 3; ++i) {
+            testsupport::DocumentoTeste d = doc;
+            QVERIFY(testsupport::gravaDocumento(db, d));
+        }
+        const QStringList criadas = ordemDosDocumentos(db);
+        QCOMPARE(criadas.size(), 3);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = -3 WHERE NRDOC_S = ?"), {criadas.at(0)});
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = 2 WHERE NRDOC_S = ?"), {criadas.at(2)});
+        const auto versao = Empresas::versao(db);
+        QVERIFY(versao);
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        {
+            ModBD::ActualizaBD d;
+            if (const auto s = testsupport::servidorMariaDB(); s && !sqlite(tipo)) {
+                d.setUtilizador(s->utilizador);
+                d.setPassword(s->password);
+            }
+            OVINTRA_VERIFICA(d.abreBDAdministrador(7));
+            const Resultado r = d.executa(*versao, guid);
+            d.fechaBDAdministrador();
+            OVINTRA_VERIFICA(r);
+        }
+        Ligacao l(7);
+        QCOMPARE(ordemDosDocumentos(l.db), criadas);
+        testsupport::DocumentoTeste d = doc;
+        QVERIFY(testsupport::gravaDocumento(l.db, d));
+        const QStringList depois = ordemDosDocumentos(l.db);
+        QCOMPARE(depois.size(), 4);
+        QCOMPARE(depois.mid(0, 3), criadas);
     }
 
     // A server's dump with a creation order of 5.5, 0 or -3 (no backup of the program writes

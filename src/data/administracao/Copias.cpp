@@ -549,6 +549,17 @@ private:
     std::unique_ptr<QLockFile> m_fora, m_dentro;
 };
 
+// A working folder that could not be made; on SQLite, in the company's folder that only lets it
+// be read, named as such.
+Resultado falhaPastaTrabalho(const PastaTrabalho& p, int codigo)
+{
+    const QString ficheiro = ModBD::ficheiroBDEmpresa(codigo);
+    const QFileInfo dela(QFileInfo(ficheiro).absolutePath());
+    if (Dialecto::tipoBDActual() == Dialecto::TipoBD::SQLite && dela.isDir() && !dela.isWritable())
+        return Resultado::falha(ModBD::textoSoLeitura(Dialecto::SoLeitura::Pasta, ficheiro));
+    return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + p.errorString());
+}
+
 // Where the working folders go: the data folder, or the system's temporary folder when there is
 // none.
 QString pastaTrabalhos(const Ambiente& ambiente)
@@ -700,13 +711,16 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
     const QString destino = QDir(pasta).filePath(nomeArquivo(codigo, dia));
     PastaTrabalho tmp(QDir(pastaTrabalhos(ambiente)).filePath(QStringLiteral(".vrl-copia-XXXXXX")));
     if (!tmp.isValid())
-        return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + tmp.errorString());
+        return falhaPastaTrabalho(tmp, codigo);
 
     QStringList especificacoes;
     QList<ConsultaCopia> consultas;
     QStringList proprias;
     copiasLinha(acomp, QString());
     copiasPercentagem(acomp, 0);
+    // Creation orders that no restore would take (a typed statement's) are numbered again first.
+    if (Resultado r = ModBD::reparaOrdensCriacao(codigo); !r)
+        return r;
     switch (Dialecto::tipoBDActual()) {
     case Dialecto::TipoBD::SQLite: {
         const QString origem = ModBD::ficheiroBDEmpresa(codigo);
@@ -1288,7 +1302,7 @@ private:
 
         m_pasta = std::make_unique<PastaTrabalho>(pastaRestauro(pastaTrabalhos(m_ambiente), m_pedido.codigo, m_execucao));
         if (!m_pasta->isValid())
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + m_pasta->errorString());
+            return falhaPastaTrabalho(*m_pasta, m_pedido.codigo);
         // Nothing is unpacked beyond the free space (less a margin) or the bound asked for: the
         // sizes the archive declares are checked first, the bytes actually unpacked as they come.
         // On SQLite the disk holds, beside what is unpacked, the staging file and the write into

@@ -6,6 +6,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
+#include "data/ResultadoBD.h"
 #include "data/administracao/EscritorCopia.h"
 #include "data/administracao/GuardaCopia.h"
 
@@ -211,6 +212,9 @@ Resultado copiaSqlite(const QString& origem, const QString& destino)
     const int rc = backupSqlite(origem, destino, &e);
     if (rc == SQLITE_DONE)
         return {};
+    // The company's file, or its folder, that only lets it be read is named as such.
+    if (const QString s = ModBD::textoSoLeitura(Dialecto::soLeituraSqlite(rc, origem), origem); !s.isEmpty())
+        return Resultado::falha(s);
     return falhaBackupSqlite(rc, e, QString::fromUtf8("Erro na cópia da base de dados."));
 }
 
@@ -328,6 +332,8 @@ ResultadoTroca trocaSqlite(const QString& estagio, const QString& viva, const st
         return repoeDanificada(estagio, viva, cancelado);
     if (rc == SQLITE_DONE)
         return {{}, EstadoEmpresa::Substituida};
+    if (const QString s = ModBD::textoSoLeitura(Dialecto::soLeituraSqlite(rc, viva), viva); !s.isEmpty())
+        return mantida(Resultado::falha(s));
     return mantida(falhaBackupSqlite(rc, e, QString::fromUtf8("Não foi possível repor a base de dados da empresa.")));
 }
 

@@ -117,6 +117,9 @@ ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
         QSqlQuery q(empresa);
         if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {})) {
             qWarning("empresa: %s", qPrintable(q.lastError().text()));
+            // A folder or a file that only lets it be read is no damage: named as such.
+            if (const QString s = ModBD::textoSoLeitura(q.lastError(), empresa.databaseName()); !s.isEmpty())
+                return Resultado::falha(s);
             return Resultado::falha(textoBaseDanificada());
         }
     }
@@ -325,6 +328,24 @@ Resultado abreLigacaoTesouraria(int tipo, const QString& base, const QString& no
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
         return r;
+    }
+    // A treasury file that only lets the desk read it (the file, or its folder) is refused
+    // here, named as such: its movements could not be written. SQLite opens the file at its
+    // first read.
+    if (tipo == 0) {
+        QString s;
+        {
+            QSqlQuery q(db);
+            s = ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {})
+                    ? ModBD::textoSoLeitura(db)
+                    : ModBD::textoSoLeitura(q.lastError(), db.databaseName());
+        }
+        if (!s.isEmpty()) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(nome);
+            return Resultado::falha(s);
+        }
     }
     return {};
 }
