@@ -11,8 +11,10 @@ option(CMAKE_UNITY_BUILD "Compile each target's sources in unity batches" ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Source files in one unity batch")
 
 # The precompiled header for a target, when the build uses one: the header file given (the
-# suites': tests/support/pch_testes.h, over src/pch.h), or another target whose precompiled header
-# the target reuses instead of building its own. The units that
+# platform layer's: src/pch.h; the suites': tests/support/pch_testes.h, over src/pch.h), or another
+# target whose precompiled header the target reuses instead of building its own (the layers above
+# the platform, each suite's executable). A reused header must have been built with the same
+# definitions the target compiles with: GCC ignores it otherwise (-Winvalid-pch says so). The units that
 # AUTOMOC writes are small and would spend more loading the header than they save, so they
 # compile without it. Under ccache the units compile with -fpch-preprocess, with which ccache
 # hashes the header's name and file instead of failing to preprocess them (its "precompiled
