@@ -361,6 +361,11 @@ QList<Tabela> constroiEmpresa()
              {tx("CHAVE_CABECALHO", 38), tx("ORIGEM", 38), lg("NUMMOV"), in("REVISAO"), in("TIPO_DOC"),
               tx("NRDOC", 50), me("DADOS")},
              {"CHAVE_CABECALHO"}, {}, "PK_tesourariapend", Origem::Programa);
+    // The save whose treasury write a cancellation overtook (the movement as JSON, as
+    // tesourariapend keeps it), one row per cancelled document header: a document set back to
+    // counting makes it pending again, so that it has its movement with its latest save's values.
+    r << tab("tesourariasuspensa", {tx("CHAVE_CABECALHO", 38), me("DADOS")}, {"CHAVE_CABECALHO"}, {},
+             "PK_tesourariasuspensa", Origem::Programa);
     return r;
 }
 

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include <source_location>
@@ -160,6 +161,8 @@ public:
     }
     // What the desk's connections failed with, if they did.
     QString erro;
+    // The steps of the program's treasury completion the desk was held at (PassoTesouraria).
+    std::set<int> passos;
 
 private:
     void corre()
@@ -174,7 +177,10 @@ private:
                 else if (!tes.open() || !Dialecto::preparaSessao(tes))
                     erro = QStringLiteral("the treasury connection: ") + tes.lastError().text();
                 if (erro.isEmpty()) {
-                    Movimentos::defineGanchoTesouraria([this](Movimentos::PassoTesouraria, const QVariant&) { passo(); });
+                    Movimentos::defineGanchoTesouraria([this](Movimentos::PassoTesouraria p, const QVariant&) {
+                        passos.insert(int(p));
+                        passo();
+                    });
                     passo();
                     m_accao(empresa.bd(), tes, *this);
                     Movimentos::defineGanchoTesouraria({});

@@ -90,6 +90,7 @@ const Esperada kEmpresa[] = {
     {"taloes", "talao", 15},
     {"gave", "ID_REGISTO", 4},
     {"tesourariapend", "CHAVE_CABECALHO", 7},
+    {"tesourariasuspensa", "CHAVE_CABECALHO", 2},
 };
 
 QStringList chaveDe(const QSqlDatabase& db, const QString& tabela)

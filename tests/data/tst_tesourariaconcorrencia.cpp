@@ -1,8 +1,10 @@
 // A document's treasury write while another desk acts on the same document: this desk's
 // completion of a save (in the editor, in the receipts' window, or at the opening) is held once it
 // has read its pending write, and the other desk cancels the document, deletes the receipt, or
-// saves the document again with other values or without an account. The treasury must end as the
-// document stands, with its latest save's values, and each desk be told what holds. On SQLite and
+// saves the document again with other values or without an account, or cancels it and sets it
+// back to counting; or this desk saves a new receipt while the other deletes it. The treasury must
+// end as the document stands, with its latest save's values, and each desk be told what holds; the
+// schedules hold each desk at every step of the program's treasury completion. On SQLite and
 // MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaTeste.h"
@@ -13,11 +15,56 @@
 
 namespace tst_tesourariaconcorrencia {
 
+// Every step of the program's treasury completion was one a desk was held at, in some order.
+void verificaPassos(const std::set<int>& vistos)
+{
+    for (int p = 0; p < Movimentos::kPassosTesouraria; ++p)
+        QVERIFY2(vistos.count(p) == 1, qPrintable(QStringLiteral("no desk was held at step %1").arg(p)));
+}
+
 using Movimentos::PassoTesouraria;
 using testetesouraria::ComTesouraria;
 using testetesouraria::AccaoNoPasso;
 using testsupport::conta;
 using testsupport::valor;
+
+// The treasury against the document chave as it stands, after one opening: one movement linked
+// from it when it counts (with its latest save's remark obs, when given; with its abates rows, for
+// a receipt), none and no link when it is cancelled or a desk was told that its movement is gone
+// (ditoApagado); nothing pending, no abates row without its movement, and for a document that
+// counts, the movement its saving desk was told (ditoMovimento, when one) the one linked. Empty
+// when it holds, else what is wrong.
+QString tesourariaComoODocumento(const testetesouraria::ComTesouraria& f, const QVariant& chave, bool ditoApagado,
+                                 qint64 ditoMovimento, const QString& obs, bool recibo)
+{
+    const auto abertura = Movimentos::completaTesourariasPendentes(f.db, f.tes);
+    if (!abertura || !abertura->isEmpty())
+        return QStringLiteral("the opening: ")
+               + (abertura ? Movimentos::textoTesourariasPendentes(*abertura) : abertura.mensagem);
+    if (testsupport::conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")) != 0)
+        return QStringLiteral("a write left pending");
+    if (testsupport::conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM abates WHERE NumMov NOT IN (SELECT NumMov FROM movs)")) != 0)
+        return QStringLiteral("abates rows without their movement");
+    const bool anulado = Regras::anulado(
+        testsupport::valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}));
+    const qint64 ligado = Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave));
+    const qint64 movimentos = testsupport::conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs"));
+    const QString obsMovimento =
+        testsupport::valor(f.tes, QStringLiteral("SELECT Obs FROM movs WHERE NumMov = ?"), {ligado}).toString();
+    const QString estado = QStringLiteral("%1 movements, the document%2 linking %3 (\"%4\"), its saving desk told %5")
+                               .arg(movimentos)
+                               .arg(anulado ? QStringLiteral(" (cancelled)") : QString())
+                               .arg(ligado)
+                               .arg(obsMovimento)
+                               .arg(ditoMovimento);
+    if (anulado || (ditoApagado && movimentos == 0))
+        return movimentos == 0 && ligado == 0 ? QString() : estado;
+    if (movimentos != 1 || ligado <= 0 || (!obs.isEmpty() && obsMovimento != obs)
+        || (recibo && testsupport::conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM abates WHERE NumMov = ?"), {ligado}) == 0)
+        || (ditoMovimento > 0 && ditoMovimento != ligado))
+        return estado;
+    return {};
+}
 
 class TstTesourariaConcorrencia : public QObject {
     Q_OBJECT
@@ -203,6 +250,7 @@ private slots:
         enum { ConclusaoAnulacao, GravacaoAnulacao, ConclusaoGravacao, ConclusaoGravacaoSemConta, AberturaAnulacao,
                AberturaGravacao, AnulacaoVolta, ReciboEliminacao, AberturaVolta, GravacaoVolta };
         const QString v2 = par == ConclusaoGravacaoSemConta ? QStringLiteral("v2 sem conta") : QStringLiteral("v2");
+        std::set<int> passos;   // the steps either desk was held at, over every order
         const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
             std::vector<std::pair<char, bool>> feita;
             ComTesouraria f(tipo, guid);
@@ -344,6 +392,8 @@ private slots:
                 testetesouraria::PostoEscalonado da(QStringLiteral("postoA"), accaoA);
                 testetesouraria::PostoEscalonado db(QStringLiteral("postoB"), accaoB);
                 feita = testetesouraria::correOrdem(da, db, inicio);
+                passos.insert(da.passos.begin(), da.passos.end());
+                passos.insert(db.passos.begin(), db.passos.end());
                 if (!da.erro.isEmpty() || !db.erro.isEmpty()) {
                     QTest::qFail(qPrintable(da.erro + db.erro), __FILE__, __LINE__);
                     return feita;
@@ -404,10 +454,219 @@ private slots:
             return feita;
         });
         QVERIFY(ordens > 1);
+        verificaPassos(passos);
+    }
+
+    // Every order of two desks' steps: customer 1's new invoice ("v1") saved with its account, its
+    // treasury write still to complete on one desk (held at each step of it), the other cancels
+    // it (in the editor, or in the register) and then sets it back to "Normal". After both and one
+    // opening the invoice counts with one movement, linked, with "v1" (or none, the desk that set
+    // it back told that its movement is gone), and no desk was told anything else.
+    void anulacaoEVoltaDuranteAEscritaDeixamOMovimento_data()
+    {
+        testetesouraria::linhasCasos("caso", {QStringLiteral("anulada no editor"), QStringLiteral("anulada no registo")});
+    }
+    void anulacaoEVoltaDuranteAEscritaDeixamOMovimento()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        const bool noRegisto = caso == 1;
+        std::set<int> passos;
+        const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
+            std::vector<std::pair<char, bool>> feita;
+            ComTesouraria f(tipo, guid);
+            Movimentos::DocumentoMovimento a;
+            if (f.aberta()) {
+                f.factura(a);
+                a.cabecalho.sObs = QStringLiteral("v1");
+            }
+            if (!f.aberta() || !f.grava(a)) {
+                QTest::qFail("the company, its treasury and the invoice's save", __FILE__, __LINE__);
+                return feita;
+            }
+            f.recarrega(a);
+            const QVariant chave = a.vChave;
+            const Movimentos::PedidoAnulacao anulacao = testegravacao::anulacaoDe(a);
+            QStringList ditos[2];
+            qint64 ditoMovimento = 0;
+            bool ditoApagado = false;
+            const auto completa = [&](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                const auto n = Movimentos::completaTesourariaPendente(db, tes, chave);
+                if (!n)
+                    ditos[0] << n.mensagem;
+                else
+                    ditoMovimento = n->value_or(0);
+            };
+            const auto situacao = [&](QSqlDatabase db, QSqlDatabase tes, Regras::EstadoDocumento estado) {
+                Manutencao::PedidoSituacao p;
+                p.vChave = chave;
+                p.codUtil = 1;
+                p.bChavesGuid = guid;
+                p.marca = Regras::valorMarca(estado);
+                return Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+            };
+            const auto anulaEVolta = [&](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado& posto) {
+                if (noRegisto) {
+                    const Manutencao::ResultadoSituacao m = situacao(db, tes, Regras::EstadoDocumento::Anulado);
+                    if (!m || !m.sAvisoTesouraria.isEmpty())
+                        ditos[1] << (m ? m.sAvisoTesouraria : m.texto());
+                } else {
+                    const Movimentos::ResultadoAnulacao e = Movimentos::anulaMovimento(db, tes, anulacao, [] { return true; });
+                    if (!e || !e.sAvisoTesouraria.isEmpty())
+                        ditos[1] << (e ? e.sAvisoTesouraria : e.texto());
+                }
+                posto.passo();
+                const Manutencao::ResultadoSituacao m = situacao(db, tes, Regras::EstadoDocumento::Normal);
+                if (!m)
+                    ditos[1] << m.texto();
+                else if (m.sAvisoTesouraria.startsWith(
+                             Movimentos::textoRetomaTesouraria(0, Movimentos::Retoma::MovimentoApagado).left(40)))
+                    ditoApagado = true;
+                else if (!m.sAvisoTesouraria.isEmpty())
+                    ditos[1] << m.sAvisoTesouraria;
+            };
+            {
+                testetesouraria::PostoEscalonado da(QStringLiteral("postoA"), completa);
+                testetesouraria::PostoEscalonado db(QStringLiteral("postoB"), anulaEVolta);
+                feita = testetesouraria::correOrdem(da, db, inicio);
+                passos.insert(da.passos.begin(), da.passos.end());
+                passos.insert(db.passos.begin(), db.passos.end());
+                if (!da.erro.isEmpty() || !db.erro.isEmpty()) {
+                    QTest::qFail(qPrintable(da.erro + db.erro), __FILE__, __LINE__);
+                    return feita;
+                }
+            }
+            std::string ordem;
+            for (const auto& [d, ambos] : feita)
+                ordem += d;
+            const QString onde = QStringLiteral("order %1: ").arg(QString::fromStdString(ordem));
+            for (const QStringList& dito : ditos)
+                if (!dito.isEmpty()) {
+                    QTest::qFail(qPrintable(onde + QStringLiteral("a desk was told: ") + dito.join(QLatin1Char('\n'))), __FILE__,
+                                 __LINE__);
+                    return feita;
+                }
+            const QString errado = tesourariaComoODocumento(f, chave, ditoApagado, ditoMovimento, QStringLiteral("v1"), false);
+            if (!errado.isEmpty())
+                QTest::qFail(qPrintable(onde + errado), __FILE__, __LINE__);
+            return feita;
+        });
+        QVERIFY(ordens > 1);
+        verificaPassos(passos);
+    }
+
+    // Every order of two desks' steps: one desk saves customer 1's new receipt paid into the
+    // treasury (held before its save's company transaction and at each step of its treasury
+    // write), the other deletes the receipt as soon as it is stored, and, in the second case,
+    // then sets it back to "Normal" in the register. After both and one opening, the treasury
+    // holds what the receipt as it stands calls for, and each desk was told only what is true.
+    void reciboGravadoEEliminadoDeixaATesourariaComoORecibo_data()
+    {
+        testetesouraria::linhasCasos("caso", {QStringLiteral("eliminação"), QStringLiteral("eliminação e volta")});
+    }
+    void reciboGravadoEEliminadoDeixaATesourariaComoORecibo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        const bool volta = caso == 1;
+        std::set<int> passos;
+        const int ordens = testetesouraria::todasAsOrdens([&](const std::string& inicio) {
+            std::vector<std::pair<char, bool>> feita;
+            ComTesouraria f(tipo, guid);
+            Recibos::ReciboAGravar r;
+            if (!f.aberta() || !f.recibo(r)) {
+                QTest::qFail("the company, its treasury and the receipt's invoice", __FILE__, __LINE__);
+                return feita;
+            }
+            const int tipoRecibo = r.iTipoDoc;
+            QStringList ditos[2];
+            qint64 ditoMovimento = 0;    // the movement the receipt's window was told
+            bool ditoApagado = false;    // the register told the movement is gone, to save it again
+            bool eliminado = false;
+            const auto grava = [&](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado&) {
+                const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+                if (!g)
+                    ditos[0] << g.texto();
+                else if (!g.sAvisoTesouraria.isEmpty())
+                    ditos[0] << g.sAvisoTesouraria;
+                ditoMovimento = g.iMovimento;
+            };
+            const auto elimina = [&](QSqlDatabase db, QSqlDatabase tes, testetesouraria::PostoEscalonado& posto) {
+                // The receipt as the other desk's window finds it once stored; nothing to do before.
+                QSqlQuery q(db);
+                if (!ModBD::corre(q, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S FROM vrelcabstk WHERE TIPO_DOC_S = ?"),
+                                  {tipoRecibo})) {
+                    ditos[1] << q.lastError().text();
+                    return;
+                }
+                if (!q.next())
+                    return;
+                Recibos::ReciboAGravar guardado = r;
+                guardado.vChave = q.value(0);
+                guardado.sNumero = q.value(1).toString().trimmed();
+                q.finish();
+                const Recibos::ResultadoEliminacao e =
+                    Recibos::eliminaRecibo(db, tes, testerec::eliminacaoDe(guardado), [] { return true; });
+                if (!e)
+                    ditos[1] << e.texto();
+                else if (!e.sAvisoTesouraria.isEmpty())
+                    ditos[1] << e.sAvisoTesouraria;
+                eliminado = e.bEliminado;
+                if (!volta || !eliminado)
+                    return;
+                posto.passo();
+                Manutencao::PedidoSituacao p;
+                p.vChave = guardado.vChave;
+                p.codUtil = 1;
+                p.bChavesGuid = guid;
+                p.marca = Regras::valorMarca(Regras::EstadoDocumento::Normal);
+                const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(db, tes, p, [] { return true; });
+                if (!m)
+                    ditos[1] << m.texto();
+                else if (m.sAvisoTesouraria.startsWith(
+                             Movimentos::textoRetomaTesouraria(0, Movimentos::Retoma::MovimentoApagado).left(40)))
+                    ditoApagado = true;
+                else if (!m.sAvisoTesouraria.isEmpty())
+                    ditos[1] << m.sAvisoTesouraria;
+            };
+            {
+                testetesouraria::PostoEscalonado da(QStringLiteral("postoA"), grava);
+                testetesouraria::PostoEscalonado db(QStringLiteral("postoB"), elimina);
+                feita = testetesouraria::correOrdem(da, db, inicio);
+                passos.insert(da.passos.begin(), da.passos.end());
+                passos.insert(db.passos.begin(), db.passos.end());
+                if (!da.erro.isEmpty() || !db.erro.isEmpty()) {
+                    QTest::qFail(qPrintable(da.erro + db.erro), __FILE__, __LINE__);
+                    return feita;
+                }
+            }
+            std::string ordem;
+            for (const auto& [d, ambos] : feita)
+                ordem += d;
+            const QString onde = QStringLiteral("order %1: ").arg(QString::fromStdString(ordem));
+            for (const QStringList& dito : ditos)
+                if (!dito.isEmpty()) {
+                    QTest::qFail(qPrintable(onde + QStringLiteral("a desk was told: ") + dito.join(QLatin1Char('\n'))), __FILE__,
+                                 __LINE__);
+                    return feita;
+                }
+            const QString errado = tesourariaComoODocumento(f, r.vChave, ditoApagado, ditoMovimento, {}, true);
+            if (!errado.isEmpty())
+                QTest::qFail(qPrintable(onde + errado), __FILE__, __LINE__);
+            return feita;
+        });
+        QVERIFY(ordens > 1);
+        verificaPassos(passos);
     }
 };
 
 OVINTRA_SUITE_SEM_JANELAS(TstTesourariaConcorrencia)
+// Every order of two desks over four kinds and key forms: several minutes on a loaded machine.
+OVINTRA_PRAZOS(300, 1500)
 
 } // namespace tst_tesourariaconcorrencia
 #include "tst_tesourariaconcorrencia.moc"

@@ -306,13 +306,14 @@ struct Cabecalho {
     QDate dData;
     int iMarca = 0;
     QString sDocTipo;   // its type's movement kind (DOC_TIPO)
+    QString sNumero;    // NRDOC_S
 };
 
 ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVariant& chave)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!ModBD::corre(q, QStringLiteral("SELECT h.TIPO_DOC_S, h.DATA_DOC_S, h.MARCA_S, t.DOC_TIPO FROM vrelcabstk h "
+    if (!ModBD::corre(q, QStringLiteral("SELECT h.TIPO_DOC_S, h.DATA_DOC_S, h.MARCA_S, t.DOC_TIPO, h.NRDOC_S FROM vrelcabstk h "
                                         "LEFT JOIN vreldocstk t ON t.DOC_COD = h.TIPO_DOC_S WHERE h.CHAVE_CABECALHO = ?"),
                       {chave}))
         return ModBD::falhaDe(q, db);
@@ -326,6 +327,7 @@ ResultadoDe<std::optional<Cabecalho>> leCabecalho(QSqlDatabase db, const QVarian
     c.dData = q.value(1).toDate();
     c.iMarca = q.value(2).toInt();
     c.sDocTipo = q.value(3).toString();
+    c.sNumero = q.value(4).toString().trimmed();
     return std::optional<Cabecalho>(c);
 }
 
@@ -424,6 +426,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     // write (on a cluster, any other write that reads the closing date), everything checked read
     // again in each run; the question above is not asked again.
     QString aviso;   // a movement for the user to check, from the run that was committed
+    bool escritaPendente = false;   // a treasury write made pending again, completed after the commit
     // The document's lock in the treasury, taken by the set-back, held to this commit.
     Movimentos::BloqueioTesouraria bloqueio;
     const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
@@ -449,8 +452,10 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
                           {pedido.marca, pedido.vChave}))
             return ModBD::falhaDe(q, bd);
         aviso.clear();
+        escritaPendente = false;
         if (estavaAnulado) {
-            const ResultadoDe<QString> r = Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave, bloqueio);
+            const ResultadoDe<QString> r =
+                Movimentos::retomaTesourariaPendente(bd, tesouraria, pedido.vChave, bloqueio, &escritaPendente);
             if (!r)
                 return r;
             aviso = *r;
@@ -469,6 +474,15 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     ResultadoSituacao r;
     r.bMudado = true;
     r.sAvisoTesouraria = aviso;
+    if (escritaPendente) {
+        // The save the cancellation had overtaken, pending again: its movement written now, or
+        // at the next opening (told).
+        bool gravado = false;
+        const ResultadoDe<std::optional<qint64>> n =
+            Movimentos::completaTesourariaPendente(empresa, tesouraria, pedido.vChave, &gravado);
+        if (!n)
+            r.sAvisoTesouraria = Movimentos::textoFalhaTesouraria((*lido)->sNumero, n, QStringLiteral("documento"), gravado);
+    }
     return r;
 }
 

@@ -32,6 +32,17 @@
 // company commit: a completion is then wholly before it in the treasury (what it removed is read
 // and told to the user, never linked again on a guess) or starts after it, and finds the write
 // as the set-back ended it. With nothing pending no completion can be under way.
+// A cancellation that replaces a save still pending (its movement not written yet, or written by
+// a completion under way whose company end has not come) leaves a mark in its own company
+// transaction, which holds the header: the save itself, kept apart (tesourariasuspensa). Its
+// removal then goes by the steps above, finding nothing yet or removing what the completion in
+// flight wrote under the identity, and the completion in flight meets the removal in its place
+// and writes nothing more. The set-back reads the mark under the header and, with the removal
+// still pending, under the document's lock: it puts the save back as the pending write (in the
+// removal's place, a later revision of the same identity, so that what a completion wrote or
+// removed under it is found; with nothing pending, anew), and its completion, or the next one,
+// writes the movement with that save's values. A cancelled document that counts again so always
+// ends with the movement of its latest save, without the user having to save it again.
 
 #include "data/documentos/TesourariaMovimento.h"
 
@@ -439,6 +450,23 @@ ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, con
         RegistoPendente{q.value(0).toString(), numeroTesouraria(q.value(1)), q.value(2).toLongLong(), q.value(3).toString()});
 }
 
+// The save whose write a cancellation of the header overtook (tesourariasuspensa): its movement
+// as the pending write kept it, if the header has one.
+ResultadoDe<std::optional<QString>> leSuspensa(QSqlDatabase empresa, const QString& chave)
+{
+    QSqlQuery q(empresa);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DADOS FROM tesourariasuspensa WHERE CHAVE_CABECALHO = ?"), {chave}))
+        return ModBD::falhaDe(q, empresa);
+    if (!q.next())
+        return std::optional<QString>();
+    return std::optional<QString>(q.value(0).toString());
+}
+
+std::pair<QString, QVariantList> largaSuspensa(const QString& chave)
+{
+    return {QStringLiteral("DELETE FROM tesourariasuspensa WHERE CHAVE_CABECALHO = ?"), {chave}};
+}
+
 } // namespace
 
 namespace {
@@ -635,6 +663,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     if (!tt.confirma())
         return ModBD::falhaTransacao(tesouraria, tt);
     c.tesourariaFeita = true;
+    passo(PassoTesouraria::TesourariaFeita, chave);
 
     // The link and the end of the pending write together. A cancelled header whose movement is
     // removed keeps the number negated: no link (as 0 is none), and this program's own removal,
@@ -666,7 +695,16 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         // The number leaves the header and the pending save that may name it: whatever is under
         // it now (the document's payment written again by a save on that desk, or another
         // document's that took the freed number) only the user can tell, and is told to check.
+        // A number a completion has named since (the freed number taken again by the document's
+        // own save made pending again at the set-back, and linked) is that write's, and stays.
+        bool refeito = false;
         if (removido > 0) {
+            QSqlQuery o(tesouraria);
+            if (!ModBD::corre(o, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem), {removido}))
+                return ModBD::falhaDe(o, tesouraria);
+            refeito = o.next() && o.value(0).toLongLong() > 0;
+        }
+        if (removido > 0 && !refeito) {
             QSqlQuery q(empresa);
             if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
                               {0, chave, removido}))
@@ -714,7 +752,6 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         return f;
     if (!t.confirma())
         return ModBD::falhaTransacao(empresa, t);
-    passo(PassoTesouraria::Concluida, chave);
     return std::optional<qint64>(numeroDito);
 }
 
@@ -858,6 +895,18 @@ Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tes
             return ligada;
         remove = *ligada;
     }
+    // A save still pending (its movement maybe not written yet, maybe being written on another
+    // desk) is kept apart: set back, the document makes it pending again.
+    const QString k = textoChave(chave);
+    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
+    if (!anterior)
+        return anterior;
+    if (*anterior && !(*anterior)->dados.trimmed().isEmpty())
+        if (Resultado f = executaTodasEm(empresa, {largaSuspensa(k),
+                                                   {QStringLiteral("INSERT INTO tesourariasuspensa (CHAVE_CABECALHO, DADOS) VALUES (?, ?)"),
+                                                    {k, (*anterior)->dados}}});
+            !f)
+            return f;
     return registaPendente(empresa, chave, remove ? numMov : 0, {}, false);
 }
 
@@ -894,13 +943,50 @@ void BloqueioTesouraria::liberta()
 }
 
 ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
-                                              BloqueioTesouraria& bloqueio)
+                                              BloqueioTesouraria& bloqueio, bool* escritaPendente)
 {
     bloqueio.liberta();
+    if (escritaPendente)
+        *escritaPendente = false;
     const QString k = textoChave(chave);
     const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
     if (!lido)
         return lido;
+    // A save whose write the cancellation overtook is made pending again, as the document's
+    // latest save, once the document counts: its movement is written (or the one its write made
+    // rewritten) by the completion that follows, and nothing is left for the user to do. Without
+    // a treasury for the company there is nothing to write.
+    ResultadoDe<std::optional<QString>> suspensa = leSuspensa(empresa, k);
+    if (!suspensa)
+        return suspensa;
+    if (*suspensa && !tesourariaAberta(tesouraria)) {
+        const ResultadoDe<bool> ligada = tesourariaLigada(empresa);
+        if (!ligada)
+            return ligada;
+        if (!*ligada) {
+            if (Resultado f = executaTodasEm(empresa, {largaSuspensa(k)}); !f)
+                return f;
+            *suspensa = std::nullopt;
+        }
+    }
+    if (*suspensa && !*lido) {
+        // Nothing pending: no completion can be under way, and the save is recorded anew (a new
+        // identity), the header's number let go first (a movement this program removed for the
+        // cancellation is the document's no more: the save gets its own).
+        const ResultadoDe<EscritaTesouraria> escrita = escritaDe(**suspensa);
+        if (!escrita)
+            return escrita;
+        if (Resultado f = executaTodasEm(empresa, {{QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ?"),
+                                                    {0, chave}},
+                                                   largaSuspensa(k)});
+            !f)
+            return f;
+        if (Resultado f = registaPendente(empresa, chave, 0, *escrita, true); !f)
+            return f;
+        if (escritaPendente)
+            *escritaPendente = true;
+        return QString();
+    }
     // A save still pending (only an older version's cancellation leaves one on a cancelled
     // header) is written at its completion, now that the document counts: as a new movement when
     // it names none.
@@ -959,6 +1045,24 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
         *lido ? marcaDaOrigem(tesouraria, (*lido)->origem, true) : ResultadoDe<qint64>(qint64(0));
     if (!daOrigem)
         return daOrigem;
+    if (*lido && !gravacao && *suspensa) {
+        // The cancellation's removal still pending, held here: the overtaken save takes its place
+        // under the same identity (a later revision), so that its completion finds the movement
+        // any completion made for it and rewrites it, or writes a new one for one removed.
+        if (Resultado f = executaTodasEm(empresa, {semNumero,
+                                                   {QStringLiteral("UPDATE tesourariapend SET DADOS = ?, REVISAO = REVISAO + 1 "
+                                                                   "WHERE CHAVE_CABECALHO = ?"),
+                                                    {**suspensa, k}},
+                                                   largaSuspensa(k)});
+            !f)
+            return f;
+        if (escritaPendente)
+            *escritaPendente = true;
+        return QString();
+    }
+    if (*suspensa)
+        if (Resultado f = executaTodasEm(empresa, {largaSuspensa(k)}); !f)
+            return f;
     if (*lido && !gravacao) {
         // Its removal not carried out: the movement stays the document's. Carried out (only the
         // company's end lost): the movement is gone, and its number may be another document's now.
@@ -1035,7 +1139,8 @@ Resultado cabecalhoEliminadoTesouraria(QSqlDatabase empresa, const QVariant& cha
                             {k, chave}},
                            {QStringLiteral("UPDATE tesourariapend SET CHAVE_CABECALHO = ORIGEM, TIPO_DOC = 0, NRDOC = ? "
                                            "WHERE CHAVE_CABECALHO = ?"),
-                            {descricao, k}}});
+                            {descricao, k}},
+                           largaSuspensa(k)});
 }
 
 ResultadoDe<qint64> gravaMovimentoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,

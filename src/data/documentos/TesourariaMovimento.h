@@ -112,10 +112,14 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
 // actions there: called with the step and the header's key, never while the completion holds a
 // lock, on the thread that completes. Nothing in the program sets it; set on a thread, it holds
 // for that thread's completions only.
+// After the last step the completion ends its write in the company and returns, which a held desk
+// reaches by going on.
 enum class PassoTesouraria {
-    PendenteLido,   // the pending write read, before the completion takes the document's lock
-    Concluida,      // the completion committed in both databases
+    PendenteLido,      // the pending write read, before the completion takes the document's lock
+    TesourariaFeita,   // the treasury's part committed (the lock let go), the company's end to come
 };
+// How many steps there are (TesourariaFeita stays the last): a test drives each.
+inline constexpr int kPassosTesouraria = int(PassoTesouraria::TesourariaFeita) + 1;
 using GanchoTesouraria = std::function<void(PassoTesouraria, const QVariant& chave)>;
 void defineGanchoTesouraria(GanchoTesouraria gancho);
 
@@ -174,9 +178,11 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes);
 // interrupted between the two databases, or made without the treasury at hand, is completed when
 // the company is opened again. Recorded in the open company transaction of the cancellation
 // (which has locked the header): it replaces a save of the document still pending (whose
-// movement, found by its identity, goes too, and is never made later). numMov: the movement the
-// header links (0: none). Nothing is recorded without an open treasury connection when the company
-// is linked to no treasury, unless a save is pending.
+// movement, found by its identity, goes too, and is never made later). That save is kept apart
+// (tesourariasuspensa), for the document set back to counting to make it pending again
+// (retomaTesourariaPendente). numMov: the movement the header links (0: none). Nothing is
+// recorded without an open treasury connection when the company is linked to no treasury, unless
+// a save is pending.
 Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tesouraria, const QVariant& chave, qint64 numMov);
 // Carries it out once the cancellation is committed: the warning of a removal that failed, or
 // that waits for the treasury connection (textoFalhaApagaTesouraria, the write left pending),
@@ -210,11 +216,15 @@ public:
     void liberta();
 
 private:
-    friend ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase, QSqlDatabase, const QVariant&, BloqueioTesouraria&);
+    friend ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase, QSqlDatabase, const QVariant&, BloqueioTesouraria&,
+                                                         bool*);
     std::unique_ptr<Dialecto::Transacao> m_transacao;
 };
+// A save whose write the document's cancellation overtook (registaRemocaoTesouraria kept it) is
+// made pending again instead, as the document's latest save, and escritaPendente (when given) set:
+// the caller completes it after its commit (completaTesourariaPendente), nothing told.
 ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
-                                              BloqueioTesouraria& bloqueio);
+                                              BloqueioTesouraria& bloqueio, bool* escritaPendente = nullptr);
 enum class Retoma {
     MovimentoApagado,    // the document's movement is gone: saved again with its account, it has one again
     PorVerificar,        // the movement under the number to check; the pending save makes a new one
