@@ -180,14 +180,6 @@ ResultadoDe<qint64> marcaDaOrigem(QSqlDatabase tesouraria, const QString& origem
     return q.next() ? q.value(0).toLongLong() : qint64(0);
 }
 
-// The same, the table made first when the treasury has none yet.
-ResultadoDe<qint64> movimentoDaOrigem(QSqlDatabase tesouraria, const QString& origem)
-{
-    if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
-        return f;
-    return marcaDaOrigem(tesouraria, origem);
-}
-
 // The movement and its abates rows in one treasury transaction; the number written. A new
 // movement made for a pending write (origem) is named under that identity in the same transaction.
 ResultadoDe<qint64> escreveMovimento(QSqlDatabase tesouraria, qint64 numMov, const MovimentoTesourariaAGravar& m,
