@@ -212,8 +212,8 @@ bool ligaComoNulo(const QVariant& v)
     if (v.isNull() || !v.isValid())
         return true;
     switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
     case QMetaType::QDate: return !v.toDate().isValid();
     case QMetaType::QTime: return !v.toTime().isValid();
     case QMetaType::QDateTime: return !v.toDateTime().isValid();
