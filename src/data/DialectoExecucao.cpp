@@ -114,7 +114,7 @@ QString comMarcadoresNomeados(const QString& sql)
     QString r;
     const qsizetype n = sql.size();
     const QChar* p = sql.constData();
-    qsizetype corrida = 0, marcadores = 0;
+    qsizetype corrida = 0, postos = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i].unicode();
         if (c != u'\'' && c != u'"' && c != u'`' && c != u'[' && c != u'-' && c != u'/' && c != u'?' && c != u':'
@@ -133,19 +133,19 @@ QString comMarcadoresNomeados(const QString& sql)
             const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
             i = (fim < 0 ? n : fim + 2) - 1;
         } else if (c == u'?') {
-            if ((seg >= u'0' && seg <= u'9') || marcadores >= kNomesFeitos)
+            if ((seg >= u'0' && seg <= u'9') || postos >= kNomesFeitos)
                 return {};
             if (r.isEmpty())
                 r.reserve(n + 4 * 16);
             r.append(p + corrida, i - corrida);
-            r += nomeMarcador(marcadores++);
+            r += nomeMarcador(postos++);
             corrida = i + 1;
         } else if ((c == u':' || c == u'@' || c == u'$') && (seg == u'_' || QChar(seg).isLetterOrNumber())) {
             // ":name", "@name" or "$name": a named parameter of the caller's.
             return {};
         }
     }
-    if (marcadores == 0)
+    if (postos == 0)
         return {};
     r.append(p + corrida, n - corrida);
     return r;
@@ -180,8 +180,8 @@ bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores
     // A count of values that is not the statement's is refused as the driver refuses it, on the
     // text as given prepared anew: the driver keeps the values of the run before, and would take
     // them for the ones missing. The next run prepares the statement again.
-    const qsizetype marcadores = marcadoresPreparados(q);
-    if (marcadores >= 0 && valores.size() != marcadores) {
+    const qsizetype esperados = marcadoresPreparados(q);
+    if (esperados >= 0 && valores.size() != esperados) {
         preparada.clear();
         if (!q.prepare(sql))
             return false;
