@@ -7,8 +7,10 @@
 #include <QSqlDriver>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlResult>
 
 #include <sqlite3.h>
+#include <vector>
 
 namespace Dialecto {
 
@@ -84,6 +86,84 @@ bool reutilizaPreparadas(const QSqlDriver* driver)
     return driver && driver->dbmsType() == QSqlDriver::SQLite;
 }
 
+namespace {
+
+// The names a statement kept prepared on SQLite gives its placeholders, in order: ":v0", ":v1",
+// ... Qt's binding of a value by its position makes the position's name anew on every bind (most
+// of the cost of a bind), while a value bound by name takes the name given; so these are made
+// once.
+constexpr qsizetype kNomesFeitos = 1024;
+
+const QString& nomeMarcador(qsizetype i)
+{
+    static const std::vector<QString> nomes = [] {
+        std::vector<QString> r;
+        r.reserve(kNomesFeitos);
+        for (qsizetype k = 0; k < kNomesFeitos; ++k)
+            r.push_back(QStringLiteral(":v") + QString::number(k));
+        return r;
+    }();
+    return nomes[std::size_t(i)];
+}
+
+// The statement with its "?" placeholders named (nomeMarcador), read as SQLite reads the text:
+// not inside quoted texts or names, or comments. Empty when the text is better left as it is: a
+// placeholder of another form (named, numbered), or more placeholders than there are names.
+QString comMarcadoresNomeados(const QString& sql)
+{
+    QString r;
+    const qsizetype n = sql.size();
+    const QChar* p = sql.constData();
+    qsizetype corrida = 0, postos = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\'' && c != u'"' && c != u'`' && c != u'[' && c != u'-' && c != u'/' && c != u'?' && c != u':'
+            && c != u'@' && c != u'$')
+            continue;
+        const char16_t seg = i + 1 < n ? p[i + 1].unicode() : 0;
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const char16_t fecho = c == u'[' ? u']' : c;
+            // A doubled quote inside stands for itself: the scan goes on past it, as a new one.
+            for (++i; i < n && p[i].unicode() != fecho; ++i) {
+            }
+        } else if (c == u'-' && seg == u'-') {
+            while (i < n && p[i].unicode() != u'\n')
+                ++i;
+        } else if (c == u'/' && seg == u'*') {
+            const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = (fim < 0 ? n : fim + 2) - 1;
+        } else if (c == u'?') {
+            if ((seg >= u'0' && seg <= u'9') || postos >= kNomesFeitos)
+                return {};
+            if (r.isEmpty())
+                r.reserve(n + 4 * 16);
+            r.append(p + corrida, i - corrida);
+            r += nomeMarcador(postos++);
+            corrida = i + 1;
+        } else if ((c == u':' || c == u'@' || c == u'$') && (seg == u'_' || QChar(seg).isLetterOrNumber())) {
+            // ":name", "@name" or "$name": a named parameter of the caller's.
+            return {};
+        }
+    }
+    if (postos == 0)
+        return {};
+    r.append(p + corrida, n - corrida);
+    return r;
+}
+
+// The placeholders of the statement the query holds prepared on SQLite (-1 without one).
+qsizetype marcadoresPreparados(const QSqlQuery& q)
+{
+    const QSqlResult* r = q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return -1;
+    sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+    return st ? sqlite3_bind_parameter_count(st) : -1;
+}
+
+} // namespace
+
 bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores, QString& preparada)
 {
     if (!reutilizaPreparadas(q.driver())) {
@@ -92,12 +172,33 @@ bool correRepetida(QSqlQuery& q, const QString& sql, const QVariantList& valores
     }
     if (preparada != sql) {
         preparada.clear();
-        if (!q.prepare(sql))
+        const QString nomeada = comMarcadoresNomeados(sql);
+        if (!q.prepare(nomeada.isEmpty() ? sql : nomeada))
             return false;
         preparada = sql;
     }
-    for (qsizetype i = 0; i < valores.size(); ++i)
-        q.bindValue(int(i), valores.at(i));
+    // A count of values that is not the statement's is refused as the driver refuses it, on the
+    // text as given prepared anew: the driver keeps the values of the run before, and would take
+    // them for the ones missing. The next run prepares the statement again.
+    const qsizetype esperados = marcadoresPreparados(q);
+    if (esperados >= 0 && valores.size() != esperados) {
+        preparada.clear();
+        if (!q.prepare(sql))
+            return false;
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            q.bindValue(int(i), valores.at(i));
+        q.exec();
+        return false;
+    }
+    // The query holds the text with its placeholders named when it holds another text than the
+    // one given.
+    if (q.lastQuery().size() != sql.size()) {
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            q.bindValue(nomeMarcador(i), valores.at(i));
+    } else {
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            q.bindValue(int(i), valores.at(i));
+    }
     return q.exec();
 }
 
@@ -111,8 +212,8 @@ bool ligaComoNulo(const QVariant& v)
     if (v.isNull() || !v.isValid())
         return true;
     switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
     case QMetaType::QDate: return !v.toDate().isValid();
     case QMetaType::QTime: return !v.toTime().isValid();
     case QMetaType::QDateTime: return !v.toDateTime().isValid();

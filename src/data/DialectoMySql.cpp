@@ -83,10 +83,10 @@ NaturezaValor natureza(const QVariant& v)
     }
 }
 
-// One value as an SQL literal of MySQL.
-QString literalMySQL(MYSQL* mysql, const QVariant& v)
+// One value of that kind as an SQL literal of MySQL.
+QString literalMySQL(MYSQL* mysql, const QVariant& v, NaturezaValor k)
 {
-    switch (natureza(v)) {
+    switch (k) {
     case NaturezaValor::Nulo:
         return QStringLiteral("NULL");
     case NaturezaValor::Logico:
@@ -161,13 +161,22 @@ void acrescentaData(QString& r, const QDate& d)
 // their own.
 void acrescentaLiteral(QString& r, MYSQL* mysql, bool utf8, const QVariant& v)
 {
-    switch (natureza(v)) {
+    const NaturezaValor k = natureza(v);
+    switch (k) {
     case NaturezaValor::Inteiro: {
         char b[24];
         const std::to_chars_result c = std::to_chars(b, b + sizeof b, v.toLongLong());
         r += QLatin1String(b, qsizetype(c.ptr - b));
         return;
     }
+    case NaturezaValor::Real:
+        // A zero (either sign, as literalMySQL writes it), which most amounts of a line are
+        // (discounts, commission, withholding).
+        if (v.toDouble() == 0) {
+            r += QLatin1Char('0');
+            return;
+        }
+        break;
     case NaturezaValor::Data: {
         const QDate d = v.toDate();
         if (d.year() >= 1 && d.year() <= 9999) {
@@ -190,7 +199,7 @@ void acrescentaLiteral(QString& r, MYSQL* mysql, bool utf8, const QVariant& v)
     default:
         break;
     }
-    r += literalMySQL(mysql, v);
+    r += literalMySQL(mysql, v, k);
 }
 
 } // namespace

@@ -18,6 +18,11 @@ using Dialecto::TipoCampo;
 
 const Campo* Tabela::campo(const QString& nomeCampo) const
 {
+    // The name as the schema spells it first (a save checks every text it writes by its
+    // column): most names differ in length, which is all such a comparison reads.
+    for (const Campo& c : campos)
+        if (c.nome == nomeCampo)
+            return &c;
     for (const Campo& c : campos)
         if (c.nome.compare(nomeCampo, Qt::CaseInsensitive) == 0)
             return &c;
@@ -391,6 +396,11 @@ const QList<Tabela>& tabelasEmpresa()
 
 const Tabela* tabela(const QString& nome)
 {
+    // As the schema spells it first, as Tabela::campo.
+    for (const QList<Tabela>* l : {&tabelasEmpresa(), &tabelasPrincipal()})
+        for (const Tabela& t : *l)
+            if (t.nome == nome)
+                return &t;
     for (const QList<Tabela>* l : {&tabelasEmpresa(), &tabelasPrincipal()})
         for (const Tabela& t : *l)
             if (t.nome.compare(nome, Qt::CaseInsensitive) == 0)

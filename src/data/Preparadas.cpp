@@ -19,6 +19,7 @@ class CachePreparadas : public QObject {
 public:
     struct Entrada {
         QSqlQuery q;
+        QString preparada;   // the text q holds prepared (Dialecto::correRepetida), empty at first
         bool emUso = false;
     };
 
@@ -90,8 +91,9 @@ Preparada::Preparada(QSqlDatabase db, const QString& sql, const QVariantList& va
     m_emUso = &e->emUso;
     m_q = &e->q;
     m_q->setForwardOnly(true);
-    QString preparada = aindaPreparada(e->q) ? e->q.lastQuery() : QString();
-    m_ok = correRepetida(*m_q, sql, valores, preparada);
+    if (!aindaPreparada(e->q))
+        e->preparada.clear();
+    m_ok = correRepetida(*m_q, sql, valores, e->preparada);
 }
 
 Preparada::~Preparada()

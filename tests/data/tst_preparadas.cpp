@@ -1,8 +1,11 @@
 // Statements prepared once per connection: a text run again gives the rows of its new values;
 // a text still being read further up runs on a query of its own; the statement is finished
 // when its holder goes (a write of another desk is not held up by it); a connection closed and
-// opened again, or a table changed in between, prepares the statement again. On SQLite and on
-// MariaDB (which takes the text with its values, nothing cached). OVINTRA_USES_MARIADB
+// opened again, or a table changed in between, prepares the statement again. Each value goes
+// to its placeholder, in order, on the first run and on the runs that reuse the statement; a
+// "?" in a quoted text or a comment is no placeholder; a count of values that does not match
+// the placeholders is refused, and the text runs with the right count after it. On SQLite and
+// on MariaDB (which takes the text with its values, nothing cached). OVINTRA_USES_MARIADB
 #include "data/DialectoExecucao.h"
 #include "data/Preparadas.h"
 #include "data/ResultadoBD.h"
@@ -10,6 +13,8 @@
 #include "support/EmpresaTeste.h"
 #include "support/Suites.h"
 
+#include <QDate>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace tst_preparadas {
@@ -27,6 +32,27 @@ QStringList nomes(QSqlDatabase db, int desde)
     while (p.q().next())
         r << p.q().value(0).toString();
     return r;
+}
+
+// A row as text: each value's text, NULL for a Null value.
+QString textoDe(const QVariantList& l)
+{
+    QStringList r;
+    for (const QVariant& v : l)
+        r << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    return r.join(QLatin1Char('|'));
+}
+
+// The text's first row with those values; "recusada" when the statement fails.
+QString primeiraLinha(QSqlDatabase db, const QString& sql, const QVariantList& valores)
+{
+    ModBD::Preparada p(db, sql, valores);
+    if (!p.ok() || !p.q().next())
+        return QStringLiteral("recusada");
+    QVariantList r;
+    for (int i = 0; i < p.q().record().count(); ++i)
+        r << p.q().value(i);
+    return textoDe(r);
 }
 
 } // namespace
@@ -88,6 +114,58 @@ private slots:
         QVERIFY(!errada.ok());
         QVERIFY(errada.q().lastError().isValid());
         QCOMPARE(nomes(db, 3), QStringList{QStringLiteral("T3")});
+    }
+
+    void valoresNosMarcadores_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("valores");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<QVariantList>("contagemErrada");   // values of a wrong count, or none
+        QVariantList muitos;   // more placeholders than a statement usually has
+        QStringList marcadores, esperados;
+        for (int i = 0; i < 1100; ++i) {
+            muitos << i * 7;
+            marcadores << QStringLiteral("?");
+            esperados << QString::number(i * 7);
+        }
+        for (const QString& tipo : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+            const auto linha = [&](const char* nome) { return &QTest::newRow(qPrintable(tipo + QStringLiteral(": ") + QLatin1String(nome))); };
+            *linha("every kind of value, in order")
+                << tipo << QStringLiteral("SELECT ?, ?, ?, ?, ?")
+                << QVariantList{QVariant(), 42, 2.5, QStringLiteral("texto"), QDate(2024, 3, 5)}
+                << QStringLiteral("NULL|42|2.5|texto|2024-03-05") << QVariantList{};
+            *linha("a ? quoted or in a comment is no placeholder")
+                << tipo << QStringLiteral("SELECT '?' AS a, ? AS b /* ? */, 'x''?' AS c -- ?\n")
+                << QVariantList{QStringLiteral("v")} << QStringLiteral("?|v|x'?") << QVariantList{};
+            *linha("one value too many") << tipo << QStringLiteral("SELECT ? AS a, ? AS b") << QVariantList{1, 2}
+                                         << QStringLiteral("1|2") << QVariantList{1, 2, 3};
+            *linha("one value too few") << tipo << QStringLiteral("SELECT ? AS a, ? AS b") << QVariantList{1, 2}
+                                        << QStringLiteral("1|2") << QVariantList{1};
+            *linha("1100 placeholders") << tipo << QStringLiteral("SELECT ") + marcadores.join(QStringLiteral(", "))
+                                        << muitos << esperados.join(QLatin1Char('|')) << QVariantList{};
+        }
+    }
+    void valoresNosMarcadores()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, valores);
+        QFETCH(QString, esperado);
+        QFETCH(QVariantList, contagemErrada);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        // The first run prepares the statement, the second reuses it.
+        QCOMPARE(primeiraLinha(db, sql, valores), esperado);
+        QCOMPARE(primeiraLinha(db, sql, valores), esperado);
+        if (contagemErrada.isEmpty())
+            return;
+        QCOMPARE(primeiraLinha(db, sql, contagemErrada), QStringLiteral("recusada"));
+        QCOMPARE(primeiraLinha(db, sql, valores), esperado);
+        QCOMPARE(primeiraLinha(db, sql, contagemErrada), QStringLiteral("recusada"));
     }
 };
 

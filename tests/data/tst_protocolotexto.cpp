@@ -144,6 +144,8 @@ private slots:
         QTest::newRow("traço sem espaço") << QStringLiteral("SELECT 1--?") << QVariantList{7}
                                           << QStringLiteral("SELECT 1--7");
         QTest::newRow("nulo") << QStringLiteral("SELECT ?") << QVariantList{QVariant()} << QStringLiteral("SELECT NULL");
+        QTest::newRow("reais, zero e zero negativo")
+            << QStringLiteral("SELECT ?, ?, ?, ?") << QVariantList{0.0, -0.0, 2.5, 1e-7} << QStringLiteral("SELECT 0, 0, 2.5, 1e-07");
         QTest::newRow("valores a menos") << QStringLiteral("SELECT ?, ?") << QVariantList{1} << QString();
         QTest::newRow("valores a mais") << QStringLiteral("SELECT ?") << QVariantList{1, 2} << QString();
     }
