@@ -22,6 +22,7 @@
 #include "TrocaTeste.h"
 #include "base/Dinheiro.h"
 #include "base/ModMain.h"
+#include "base/Rotinas.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "data/Esquema.h"
 #include "data/documentos/Movimento.h"
