@@ -288,26 +288,46 @@ ResultadoDe<std::optional<RestauroInterrompido>> restauroInterrompido(QSqlDataba
 {
     if (!Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaMarcasRestauro)))
         return std::optional<RestauroInterrompido>();
-    QSqlQuery q(principal);
-    if (!ModBD::corre(q, QStringLiteral("SELECT EXECUCAO, POSTO, INICIO, PASSO, ARQUIVO, CONSULTAS FROM marcasrestauro WHERE EMPRESA = ?"), {codigo}))
-        return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros interrompidos."));
-    if (!q.next())
+    struct Marca {
+        QString execucao;
+        RestauroInterrompido r;
+    };
+    const auto leMarca = [&]() -> ResultadoDe<std::optional<Marca>> {
+        QSqlQuery q(principal);
+        if (!ModBD::corre(q, QStringLiteral("SELECT EXECUCAO, POSTO, INICIO, PASSO, ARQUIVO, CONSULTAS FROM marcasrestauro WHERE EMPRESA = ?"),
+                          {codigo}))
+            return Resultado::falha(QString::fromUtf8("Não foi possível ler os restauros interrompidos."));
+        if (!q.next())
+            return std::optional<Marca>();
+        Marca m;
+        m.execucao = q.value(0).toString();
+        m.r.posto = q.value(1).toString();
+        m.r.inicio = q.value(2).toLongLong();
+        m.r.passo = static_cast<PassoRestauro>(std::clamp(q.value(3).toInt(), int(PassoRestauro::Formatos), int(PassoRestauro::Consultas)));
+        m.r.arquivo = q.value(4).toString();
+        m.r.consultas = q.value(5).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return std::optional<Marca>(m);
+    };
+    const auto antes = leMarca();
+    if (!antes)
+        return static_cast<const Resultado&>(antes);
+    if (!*antes)
         return std::optional<RestauroInterrompido>();
-    const QString execucao = q.value(0).toString();
-    RestauroInterrompido r;
-    r.posto = q.value(1).toString();
-    r.inicio = q.value(2).toLongLong();
-    r.passo = static_cast<PassoRestauro>(std::clamp(q.value(3).toInt(), int(PassoRestauro::Formatos), int(PassoRestauro::Consultas)));
-    r.arquivo = q.value(4).toString();
-    r.consultas = q.value(5).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    q.finish();
     // A run still at work (on this desk or another) is no interrupted one.
     const auto vivos = restaurosVivos(principal, pastaTrabalhos);
     if (!vivos)
         return static_cast<const Resultado&>(vivos);
-    if (vivos->execucoes.contains(execucao))
+    if (vivos->execucoes.contains((*antes)->execucao))
         return std::optional<RestauroInterrompido>();
-    return std::optional<RestauroInterrompido>(r);
+    // A run that ends whole takes its mark away before it lets its guard go: the mark read
+    // before the run was seen gone may belong to a run that has since ended whole. Only the same
+    // run's mark, at the same step, read again now that the run is gone, tells of a run cut short.
+    const auto depois = leMarca();
+    if (!depois)
+        return static_cast<const Resultado&>(depois);
+    if (!*depois || (*depois)->execucao != (*antes)->execucao || (*depois)->r.passo != (*antes)->r.passo)
+        return std::optional<RestauroInterrompido>();
+    return std::optional<RestauroInterrompido>((*depois)->r);
 }
 
 ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString& pastaTrabalhos)
