@@ -267,7 +267,8 @@ inicia)
     chmod 755 "$pasta"
     chown -R "$conta" "$pasta"/no1 "$pasta"/no2 "$pasta"/no3
   fi
-  mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$pasta/no1/db" "${utilizador_sistema[@]}" \
+  # Its temporary files in the node's own folder, as the server's (tmpdir), never in the shared /tmp.
+  mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$pasta/no1/db" --tmpdir="$pasta/no1/tmp" "${utilizador_sistema[@]}" \
     --auth-root-authentication-method=socket >"$pasta/no1/install.log" 2>&1 ||
     { echo "ERRO: não foi possível preparar o nó 1 do cluster:" >&2; cat "$pasta/no1/install.log" >&2; exit 1; }
   arranca 1 --wsrep-new-cluster
