@@ -466,8 +466,9 @@ inline const RespostaTrocada kRespostas[] = {
     {"sem resposta desfeita", 0, "", true, false},
 };
 
-// One row per write with an answer, answer and key form.
-inline void linhasTrocada(bool ambasChaves = true)
+// One row per write with an answer, answer and key form. discoCheio: with the answers of a full
+// disk, whose words are the same wherever the server is (a single server shows them).
+inline void linhasTrocada(bool ambasChaves = true, bool discoCheio = true)
 {
     QTest::addColumn<int>("escrita");
     QTest::addColumn<int>("resposta");
@@ -476,7 +477,7 @@ inline void linhasTrocada(bool ambasChaves = true)
                             Escrita::Importacao})
         for (int i = 0; i < int(std::size(kRespostas)); ++i)
             for (const bool guid : {false, true}) {
-                if (guid && !ambasChaves)
+                if ((guid && !ambasChaves) || (kRespostas[i].texto && !discoCheio))
                     continue;
                 QTest::newRow(qPrintable(QString::fromUtf8(nome(e)) + QLatin1Char('/') + QString::fromUtf8(kRespostas[i].nome)
                                          + QLatin1Char('/') + chaves(guid)))
