@@ -108,6 +108,12 @@ endereco_cluster() {
   (IFS=,; echo "${l[*]}")
 }
 
+# A node that stops answering (killed, paused) is suspected after 2 s without a word from it
+# (evs.suspect_timeout, 5 s by default), and left out of the primary component once the others
+# agree; one that stops hearing the others (a node paused and let go) leaves it as soon, and joins
+# again. Loopback answers in microseconds, and the nodes send keepalives every half second (the
+# provider takes at most a third of the suspect timeout): 2 s is four of them missed, and the
+# cluster tests that pause or kill a node wait less for each view.
 escreve_cnf() {
   local n=$1
   local p g i s
@@ -140,7 +146,7 @@ wsrep_cluster_address=gcomm://$(endereco_cluster)
 wsrep_node_name=no$n
 wsrep_node_address=127.0.0.1
 wsrep_node_incoming_address=127.0.0.1:$p
-wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$g;ist.recv_addr=127.0.0.1:$i;gcache.size=128M"
+wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$g;ist.recv_addr=127.0.0.1:$i;gcache.size=128M;evs.keepalive_period=PT0.5S;evs.suspect_timeout=PT2S;evs.inactive_timeout=PT5S"
 wsrep_sst_method=rsync
 wsrep_sst_receive_address=127.0.0.1:$s
 wsrep_slave_threads=2
@@ -261,7 +267,8 @@ inicia)
     chmod 755 "$pasta"
     chown -R "$conta" "$pasta"/no1 "$pasta"/no2 "$pasta"/no3
   fi
-  mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$pasta/no1/db" "${utilizador_sistema[@]}" \
+  # Its temporary files in the node's own folder, as the server's (tmpdir), never in the shared /tmp.
+  mariadb-install-db --no-defaults --skip-name-resolve --force --datadir="$pasta/no1/db" --tmpdir="$pasta/no1/tmp" "${utilizador_sistema[@]}" \
     --auth-root-authentication-method=socket >"$pasta/no1/install.log" 2>&1 ||
     { echo "ERRO: não foi possível preparar o nó 1 do cluster:" >&2; cat "$pasta/no1/install.log" >&2; exit 1; }
   arranca 1 --wsrep-new-cluster

@@ -22,9 +22,10 @@
 #     where no word processor or layout editor is set;
 #   - for the tests, faketime, which runs the send folders' suite with the clock moved ahead,
 #     and openbox, the window manager that frames the windows of the suite that checks where
-#     windows open (as a desktop's would, title bars included);
-#   - for the cluster benchmark, beside the test packages: HAProxy, and socat, which serves each
-#     node's health check to it.
+#     windows open (as a desktop's would, title bars included); for the cluster tests and the
+#     cluster benchmark, HAProxy in front of the test cluster, and socat, which serves each
+#     node's health check to it (scripts/galera.sh proxy). The cluster benchmark ("cluster")
+#     needs what the tests need.
 # A package that cannot be installed stops the script with an error that names it.
 set -euo pipefail
 
@@ -33,13 +34,12 @@ programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev li
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev zlib1g-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
   xdg-utils)
-testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime openbox libxcb1-dev)
-cluster=(haproxy socat)
+testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime openbox libxcb1-dev
+  haproxy socat)
 
 case "${1:-programa}" in
   programa) quais=("${programa[@]}") ;;
-  testes) quais=("${programa[@]}" "${testes[@]}") ;;
-  cluster) quais=("${programa[@]}" "${testes[@]}" "${cluster[@]}") ;;
+  testes | cluster) quais=("${programa[@]}" "${testes[@]}") ;;
   *) echo "Utilização: $0 programa|testes|cluster" >&2; exit 2 ;;
 esac
 

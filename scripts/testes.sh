@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: installs what is missing, builds, starts private
 # MariaDB servers on loopback in temporary data folders (and, when the run includes the cluster
-# tests, a three-node Galera cluster, scripts/galera.sh), runs ctest and stops them.
+# tests, a three-node Galera cluster with HAProxy in front of it, scripts/galera.sh), runs ctest
+# and stops them.
 # OVINTRA_TEST_SERVIDORES sets how many MariaDB servers (one per core by default); OVINTRA_ALVOS
 # names the build targets to bring up to date first (all of them by default), for a developer who
 # runs a few suites.
@@ -170,6 +171,10 @@ if [ -n "$galera_seleccionada" ]; then
   galera=$(mktemp -d /tmp/ovintra-galera.XXXXXX)
   export OVINTRA_TEST_GALERA_NODES
   OVINTRA_TEST_GALERA_NODES=$("$raiz/scripts/galera.sh" inicia "$galera" ovtestes "$palavra")
+  # HAProxy in front of the nodes, as the README advises: the cluster suites reach the cluster
+  # through it too.
+  export OVINTRA_TEST_GALERA_PROXY
+  OVINTRA_TEST_GALERA_PROXY=$("$raiz/scripts/galera.sh" proxy "$galera")
   export OVINTRA_TEST_GALERA_DIR=$galera
   export OVINTRA_TEST_GALERA_CTL=$raiz/scripts/galera.sh
   export OVINTRA_TEST_REQUIRE_GALERA=1
@@ -206,7 +211,7 @@ if [ "$sanitizadores" = 1 ]; then
   estado_san=0
   env -u OVINTRA_TEST_MYSQL_HOST -u OVINTRA_TEST_MYSQL_USER -u OVINTRA_TEST_MYSQL_PASSWORD \
     -u OVINTRA_TEST_MYSQL_LAYOUT_USER -u OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD -u OVINTRA_TEST_REQUIRE_MYSQL \
-    -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_REQUIRE_GALERA \
+    -u OVINTRA_TEST_GALERA_NODES -u OVINTRA_TEST_GALERA_PROXY -u OVINTRA_TEST_REQUIRE_GALERA \
     ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 OVINTRA_TEST_TEMPOS="$tempos/sanitizadores" \
     ctest --test-dir "$build_san" -j"$nucleos" -LE galera -E '^data_tst_(gravacaoprocessos|tesourariaprocessos)$' --output-on-failure \

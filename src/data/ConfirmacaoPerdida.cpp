@@ -34,6 +34,12 @@ QHash<QString, SessaoServidor>& perdidas()
     static QHash<QString, SessaoServidor> p;
     return p;
 }
+// Why each of those COMMITs was in doubt, by the same mark.
+QHash<QString, CausaDuvida>& causas()
+{
+    static QHash<QString, CausaDuvida> c;
+    return c;
+}
 
 // What a cluster node says of itself: which process it is, the nodes of its view, and whether it
 // takes statements (synced, in the primary component).
@@ -259,19 +265,26 @@ EstadoSessao estadoSessao(const SessaoServidor& s, const VistaSessao& v)
 }
 
 ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const ProcuraEscrita& procura, bool perdidaAgora,
-                                   std::chrono::milliseconds espera)
+                                   std::chrono::milliseconds espera, CausaDuvida* causa)
 {
     std::optional<SessaoServidor> sessao;
+    CausaDuvida porque = CausaDuvida::LigacaoPerdida;
     {
         QMutexLocker l(&mutexPerdidas());
         if (perdidaAgora) {
             sessao = sessaoDe(db.driver());
+            porque = causaConfirmacaoEmDuvida(db.driver());
+            causas().insert(marca, porque);
             if (sessao)
                 perdidas().insert(marca, *sessao);
-        } else if (const auto i = perdidas().constFind(marca); i != perdidas().cend()) {
-            sessao = *i;
+        } else {
+            if (const auto i = perdidas().constFind(marca); i != perdidas().cend())
+                sessao = *i;
+            porque = causas().value(marca, CausaDuvida::LigacaoPerdida);
         }
     }
+    if (causa)
+        *causa = porque;
     QElapsedTimer relogio;
     relogio.start();
     for (;;) {
@@ -279,6 +292,7 @@ ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const
             if (*r) {
                 QMutexLocker l(&mutexPerdidas());
                 perdidas().remove(marca);
+                causas().remove(marca);
                 return *r;
             }
             Resultado f = *r;

@@ -60,8 +60,9 @@ inline constexpr std::chrono::milliseconds kEsperaDesfecho{30000};
 // false when it is certain, else a failure of kind LigacaoPerdida. perdidaAgora: db is still the
 // connection the commit was lost with, whose session is taken as the lost one and kept under the
 // mark; otherwise the session kept under it by an earlier look-up is judged. db is opened again
-// when it was lost.
+// when it was lost. causa, when given, gets why the COMMIT was in doubt (the connection's last
+// COMMIT in doubt, kept under the mark with the session), for the words of the outcome.
 ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const ProcuraEscrita& procura, bool perdidaAgora,
-                                   std::chrono::milliseconds espera = kEsperaDesfecho);
+                                   std::chrono::milliseconds espera = kEsperaDesfecho, CausaDuvida* causa = nullptr);
 
 } // namespace ModBD

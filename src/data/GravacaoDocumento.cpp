@@ -35,54 +35,82 @@ QString textoLigacaoPerdida(const QSqlDatabase& db)
         .arg(servidorDe(db));
 }
 
-QString textoGravadoAposPerda(const QString& sNumero)
+QString textoGravadoAposPerda(const QString& sNumero, CausaDuvida causa)
 {
-    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, "
-                             "mas o documento foi gravado com o n.º %1.")
-        .arg(sNumero);
+    if (causa == CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, "
+                                 "mas o documento foi gravado com o n.º %1.")
+            .arg(sNumero);
+    return textoDuvida(causa, QString::fromUtf8("O servidor da base de dados respondeu com um erro à confirmação da "
+                                                "gravação, mas o documento foi gravado com o n.º %1.")
+                                  .arg(sNumero));
 }
 
 namespace {
 
-// A save's commit lost and found not stored: what is known, the same for a document in a window
-// and one of a run.
-const QString kTextoNaoGravadoConfirmacao = QString::fromUtf8(
-    "A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, e o documento não foi "
-    "gravado.\n");
+// A save's commit in doubt and found not stored: what is known, the same for a document in a
+// window and one of a run.
+QString textoNaoGravadoConfirmacao(CausaDuvida causa)
+{
+    if (causa == CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto a gravação era confirmada, e o "
+                                 "documento não foi gravado.\n");
+    return QString::fromUtf8("O servidor da base de dados respondeu com um erro à confirmação da gravação, e o documento "
+                             "não foi gravado.\n");
+}
+
+const QString kTextoNaJanela = QString::fromUtf8("O documento continua nesta janela: pode gravá-lo de novo.");
 
 } // namespace
 
-const QString kTextoNaoGravadoAposPerda =
-    kTextoNaoGravadoConfirmacao + QString::fromUtf8("O documento continua nesta janela: pode gravá-lo de novo.");
+QString textoNaoGravadoAposPerda(CausaDuvida causa)
+{
+    return textoDuvida(causa, textoNaoGravadoConfirmacao(causa) + kTextoNaJanela);
+}
+
+const QString kTextoNaoGravadoAposPerda = textoNaoGravadoConfirmacao(CausaDuvida::LigacaoPerdida) + kTextoNaJanela;
 
 namespace {
 
-// A save's commit in doubt: what is known, the same for a document in a window and one of a run.
-QString textoGravacaoPorSaber(const QSqlDatabase& db)
+// A save's commit in doubt whose outcome could not be found: what is known, the same for a
+// document in a window and one of a run.
+QString textoGravacaoPorSaber(const QSqlDatabase& db, CausaDuvida causa)
 {
-    return QString::fromUtf8("A ligação ao servidor da base de dados \"%1\" perdeu-se enquanto a gravação era "
-                             "confirmada, e o servidor não responde: ainda não se sabe se o documento foi gravado.\n")
+    if (causa == CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("A ligação ao servidor da base de dados \"%1\" perdeu-se enquanto a gravação era "
+                                 "confirmada, e o servidor não responde: ainda não se sabe se o documento foi gravado.\n")
+            .arg(servidorDe(db));
+    return QString::fromUtf8("O servidor da base de dados \"%1\" respondeu com um erro à confirmação da gravação, e não foi "
+                             "possível verificar o que ficou gravado: ainda não se sabe se o documento foi gravado.\n")
         .arg(servidorDe(db));
 }
 
+const QString kTextoGraveDeNovo = QString::fromUtf8(
+    "O documento continua nesta janela. Quando o servidor voltar, grave-o de novo: o programa verifica primeiro se já "
+    "tinha ficado gravado, e nunca o grava duas vezes.");
+
 } // namespace
 
-QString textoConfirmacaoDesconhecida(const QSqlDatabase& db)
+QString textoConfirmacaoDesconhecida(const QSqlDatabase& db, CausaDuvida causa)
 {
-    return textoGravacaoPorSaber(db)
-        + QString::fromUtf8("O documento continua nesta janela. Quando o servidor voltar, grave-o de novo: o programa "
-                            "verifica primeiro se já tinha ficado gravado, e nunca o grava duas vezes.");
+    return textoDuvida(causa, textoGravacaoPorSaber(db, causa) + kTextoGraveDeNovo);
 }
 
 QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db)
 {
-    if (!r.ok && r.desfecho == Resultado::Desfecho::NaoGravado)
-        return kTextoNaoGravadoConfirmacao.trimmed();
-    if (!r.porConfirmar())
-        return textoFalhaBD(r, db);
-    return textoGravacaoPorSaber(db)
-        + QString::fromUtf8("Quando o servidor voltar, verifique se o documento ficou gravado antes de correr a "
-                            "operação de novo.");
+    if (!r.ok && (r.desfecho == Resultado::Desfecho::NaoGravado || r.porConfirmar())) {
+        // Why the commit was in doubt, as the save's own words tell it.
+        CausaDuvida causa = CausaDuvida::LigacaoPerdida;
+        for (const CausaDuvida c : {CausaDuvida::Erro, CausaDuvida::DiscoCheio})
+            if (r.mensagem == (r.porConfirmar() ? textoConfirmacaoDesconhecida(db, c) : textoNaoGravadoAposPerda(c)))
+                causa = c;
+        if (!r.porConfirmar())
+            return textoDuvida(causa, textoNaoGravadoConfirmacao(causa).trimmed());
+        return textoDuvida(causa, textoGravacaoPorSaber(db, causa)
+                                      + QString::fromUtf8("Quando o servidor voltar, verifique se o documento ficou "
+                                                          "gravado antes de correr a operação de novo."));
+    }
+    return textoFalhaBD(r, db);
 }
 
 QString textoDocumentosPorConfirmar(const QStringList& linhas)
@@ -211,6 +239,7 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
 {
     ResultadoGravacao g = falha;
     std::optional<CabecalhoGravado> achado;
+    CausaDuvida causa = CausaDuvida::LigacaoPerdida;
     const ResultadoDe<bool> gravado = gravadaAposPerda(
         db, tentado.sGravacaoPendente,
         [&](QSqlDatabase c) -> ResultadoDe<bool> {
@@ -223,19 +252,19 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
                 achado.reset();
             return achado.has_value();
         },
-        perdidaAgora);
+        perdidaAgora, kEsperaDesfecho, &causa);
     if (!gravado) {
         doc.sGravacaoPendente = tentado.sGravacaoPendente;
         g.confirmacao = DesfechoConfirmacao::Desconhecido;
         g.tipo = Resultado::Tipo::LigacaoPerdida;
-        g.mensagem = textoConfirmacaoDesconhecida(db);
+        g.mensagem = textoConfirmacaoDesconhecida(db, causa);
         g.desfecho = Resultado::Desfecho::PorConfirmar;
         return g;
     }
     if (!*gravado) {
         doc.sGravacaoPendente.clear();
         g.confirmacao = DesfechoConfirmacao::NaoGravado;
-        g.mensagem = kTextoNaoGravadoAposPerda;
+        g.mensagem = textoNaoGravadoAposPerda(causa);
         g.desfecho = Resultado::Desfecho::NaoGravado;
         return g;
     }
@@ -249,7 +278,7 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
     feito.lancamento = falha.lancamento;
     feito.liquidacao = falha.liquidacao;
     feito.confirmacao = DesfechoConfirmacao::Gravado;
-    feito.mensagem = textoGravadoAposPerda(c.sNumero);
+    feito.mensagem = textoGravadoAposPerda(c.sNumero, causa);
     return feito;
 }
 

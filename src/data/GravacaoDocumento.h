@@ -7,6 +7,7 @@
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/Numeracao.h"
 #include "data/ResultadoBD.h"
+#include "data/SaudeLigacao.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -157,10 +158,13 @@ extern const QString kTextoOcupado;
 // The message of a save whose connection was lost and could not be made again (naming the
 // server).
 QString textoLigacaoPerdida(const QSqlDatabase& db);
-// The outcomes of a commit in doubt: stored with the number, not stored, not known yet.
-QString textoGravadoAposPerda(const QString& sNumero);
+// The outcomes of a commit in doubt: stored with the number, not stored, not known yet; in the
+// words of why it was in doubt (its connection lost, an error the server answered it with, the
+// server's disk full). kTextoNaoGravadoAposPerda is the first's not stored.
+QString textoGravadoAposPerda(const QString& sNumero, CausaDuvida causa = CausaDuvida::LigacaoPerdida);
 extern const QString kTextoNaoGravadoAposPerda;
-QString textoConfirmacaoDesconhecida(const QSqlDatabase& db);
+QString textoNaoGravadoAposPerda(CausaDuvida causa);
+QString textoConfirmacaoDesconhecida(const QSqlDatabase& db, CausaDuvida causa = CausaDuvida::LigacaoPerdida);
 // The words for a failed save of a document a run makes (a transformation, an integration of
 // delivery notes, a billing of recurring fees): textoFalhaBD's; a commit in doubt says that the
 // document was not stored, or that it is not known yet whether it was and to check it before

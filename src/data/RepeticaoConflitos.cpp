@@ -48,9 +48,30 @@ bool EsperaConflitos::aguarda()
 const QString kTextoSemPermissaoEscrita = QString::fromUtf8(
     "O utilizador com que o programa entra na base de dados não tem permissão para gravar nela.\n"
     "Nada foi gravado. Peça ao responsável pela base de dados que lhe dê essa permissão.");
-const QString kTextoDiscoCheio = QString::fromUtf8(
-    "O disco onde está a base de dados está cheio.\n"
-    "Nada foi gravado. Liberte espaço nesse disco e tente de novo.");
+namespace {
+const QString kFraseDiscoCheio = QString::fromUtf8("O disco onde está a base de dados está cheio.");
+const QString kFraseLiberteEspaco = QString::fromUtf8("Liberte espaço nesse disco");
+} // namespace
+
+const QString kTextoDiscoCheio =
+    kFraseDiscoCheio + QString::fromUtf8("\nNada foi gravado. ") + kFraseLiberteEspaco + QString::fromUtf8(" e tente de novo.");
+
+QString textoDuvida(CausaDuvida causa, const QString& texto)
+{
+    if (causa != CausaDuvida::DiscoCheio)
+        return texto;
+    const qsizetype fim = texto.indexOf(QLatin1Char('\n'));
+    const QString espaco = kFraseLiberteEspaco + QLatin1Char('.');
+    if (fim < 0)
+        return kFraseDiscoCheio + QLatin1Char(' ') + texto + QLatin1Char('\n') + espaco;
+    // The first line, then the space to free before the rest, in the text's own line break.
+    const bool cr = fim > 0 && texto.at(fim - 1) == QLatin1Char('\r');
+    const QString primeira = texto.left(cr ? fim - 1 : fim);
+    const QString resto = texto.mid(fim + 1);
+    return kFraseDiscoCheio + QLatin1Char(' ') + primeira + (cr ? QStringLiteral("\r\n") : QStringLiteral("\n")) + espaco
+         + (resto.isEmpty() ? QString() : QLatin1Char(' ') + resto);
+}
+
 const QString kTextoValorGrande = QString::fromUtf8(
     "Um dos valores não cabe no campo da base de dados onde seria guardado (é demasiado longo ou demasiado "
     "grande).\nNada foi gravado. Corrija-o e tente de novo.");
@@ -165,15 +186,16 @@ Resultado desfechoPerdido(QSqlDatabase& db, const QString& marca, bool marcaEscr
         return q.value(0).toLongLong() > 0;
     };
     const ProcuraEscrita& p = marcaEscrita ? pelaMarca : procura;
-    const ResultadoDe<bool> gravada = p ? gravadaAposPerda(db, marca, p, true) : ResultadoDe<bool>(falha);
+    CausaDuvida causa = causaConfirmacaoEmDuvida(db.driver());
+    const ResultadoDe<bool> gravada = p ? gravadaAposPerda(db, marca, p, true, kEsperaDesfecho, &causa) : ResultadoDe<bool>(falha);
     if (!gravada) {
-        falha.mensagem = textoOperacaoPorConfirmar(db);
+        falha.mensagem = textoOperacaoPorConfirmar(db, causa);
         falha.desfecho = Resultado::Desfecho::PorConfirmar;
         return falha;
     }
     if (*gravada)
         return {};
-    falha.mensagem = textoOperacaoNaoGravada(db);
+    falha.mensagem = textoOperacaoNaoGravada(db, causa);
     falha.desfecho = Resultado::Desfecho::NaoGravado;
     return falha;
 }
@@ -191,18 +213,27 @@ void marcaExecucaoEscrita(const QSqlDatabase& db)
         db.driver()->setProperty(kMarcaEscrita, true);
 }
 
-QString textoOperacaoPorConfirmar(const QSqlDatabase& db)
+QString textoOperacaoPorConfirmar(const QSqlDatabase& db, CausaDuvida causa)
 {
-    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a operação era confirmada: "
-                             "não se sabe se ficou gravada.\nVerifique o resultado antes de a repetir.")
-        .arg(servidorDe(db));
+    if (causa == CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a operação era "
+                                 "confirmada: não se sabe se ficou gravada.\nVerifique o resultado antes de a repetir.")
+            .arg(servidorDe(db));
+    return textoDuvida(causa, QString::fromUtf8("O servidor da base de dados \"%1\" respondeu com um erro à confirmação da "
+                                                "operação, e não foi possível verificar o que ficou gravado: não se sabe "
+                                                "se a operação ficou gravada.\nVerifique o resultado antes de a repetir.")
+                                  .arg(servidorDe(db)));
 }
 
-QString textoOperacaoNaoGravada(const QSqlDatabase& db)
+QString textoOperacaoNaoGravada(const QSqlDatabase& db, CausaDuvida causa)
 {
-    return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a operação era confirmada, e "
-                             "a operação não ficou gravada: nada mudou.\nPode repeti-la.")
-        .arg(servidorDe(db));
+    if (causa == CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("Perdeu-se a ligação ao servidor da base de dados \"%1\" enquanto a operação era "
+                                 "confirmada, e a operação não ficou gravada: nada mudou.\nPode repeti-la.")
+            .arg(servidorDe(db));
+    return textoDuvida(causa, QString::fromUtf8("O servidor da base de dados \"%1\" respondeu com um erro à confirmação da "
+                                                "operação, e a operação não ficou gravada: nada mudou.\nPode repeti-la.")
+                                  .arg(servidorDe(db)));
 }
 
 Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabase)>& trabalho,

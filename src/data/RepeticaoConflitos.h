@@ -38,6 +38,11 @@ extern const QString kTextoOperacaoOcupada;
 // causes of Dialecto::causaEscrita): each says that nothing was saved.
 extern const QString kTextoSemPermissaoEscrita;
 extern const QString kTextoDiscoCheio;
+// The words of a write in doubt (texto: what happened at its COMMIT and what was found, then what
+// to do) when the server refused the COMMIT for want of space on its disk: the disk named first,
+// as kTextoDiscoCheio names it, and the space to free after the first line; texto as it stands for
+// any other cause.
+QString textoDuvida(CausaDuvida causa, const QString& texto);
 extern const QString kTextoValorGrande;
 
 // The words a user reads for a database failure: a lock conflict (kTextoOperacaoOcupada), a key
@@ -73,9 +78,9 @@ Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabas
 QString marcaExecucao(const QSqlDatabase& db);
 void marcaExecucaoEscrita(const QSqlDatabase& db);
 
-// A connection lost at an operation's COMMIT: not known yet whether it was stored (naming the
-// server), and found not stored.
-QString textoOperacaoPorConfirmar(const QSqlDatabase& db);
-QString textoOperacaoNaoGravada(const QSqlDatabase& db);
+// An operation's COMMIT in doubt (its connection lost, or an error the server answered it with:
+// causa): not known yet whether it was stored (naming the server), and found not stored.
+QString textoOperacaoPorConfirmar(const QSqlDatabase& db, CausaDuvida causa = CausaDuvida::LigacaoPerdida);
+QString textoOperacaoNaoGravada(const QSqlDatabase& db, CausaDuvida causa = CausaDuvida::LigacaoPerdida);
 
 } // namespace ModBD

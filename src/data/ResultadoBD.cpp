@@ -147,7 +147,7 @@ Resultado falhaDaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
     // engine's words go to the log.
     if (t.falhouConfirmacao() && Dialecto::tipoDe(db) != Dialecto::TipoBD::SQLite
         && confirmacaoEmDuvida(e, Dialecto::tipoDe(db))) {
-        marcaLigacaoPerdida(db.driver());
+        marcaConfirmacaoEmDuvida(db.driver(), causaDuvida(e, Dialecto::tipoDe(db)));
         if (!Dialecto::erroLigacaoPerdida(e, Dialecto::tipoDe(db)))
             qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2) na confirmação: %3")
                                         .arg(db.driverName(), e.nativeErrorCode().trimmed(), t.erro());
@@ -165,7 +165,7 @@ Resultado falhaTransacao(const QSqlDatabase& db, const Dialecto::Transacao& t)
     if (!r.ligacaoPerdida() || !t.falhouConfirmacao())
         return comTextoUtilizador(r, db);
     qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3").arg(r.origem, r.codigo, r.mensagem);
-    r.mensagem = textoOperacaoPorConfirmar(db);
+    r.mensagem = textoOperacaoPorConfirmar(db, causaConfirmacaoEmDuvida(db.driver()));
     r.desfecho = Resultado::Desfecho::PorConfirmar;
     return r;
 }

@@ -57,6 +57,12 @@ QSet<const QSqlDriver*>& comTransacao()
     static QSet<const QSqlDriver*> s;
     return s;
 }
+// Why the last COMMIT in doubt of each connection was.
+QHash<const QSqlDriver*, CausaDuvida>& causasDuvida()
+{
+    static QHash<const QSqlDriver*, CausaDuvida> c;
+    return c;
+}
 // The statement, per connection, of a write whose answer was lost outside a transaction.
 QHash<const QSqlDriver*, QString>& escritasPorConfirmar()
 {
@@ -249,6 +255,7 @@ void esqueceLigacao(const QSqlDriver* driver)
     perdidas().remove(driver);
     comTransacao().remove(driver);
     escritasPorConfirmar().remove(driver);
+    causasDuvida().remove(driver);
 }
 
 void marcaLigacaoPerdida(const QSqlDriver* driver)
@@ -320,6 +327,31 @@ RespostaConfirmacao respostaConfirmacao(const QSqlError& erro, Dialecto::TipoBD 
 bool confirmacaoEmDuvida(const QSqlError& erro, Dialecto::TipoBD tipo)
 {
     return respostaConfirmacao(erro, tipo) == RespostaConfirmacao::EmDuvida;
+}
+
+CausaDuvida causaDuvida(const QSqlError& erro, Dialecto::TipoBD tipo)
+{
+    // No answer at all (a read timeout is a lost connection too) or a connection gone.
+    if (!erro.isValid() || erro.type() == QSqlError::NoError || erro.nativeErrorCode().trimmed().isEmpty()
+        || Dialecto::erroLigacaoPerdida(erro, tipo))
+        return CausaDuvida::LigacaoPerdida;
+    return Dialecto::causaEscrita(erro, tipo) == Dialecto::CausaEscrita::DiscoCheio ? CausaDuvida::DiscoCheio
+                                                                                     : CausaDuvida::Erro;
+}
+
+void marcaConfirmacaoEmDuvida(const QSqlDriver* driver, CausaDuvida causa)
+{
+    if (!deServidor(driver))
+        return;
+    QMutexLocker l(&mutexLigacoes());
+    perdidas().insert(driver);
+    causasDuvida().insert(driver, causa);
+}
+
+CausaDuvida causaConfirmacaoEmDuvida(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    return causasDuvida().value(driver, CausaDuvida::LigacaoPerdida);
 }
 
 Resultado reabreLigacao(QSqlDatabase& db)

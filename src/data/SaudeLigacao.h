@@ -126,6 +126,18 @@ RespostaConfirmacao respostaConfirmacao(const QSqlError& erro, Dialecto::TipoBD 
 // COMMIT's error, on the kind of the connection.
 bool confirmacaoEmDuvida(const QSqlError& erro, Dialecto::TipoBD tipo);
 
+// Why a COMMIT was left in doubt, which the words of its outcome tell: its connection lost, or no
+// answer (LigacaoPerdida); an error the server answered it with (Erro); such an error for want of
+// space on the server's disk (DiscoCheio, as Dialecto::causaEscrita tells it: MySQL 1021, 1114,
+// or 1180 and its kin with the system's error 28 behind them; SQL Server 1105, 9002).
+enum class CausaDuvida { LigacaoPerdida, Erro, DiscoCheio };
+CausaDuvida causaDuvida(const QSqlError& erro, Dialecto::TipoBD tipo);
+// A COMMIT on the connection answered in doubt: the connection is marked lost (marcaLigacaoPerdida)
+// and why is kept for the connection until its next COMMIT in doubt, an opening included (the
+// look-up opens the connection again before the outcome is worded).
+void marcaConfirmacaoEmDuvida(const QSqlDriver* driver, CausaDuvida causa);
+CausaDuvida causaConfirmacaoEmDuvida(const QSqlDriver* driver);
+
 // A write transaction is open on the connection (Dialecto::Transacao): a lost connection is not
 // opened again under it.
 void marcaTransacao(const QSqlDriver* driver, bool aberta);

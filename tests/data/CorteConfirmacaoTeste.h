@@ -248,35 +248,37 @@ public:
         return false;
     }
 
-    // What the write says after its COMMIT was lost: stored (a success, with this text), not
-    // stored, not known yet.
-    QString textoGravada() const
+    // What the write says after its COMMIT was in doubt (for the cause given: its connection
+    // lost, an error answered, the disk full): stored (a success, with this text), not stored,
+    // not known yet.
+    using Causa = ModBD::CausaDuvida;
+    QString textoGravada(Causa causa = Causa::LigacaoPerdida) const
     {
         switch (m_escrita) {
         case Escrita::Documento:
-        case Escrita::Recibo: return ModBD::textoGravadoAposPerda(m_numero);
-        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoGravadoAposPerda(escolhas().data);
+        case Escrita::Recibo: return ModBD::textoGravadoAposPerda(m_numero, causa);
+        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoGravadoAposPerda(escolhas().data, causa);
         default: return QString();
         }
     }
-    QString textoNaoGravada() const
+    QString textoNaoGravada(Causa causa = Causa::LigacaoPerdida) const
     {
         switch (m_escrita) {
         case Escrita::Documento:
         case Escrita::Recibo:
-        case Escrita::Liquidacao: return ModBD::kTextoNaoGravadoAposPerda;
-        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(escolhas().data);
-        default: return ModBD::textoOperacaoNaoGravada(m_empresa.bd());
+        case Escrita::Liquidacao: return ModBD::textoNaoGravadoAposPerda(causa);
+        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoNaoGravadoAposPerda(escolhas().data, causa);
+        default: return ModBD::textoOperacaoNaoGravada(m_empresa.bd(), causa);
         }
     }
-    QString textoPorConfirmar() const
+    QString textoPorConfirmar(Causa causa = Causa::LigacaoPerdida) const
     {
         switch (m_escrita) {
         case Escrita::Documento:
         case Escrita::Recibo:
-        case Escrita::Liquidacao: return ModBD::textoConfirmacaoDesconhecida(m_empresa.bd());
-        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoPorConfirmar(escolhas().data);
-        default: return ModBD::textoOperacaoPorConfirmar(m_empresa.bd());
+        case Escrita::Liquidacao: return ModBD::textoConfirmacaoDesconhecida(m_empresa.bd(), causa);
+        case Escrita::Encerramento: return EncerramentoStock::textoEncerramentoPorConfirmar(escolhas().data, causa);
+        default: return ModBD::textoOperacaoPorConfirmar(m_empresa.bd(), causa);
         }
     }
 
@@ -424,21 +426,38 @@ inline void incerta(Escrita escrita, Perda perda, bool guid)
     }
 }
 
+// The engine's text the relay answers with: never shown to the user.
+inline const QString kTextoMotor = QStringLiteral("Engine text the user must never read");
+// MariaDB's answer to a COMMIT that could not be written for want of space: the system's error 28
+// behind ER_ERROR_DURING_COMMIT.
+inline const char* const kTextoMotorDiscoCheio = "Got error 28 \"No space left on device\" during COMMIT";
+
 // What a server answers a COMMIT with, in place of its OK: an error of the code given (0: no
 // answer at all), the transaction committed or rolled back. Only a certain rollback (1213, as
 // InnoDB answers a deadlock and a Galera cluster a failed certification) lets the write run
-// again; every other answer is in doubt, and what is stored is looked up.
+// again; every other answer is in doubt, and what is stored is looked up and told in the words of
+// the cause (no answer: a lost connection; an error; a full disk, named).
 struct RespostaTrocada {
     const char* nome;
     int codigo;
     const char* estado;
     bool desfeita;   // the server rolled the transaction back
     bool certa;      // the engine documents the answer as a certain rollback
+    const char* texto = nullptr;   // the engine's text (kTextoMotor when none)
+    ModBD::CausaDuvida causa() const
+    {
+        if (codigo == 0)
+            return ModBD::CausaDuvida::LigacaoPerdida;
+        return texto ? ModBD::CausaDuvida::DiscoCheio : ModBD::CausaDuvida::Erro;
+    }
+    QString textoMotor() const { return texto ? QString::fromUtf8(texto) : kTextoMotor; }
 };
 inline const RespostaTrocada kRespostas[] = {
     {"1213 impasse", 1213, "40001", true, true},
     {"1180 gravada", 1180, "HY000", false, false},
     {"1180 desfeita", 1180, "HY000", true, false},
+    {"1180 disco cheio gravada", 1180, "HY000", false, false, kTextoMotorDiscoCheio},
+    {"1180 disco cheio desfeita", 1180, "HY000", true, false, kTextoMotorDiscoCheio},
     {"1047 gravada", 1047, "08S01", false, false},
     {"1047 desfeita", 1047, "08S01", true, false},
     {"1205 desfeita", 1205, "HY000", true, false},
@@ -446,11 +465,10 @@ inline const RespostaTrocada kRespostas[] = {
     {"sem resposta gravada", 0, "", false, false},
     {"sem resposta desfeita", 0, "", true, false},
 };
-// The engine's text the relay answers with: never shown to the user.
-inline const QString kTextoMotor = QStringLiteral("Engine text the user must never read");
 
-// One row per write with an answer, answer and key form.
-inline void linhasTrocada(bool ambasChaves = true)
+// One row per write with an answer, answer and key form. discoCheio: with the answers of a full
+// disk, whose words are the same wherever the server is (a single server shows them).
+inline void linhasTrocada(bool ambasChaves = true, bool discoCheio = true)
 {
     QTest::addColumn<int>("escrita");
     QTest::addColumn<int>("resposta");
@@ -459,7 +477,7 @@ inline void linhasTrocada(bool ambasChaves = true)
                             Escrita::Importacao})
         for (int i = 0; i < int(std::size(kRespostas)); ++i)
             for (const bool guid : {false, true}) {
-                if (guid && !ambasChaves)
+                if ((guid && !ambasChaves) || (kRespostas[i].texto && !discoCheio))
                     continue;
                 QTest::newRow(qPrintable(QString::fromUtf8(nome(e)) + QLatin1Char('/') + QString::fromUtf8(kRespostas[i].nome)
                                          + QLatin1Char('/') + chaves(guid)))
@@ -482,26 +500,31 @@ inline void trocada(Escrita escrita, const RespostaTrocada& resposta, bool guid)
     if (resposta.codigo == 0)
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
     QVERIFY(testsupport::passaPeloProxy(db, proxy));
-    proxy.defineResposta(resposta.codigo, QString::fromLatin1(resposta.estado), kTextoMotor, resposta.desfeita);
+    proxy.defineResposta(resposta.codigo, QString::fromLatin1(resposta.estado), resposta.textoMotor(), resposta.desfeita);
     proxy.defineModo(testsupport::ProxyTcp::Modo::TrocaResposta);
     const Resposta r = cena.escreve(proxy);
     QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
-    QVERIFY2(!r.texto.contains(kTextoMotor), qPrintable(r.texto));
+    QVERIFY2(!r.texto.contains(resposta.textoMotor()) && !r.texto.contains(QStringLiteral("No space left")),
+             qPrintable(r.texto));
     if (resposta.certa) {
         // Rolled back for certain: run again, and stored once.
         QVERIFY2(r.ok, qPrintable(r.texto));
         QCOMPARE(cena.vezes(), 1);
         return;
     }
+    // The words of the cause: a lost connection only when there was no answer, and a full disk
+    // named (MariaDB's words are the program's own here) whatever was stored.
     if (!resposta.desfeita) {
         QVERIFY2(r.ok, qPrintable(r.texto));
-        QCOMPARE(r.texto, cena.textoGravada());
+        QCOMPARE(r.texto, cena.textoGravada(resposta.causa()));
         QCOMPARE(cena.vezes(), 1);
     } else {
         QVERIFY2(!r.ok, qPrintable(r.texto));
-        QCOMPARE(r.texto, cena.textoNaoGravada());
+        QCOMPARE(r.texto, cena.textoNaoGravada(resposta.causa()));
         QCOMPARE(cena.vezes(), 0);
     }
+    if (resposta.causa() == ModBD::CausaDuvida::DiscoCheio && !r.texto.isEmpty())
+        QVERIFY2(r.texto.startsWith(ModBD::kTextoDiscoCheio.section(QLatin1Char('\n'), 0, 0)), qPrintable(r.texto));
     // Saved again (as the user would after "not stored", or by mistake after "stored"): never
     // twice.
     if (escrita == Escrita::Documento || resposta.desfeita) {

@@ -385,7 +385,10 @@ private slots:
                                     : QStringLiteral("SELECT COUNT(*) FROM %1.mainutilizadores WHERE UTILCOD = 77")
                                           .arg(Dialecto::citaIdentificador(Dialecto::TipoBD::MySQL, db.databaseName()));
         QCOMPARE(testsupport::conta(outra.bd(), onde), 1);
-        QVERIFY2(r.ok || r.mensagem == ModBD::textoOperacaoPorConfirmar(db), qPrintable(r.mensagem));
+        QVERIFY2(r.ok
+                     || r.mensagem
+                            == ModBD::textoOperacaoPorConfirmar(db, erro ? ModBD::CausaDuvida::Erro : ModBD::CausaDuvida::LigacaoPerdida),
+                 qPrintable(r.mensagem));
     }
 
     // A write over two databases, each in a transaction of its own, whose second database's
@@ -851,27 +854,38 @@ private slots:
     }
 
     // The one rule for a COMMIT's answer: a certain rollback only where the engine documents
-    // one; every other answer in doubt.
+    // one; every other answer in doubt, and why, for its words: no answer or a connection gone,
+    // an error, an error for a full disk (by its code, or the system's error 28 behind it).
     void regraRespostaConfirmacao_data()
     {
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("esperada");
+        QTest::addColumn<int>("causa");
         using Dialecto::TipoBD;
         using R = ModBD::RespostaConfirmacao;
-        const auto linha = [](const char* n, TipoBD t, const char* c, R r) {
-            QTest::newRow(n) << int(t) << QString::fromLatin1(c) << int(r);
+        using C = ModBD::CausaDuvida;
+        const auto linha = [](const char* n, TipoBD t, const char* c, R r, C causa = C::Erro, const char* texto = "texto") {
+            QTest::newRow(n) << int(t) << QString::fromLatin1(c) << QString::fromUtf8(texto) << int(r) << int(causa);
         };
         linha("mysql 1213 impasse ou certificação", TipoBD::MySQL, "1213", R::NaoGravada);
         linha("mysql 1180 erro no commit", TipoBD::MySQL, "1180", R::EmDuvida);
+        linha("mysql 1180 disco cheio", TipoBD::MySQL, "1180", R::EmDuvida, C::DiscoCheio, testecorte::kTextoMotorDiscoCheio);
+        linha("mysql 1180 outro erro do sistema", TipoBD::MySQL, "1180", R::EmDuvida, C::Erro,
+              "Got error 5 \"Input/output error\" during COMMIT");
+        linha("mysql 1021 disco cheio", TipoBD::MySQL, "1021", R::EmDuvida, C::DiscoCheio,
+              "Disk full (./ib_logfile0); waiting for someone to free some space...");
+        linha("mysql 1114 tabela cheia", TipoBD::MySQL, "1114", R::EmDuvida, C::DiscoCheio, "The table 'x' is full");
         linha("mysql 1047 nó fora do componente primário", TipoBD::MySQL, "1047", R::EmDuvida);
         linha("mysql 1205 espera de bloqueio", TipoBD::MySQL, "1205", R::EmDuvida);
-        linha("mysql 2013 ligação perdida", TipoBD::MySQL, "2013", R::EmDuvida);
+        linha("mysql 2013 ligação perdida", TipoBD::MySQL, "2013", R::EmDuvida, C::LigacaoPerdida);
         linha("mysql código desconhecido", TipoBD::MySQL, "3999", R::EmDuvida);
         linha("sqlserver 1205 vítima de impasse", TipoBD::SQLServer, "1205", R::NaoGravada);
         linha("sqlserver 40001", TipoBD::SQLServer, "40001", R::NaoGravada);
         linha("sqlserver 1222 espera de bloqueio", TipoBD::SQLServer, "1222", R::EmDuvida);
-        linha("sqlserver 08S01 ligação", TipoBD::SQLServer, "08S01", R::EmDuvida);
+        linha("sqlserver 9002 registo cheio", TipoBD::SQLServer, "9002", R::EmDuvida, C::DiscoCheio);
+        linha("sqlserver 08S01 ligação", TipoBD::SQLServer, "08S01", R::EmDuvida, C::LigacaoPerdida);
         linha("sqlite ocupado", TipoBD::SQLite, "5", R::NaoGravada);
         linha("sqlite disco cheio", TipoBD::SQLite, "13", R::NaoGravada);
     }
@@ -879,11 +893,15 @@ private slots:
     {
         QFETCH(int, tipo);
         QFETCH(QString, codigo);
+        QFETCH(QString, texto);
         QFETCH(int, esperada);
+        QFETCH(int, causa);
         OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
-        const QSqlError erro(QStringLiteral("driver"), QStringLiteral("texto"), QSqlError::TransactionError, codigo);
+        const QSqlError erro(QStringLiteral("driver"), texto, QSqlError::TransactionError, codigo);
         QCOMPARE(int(ModBD::respostaConfirmacao(erro, Dialecto::TipoBD(tipo))), esperada);
         QCOMPARE(int(ModBD::respostaConfirmacao(QSqlError(), Dialecto::TipoBD(tipo))), int(ModBD::RespostaConfirmacao::Gravada));
+        if (esperada == int(ModBD::RespostaConfirmacao::EmDuvida))
+            QCOMPARE(int(ModBD::causaDuvida(erro, Dialecto::TipoBD(tipo))), causa);
     }
 
     // What proves a lost session ended, or still there (the only one the look-up may end):

@@ -33,8 +33,9 @@ private slots:
         testecorte::corta(testecorte::Escrita(escrita), guid);
     }
 
-    // Every answer a COMMIT can get in place of its OK x every write with an answer.
-    void respostaConfirmacao_data() { testecorte::linhasTrocada(); }
+    // Every answer a COMMIT can get in place of its OK x every write with an answer (a full
+    // disk's answers on a single server only: their words are the same here).
+    void respostaConfirmacao_data() { testecorte::linhasTrocada(true, false); }
     void respostaConfirmacao()
     {
         QFETCH(int, escrita);
@@ -44,6 +45,7 @@ private slots:
     }
 };
 
+OVINTRA_PRAZOS(300, 1200)
 OVINTRA_SUITE_SEM_JANELAS(TstGaleraConfirmacao)
 
 } // namespace tst_galeraconfirmacao

@@ -1,11 +1,18 @@
 // The desk's node of the test cluster paused (SIGSTOP, as a stalled machine or a frozen disk)
-// right after a document's COMMIT went to it, and let go (SIGCONT) once the desk has answered,
-// round after round, on a company of number keys and on one of GUID keys: the desk is freed by
-// its read timeout, the answer is true against what the whole cluster stored (stored, not stored,
-// or not known yet), and the document saved again, once the node is back, is stored once.
+// with a document's COMMIT, and let go (SIGCONT) once the desk has answered, round after round,
+// on a company of number keys and on one of GUID keys, with the desk connected to the node
+// directly and through the HAProxy in front of the cluster: the node paused before the COMMIT
+// reaches it, or at the moment the relay has passed it on (the node then often answers first).
+// The desk is freed by its read timeout, the answer is true against what the whole cluster
+// stored (stored, not stored, or not known yet), and the document saved again, once the node is
+// back, is stored once.
 // What the cluster stored is read only when every node is synced in one primary view of the
 // three, and on each node with causal reads: a node just let go still shows the view it was
 // paused in, and has not applied what the others committed meanwhile.
+// A round's time is the cluster's: the node is left out of the primary component some seconds
+// after it stops answering (the test cluster's evs.suspect_timeout, scripts/galera.sh), the
+// look-up then finds the answer on another node, and the node let go takes about as long again
+// to find itself left out and join again.
 // OVINTRA_USES_GALERA
 #include "CorteConfirmacaoTeste.h"
 
@@ -14,7 +21,12 @@
 #include "support/Suites.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+
+#include <csignal>
+#include <thread>
+#include <sys/types.h>
 
 namespace tst_galerapausa {
 
@@ -127,6 +139,15 @@ qint64 documentos(const testsupport::galera::No& no, const QString& base, bool c
     return n;
 }
 
+// The first node's server process, as the cluster helper started it.
+pid_t processoNo1()
+{
+    QFile f(QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_DIR")) + QStringLiteral("/no1/pid.arranque"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<pid_t>(f.readAll().trimmed().toLongLong());
+}
+
 // The node let go on every path.
 class NoPausado {
 public:
@@ -135,13 +156,18 @@ public:
         if (m_pausado)
             continua();
     }
-    NoPausado() = default;
+    explicit NoPausado(pid_t processo)
+        : m_processo(processo)
+    {
+    }
     NoPausado(const NoPausado&) = delete;
     NoPausado& operator=(const NoPausado&) = delete;
 
+    // Paused at once, from the relay's thread (as the helper's "pausa" does, without the time a
+    // process of its own takes to start): the pause falls within moments of the COMMIT.
     void pausa()
     {
-        m_pausado = controla(QStringLiteral("pausa"), 1);
+        m_pausado = m_processo > 0 && ::kill(m_processo, SIGSTOP) == 0;
     }
     bool pausado() const { return m_pausado; }
     bool continua()
@@ -151,13 +177,24 @@ public:
     }
 
 private:
+    pid_t m_processo;
     std::atomic<bool> m_pausado{false};
+};
+
+// Where the desk's connection goes, and when the node is paused.
+enum class Via { Directa, HAProxy };
+enum class Momento {
+    Antes,  // before the COMMIT goes to the node: it takes it when let go, or is left out first
+    Depois  // the moment the relay has passed the COMMIT on, or up to 3 ms later, in turn: the node
+            // has it, and may be applying it, replicating it or have answered it already
 };
 
 class TstGaleraPausa : public QObject {
     Q_OBJECT
 
     QList<testsupport::galera::No> m_nos;
+    std::optional<testsupport::galera::No> m_proxy;
+    pid_t m_processo = 0;
 
     // What every node holds once all are back, the same on each.
     qint64 guardados(const QString& base)
@@ -176,67 +213,144 @@ class TstGaleraPausa : public QObject {
         return r.first();
     }
 
+    // Whether the proxy sends new connections to the first node again, and goes on doing so for
+    // longer than one of its checks takes (at most a minute): it has taken the node back, and
+    // has closed the connections it had sent to a backup meanwhile (as the README sets it up),
+    // and no check begun while the node was not synced yet can still take it out, so that no
+    // connection is closed under the next save.
+    bool proxyNoPrimeiro()
+    {
+        QElapsedTimer relogio, noPrimeiro;
+        relogio.start();
+        while (relogio.elapsed() < 60000) {
+            qint64 porta = -1;
+            {
+                QSqlDatabase db = ligaNo(*m_proxy, QString());
+                QSqlQuery q(db);
+                if (db.isOpen() && q.exec(QStringLiteral("SELECT @@port")) && q.next())
+                    porta = q.value(0).toLongLong();
+            }
+            testsupport::galera::remove(kLeitura);
+            if (porta != m_nos.first().porta)
+                noPrimeiro.invalidate();
+            else if (!noPrimeiro.isValid())
+                noPrimeiro.start();
+            else if (noPrimeiro.elapsed() >= 2500)
+                return true;
+            QThread::msleep(250);
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
         OVINTRA_NOS_GALERA(m_nos, 3);
-        // The program's own connections go to the first node, the one paused.
-        testsupport::galera::programaNo(m_nos.first());
+        m_proxy = testsupport::galera::proxy();
+        m_processo = processoNo1();
+        QVERIFY2(m_processo > 0, "the first node's process is not known (OVINTRA_TEST_GALERA_DIR)");
         QVERIFY2(todosDeVolta(m_nos), "the cluster is not whole");
     }
     void cleanup() { testsupport::fechaLigacoesPartilhadas(); }
 
     void noPausadoAposConfirmacao_data()
     {
+        QTest::addColumn<int>("via");
         QTest::addColumn<bool>("guid");
-        for (const bool guid : {false, true})
-            QTest::newRow(qPrintable(testecorte::chaves(guid))) << guid;
+        for (const Via via : {Via::Directa, Via::HAProxy})
+            for (const bool guid : {false, true})
+                QTest::newRow(qPrintable((via == Via::Directa ? QStringLiteral("directa/") : QStringLiteral("haproxy/"))
+                                         + testecorte::chaves(guid)))
+                    << int(via) << guid;
     }
+    // Each round pauses the node before its COMMIT reaches it or just after, in turn.
     void noPausadoAposConfirmacao()
     {
+        QFETCH(int, via);
         QFETCH(bool, guid);
         using testecorte::Escrita;
+        const bool haproxy = Via(via) == Via::HAProxy;
+        if (haproxy && !m_proxy) {
+            if (!qgetenv("OVINTRA_TEST_REQUIRE_GALERA").isEmpty())
+                QFAIL("the test command promised HAProxy in front of the cluster, but it is not there");
+            QSKIP("no HAProxy was started in front of the cluster (OVINTRA_TEST_GALERA_PROXY)");
+        }
+        // The program's own connections go to the first node, the one paused, or to the proxy,
+        // which sends them there.
+        testsupport::galera::programaNo(haproxy ? *m_proxy : m_nos.first());
+        if (haproxy)
+            QVERIFY2(proxyNoPrimeiro(), "the proxy does not send connections to the first node");
         int gravadas = 0, naoGravadas = 0, porConfirmar = 0, atrasadas = 0;
-        for (testsupport::Rondas rondas(10, 20, std::chrono::seconds(360)); rondas.outra();) {
+        for (testsupport::Rondas rondas(6, 20, std::chrono::seconds(140)); rondas.outra();) {
             const int ronda = rondas.actual();
+            const Momento momento = ronda % 2 == 0 ? Momento::Antes : Momento::Depois;
+            const std::chrono::milliseconds atraso(momento == Momento::Depois ? (ronda / 2) % 4 : 0);
+            const QString nomeRonda = QStringLiteral("round %1 (%2)")
+                                          .arg(ronda)
+                                          .arg(momento == Momento::Antes
+                                                   ? QStringLiteral("before")
+                                                   : QStringLiteral("after, %1 ms").arg(atraso.count()));
             testecorte::Cena cena(Escrita::Documento, guid);
-            QVERIFY2(cena.pronta(), qPrintable(QStringLiteral("round %1").arg(ronda)));
+            QVERIFY2(cena.pronta(), qPrintable(nomeRonda));
             QSqlDatabase db = cena.bd();
             const QString base = db.databaseName();
             testsupport::ProxyTcp proxy(db.hostName(), testecorte::porta(db));
-            // A read timeout shorter than the program's, so that the rounds are short.
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
+            // Timeouts shorter than the program's, so that the rounds are short, and still far
+            // longer than any statement of the save takes.
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=2;MYSQL_OPT_READ_TIMEOUT=4;MYSQL_OPT_WRITE_TIMEOUT=4"));
             QVERIFY(testsupport::passaPeloProxy(db, proxy));
-            NoPausado no;
-            // The node paused, then the COMMIT sent to it, the connection kept: the node takes it
-            // when it is let go, or the cluster goes on without it.
-            proxy.defineAoConfirmar([&no] { no.pausa(); }, true, true);
+            NoPausado no(m_processo);
+            // The node paused, and the COMMIT sent to it (before or after the pause), the
+            // connection kept: the node takes it when it is let go, or the cluster goes on
+            // without it.
+            proxy.defineAoConfirmar(
+                [&no, atraso] {
+                    if (atraso.count() > 0)
+                        std::this_thread::sleep_for(atraso);
+                    no.pausa();
+                },
+                momento == Momento::Antes, true);
             proxy.defineModo(testsupport::ProxyTcp::Modo::Chama);
+            QElapsedTimer relogio;
+            relogio.start();
             const testecorte::Resposta r = cena.escreve(proxy);
-            QVERIFY2(proxy.perdidas() == 1 && no.pausado(), qPrintable(r.texto));
+            const qint64 respostaMs = relogio.elapsed();
+            QVERIFY2(proxy.perdidas() == 1 && no.pausado(), qPrintable(nomeRonda + QStringLiteral(": ") + r.texto));
             QVERIFY(no.continua());
             // What the node let go shows at once, without causal reads: for the log only.
             const qint64 logo = documentos(m_nos.first(), base, false);
             const qint64 antes = guardados(base);
-            QVERIFY2(antes == 0 || antes == 1, qPrintable(QStringLiteral("round %1: %2 stored").arg(ronda).arg(antes)));
+            QVERIFY2(antes == 0 || antes == 1, qPrintable(QStringLiteral("%1: %2 stored").arg(nomeRonda).arg(antes)));
             if (logo != antes)
                 ++atrasadas;
-            qInfo("round %d: %s; the node let go read %lld at once, the cluster holds %lld", ronda,
-                  r.ok ? "stored" : qPrintable(r.texto), logo, antes);
+            qInfo("%s: %s in %lld ms; the node let go read %lld at once, the cluster holds %lld, back after %lld ms",
+                  qPrintable(nomeRonda), r.ok ? "stored" : qPrintable(r.texto), respostaMs, logo, antes,
+                  relogio.elapsed() - respostaMs);
+            // The words of a commit in doubt, whatever its cause: the node paused answers nothing
+            // (a lost connection), or an error once it is let go.
+            using C = ModBD::CausaDuvida;
+            const auto dito = [&](QString (testecorte::Cena::*texto)(C) const) {
+                for (const C c : {C::LigacaoPerdida, C::Erro})
+                    if (r.texto == (cena.*texto)(c))
+                        return true;
+                return false;
+            };
             if (r.ok) {
-                QVERIFY2(r.texto.isEmpty() || r.texto == cena.textoGravada(), qPrintable(r.texto));
+                QVERIFY2(r.texto.isEmpty() || dito(&testecorte::Cena::textoGravada), qPrintable(r.texto));
                 QCOMPARE(antes, 1);
                 ++gravadas;
-            } else if (r.texto == cena.textoNaoGravada()) {
+            } else if (dito(&testecorte::Cena::textoNaoGravada)) {
                 QCOMPARE(antes, 0);
                 ++naoGravadas;
             } else {
-                QCOMPARE(r.texto, cena.textoPorConfirmar());
+                QVERIFY2(dito(&testecorte::Cena::textoPorConfirmar), qPrintable(r.texto));
                 ++porConfirmar;
             }
+            if (haproxy)
+                QVERIFY2(proxyNoPrimeiro(), qPrintable(nomeRonda + QStringLiteral(": the proxy did not take the node back")));
             // Saved again with the node back: stored, and once.
             const testecorte::Resposta outra = cena.escreve(proxy);
-            QVERIFY2(outra.ok, qPrintable(outra.texto));
+            QVERIFY2(outra.ok, qPrintable(nomeRonda + QStringLiteral(": ") + outra.texto));
             QCOMPARE(guardados(base), 1);
         }
         qInfo("stored %d, not stored %d, not known yet %d; the node let go behind the cluster %d times", gravadas, naoGravadas,
@@ -244,7 +358,7 @@ private slots:
     }
 };
 
-OVINTRA_PRAZOS(1200, 2700)
+OVINTRA_PRAZOS(900, 2700)
 OVINTRA_SUITE_SEM_JANELAS(TstGaleraPausa)
 
 } // namespace tst_galerapausa

@@ -1,5 +1,6 @@
 // The nodes of the test cluster the test command starts (OVINTRA_TEST_GALERA_NODES, "host:port"
-// separated by commas), and a connection to one of them under the tests' account.
+// separated by commas), the HAProxy it starts in front of them (OVINTRA_TEST_GALERA_PROXY), and
+// a connection to one of them under the tests' account.
 #pragma once
 
 #include "data/DialectoExecucao.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 namespace testsupport::galera {
 
@@ -25,6 +27,17 @@ inline QList<No> nos()
         r << No{s.left(dois), s.mid(dois + 1).toInt()};
     }
     return r;
+}
+
+// The HAProxy in front of the nodes, as a node's address; none when the test command did not
+// start one.
+inline std::optional<No> proxy()
+{
+    const QString s = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_GALERA_PROXY")).trimmed();
+    const qsizetype dois = s.lastIndexOf(QLatin1Char(':'));
+    if (dois <= 0)
+        return std::nullopt;
+    return No{s.left(dois), s.mid(dois + 1).toInt()};
 }
 
 // A connection named conexao to the node, on the database base (none: no database chosen),

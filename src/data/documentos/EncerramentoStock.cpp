@@ -416,7 +416,7 @@ ResultadoDe<Achado> procuraMarca(QSqlDatabase db, const QString& marca)
 // cluster has committed it, when the server answered the COMMIT (again for a few seconds while
 // a node answers that it is not ready); after the connection was lost, once it is certain
 // (ModBD::gravadaAposPerda).
-ResultadoDe<Achado> procuraMarcaApos(QSqlDatabase& db, const QString& marca, bool perdida)
+ResultadoDe<Achado> procuraMarcaApos(QSqlDatabase& db, const QString& marca, bool perdida, ModBD::CausaDuvida* causa)
 {
     Achado achado;
     const ModBD::ProcuraEscrita procura = [&](QSqlDatabase c) -> ResultadoDe<bool> {
@@ -427,7 +427,7 @@ ResultadoDe<Achado> procuraMarcaApos(QSqlDatabase& db, const QString& marca, boo
         return achado.cabecalhos > 0;
     };
     if (perdida) {
-        if (const ResultadoDe<bool> r = ModBD::gravadaAposPerda(db, marca, procura, true); !r)
+        if (const ResultadoDe<bool> r = ModBD::gravadaAposPerda(db, marca, procura, true, ModBD::kEsperaDesfecho, causa); !r)
             return Resultado(r);
         return achado;
     }
@@ -515,7 +515,8 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             continue;
         }
         // A commit that failed, or a connection lost: what the database holds of the run.
-        ResultadoDe<Achado> achado = procuraMarcaApos(db, marca, perdida);
+        ModBD::CausaDuvida causa = ModBD::CausaDuvida::LigacaoPerdida;
+        ResultadoDe<Achado> achado = procuraMarcaApos(db, marca, perdida, &causa);
         if (!achado) {
             // The server answered the COMMIT with a conflict, which it rolled back: run again.
             if (!perdida && r.conflito() && espera.aguarda())
@@ -523,7 +524,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             if (!perdida)
                 return ModBD::comTextoUtilizador(r, db);
             if (naConfirmacao) {
-                Resultado f = Resultado::falha(textoEncerramentoPorConfirmar(data), r.origem, r.codigo,
+                Resultado f = Resultado::falha(textoEncerramentoPorConfirmar(data, causa), r.origem, r.codigo,
                                                Resultado::Tipo::LigacaoPerdida);
                 f.desfecho = Resultado::Desfecho::PorConfirmar;
                 qWarning().noquote() << QStringLiteral("Encerramento: %1").arg(r.mensagem);
@@ -534,7 +535,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
         if (achado->cabecalhos > 0) {
             if (achado->cabecalhos == resumo.documentos && achado->linhas == resumo.linhas) {
                 if (naConfirmacao && perdida)
-                    resumo.aviso = textoEncerramentoGravadoAposPerda(data);
+                    resumo.aviso = textoEncerramentoGravadoAposPerda(data, causa);
                 return {};
             }
             qWarning().noquote() << QStringLiteral("Encerramento gravado em parte (%1 de %2 documentos, %3 de %4 linhas): desfeito.")
@@ -543,7 +544,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
                 return Resultado::falha(textoEncerramentoPorConfirmar(data), d.origem, d.codigo, d.tipo);
         }
         if (naConfirmacao && perdida)
-            return Resultado::falha(textoEncerramentoNaoGravadoAposPerda(data), r.origem, r.codigo,
+            return Resultado::falha(textoEncerramentoNaoGravadoAposPerda(data, causa), r.origem, r.codigo,
                                     Resultado::Tipo::LigacaoPerdida);
         if (perdida) {
             if (reaberta)
@@ -637,28 +638,47 @@ QString numero(const QDate& dia, int sequencia)
 
 QString textoConcluido() { return QStringLiteral("Encerramento concluído!"); }
 
-QString textoEncerramentoGravadoAposPerda(const QDate& data)
+QString textoEncerramentoGravadoAposPerda(const QDate& data, ModBD::CausaDuvida causa)
 {
-    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
-                             "confirmado, mas o encerramento ficou gravado, com a data de fecho.")
-        .arg(ModMain::TextoData(data));
+    if (causa == ModBD::CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
+                                 "confirmado, mas o encerramento ficou gravado, com a data de fecho.")
+            .arg(ModMain::TextoData(data));
+    return ModBD::textoDuvida(causa, QString::fromUtf8("O servidor da base de dados respondeu com um erro à confirmação do "
+                                                       "encerramento a %1, mas o encerramento ficou gravado, com a data de "
+                                                       "fecho.")
+                                         .arg(ModMain::TextoData(data)));
 }
 
-QString textoEncerramentoNaoGravadoAposPerda(const QDate& data)
+QString textoEncerramentoNaoGravadoAposPerda(const QDate& data, ModBD::CausaDuvida causa)
 {
-    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
-                             "confirmado, e o encerramento não ficou gravado: nem os documentos nem a data de fecho "
-                             "mudaram.\r\nPode encerrar de novo.")
-        .arg(ModMain::TextoData(data));
+    const QString desfecho = QString::fromUtf8(", e o encerramento não ficou gravado: nem os documentos nem a data de "
+                                               "fecho mudaram.\r\nPode encerrar de novo.");
+    if (causa == ModBD::CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
+                                 "confirmado")
+                   .arg(ModMain::TextoData(data))
+             + desfecho;
+    return ModBD::textoDuvida(causa, QString::fromUtf8("O servidor da base de dados respondeu com um erro à confirmação do "
+                                                       "encerramento a %1")
+                                             .arg(ModMain::TextoData(data))
+                                         + desfecho);
 }
 
-QString textoEncerramentoPorConfirmar(const QDate& data)
+QString textoEncerramentoPorConfirmar(const QDate& data, ModBD::CausaDuvida causa)
 {
-    return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
-                             "confirmado, e o servidor não responde: ainda não se sabe se ficou gravado.\r\nQuando o "
-                             "servidor voltar, abra de novo esta janela: o histórico mostra os encerramentos gravados. "
-                             "Não encerre de novo antes disso.")
-        .arg(ModMain::TextoData(data));
+    const QString depois = QString::fromUtf8("\r\nQuando o servidor voltar, abra de novo esta janela: o histórico mostra "
+                                             "os encerramentos gravados. Não encerre de novo antes disso.");
+    if (causa == ModBD::CausaDuvida::LigacaoPerdida)
+        return QString::fromUtf8("A ligação ao servidor da base de dados perdeu-se enquanto o encerramento a %1 era "
+                                 "confirmado, e o servidor não responde: ainda não se sabe se ficou gravado.")
+                   .arg(ModMain::TextoData(data))
+             + depois;
+    return ModBD::textoDuvida(causa, QString::fromUtf8("O servidor da base de dados respondeu com um erro à confirmação do "
+                                                       "encerramento a %1, e não foi possível verificar o que ficou "
+                                                       "gravado: ainda não se sabe se o encerramento ficou gravado.")
+                                             .arg(ModMain::TextoData(data))
+                                         + depois);
 }
 QString textoEliminar() { return QStringLiteral("Deseja realmente eliminar este encerramento?"); }
 QString textoDataFutura(const QDate& data)

@@ -35,6 +35,7 @@
 #include "data/documentos/LinhaGravada.h"
 #include "base/Prompt.h"
 #include "base/Resultado.h"
+#include "data/SaudeLigacao.h"
 
 #include <QDate>
 #include <QList>
@@ -175,13 +176,14 @@ ResultadoDe<QList<Existencia>> existencias(QSqlDatabase db, const QDate& data, c
 
 // The messages.
 QString textoConcluido();    // "Encerramento concluído!"
-// A connection lost while the closing's commit was under way: the closing looked up once the
-// server answers again, and found stored (a success, Resumo::aviso), found not stored (a
-// failure: nothing was written), or not looked up, the server out of reach (a failure: not
-// known yet).
-QString textoEncerramentoGravadoAposPerda(const QDate& data);
-QString textoEncerramentoNaoGravadoAposPerda(const QDate& data);
-QString textoEncerramentoPorConfirmar(const QDate& data);
+// The closing's commit in doubt (a connection lost while it was under way, or an error the
+// server answered it with: causa): the closing looked up once the server answers again, and
+// found stored (a success, Resumo::aviso), found not stored (a failure: nothing was written), or
+// not looked up, the server out of reach (a failure: not known yet).
+QString textoEncerramentoGravadoAposPerda(const QDate& data, ModBD::CausaDuvida causa = ModBD::CausaDuvida::LigacaoPerdida);
+QString textoEncerramentoNaoGravadoAposPerda(const QDate& data,
+                                             ModBD::CausaDuvida causa = ModBD::CausaDuvida::LigacaoPerdida);
+QString textoEncerramentoPorConfirmar(const QDate& data, ModBD::CausaDuvida causa = ModBD::CausaDuvida::LigacaoPerdida);
 QString textoEliminar();     // "Deseja realmente eliminar este encerramento?"
 QString textoSubstituir(const QDate& data);
 QString textoDataFutura(const QDate& data);   // a closing that would move the date past today
