@@ -484,9 +484,8 @@ Resultado correClienteCopias(const QString& programa, const QStringList& args, c
 // once it is removed, so that the cleanup of another desk never finds the folder of a run that is
 // alive without its lock; and one inside it, the lock older versions of the program look for.
 // The next start removes the folder of a run that was killed (its locks no longer held), never
-// one still at work on another desk.
-constexpr char kTrancaTrabalho[] = "trabalho.lock";
-constexpr char kSufixoTranca[] = ".lock";
+// one still at work on another desk (limpaRestos). The locks' names: kTrancaTrabalho and
+// kSufixoTranca (GuardaCopia.h).
 
 class PastaTrabalho {
 public:
@@ -558,14 +557,6 @@ Resultado falhaPastaTrabalho(const PastaTrabalho& p, int codigo)
     if (Dialecto::tipoBDActual() == Dialecto::TipoBD::SQLite && dela.isDir() && !dela.isWritable())
         return Resultado::falha(ModBD::textoSoLeitura(Dialecto::SoLeitura::Pasta, ficheiro));
     return Resultado::falha(QString::fromUtf8("Não foi possível criar a pasta temporária: ") + p.errorString());
-}
-
-// Where the working folders go: the data folder, or the system's temporary folder when there is
-// none.
-QString pastaTrabalhos(const Ambiente& ambiente)
-{
-    const QString d = ambiente.pastaDados;
-    return !d.isEmpty() && QFileInfo(d).isDir() ? d : QDir::tempPath();
 }
 
 Resultado executaCopias(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
@@ -1989,66 +1980,6 @@ ResultadoDe<QString> avisoRestauroInterrompido(const Ambiente& ambiente, int cod
         .arg(codigo)
         .arg(arquivo, m.posto,
              QDateTime::fromSecsSinceEpoch(m.inicio).toLocalTime().toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")), oQue);
-}
-
-QString textoRestosPresos(const QList<RestoPreso>& presas)
-{
-    QStringList bases, pastas;
-    for (const RestoPreso& p : presas) {
-        bases << p.base;
-        pastas << p.pasta;
-    }
-    return QString::fromUtf8("O servidor não consegue apagar %1, que um restauro interrompido deixou: a pasta dos seus "
-                             "dados tem ficheiros que o servidor não conhece. Peça ao administrador do servidor que apague "
-                             "no servidor %2, com o servidor parado: não tem nada da empresa.")
-        .arg(bases.size() == 1 ? QString::fromUtf8("a base de dados %1").arg(bases.first())
-                               : QString::fromUtf8("as bases de dados %1").arg(bases.join(QStringLiteral(", "))),
-             pastas.size() == 1 ? QString::fromUtf8("a pasta %1").arg(pastas.first())
-                                : QString::fromUtf8("as pastas %1").arg(pastas.join(QStringLiteral(", "))));
-}
-
-Resultado limpaRestos(const Ambiente& ambiente, QList<RestoPreso>* presas)
-{
-    Resultado r;
-    // Working folders whose lock no run holds any more.
-    const QDir dados(pastaTrabalhos(ambiente));
-    const QStringList padroes{QStringLiteral(".vrl-copia-*"), QStringLiteral(".vrel*-repor-*")};
-    for (const QString& n : dados.entryList(padroes, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString pasta = dados.filePath(n);
-        // The lock beside it first: a run holds it from before its folder exists.
-        QLockFile fora(pasta + QLatin1String(kSufixoTranca));
-        fora.setStaleLockTime(0);
-        if (!fora.tryLock(0))
-            continue;
-        QLockFile dentro(QDir(pasta).filePath(QString::fromLatin1(kTrancaTrabalho)));
-        dentro.setStaleLockTime(0);
-        if (!dentro.tryLock(0))
-            continue;
-        dentro.unlock();
-        if (!QDir(pasta).removeRecursively())
-            r = Resultado::falha(QString::fromUtf8("Não foi possível apagar a pasta temporária %1.").arg(QDir::toNativeSeparators(pasta)));
-    }
-    // The locks of runs killed before they made their folder.
-    QStringList padroesTranca;
-    for (const QString& p : padroes)
-        padroesTranca << p + QLatin1String(kSufixoTranca);
-    for (const QString& n : dados.entryList(padroesTranca, QDir::Files | QDir::Hidden)) {
-        if (QFileInfo::exists(dados.filePath(n.chopped(int(std::strlen(kSufixoTranca))))))
-            continue;
-        QLockFile t(dados.filePath(n));
-        t.setStaleLockTime(0);
-        if (t.tryLock(0))
-            t.unlock();
-    }
-    // Account files that older versions of the program wrote for the mariadb programs.
-    const QDir tmp(QDir::tempPath());
-    for (const QString& n : tmp.entryList({QStringLiteral("ovintra-conta-*.cnf")}, QDir::Files | QDir::Hidden))
-        QFile::remove(tmp.filePath(n));
-    if (Dialecto::tipoBDActual() != Dialecto::TipoBD::MySQL)
-        return r;
-    if (Resultado b = limpaBasesRestauro(ambiente.conta, pastaTrabalhos(ambiente), presas); !b)
-        return b;
-    return r;
 }
 
 } // namespace Copias

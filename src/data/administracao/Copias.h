@@ -186,6 +186,10 @@ struct RestoPreso {
     QString pasta;
 };
 
+// Where the working folders of backups and restores go: the data folder, or the system's
+// temporary folder when there is none.
+QString pastaTrabalhos(const Ambiente& ambiente);
+
 // Removes what backups and restores killed halfway left behind: their working folders beside
 // the data (those no run holds locked), the account files of older versions, and on MySQL the
 // staging databases of runs that are no longer alive as the guard judges them (a run on another

@@ -47,6 +47,11 @@ inline constexpr int kEsperaBloqueioRestauro = 5;
 ResultadoDe<QSqlDatabase> abreLigacaoRestauro(const ModBD::LigacaoTemporaria& l, const QString& base, const QString& qual,
                                               const ContaServidor& conta);
 
+// The locks of a working folder of a backup or a restore (Copias.cpp, PastaTrabalho): one inside
+// it, the lock older versions of the program look for, and one beside it, "<folder>.lock".
+inline constexpr char kTrancaTrabalho[] = "trabalho.lock";
+inline constexpr char kSufixoTranca[] = ".lock";
+
 // A run's own name (12 hexadecimal digits), and its working folder in the folder of the working
 // folders: ".vrel<code>-repor-<run>", held by the lock "<folder>.lock" while the run lives.
 QString novaExecucao();
