@@ -4,6 +4,7 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/ModBD.h"
+#include "data/ResultadoBD.h"
 #include "data/administracao/EsquemaPrincipal.h"
 #include "data/empresa/AberturaEmpresa.h"
 
