@@ -281,7 +281,9 @@ private slots:
         if (haproxy)
             QVERIFY2(proxyNoPrimeiro(), "the proxy does not send connections to the first node");
         int gravadas = 0, naoGravadas = 0, porConfirmar = 0, atrasadas = 0;
-        for (testsupport::Rondas rondas(6, 20, std::chrono::seconds(140)); rondas.outra();) {
+        // Twenty rounds on each way to the cluster and each key form, whatever the machine's load:
+        // half paused before the COMMIT reaches the node, half just after.
+        for (testsupport::Rondas rondas(20, 20, std::chrono::seconds(0)); rondas.outra();) {
             const int ronda = rondas.actual();
             const Momento momento = ronda % 2 == 0 ? Momento::Antes : Momento::Depois;
             const std::chrono::milliseconds atraso(momento == Momento::Depois ? (ronda / 2) % 4 : 0);
