@@ -15,6 +15,8 @@
 #     there is no graphics card (the chart tests under Xvfb);
 #   - the pkg-config modules libzip, xlsxwriter, libsodium and sqlite3, zint.h with libzint, and
 #     zlib, which the report spool and the PDF writer deflate with;
+#   - lld, the linker the build takes where it is installed (it links the suites' programs in a
+#     fraction of GNU ld's time);
 #   - at run time: the Qt SQL drivers, Qt's own Portuguese translations, the ODBC driver of
 #     SQL Server, fonts-liberation, whose families (with Arial's, Times New Roman's and
 #     Courier New's metrics) the reports print with on every machine, and xdg-utils, whose
@@ -33,7 +35,7 @@ programa=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-charts-dev li
   qt6-translations-l10n libgl1-mesa-dri fonts-liberation
   libqt6sql6-sqlite libqt6sql6-mysql libqt6sql6-odbc libgl-dev
   libzip-dev libxlsxwriter-dev libzint-dev zlib1g-dev libsodium-dev libsqlite3-dev libmariadb-dev libxml2-dev tdsodbc unixodbc-dev
-  xdg-utils)
+  xdg-utils lld)
 testes=(mariadb-server mariadb-client galera-4 rsync poppler-utils libxml2-utils libbenchmark-dev xvfb xauth python3 faketime openbox libxcb1-dev
   haproxy socat)
 
