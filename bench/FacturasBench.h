@@ -3,10 +3,15 @@
 // proposes it (the next number, which the harness keeps), and the process's CPU clock.
 #pragma once
 
+#include "data/DialectoColacao.h"
+#include "data/DialectoExecucao.h"
+#include "data/Esquema.h"
 #include "data/documentos/GravacaoMovimento.h"
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <ctime>
 #include <functional>
@@ -23,6 +28,29 @@ inline double cpuAgora()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// A company's empty database made for the save on db (its schema, customer 1); false with the
+// reason in erro when it cannot be.
+inline bool preparaEmpresa(QSqlDatabase db, QString& erro)
+{
+    if (!db.isOpen()) {
+        erro = db.lastError().text();
+        return false;
+    }
+    Dialecto::preparaSessao(db);
+    Dialecto::registaColacao(db);
+    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
+        erro = r.mensagem;
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER) "
+                               "VALUES ('CLI', 1, 'Cliente', 1, 2)"))) {
+        erro = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 // Line i of an invoice, of the article codigo.

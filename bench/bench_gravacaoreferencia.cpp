@@ -40,30 +40,11 @@
 
 namespace {
 
+using benchfacturas::preparaEmpresa;
+
 using benchfacturas::cpuAgora;
 using benchfacturas::kData;
 using benchfacturas::kTipo;
-
-bool preparaEmpresa(QSqlDatabase db, QString& erro)
-{
-    if (!db.isOpen()) {
-        erro = db.lastError().text();
-        return false;
-    }
-    Dialecto::preparaSessao(db);
-    Dialecto::registaColacao(db);
-    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
-        erro = r.mensagem;
-        return false;
-    }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER) "
-                               "VALUES ('CLI', 1, 'Cliente', 1, 2)"))) {
-        erro = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 // One invoice of n lines through the program's save.
 bool gravaPrograma(QSqlDatabase db, int linhas, qint64& feitos, QString& erro)

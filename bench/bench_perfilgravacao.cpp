@@ -29,26 +29,7 @@
 
 namespace {
 
-bool preparaEmpresa(QSqlDatabase db, QString& erro)
-{
-    if (!db.isOpen()) {
-        erro = db.lastError().text();
-        return false;
-    }
-    Dialecto::preparaSessao(db);
-    Dialecto::registaColacao(db);
-    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
-        erro = r.mensagem;
-        return false;
-    }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER) "
-                               "VALUES ('CLI', 1, 'Cliente', 1, 2)"))) {
-        erro = q.lastError().text();
-        return false;
-    }
-    return true;
-}
+using benchfacturas::preparaEmpresa;
 
 // The measured saves, on their own for callgrind's --toggle-collect.
 __attribute__((noinline)) bool gravaMedidas(QSqlDatabase db, int linhas, int documentos, qint64& feitos, QString& erro)
