@@ -53,21 +53,28 @@ QList<QPointer<QWidget>>& quemPergunta()
     return p;
 }
 
+// Whether the user sees the window: shown, and not minimised to the task bar (a box over it
+// would open where no window shows).
+bool seVe(const QWidget* w)
+{
+    return w && w->isVisible() && !w->isMinimized();
+}
+
 // The window that asks: the one that said so while it shows; otherwise the modal window or the
-// active one; with none active for the moment, the one the user was last in that still shows and
-// takes input.
+// active one, while it shows; with none for the moment, the one the user was last in that still
+// shows and takes input.
 QWidget* janelaQuePergunta()
 {
     const QList<QPointer<QWidget>>& declaradas = quemPergunta();
     for (auto i = declaradas.crbegin(); i != declaradas.crend(); ++i)
-        if (*i && (*i)->isVisible())
+        if (seVe(*i))
             return *i;
-    if (QWidget* m = QApplication::activeModalWidget())
+    if (QWidget* m = QApplication::activeModalWidget(); seVe(m))
         return m;
-    if (QWidget* a = QApplication::activeWindow(); a && a->isVisible())
+    if (QWidget* a = QApplication::activeWindow(); seVe(a))
         return a;
     for (const QPointer<QWidget>& w : std::as_const(recentes()))
-        if (w && w->isVisible() && w->isEnabled())
+        if (seVe(w) && w->isEnabled())
             return w;
     return nullptr;
 }

@@ -1,28 +1,33 @@
 // The widget prompt service's choice of the window a box belongs to: the window that said it
 // asks (Prompt::Sobre), whichever window is active, the latest of nested ones, and none that is
-// hidden; without one, the active window.
+// hidden; without one, the active window. Every kind of prompt opens over a window the user sees,
+// never over a progress window that has just closed or that is out of sight.
 #include "platform/PromptWidgets.h"
 #include "support/Suites.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace tst_promptwidgets {
 
 namespace {
 
-// The window the box a message opens belongs to (its parent), the box closed at once.
+// The window the box a prompt opens belongs to (its parent), the box closed at once: the modal
+// window that comes after the call, whichever was modal before.
 QWidget* donoDaCaixa(const std::function<void()>& mostra)
 {
     QPointer<QWidget> dono;
     bool vista = false;
+    QPointer<QWidget> antes = QApplication::activeModalWidget();
     QTimer::singleShot(0, [&] {
         QWidget* d = nullptr;
-        QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr);
+        QTRY_VERIFY((d = QApplication::activeModalWidget()) != nullptr && d != antes);
         vista = true;
         dono = d->parentWidget();
         if (auto* dl = qobject_cast<QDialog*>(d))
@@ -30,6 +35,16 @@ QWidget* donoDaCaixa(const std::function<void()>& mostra)
     });
     mostra();
     return vista ? dono.data() : nullptr;
+}
+
+// A run's modal progress window over the window it belongs to, as a long run shows it.
+QDialog* progressoSobre(QWidget* janela)
+{
+    auto* p = new QDialog(janela, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    p->setWindowModality(Qt::ApplicationModal);
+    p->resize(200, 60);
+    p->show();
+    return p;
 }
 
 } // namespace
@@ -66,6 +81,60 @@ private slots:
             QCOMPARE(donoDaCaixa(mensagem), &registo);
         }
         QCOMPARE(donoDaCaixa(mensagem), &activa);
+    }
+
+    // The prompt at the end of a long run, its modal progress window over the window the user works
+    // in: closed just before the prompt (left for deletion, as the run's end leaves it), or out of
+    // sight while it is still the modal window (minimised). Every kind of prompt opens over the
+    // window the user sees, whether that window said it asks or not.
+    void sobreAJanelaVista_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("progresso");
+        QTest::addColumn<bool>("declarada");
+        for (const char* tipo : {"mensagem", "pergunta", "pedeTexto", "ficheiroGravar"})
+            for (const char* progresso : {"fechado", "minimizado"})
+                for (bool declarada : {false, true})
+                    QTest::addRow("%s-%s%s", tipo, progresso, declarada ? "-declarada" : "") << QString::fromLatin1(tipo)
+                                                                                             << QString::fromLatin1(progresso) << declarada;
+    }
+    void sobreAJanelaVista()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, progresso);
+        QFETCH(bool, declarada);
+        Prompt::ServicoWidgets caixas;
+        Prompt::Instalacao instalada(caixas);
+        QWidget janela;
+        janela.resize(400, 300);
+        janela.show();
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QPointer<QDialog> p = progressoSobre(&janela);
+        QVERIFY(QTest::qWaitForWindowExposed(p));
+        if (progresso == QLatin1String("fechado")) {
+            p->close();
+            p->deleteLater();
+        } else {
+            p->showMinimized();
+            QVERIFY(p->isMinimized());
+            QCOMPARE(QApplication::activeModalWidget(), p.data());
+        }
+        std::optional<Prompt::Sobre> sobre;
+        if (declarada)
+            sobre.emplace(&janela);
+        const std::function<void()> pergunta = [&tipo] {
+            if (tipo == QLatin1String("mensagem"))
+                Prompt::mensagem(QString::fromUtf8("BackUp concluído."), Prompt::Botoes::Ok, Prompt::Icone::Informacao);
+            else if (tipo == QLatin1String("pergunta"))
+                Prompt::pergunta(QStringLiteral("Deseja continuar?"));
+            else if (tipo == QLatin1String("pedeTexto"))
+                Prompt::pedeTexto(QString(), QStringLiteral("Nome:"));
+            else
+                Prompt::ficheiroGravar(QStringLiteral("Gravar"), QString(), QString());
+        };
+        QCOMPARE(donoDaCaixa(pergunta), &janela);
+        delete p;
     }
 };
 
