@@ -852,6 +852,43 @@ private slots:
             const QString mal = malColocada(caixa, area, sobre);
             QVERIFY2(mal.isEmpty(), qPrintable(mal));
         }
+        // The same message while the run's modal progress window is still the modal window but
+        // out of sight (minimised): over the window the user sees, not over the progress window.
+        {
+            QDialog progresso(ficha, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+            progresso.setWindowModality(Qt::ApplicationModal);
+            progresso.setGeometry(QRect(area.topLeft() + QPoint(20, 20), QSize(160, 60)));
+            progresso.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&progresso));
+            progresso.showMinimized();
+            QTRY_VERIFY(progresso.isMinimized());
+            QCOMPARE(QApplication::activeModalWidget(), &progresso);
+            const QRect sobre = molduraNoEcra(ficha);
+            // The box looked at from inside its loop once framed and placed (the progress window,
+            // modal before it, is passed over), then left.
+            QPointer<QWidget> dono;
+            QRect caixa;
+            QTimer olhador;
+            olhador.setInterval(20);
+            QObject::connect(&olhador, &QTimer::timeout, &m, [&] {
+                auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!b)
+                    return;
+                olhador.stop();
+                dono = b->parentWidget();
+                if (gestor)
+                    static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
+                static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoEcra(b), area, sobre).isEmpty(); }, kEnquadraMs));
+                caixa = molduraNoEcra(b);
+                fotografa(QStringLiteral("mensagem-progresso-minimizado"));
+                b->reject();
+            });
+            olhador.start();
+            Prompt::mensagem(QString::fromUtf8("BackUp concluído."));
+            QCOMPARE(dono.data(), static_cast<QWidget*>(ficha.data()));
+            const QString mal = malColocada(caixa, area, sobre);
+            QVERIFY2(mal.isEmpty(), qPrintable(mal));
+        }
         ficha->close();
 
         // A receipt, in the work area, moved off its centre.
