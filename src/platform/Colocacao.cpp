@@ -25,8 +25,24 @@ QMargins margens(const QWidget* w)
     return j && j->handle() ? j->frameMargins() : QMargins();
 }
 
-// Looks at a window until its frame is known: every 20 ms, for up to 5 s (a busy desktop may
-// take a while to frame it, and fires the looks late).
+// Asks the window manager once more for the place the program has given the window, which the
+// toolkit takes for where the window is. A window is made (its native window) where it was before
+// the program placed it, and the program's placement goes through the window manager: a busy one
+// may take the window in at the spot it was made, past the placement, and never tell the toolkit.
+// The toolkit asks nothing for a place it takes the window to be at already: asked a pixel aside
+// first, then at its place, the window manager has the last word of the program.
+void reafirma(QWidget* janela)
+{
+    if (janela->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QRect r = janela->geometry();
+    janela->setGeometry(r.translated(1, 0));
+    janela->setGeometry(r);
+}
+
+// Looks at a window until its frame is known and the window manager has it on screen: every
+// 20 ms, for up to 5 s (a busy desktop may take a while to frame it, and fires the looks late).
+// Placed then, the window's place is asked once more of the window manager that has taken it in.
 class Enquadramento : public QObject {
 public:
     Enquadramento(QWidget* janela, std::function<void()> volta)
@@ -44,11 +60,17 @@ private:
     void olha()
     {
         const bool conhecidas = margensConhecidas(m_janela);
-        if (m_janela->isVisible() && !conhecidas && !m_prazo.hasExpired())
+        // Taken in and shown by the window manager (a frame may be told before).
+        const QWindow* j = m_janela->windowHandle();
+        const bool noEcra = j && j->isExposed();
+        if (m_janela->isVisible() && !(conhecidas && noEcra) && !m_prazo.hasExpired())
             return;
         m_relogio.stop();
-        if (m_janela->isVisible() && conhecidas)
+        if (m_janela->isVisible() && conhecidas) {
             m_volta();
+            if (noEcra && m_janela->isVisible())
+                reafirma(m_janela);
+        }
         deleteLater();
     }
 

@@ -50,8 +50,10 @@ void centraSobre(QDialog* dialogo, const QRect& sobre);
 // that belongs above it (a later question of that window comes with it in sight).
 void mantemAcima(QWidget* dono, const QList<QWidget*>& janelas);
 
-// Until the window's frame is known (a bounded number of looks a few ms apart), then volta runs
-// once; nothing when it is known already.
+// Until the window's frame is known and the window manager has the window on screen (a bounded
+// number of looks a few ms apart), then volta runs once and the window's place is asked once more
+// of the window manager (one that took the window in where it was made, past the program's
+// placement, may not have told it); nothing when the frame is known already.
 void aoEnquadrar(QWidget* janela, std::function<void()> volta);
 
 // The area the main program gives the companion program: its work area on screen, passed in the

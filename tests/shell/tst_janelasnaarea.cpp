@@ -68,6 +68,8 @@
 #include <QStyledItemDelegate>
 #include <QRegularExpression>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QImage>
@@ -110,6 +112,65 @@ QRect areaGlobal(FrmMain& m)
     return QRect(v->mapToGlobal(QPoint(0, 0)), v->size());
 }
 
+// The atom of that name on the X server; XCB_ATOM_NONE when it cannot be had.
+xcb_atom_t atomoX(xcb_connection_t* c, const char* nome)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nome)), nome), nullptr);
+    if (!r)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
+}
+
+// Where the X server has the window's own rectangle on screen (its top-left corner): not what
+// the toolkit last learnt.
+QPoint naOrigemX(xcb_connection_t* c, const QWidget* janela)
+{
+    const xcb_window_t raiz = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    QPoint p(-1, -1);
+    auto pedido = xcb_translate_coordinates(c, static_cast<xcb_window_t>(janela->winId()), raiz, 0, 0);
+    if (auto* r = xcb_translate_coordinates_reply(c, pedido, nullptr)) {
+        p = QPoint(r->dst_x, r->dst_y);
+        std::free(r);
+    }
+    return p;
+}
+
+// A window of the test's own, never shown, moved through the window manager: once the X server
+// has it moved, the window manager has dealt with every request sent before it.
+class SinalX {
+public:
+    explicit SinalX(xcb_connection_t* c)
+        : m_c(c)
+        , m_janela(xcb_generate_id(c))
+    {
+        const xcb_screen_t* ecra = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_janela, ecra->root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          ecra->root_visual, 0, nullptr);
+        const uint32_t x = kX;
+        xcb_configure_window(c, m_janela, XCB_CONFIG_WINDOW_X, &x);
+        xcb_flush(c);
+    }
+    ~SinalX()
+    {
+        xcb_destroy_window(m_c, m_janela);
+        xcb_flush(m_c);
+    }
+    bool passou() const
+    {
+        auto* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_janela), nullptr);
+        const bool p = g && g->x == kX;
+        std::free(g);
+        return p;
+    }
+
+private:
+    static constexpr uint32_t kX = 123;
+    xcb_connection_t* m_c;
+    xcb_window_t m_janela;
+};
+
 // A window's frame on screen as the window manager tells it now: the widget's own frameGeometry
 // keeps the frame the toolkit last read until the window next moves, which may be one the window
 // manager told only in passing.
@@ -117,6 +178,18 @@ QRect molduraNoEcra(const QWidget* janela)
 {
     const QWindow* j = janela->windowHandle();
     return j && j->handle() ? j->frameGeometry() : janela->frameGeometry();
+}
+
+// A window's frame where the X server has it, which the user sees (the window's own rectangle
+// there, in the frame the toolkit knows): the toolkit may not have been told where the window
+// manager took the window. Elsewhere (offscreen), the frame the toolkit knows.
+QRect molduraNoServidor(const QWidget* janela)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QWindow* j = janela->windowHandle();
+    if (!x11 || !x11->connection() || !j || !j->handle())
+        return molduraNoEcra(janela);
+    return QRect(naOrigemX(x11->connection(), janela), janela->size()).marginsAdded(j->frameMargins());
 }
 
 // What is wrong with one window shown (its frame in screen coordinates against the area).
@@ -416,8 +489,8 @@ QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, cons
         QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, kLimiteMs);
         if (gestor)
             static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kEnquadraMs));
-        static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(molduraNoEcra(d)); }, kLimiteMs));
-        r = molduraNoEcra(d);
+        static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(molduraNoServidor(d)); }, kLimiteMs));
+        r = molduraNoServidor(d);
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
     });
@@ -878,8 +951,8 @@ private slots:
                 dono = b->parentWidget();
                 if (gestor)
                     static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
-                static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoEcra(b), area, sobre).isEmpty(); }, kEnquadraMs));
-                caixa = molduraNoEcra(b);
+                static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoServidor(b), area, sobre).isEmpty(); }, kEnquadraMs));
+                caixa = molduraNoServidor(b);
                 fotografa(QStringLiteral("mensagem-progresso-minimizado"));
                 b->reject();
             });
@@ -953,8 +1026,8 @@ private slots:
             texto = b->text();
             if (gestor)
                 static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
-            static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoEcra(b), area, sobre).isEmpty(); }, kEnquadraMs));
-            caixa = molduraNoEcra(b);
+            static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoServidor(b), area, sobre).isEmpty(); }, kEnquadraMs));
+            caixa = molduraNoServidor(b);
             fotografa(QStringLiteral("133-copia-concluida"));
             b->reject();
         });
@@ -1061,6 +1134,138 @@ private slots:
         janela.setWindowFlag(Qt::FramelessWindowHint);
         janela.show();
         QTRY_VERIFY_WITH_TIMEOUT(colocada, 30000);
+    }
+
+    // A window the program places as it opens ends where the program placed it, whatever order
+    // the window manager deals with it in: on a busy desktop the window manager may take the
+    // window in at the spot its native window was made at (before the program placed it), past
+    // the program's last placement, and never tell the toolkit. A message box and a dialog
+    // centred over the window they belong to, and a window of the catalogue brought into the
+    // work area: the window manager held while the window opens, its frame told and the program
+    // having its looks meanwhile; let go, it takes the window back to that spot. Read from the X
+    // server. A move the user makes afterwards stands.
+    void ficaOndeColocada_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::newRow("mensagem") << QStringLiteral("mensagem");
+        QTest::newRow("dialogo") << QStringLiteral("dialogo");
+        QTest::newRow("FrmUtilTSql") << QStringLiteral("FrmUtilTSql");
+    }
+    void ficaOndeColocada()
+    {
+        QFETCH(QString, janela);
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || m_gestor.state() != QProcess::Running)
+            QSKIP("needs the X server and its window manager");
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11 && x11->connection());
+        xcb_connection_t* c = x11->connection();
+        const xcb_atom_t extensoes = atomoX(c, "_NET_FRAME_EXTENTS");
+        QVERIFY(extensoes != XCB_ATOM_NONE);
+
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        testsupport::PromptRoteiro prompt;
+        ModMain::ctx().sPerfilUtil = QStringLiteral("ADMIN");
+        testsupport::PrincipalTeste m;
+        preparaPrincipal(m);
+        QVERIFY(m.mostra());
+        QVERIFY(QTest::qWaitFor([&m] { return Colocacao::margensConhecidas(&m); }, kEnquadraMs));
+        const QRect area = areaGlobal(m);
+        const QMargins borda = m.windowHandle()->frameMargins();
+        QWidget dono(&m, Qt::Window);
+        dono.setGeometry(QRect(area.topLeft() + QPoint(300, 200), QSize(600, 400)));
+        dono.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dono));
+        QVERIFY(QTest::qWaitFor([&dono] { return Colocacao::margensConhecidas(&dono); }, kEnquadraMs));
+
+        // The window manager held while the window opens; let go whatever the test meets.
+        const qint64 gestor = m_gestor.processId();
+        struct Solta {
+            qint64 pid;
+            ~Solta() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
+        } solta{gestor};
+        QCOMPARE(::kill(static_cast<pid_t>(gestor), SIGSTOP), 0);
+        QPointer<QWidget> w;
+        if (janela == QLatin1String("mensagem")) {
+            auto* b = new QMessageBox(QMessageBox::Information, QStringLiteral("Cópias"), QString::fromUtf8("BackUp concluído."),
+                                      QMessageBox::Ok, &dono);
+            b->setAttribute(Qt::WA_DeleteOnClose);
+            b->open();
+            w = b;
+        } else if (janela == QLatin1String("dialogo")) {
+            auto* d = new QDialog(&dono);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            auto* l = new QVBoxLayout(d);
+            l->addWidget(new QLabel(QStringLiteral("Pasta da cópia"), d));
+            l->addWidget(new QLineEdit(d));
+            l->addWidget(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d));
+            d->open();
+            w = d;
+        } else {
+            w = m.abreJanela(janela);
+            if (!w)
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t->objectName() == janela && t->isVisible())
+                        w = t;
+        }
+        QVERIFY(w);
+        QVERIFY(w->isWindow());
+        // Where its native window was made: the X server holds it there until the window manager
+        // applies the program's placement.
+        const QPoint criada = naOrigemX(c, w);
+        // Its frame told while the window manager is held; the program has its looks at it
+        // meanwhile.
+        const uint32_t moldura[4] = {static_cast<uint32_t>(borda.left()), static_cast<uint32_t>(borda.right()),
+                                     static_cast<uint32_t>(borda.top()), static_cast<uint32_t>(borda.bottom())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()), extensoes, XCB_ATOM_CARDINAL, 32, 4,
+                            moldura);
+        xcb_flush(c);
+        QVERIFY(QTest::qWaitFor([&w] { return w && Colocacao::margensConhecidas(w); }, kEnquadraMs));
+        QTest::qWait(200);
+        QVERIFY(w);
+        QVERIFY2(w->geometry().topLeft() != criada, "the program did not move the window from where it was made");
+        // The window manager, let go, takes the window where it was made, past the program's
+        // placement; a window of the test's own, moved through it after that, tells when it has.
+        const uint32_t canto[2] = {static_cast<uint32_t>(criada.x()), static_cast<uint32_t>(criada.y())};
+        xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, canto);
+        SinalX sinal(c);
+        QCOMPARE(::kill(static_cast<pid_t>(gestor), SIGCONT), 0);
+        QVERIFY2(QTest::qWaitFor([&sinal] { return sinal.passou(); }, kEnquadraMs), "the window manager did not move the test's window");
+        const auto noEcra = [&] { return QRect(naOrigemX(c, w), w->size()).marginsAdded(borda); };
+        const auto mal = [&]() -> QString {
+            if (!w)
+                return QStringLiteral("closed");
+            const QRect r = noEcra();
+            if (r.topLeft() + QPoint(borda.left(), borda.top()) != w->geometry().topLeft())
+                return QStringLiteral("the X server has it at %1,%2, the toolkit at %3,%4")
+                    .arg(r.x() + borda.left()).arg(r.y() + borda.top()).arg(w->geometry().x()).arg(w->geometry().y());
+            if (qobject_cast<QDialog*>(w.data()) && janela != QLatin1String("FrmUtilTSql"))
+                return malColocada(r, area, dono.frameGeometry());
+            if (!area.contains(r))
+                return QStringLiteral("frame %1,%2 %3x%4 outside the area").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            return {};
+        };
+        QString f = mal();
+        if (!f.isEmpty() && QTest::qWaitFor([&] { return mal().isEmpty(); }, kEnquadraMs))
+            f.clear();
+        QVERIFY2(f.isEmpty(), qPrintable(f));
+        fotografa(QStringLiteral("fica-onde-colocada-") + janela);
+
+        // Moved by the user afterwards: it stays where the user left it.
+        const QPoint movida = w->geometry().topLeft() - QPoint(60, 40);
+        const uint32_t ali[2] = {static_cast<uint32_t>(movida.x()), static_cast<uint32_t>(movida.y())};
+        xcb_configure_window(c, static_cast<xcb_window_t>(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, ali);
+        SinalX depois(c);
+        QVERIFY(QTest::qWaitFor([&depois] { return depois.passou(); }, kEnquadraMs));
+        QTest::qWait(300);
+        QVERIFY(w);
+        QCOMPARE(naOrigemX(c, w), movida);
+        for (int i = 0; i < 5; ++i)
+            prompt.responde(Prompt::Sim);
+        if (auto* d = qobject_cast<QDialog*>(w.data()))
+            d->reject();
+        else
+            Moldura::fecha(w);
     }
 
     // The navigation panel dragged as wide as the main window lets it, at 1366x768: every window
