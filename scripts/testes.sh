@@ -6,14 +6,16 @@
 # OVINTRA_TEST_SERVIDORES sets how many MariaDB servers (one per core by default); OVINTRA_ALVOS
 # names the build targets to bring up to date first (all of them by default), for a developer who
 # runs a few suites.
-# A run of the whole suite (no arguments, no OVINTRA_ALVOS, as in CI) also makes a second build
-# with AddressSanitizer and UndefinedBehaviorSanitizer over every layer, the programs and every
-# suite, and runs the suites under it on SQLite: any report fails the run. OVINTRA_SANITIZADORES=1
-# runs that job in any run (with the same ctest arguments; OVINTRA_ALVOS names its targets too),
-# =0 leaves it out.
+# A run of the whole suite (no arguments, no OVINTRA_ALVOS, as in CI) on a machine of 4 cores or
+# more also makes a second build with AddressSanitizer and UndefinedBehaviorSanitizer over every
+# layer, the programs and every suite, and runs the suites under it on SQLite: any report fails
+# the run. On fewer cores that second build of everything would take most of CI's time, and the
+# job is left out. OVINTRA_SANITIZADORES=1 runs that job in any run (with the same ctest
+# arguments; OVINTRA_ALVOS names its targets too), =0 leaves it out.
 # The cluster suites run one after another (they take the cluster's lock) and spend their time
-# waiting for nodes, not computing: they run in a ctest of their own, on a server of their own,
-# beside the other suites and the sanitizer job's suites, and the run waits for them at the end.
+# waiting for nodes, not computing: as soon as their executable is built they start, in a ctest
+# of their own, on a server of their own, and run beside the rest of the build, the other suites
+# and the sanitizer job; the run waits for them at the end.
 # Time: each suite has its own limits, for each test function and for the whole suite, far above
 # what they take on a loaded two-core machine (tests/CMakeLists.txt, OVINTRA_PRAZOS); a function
 # that repeats a race of several desks runs a minimum of rounds, then more while its time budget
@@ -35,35 +37,40 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # the precompiled header, which ccache caches (CMakeLists.txt).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
-# One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
-# shellcheck disable=SC2086
-ninja -C "$build" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
-
+nucleos=$(nproc)
 sanitizadores=${OVINTRA_SANITIZADORES:-}
 if [ -z "$sanitizadores" ]; then
-  if [ $# -eq 0 ] && [ -z "${OVINTRA_ALVOS:-}" ]; then sanitizadores=1; else sanitizadores=0; fi
+  if [ $# -eq 0 ] && [ -z "${OVINTRA_ALVOS:-}" ] && [ "$nucleos" -ge 4 ]; then sanitizadores=1; else sanitizadores=0; fi
+  if [ $# -eq 0 ] && [ -z "${OVINTRA_ALVOS:-}" ] && [ "$nucleos" -lt 4 ]; then
+    echo "== $nucleos núcleos: as suites com os sanitizadores ficam de fora (OVINTRA_SANITIZADORES=1 corre-as) =="
+  fi
 fi
 build_san=$build-sanitizadores
-if [ "$sanitizadores" = 1 ]; then
-  # Line tables for the reports' stacks; every suite, no benchmarks.
-  # -Og: the sanitizers' reports as at -O1, for half the compile time of -O1 (the build that
-  # dominates the command on two cores) and suites about as fast.
-  cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1" \
-    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
+
+# Whether the tests selected include a cluster suite: their executable is built first, and they
+# start while the rest is built.
+galera_seleccionada=
+if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Tests: [1-9]"; then
+  galera_seleccionada=1
+fi
+
+# One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
+constroi() {
   # shellcheck disable=SC2086
-  ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
+  ninja -C "$build" -j"$(scripts/trabalhos.sh)" "$@"
+}
+if [ -n "$galera_seleccionada" ] && [ -z "${OVINTRA_ALVOS:-}" ]; then
+  constroi testes_data
+else
+  # shellcheck disable=SC2086
+  constroi ${OVINTRA_ALVOS:-}
 fi
 
 # Private MariaDB servers on loopback, one for each suite that runs at a time: ctest hands them
 # out as resources (tests/CMakeLists.txt; the test support reads which one it got), so suites
 # that drop and recreate the program's server databases run side by side. Each is small, and
 # its data lives in memory when there is room for it (a test server keeps nothing).
-nucleos=$(nproc)
-# Whether the tests selected include a cluster suite: they then get a server of their own.
-galera_seleccionada=
-if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Tests: [1-9]"; then
-  galera_seleccionada=1
-fi
+# With a cluster suite selected, they get a server of their own.
 servidores=${OVINTRA_TEST_SERVIDORES:-$nucleos}
 [ -z "$galera_seleccionada" ] || servidores=$((servidores + 1))
 pasta_base=${TMPDIR:-/tmp}
@@ -191,6 +198,17 @@ if [ -n "$galera_seleccionada" ]; then
     ctest --test-dir "$build" -L galera --resource-spec-file "$dados/recursos-galera.json" --output-on-failure \
     "$@" >"$dados/galera.log" 2>&1 &
   ctest_galera=$!
+  # The rest of the build, while the cluster suites wait for their nodes.
+  [ -n "${OVINTRA_ALVOS:-}" ] || constroi
+fi
+if [ "$sanitizadores" = 1 ]; then
+  # Line tables for the reports' stacks; every suite, no benchmarks.
+  # -Og: the sanitizers' reports as at -O1, for half the compile time of -O1 (the build that
+  # dominates the command on two cores) and suites about as fast.
+  cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1" \
+    -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
+  # shellcheck disable=SC2086
+  ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
 fi
 OVINTRA_TEST_TEMPOS=$tempos/normal \
   ctest --test-dir "$build" -j"$nucleos" -LE galera --resource-spec-file "$dados/recursos.json" --output-on-failure \

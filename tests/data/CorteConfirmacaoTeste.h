@@ -338,6 +338,9 @@ inline void corta(Escrita escrita, bool guid)
     testsupport::ProxyTcp proxy(db.hostName(), porta(db));
     QVERIFY(testsupport::passaPeloProxy(db, proxy));
     proxy.defineModo(testsupport::ProxyTcp::Modo::CortaAposResposta, testsupport::ProxyTcp::Modo::Recusa);
+    // A restore closes the company's connection for good: nothing here keeps it in use.
+    if (escrita == Escrita::Restauro)
+        db = QSqlDatabase();
     const Resposta r = cena.escreve(proxy);
     QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
     if (escrita == Escrita::Restauro) {

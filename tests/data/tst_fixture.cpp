@@ -261,10 +261,10 @@ static int correTstFixture(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     if (qEnvironmentVariableIsSet(kPartida)) {
         FixturaPartida partida;
-        return QTest::qExec(&partida, argc, argv);
+        return testsupport::executaTestes(&partida, argc, argv);
     }
     TstFixture t;
-    return QTest::qExec(&t, argc, argv);
+    return testsupport::executaTestes(&t, argc, argv);
 }
 
 OVINTRA_SUITE_PROPRIA(correTstFixture)

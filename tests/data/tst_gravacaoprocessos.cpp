@@ -437,7 +437,7 @@ static int correTstGravacaoProcessos(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     TstGravacaoProcessos t;
-    return QTest::qExec(&t, argc, argv);
+    return testsupport::executaTestes(&t, argc, argv);
 }
 
 OVINTRA_SUITE_PROPRIA(correTstGravacaoProcessos)

@@ -515,7 +515,7 @@ static int correTstRestauroDesfecho(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--secretaria-adiantada") == 0)
         return secretariaAdiantada();
     TstRestauroDesfecho t;
-    return QTest::qExec(&t, argc, argv);
+    return testsupport::executaTestes(&t, argc, argv);
 }
 
 OVINTRA_SUITE_PROPRIA(correTstRestauroDesfecho)

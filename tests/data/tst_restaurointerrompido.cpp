@@ -287,7 +287,7 @@ static int correTstRestauroInterrompido(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--restaura-e-para") == 0)
         return restauraEPara();
     TstRestauroInterrompido t;
-    return QTest::qExec(&t, argc, argv);
+    return testsupport::executaTestes(&t, argc, argv);
 }
 
 OVINTRA_SUITE_PROPRIA(correTstRestauroInterrompido)

@@ -1190,7 +1190,7 @@ static int correTstRestauroLimites(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--disco-pequeno") == 0)
         return restauroEmDiscoPequeno();
     TstRestauroLimites t;
-    return QTest::qExec(&t, argc, argv);
+    return testsupport::executaTestes(&t, argc, argv);
 }
 
 OVINTRA_SUITE_PROPRIA(correTstRestauroLimites)

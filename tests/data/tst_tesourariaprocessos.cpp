@@ -362,7 +362,7 @@ static int correTstTesourariaProcessos(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     TstTesourariaProcessos t;
-    return QTest::qExec(&t, argc, argv);
+    return testsupport::executaTestes(&t, argc, argv);
 }
 
 OVINTRA_SUITE_PROPRIA(correTstTesourariaProcessos)

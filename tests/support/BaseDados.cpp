@@ -2,6 +2,7 @@
 
 #include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
+#include "data/SaudeLigacao.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -140,6 +141,9 @@ void fechaLigacoesPartilhadas()
             continue;
         {
             QSqlDatabase db = QSqlDatabase::database(nome, false);
+            // As the program closes a connection for good: nothing the health module keeps of it
+            // is left for a later connection under the same driver's address.
+            ModBD::esqueceLigacao(db.driver());
             db.close();
         }
         QSqlDatabase::removeDatabase(nome);

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace testsupport {
@@ -93,6 +94,45 @@ int correSuiteNomeada(int argc, char** argv)
     const int n = int(argumentos.size());
     argumentos.push_back(nullptr);
     return corre(n, argumentos.data());
+}
+
+namespace {
+
+QtMessageHandler& manipuladorQtTest()
+{
+    static QtMessageHandler m = nullptr;
+    return m;
+}
+
+// Recursive: a message Qt Test's handler gives rise to comes back here on the same thread.
+std::recursive_mutex& mutexMensagens()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+void mensagemUmaDeCadaVez(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
+{
+    std::lock_guard<std::recursive_mutex> l(mutexMensagens());
+    if (const QtMessageHandler m = manipuladorQtTest())
+        m(tipo, contexto, texto);
+}
+
+} // namespace
+
+int executaTestes(QObject* objecto, int argc, char** argv)
+{
+    // Qt Test installs its handler as it starts logging (qInit); this one goes in front of it for
+    // the run, and Qt Test's is back in place before it ends its logs.
+    QTest::qInit(objecto, argc, argv);
+    manipuladorQtTest() = qInstallMessageHandler(mensagemUmaDeCadaVez);
+    const int r = QTest::qRun();
+    {
+        std::lock_guard<std::recursive_mutex> l(mutexMensagens());
+        qInstallMessageHandler(manipuladorQtTest());
+    }
+    QTest::qCleanup();
+    return r;
 }
 
 QString suiteActual()

@@ -77,6 +77,12 @@ constexpr bool comSanitizadores()
 // is no such suite.
 int correSuiteNomeada(int argc, char** argv);
 
+// QTest::qExec, with the messages of every thread handed to Qt Test one at a time. Qt Test's
+// loggers are not safe to call from two threads at once (its report file beside its text, as the
+// test command asks, corrupts the heap), and a desk or a restore's heartbeat in a thread of its
+// own warns while the suite's thread does. Every suite's main runs its test object through it.
+int executaTestes(QObject* objecto, int argc, char** argv);
+
 // The name of the suite this process runs ("tst_recibos"), empty before it starts.
 QString suiteActual();
 
@@ -94,7 +100,7 @@ QStringList argumentosSuite(const QStringList& argumentos);
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
         TestObject tc;                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                   \
+        return testsupport::executaTestes(&tc, argc, argv);                                                   \
     }                                                                                           \
     static const testsupport::RegistoSuite ovintraRegisto_##TestObject(__FILE__, ovintraCorre_##TestObject);
 
@@ -107,7 +113,7 @@ QStringList argumentosSuite(const QStringList& argumentos);
         QTest::Internal::callInitMain<TestObject>();                                            \
         TestObject tc;                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                   \
+        return testsupport::executaTestes(&tc, argc, argv);                                                   \
     }                                                                                           \
     static const testsupport::RegistoSuite ovintraRegisto_##TestObject(__FILE__, ovintraCorre_##TestObject);
 
