@@ -86,8 +86,10 @@ opcoes_servidor=(--innodb-buffer-pool-size=64M --innodb-log-file-size=32M --inno
   --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci)
 pids=()
 parar() {
+  # The cluster ctest runs in a process group of its own (below): the suite it runs goes with it
+  # (a ctest stopped alone leaves its test running).
   if [ -n "${ctest_galera:-}" ]; then
-    kill "$ctest_galera" 2>/dev/null || true
+    kill -- "-$ctest_galera" 2>/dev/null || true
     wait "$ctest_galera" 2>/dev/null || true
   fi
   if [ -n "${galera:-}" ]; then
@@ -195,7 +197,7 @@ mkdir -p "$tempos/normal" "$tempos/sanitizadores"
 estado=0
 if [ -n "$galera_seleccionada" ]; then
   OVINTRA_TEST_TEMPOS=$tempos/normal \
-    ctest --test-dir "$build" -L galera --resource-spec-file "$dados/recursos-galera.json" --output-on-failure \
+    setsid -w ctest --test-dir "$build" -L galera --resource-spec-file "$dados/recursos-galera.json" --output-on-failure \
     "$@" >"$dados/galera.log" 2>&1 &
   ctest_galera=$!
   # The rest of the build, while the cluster suites wait for their nodes.

@@ -53,11 +53,11 @@ QList<QPointer<QWidget>>& quemPergunta()
     return p;
 }
 
-// Whether the user sees the window: shown, and not minimised to the task bar (a box over it
-// would open where no window shows).
+// Whether the user sees the window: shown, and not minimised to the task bar, itself or the
+// window it is a form of (a box over it would open where no window shows).
 bool seVe(const QWidget* w)
 {
-    return w && w->isVisible() && !w->isMinimized();
+    return w && w->isVisible() && !w->window()->isMinimized();
 }
 
 // The window that asks: the one that said so while it shows; otherwise the modal window or the

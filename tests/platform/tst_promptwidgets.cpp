@@ -136,6 +136,32 @@ private slots:
         QCOMPARE(donoDaCaixa(pergunta), &janela);
         delete p;
     }
+
+    // A form that said it asks, inside a window the user has minimised (an editor in the main
+    // window, a change of company asking whether to drop its changes): the box opens over a
+    // window the user sees, not over the form out of sight.
+    void formaDeJanelaMinimizada()
+    {
+        Prompt::ServicoWidgets caixas;
+        Prompt::Instalacao instalada(caixas);
+        QWidget vista;
+        vista.resize(400, 300);
+        QWidget minimizada;
+        minimizada.resize(400, 300);
+        auto* forma = new QWidget(&minimizada);
+        minimizada.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&minimizada));
+        vista.show();
+        vista.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&vista));
+        minimizada.showMinimized();
+        QVERIFY(minimizada.isMinimized());
+        QVERIFY(forma->isVisible());
+        const Prompt::Sobre sobre(forma);
+        QWidget* dono = donoDaCaixa([] { Prompt::mensagem(QString::fromUtf8("BackUp concluído."), Prompt::Botoes::Ok); });
+        QVERIFY2(!dono || dono->window() != &minimizada, dono ? qPrintable(dono->window()->objectName() + QStringLiteral(" (the minimised window)")) : "");
+        QCOMPARE(dono, &vista);
+    }
 };
 
 OVINTRA_SUITE(TstPromptWidgets)

@@ -81,6 +81,9 @@ int correSuiteNomeada(int argc, char** argv);
 // loggers are not safe to call from two threads at once (its report file beside its text, as the
 // test command asks, corrupts the heap), and a desk or a restore's heartbeat in a thread of its
 // own warns while the suite's thread does. Every suite's main runs its test object through it.
+// A thread that may warn ends within the test function (and data row) that started it: Qt Test
+// changes its record of the current function and row without any lock, and its loggers read it
+// for each message.
 int executaTestes(QObject* objecto, int argc, char** argv);
 
 // The name of the suite this process runs ("tst_recibos"), empty before it starts.
