@@ -41,25 +41,14 @@ double mediana(QList<double> v)
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
+// The company of benchfacturas, with or without the index on the lines' upper-cased article
+// and date.
 bool preparaEmpresa(QSqlDatabase db, bool comIndice, QString& erro)
 {
-    if (!db.isOpen()) {
-        erro = db.lastError().text();
+    if (!benchfacturas::preparaEmpresa(db, erro))
         return false;
-    }
-    Dialecto::preparaSessao(db);
-    Dialecto::registaColacao(db);
-    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
-        erro = r.mensagem;
-        return false;
-    }
     QSqlQuery q(db);
     if (comIndice && !q.exec(QStringLiteral("CREATE INDEX vrellinstk_ix_artmaiusdata ON vrellinstk (UPPER(CODART_LS), DATA_DOC_LS)"))) {
-        erro = q.lastError().text();
-        return false;
-    }
-    if (!q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER) "
-                               "VALUES ('CLI', 1, 'Cliente', 1, 2)"))) {
         erro = q.lastError().text();
         return false;
     }

@@ -30,22 +30,7 @@ using benchfacturas::kData;
 using benchfacturas::kTipo;
 constexpr int kLinhas = 20;
 
-bool preparaEmpresa(QSqlDatabase db, QString& erro)
-{
-    if (!db.isOpen()) {
-        erro = db.lastError().text();
-        return false;
-    }
-    Dialecto::preparaSessao(db);
-    Dialecto::registaColacao(db);
-    if (const Resultado r = Esquema::criaEsquemaEmpresa(db, false); !r) {
-        erro = r.mensagem;
-        return false;
-    }
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("INSERT INTO vrelter (TIPOTER, CODTER, NOMETER, CODMOEDATER, CONDTER) "
-                                 "VALUES ('CLI', 1, 'Cliente', 1, 2)"));
-}
+using benchfacturas::preparaEmpresa;
 
 // One invoice through the editor's save.
 bool gravaServico(QSqlDatabase db, qint64& feitos, QString& erro)
