@@ -161,6 +161,12 @@ inline int processoPosto(const QStringList& args)
         diz("ERRO " + (db.lastError().text() + tes.lastError().text()).toUtf8());
         return 2;
     }
+    if (qEnvironmentVariableIsSet("OVT_ESPERA_LONGA") && Dialecto::tipoDe(db) == TipoBD::MySQL)
+        for (QSqlDatabase l : {db, tes})
+            if (QSqlQuery q(l); !q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 60"))) {
+                diz("ERRO " + q.lastError().text().toUtf8());
+                return 2;
+            }
     int passos = 0;
     QTextStream entrada(stdin);
     Movimentos::defineGanchoTesouraria([&passos, &entrada, alvo](Movimentos::PassoTesouraria p, const QVariant&) {
@@ -254,11 +260,15 @@ inline int processoPosto(const QStringList& args)
 // A desk started on the fixture's company and treasury: "--posto" and its arguments.
 class Posto {
 public:
-    Posto(const testetesouraria::ComTesouraria& f, const QStringList& argumentos)
+    // esperaLonga: on a server its statements wait for a lock for a minute (the program's own
+    // wait is two seconds), for a test that holds rows it waits for while other desks catch up.
+    Posto(const testetesouraria::ComTesouraria& f, const QStringList& argumentos, bool esperaLonga = false)
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         poeLigacao(e, QStringLiteral("OVT_"), f.db);
         poeLigacao(e, QStringLiteral("OVTT_"), f.tes);
+        if (esperaLonga)
+            e.insert(QStringLiteral("OVT_ESPERA_LONGA"), QStringLiteral("1"));
         m_p.setProcessEnvironment(e);
         m_p.setProcessChannelMode(QProcess::SeparateChannels);
         m_p.start(QCoreApplication::applicationFilePath(), testsupport::argumentosSuite(QStringList{QStringLiteral("--posto")} + argumentos));

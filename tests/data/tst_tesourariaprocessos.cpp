@@ -6,8 +6,10 @@
 // as the documents stand, or names the document and the movement to check. And the two moments
 // where a desk acts on a document whose movement's write on another desk waits for a busy
 // treasury (another program holding it): a cancellation, and a newer save; rounds with varied
-// delays, which vary the order in which the desks meet, never what is asserted. On SQLite and
-// MariaDB, number and GUID keys.
+// delays, which vary the order in which the desks meet, never what is asserted. And a desk's
+// change of a document begun before another desk's completion of it has ended in the company,
+// both waiting for the header: the change goes by what that end stored. On SQLite and MariaDB,
+// number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaProcessosTeste.h"
 
@@ -129,6 +131,23 @@ bool esperaQue(const std::function<bool()>& condicao, int segundos = 10)
         QThread::msleep(2);
     }
     return true;
+}
+
+// Waits until n desks' statements on the company's database wait for a row lock (true), or the
+// seconds pass (false): each desk's first locked read there waits for the rows another program
+// holds. SQLite's file lock keeps no queue to look at: the desks are given a moment to reach it,
+// and either may then go first.
+bool esperaBloqueados(QSqlDatabase db, int n)
+{
+    if (Dialecto::tipoDe(db) == TipoBD::SQLite) {
+        QThread::msleep(300);
+        return true;
+    }
+    return esperaQue([&] {
+        return conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                        "AND ID <> CONNECTION_ID() AND COMMAND = 'Query' AND INFO LIKE '%FOR UPDATE%'"))
+               >= n;
+    });
 }
 
 } // namespace
@@ -348,6 +367,91 @@ private slots:
             }
         }
         qInfo("B's change committed before the treasury was let go: %d cancellations, %d saves", anuladaAntes, gravadaAntes);
+    }
+
+    // Desk A's completion of a new document's save has committed in the treasury, and its end in
+    // the company (the link, the pending write ended) waits for the header, which another program
+    // holds; desk B's change of the same document (saved again as "v2", each quantity doubled;
+    // cancelled in the editor or the register; a receipt deleted) has begun and waits for the
+    // header too. The header let go, on a server A's end goes first (its lock was asked first),
+    // and B's change must go by the company as A's end left it, never as B's transaction read it
+    // before its wait: the document ends with its latest save's movement, linked and told to B,
+    // or with none and no link; nothing pending, and neither desk told of anything.
+    void mudancaVeOFimDeOutraEscrita_data()
+    {
+        testetesouraria::linhasCasos("caso", {QStringLiteral("gravada de novo"), QStringLiteral("anulada no editor"),
+                                              QStringLiteral("anulada no registo"), QStringLiteral("recibo eliminado")});
+    }
+    void mudancaVeOFimDeOutraEscrita()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        enum { Gravada, Anulada, AnuladaRegisto, ReciboEliminado };
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
+        const QString espera = QString::number(-Movimentos::kPassosTesouraria);   // held once its treasury has committed
+        QList<Documento> documentos;
+        QStringList argsA{QStringLiteral("grava"), chaves, espera, kNumeroFactura, QStringLiteral("v1")};
+        QStringList argsB;
+        if (caso == ReciboEliminado) {
+            Recibos::ReciboAGravar r;
+            OVINTRA_VERIFICA(f.recibo(r));
+            argsA[0] = QStringLiteral("recibo");
+            argsB = {QStringLiteral("eliminarecibo"), chaves, QStringLiteral("0"), QString()};
+            documentos = {Documento{testerec::kRecibo, QString(), true, false},
+                          Documento{testerec::kFactura, QString(), false, false}};
+        } else {
+            testegravacao::defineCliente(f.db, 1);
+            argsB = caso == Gravada ? QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
+                                                  QStringLiteral("v2"), QStringLiteral("2")}
+                                    : QStringList{caso == Anulada ? QStringLiteral("anula") : QStringLiteral("anularegisto"), chaves,
+                                                  QStringLiteral("0"), QString()};
+        }
+        // Each waits for the rows held as long as the test holds them.
+        Posto a(f, argsA, true);
+        Posto b(f, argsB, true);
+        QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
+        QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
+        a.vai();
+        QVERIFY2(a.espera("ESPERA"), qPrintable(a.resumo()));
+        QCOMPARE(a.passos().constLast(), int(Movimentos::PassoTesouraria::TesourariaFeita));
+        QString numero;
+        if (caso != ReciboEliminado) {
+            for (const QByteArray& l : std::as_const(a.linhas))
+                if (l.startsWith("GRAVADO "))
+                    numero = QString::fromUtf8(l.mid(8));
+            QVERIFY2(!numero.isEmpty(), qPrintable(a.resumo()));
+            documentos << Documento{testegravacao::kFactura, numero};
+        }
+        {
+            EmpresaOcupada ocupada(f.db);
+            OVINTRA_VERIFICA(ocupada.segura());
+            a.vai();
+            QVERIFY2(esperaBloqueados(f.db, 1), qPrintable(QStringLiteral("A's end does not wait: ") + a.resumo()));
+            b.vai(numero);
+            QVERIFY2(esperaBloqueados(f.db, 2), qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
+            ocupada.liberta();
+        }
+        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
+        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
+        QVERIFY2(a.ditos().isEmpty() && b.ditos().isEmpty(), qPrintable(QStringLiteral("told") + desks));
+        const QString errado = abreEVerifica(f, documentos);
+        QVERIFY2(errado.isEmpty(), qPrintable(errado + desks));
+        const QVariant chave = chaveDe(f.db, documentos.first().iTipoDoc, documentos.first().sNumero);
+        const qint64 ligado = Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave));
+        if (caso == Gravada) {
+            QCOMPARE(valor(f.db, QStringLiteral("SELECT Obs FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toString(),
+                     QStringLiteral("v2"));
+            QVERIFY2(ligado > 0, qPrintable(desks));
+            QCOMPARE(b.movimentos(), QList<qint64>{ligado});
+        } else {
+            QCOMPARE(ligado, qint64(0));
+        }
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), caso == Gravada ? 1 : 0);
     }
 };
 

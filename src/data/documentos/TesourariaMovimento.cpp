@@ -96,6 +96,18 @@ Resultado executaTodasEm(QSqlDatabase db, const QList<std::pair<QString, QVarian
     return {};
 }
 
+// A read of the rows that match condicao, locked when asked (bloqueia): a write transaction
+// that decides by what it reads locks it. On a server a plain read inside a transaction answers
+// the snapshot taken at the transaction's first read, which may be older than a lock the
+// transaction then waited for: a completion's end committed during that wait (the write ended,
+// the header linked) would be written over unseen. A locked read answers what is stored.
+QString leituraBloqueada(QSqlDatabase db, const QString& colunas, const QString& tabela, const QString& condicao, bool bloqueia)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    return QStringLiteral("SELECT %1 FROM %2").arg(colunas, tabela) + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
+           + QStringLiteral(" WHERE ") + condicao + (bloqueia ? Dialecto::paraActualizar(tipo) : QString());
+}
+
 QVariant dataOuNula(const QDate& d)
 {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
@@ -170,11 +182,8 @@ Resultado garanteTabelaOrigem(QSqlDatabase tesouraria)
 // completion of the same write, or removal of its movement, as it stands.
 ResultadoDe<qint64> marcaDaOrigem(QSqlDatabase tesouraria, const QString& origem, bool bloqueia = false)
 {
-    const TipoBD tipo = Dialecto::tipoDe(tesouraria);
     QSqlQuery q(tesouraria);
-    if (!ModBD::corre(q,
-                      QStringLiteral("SELECT NumMov FROM %1").arg(kTabelaOrigem) + (bloqueia ? Dialecto::dicaBloqueio(tipo) : QString())
-                          + QStringLiteral(" WHERE Origem = ?") + (bloqueia ? Dialecto::paraActualizar(tipo) : QString()),
+    if (!ModBD::corre(q, leituraBloqueada(tesouraria, QStringLiteral("NumMov"), kTabelaOrigem, QStringLiteral("Origem = ?"), bloqueia),
                       {origem}))
         return ModBD::falhaDe(q, tesouraria);
     return q.next() ? q.value(0).toLongLong() : qint64(0);
@@ -429,11 +438,12 @@ struct RegistoPendente {
     QString dados;
 };
 
-ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, const QString& chave)
+ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, const QString& chave, bool bloqueia = false)
 {
     QSqlQuery q(empresa);
     if (!ModBD::corre(q,
-                      QStringLiteral("SELECT ORIGEM, NUMMOV, REVISAO, DADOS FROM tesourariapend WHERE CHAVE_CABECALHO = ?"),
+                      leituraBloqueada(empresa, QStringLiteral("ORIGEM, NUMMOV, REVISAO, DADOS"), QStringLiteral("tesourariapend"),
+                                       QStringLiteral("CHAVE_CABECALHO = ?"), bloqueia),
                       {chave}))
         return ModBD::falhaDe(q, empresa);
     if (!q.next())
@@ -444,10 +454,13 @@ ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, con
 
 // The save whose write a cancellation of the header overtook (tesourariasuspensa): its movement
 // as the pending write kept it, if the header has one.
-ResultadoDe<std::optional<QString>> leSuspensa(QSqlDatabase empresa, const QString& chave)
+ResultadoDe<std::optional<QString>> leSuspensa(QSqlDatabase empresa, const QString& chave, bool bloqueia = false)
 {
     QSqlQuery q(empresa);
-    if (!ModBD::corre(q, QStringLiteral("SELECT DADOS FROM tesourariasuspensa WHERE CHAVE_CABECALHO = ?"), {chave}))
+    if (!ModBD::corre(q,
+                      leituraBloqueada(empresa, QStringLiteral("DADOS"), QStringLiteral("tesourariasuspensa"),
+                                       QStringLiteral("CHAVE_CABECALHO = ?"), bloqueia),
+                      {chave}))
         return ModBD::falhaDe(q, empresa);
     if (!q.next())
         return std::optional<QString>();
@@ -470,12 +483,15 @@ Resultado registaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 nu
                           bool ligacaoDoCabecalho)
 {
     const QString k = textoChave(chave);
-    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
+    QSqlQuery h(empresa);
+    if (!ModBD::corre(h,
+                      leituraBloqueada(empresa, QStringLiteral("TIPO_DOC_S, NRDOC_S, dorsacab"), QStringLiteral("vrelcabstk"),
+                                       QStringLiteral("CHAVE_CABECALHO = ?"), true),
+                      {chave}))
+        return ModBD::falhaDe(h, empresa);
+    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k, true);
     if (!anterior)
         return anterior;
-    QSqlQuery h(empresa);
-    if (!ModBD::corre(h, QStringLiteral("SELECT TIPO_DOC_S, NRDOC_S, dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
-        return ModBD::falhaDe(h, empresa);
     const bool temCabecalho = h.next();
     if (temCabecalho && ligacaoDoCabecalho)
         numMov = numeroTesouraria(h.value(2));
@@ -672,11 +688,10 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     // here is gone all the same, and the user is told.
     bool anuladoAgora = true;
     {
-        const TipoBD tipo = Dialecto::tipoDe(empresa);
         QSqlQuery h(empresa);
         if (!ModBD::corre(h,
-                          QStringLiteral("SELECT MARCA_S FROM vrelcabstk") + Dialecto::dicaBloqueio(tipo)
-                              + QStringLiteral(" WHERE CHAVE_CABECALHO = ?") + Dialecto::paraActualizar(tipo),
+                          leituraBloqueada(empresa, QStringLiteral("MARCA_S"), QStringLiteral("vrelcabstk"),
+                                           QStringLiteral("CHAVE_CABECALHO = ?"), true),
                           {chave}))
             return ModBD::falhaDe(h, empresa);
         anuladoAgora = !h.next() || Regras::anulado(h.value(0));
@@ -718,7 +733,10 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         // cancellation's (another revision) brings its own completion, which meets this write's
         // movement under the identity. A header cancelled now links nothing.
         QSqlQuery m(empresa);
-        if (!ModBD::corre(m, QStringLiteral("SELECT ORIGEM FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}))
+        if (!ModBD::corre(m,
+                          leituraBloqueada(empresa, QStringLiteral("ORIGEM"), QStringLiteral("tesourariapend"),
+                                           QStringLiteral("CHAVE_CABECALHO = ?"), true),
+                          {k}))
             return ModBD::falhaDe(m, empresa);
         if (!m.next() || m.value(0).toString() != p.origem) {
             const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
@@ -890,7 +908,7 @@ Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tes
     // A save still pending (its movement maybe not written yet, maybe being written on another
     // desk) is kept apart: set back, the document makes it pending again.
     const QString k = textoChave(chave);
-    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
+    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k, true);
     if (!anterior)
         return anterior;
     if (*anterior && !(*anterior)->dados.trimmed().isEmpty())
@@ -941,14 +959,14 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
     if (escritaPendente)
         *escritaPendente = false;
     const QString k = textoChave(chave);
-    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
+    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k, true);
     if (!lido)
         return lido;
     // A save whose write the cancellation overtook is made pending again, as the document's
     // latest save, once the document counts: its movement is written (or the one its write made
     // rewritten) by the completion that follows, and nothing is left for the user to do. Without
     // a treasury for the company there is nothing to write.
-    ResultadoDe<std::optional<QString>> suspensa = leSuspensa(empresa, k);
+    ResultadoDe<std::optional<QString>> suspensa = leSuspensa(empresa, k, true);
     if (!suspensa)
         return suspensa;
     if (*suspensa && !tesourariaAberta(tesouraria)) {
@@ -988,7 +1006,10 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
     double guardado = 0;   // the header's number as stored: negated once this program removed it
     {
         QSqlQuery h(empresa);
-        if (!ModBD::corre(h, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}))
+        if (!ModBD::corre(h,
+                          leituraBloqueada(empresa, QStringLiteral("dorsacab"), QStringLiteral("vrelcabstk"),
+                                           QStringLiteral("CHAVE_CABECALHO = ?"), true),
+                          {chave}))
             return ModBD::falhaDe(h, empresa);
         guardado = h.next() ? valorNumerico(h.value(0)) : 0;
     }
