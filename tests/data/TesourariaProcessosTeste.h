@@ -143,7 +143,8 @@ inline void dizMovimento(const ResultadoDe<std::optional<qint64>>& n)
 // ("ESPERA") for another line before it goes on. Actions on customer 1's invoice numero: "grava"
 // (new, with its account, the remark obs), "regrava" (loaded and saved again with obs and each
 // quantity times fator), "anula" (cancelled in the editor), "anularegisto" (cancelled in the
-// documents' register), "volta" (set back to Normal in the register), "voltaregrava" (set back,
+// documents' register), "volta" (set back to Normal in the register), "fecha" (marked closed in
+// the register), "voltaregrava" (set back,
 // then saved again as "regrava"); "abre" (the company's opening); "recibo" (customer 1's receipt
 // of the open invoice saved, paid into account 10), "eliminarecibo" (the receipt deleted in its
 // window). Exit code 2 when its connections do not open.
@@ -221,6 +222,8 @@ inline int processoPosto(const QStringList& args)
         situacao(Regras::EstadoDocumento::Anulado);
     } else if (accao == QLatin1String("volta")) {
         situacao(Regras::EstadoDocumento::Normal);
+    } else if (accao == QLatin1String("fecha")) {
+        situacao(Regras::EstadoDocumento::Fechado);
     } else if (accao == QLatin1String("voltaregrava")) {
         situacao(Regras::EstadoDocumento::Normal);
         grava(obs, fator, false);

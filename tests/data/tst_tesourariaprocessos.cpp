@@ -8,8 +8,9 @@
 // treasury (another program holding it): a cancellation, and a newer save; rounds with varied
 // delays, which vary the order in which the desks meet, never what is asserted. And a desk's
 // change of a document begun before another desk's completion of it has ended in the company,
-// both waiting for the header: the change goes by what that end stored. On SQLite and MariaDB,
-// number and GUID keys.
+// both waiting for the header: the change goes by what that end stored; and so does a change
+// of the document's situation begun before another desk's cancellation of it has committed. On
+// SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaProcessosTeste.h"
 
@@ -134,8 +135,8 @@ bool esperaQue(const std::function<bool()>& condicao, int segundos = 10)
 }
 
 // Waits until n desks' statements on the company's database wait for a row lock (true), or the
-// seconds pass (false): each desk's first locked read there waits for the rows another program
-// holds. SQLite's file lock keeps no queue to look at: the desks are given a moment to reach it,
+// seconds pass (false): each desk's first locked read or update there waits for the rows another
+// program holds. SQLite's file lock keeps no queue to look at: the desks are given a moment to reach it,
 // and either may then go first.
 bool esperaBloqueados(QSqlDatabase db, int n)
 {
@@ -145,7 +146,8 @@ bool esperaBloqueados(QSqlDatabase db, int n)
     }
     return esperaQue([&] {
         return conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
-                                        "AND ID <> CONNECTION_ID() AND COMMAND = 'Query' AND INFO LIKE '%FOR UPDATE%'"))
+                                        "AND ID <> CONNECTION_ID() AND COMMAND = 'Query' "
+                                        "AND (INFO LIKE '%FOR UPDATE%' OR INFO LIKE 'UPDATE %')"))
                >= n;
     });
 }
@@ -452,6 +454,64 @@ private slots:
             QCOMPARE(ligado, qint64(0));
         }
         QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), caso == Gravada ? 1 : 0);
+    }
+
+    // Desk A cancels customer 1's invoice (its movement in the treasury) while desk B marks it
+    // closed in the documents' register, B's change begun before A's cancellation has committed:
+    // both wait for the header, which another program holds, A first. The header let go, B's change
+    // must go by the document as A left it, cancelled: marked closed it counts again, with its
+    // posting made again, and with its movement, or B is told that the movement is gone; never a
+    // document that counts with no posting, nor a cancelled one with one.
+    void situacaoVeAAnulacaoDeOutroPosto_data() { testetesouraria::linhasCasos("caso", {QStringLiteral("fechada")}); }
+    void situacaoVeAAnulacaoDeOutroPosto()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        Movimentos::DocumentoMovimento d;
+        OVINTRA_VERIFICA(f.gravaFacturaComMovimento(d, 1, kNumeroFactura, QStringLiteral("v1")));
+        const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
+        Posto a(f, {QStringLiteral("anula"), chaves, QStringLiteral("0"), kNumeroFactura}, true);
+        Posto b(f, {QStringLiteral("fecha"), chaves, QStringLiteral("0"), kNumeroFactura}, true);
+        QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
+        QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
+        {
+            EmpresaOcupada ocupada(f.db);
+            OVINTRA_VERIFICA(ocupada.segura());
+            a.vai();
+            QVERIFY2(esperaBloqueados(f.db, 1), qPrintable(QStringLiteral("A does not wait: ") + a.resumo()));
+            b.vai();
+            QVERIFY2(esperaBloqueados(f.db, 2), qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
+            ocupada.liberta();
+        }
+        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
+        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
+        QVERIFY2(a.linhas.contains("ANULADO") && b.linhas.contains("MUDADO"), qPrintable(desks));
+        QVERIFY2(a.ditos().isEmpty(), qPrintable(QStringLiteral("A was told") + desks));
+        // B told that the movement is gone, the only words it may be told.
+        const QString apagado = Movimentos::textoRetomaTesouraria(0, Movimentos::Retoma::MovimentoApagado).left(40);
+        bool ditoApagado = false;
+        for (const QString& t : b.ditos()) {
+            QVERIFY2(t.startsWith(apagado), qPrintable(QStringLiteral("B was told: ") + t + desks));
+            ditoApagado = true;
+        }
+        const QVariant chave = chaveDe(f.db, testegravacao::kFactura, kNumeroFactura);
+        const bool anulado = Regras::anulado(valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}));
+        const int lancamentos =
+            conta(f.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 1001 AND MV_DO = ?"), {kNumeroFactura});
+        QVERIFY2(lancamentos == (anulado ? 0 : 1),
+                 qPrintable(QStringLiteral("%1 postings of a%2 document").arg(lancamentos).arg(anulado ? QStringLiteral(" cancelled") : QString()) + desks));
+        if (ditoApagado) {
+            OVINTRA_VERIFICA(f.abreSemPendentes());
+            QCOMPARE(Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave)), qint64(0));
+            QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+        } else {
+            const QString errado = abreEVerifica(f, {Documento{}});
+            QVERIFY2(errado.isEmpty(), qPrintable(errado + desks));
+        }
     }
 };
 

@@ -6,7 +6,7 @@
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
-#include "data/Esquema.h"
+#include "data/Alteracoes.h"
 #include "data/contascorrentes/Lancamentos.h"
 #include "data/RepeticaoConflitos.h"
 #include "data/ResultadoBD.h"
@@ -431,7 +431,13 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
     Movimentos::BloqueioTesouraria bloqueio;
     const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
         bloqueio.liberta();
-        // Read again under the write transaction: what is checked is what is changed.
+        // Read again under the write transaction, the header locked and its change counter raised
+        // first: what is checked is what is changed. (On a server a plain read taken before the
+        // lock would answer the document as it was before a cancellation committed meanwhile.)
+        if (const ResultadoDe<ModBD::ConfirmacaoAlteracoes> c =
+                ModBD::confirmaAlteracoes(bd, ModBD::kCabecalhos, pedido.vChave, std::nullopt);
+            !c)
+            return c;
         if (const std::optional<Resultado> f = outro(bd))
             return *f;
         const ResultadoDe<std::optional<Cabecalho>> agora = leCabecalho(bd, pedido.vChave);
@@ -446,10 +452,7 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         const std::optional<int> tipoMov = Movimentos::tipoMovimentoDe((*agora)->sDocTipo);
         const bool lanca = tipoMov == Movimentos::MovVendas || tipoMov == Movimentos::MovCompras;
         QSqlQuery q(bd);
-        if (!ModBD::corre(q,
-                          QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ?, %1 = %1 + 1 WHERE CHAVE_CABECALHO = ?")
-                              .arg(QLatin1String(Esquema::kContadorCabecalho)),
-                          {pedido.marca, pedido.vChave}))
+        if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET MARCA_S = ? WHERE CHAVE_CABECALHO = ?"), {pedido.marca, pedido.vChave}))
             return ModBD::falhaDe(q, bd);
         aviso.clear();
         escritaPendente = false;
