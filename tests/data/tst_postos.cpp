@@ -10,16 +10,19 @@
 #include "RecibosTeste.h"
 
 #include "data/Alteracoes.h"
+#include "data/Esquema.h"
 #include "data/GravacaoDocumento.h"
 #include "data/Numeracao.h"
 #include "data/documentos/AnulacaoMovimento.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/documentos/IntegracaoLinhas.h"
+#include "data/documentos/Manutencao.h"
 #include "data/documentos/Movimento.h"
 #include "data/recibos/GravacaoRecibo.h"
 #include "data/recibos/Liquidacoes.h"
 #include "data/recibos/Recibos.h"
 #include "data/recibos/RecibosGuardados.h"
+#include "data/regras/EstadoDocumento.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/OutraSecretaria.h"
@@ -218,22 +221,28 @@ private slots:
         OVINTRA_VERIFICA(Movimentos::gravaMovimento(outra.bd(), deNovo, contexto()));
     }
 
-    // A desk holds an invoice open while another cancels it, or settles it in full: its save is
-    // refused, and the invoice stays cancelled without posting, or posted for what settles it.
+    // A desk holds an invoice open while another cancels it, or settles it in full, or marks it
+    // closed in the documents' register: its save is refused, and the invoice stays as the other
+    // desk left it (cancelled without posting, posted for what settles it, closed with its
+    // posting). A change in the register raises the change counter once (so too setting a
+    // cancelled invoice back, which then counts with its posting again).
     void mudadaPorOutroServico_data()
     {
         QTest::addColumn<QString>("tipo");
-        QTest::addColumn<bool>("anula");
+        QTest::addColumn<int>("caso");
         for (const QString& t : testsupport::tiposBD()) {
-            QTest::newRow(qPrintable(t + QStringLiteral(" cancelled"))) << t << true;
-            QTest::newRow(qPrintable(t + QStringLiteral(" received"))) << t << false;
+            QTest::newRow(qPrintable(t + QStringLiteral(" cancelled"))) << t << 0;
+            QTest::newRow(qPrintable(t + QStringLiteral(" received"))) << t << 1;
+            QTest::newRow(qPrintable(t + QStringLiteral(" closed in the register"))) << t << 2;
+            QTest::newRow(qPrintable(t + QStringLiteral(" set back in the register"))) << t << 3;
         }
     }
     void mudadaPorOutroServico()
     {
         QFETCH(QString, tipo);
-        QFETCH(bool, anula);
+        QFETCH(int, caso);
         OVINTRA_REQUER_TIPO(tipo);
+        enum { Anulada, Recebida, Fechada, Reposta };
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
@@ -241,21 +250,47 @@ private slots:
         const QVariant chave = gravaFactura(db);
         testsupport::OutraSecretaria outra(QStringLiteral("postoB"));
         QVERIFY2(outra.aberta(), qPrintable(outra.erro()));
+        Movimentos::PedidoAnulacao p;
+        p.vChave = chave;
+        p.iTipoDoc = testegravacao::kFactura;
+        p.iCodUtil = 1;
+        if (caso == Reposta) {
+            const Movimentos::ResultadoAnulacao an = Movimentos::anulaMovimento(outra.bd(), QSqlDatabase(), p, [] { return true; });
+            OVINTRA_VERIFICA(an);
+        }
+        const auto contador = [&] {
+            return valor(db, QStringLiteral("SELECT %1 FROM vrelcabstk WHERE CHAVE_CABECALHO = ?").arg(QLatin1String(Esquema::kContadorCabecalho)),
+                         {chave})
+                .toLongLong();
+        };
 
         Movimentos::DocumentoMovimento a;
         abre(db, chave, a);
-        if (anula) {
-            Movimentos::PedidoAnulacao p;
-            p.vChave = chave;
-            p.iTipoDoc = testegravacao::kFactura;
-            p.iCodUtil = 1;
+        const qint64 carregado = contador();
+        if (caso == Anulada) {
             const Movimentos::ResultadoAnulacao an = Movimentos::anulaMovimento(outra.bd(), QSqlDatabase(), p, [] { return true; });
             OVINTRA_VERIFICA(an);
             QVERIFY(an.bAnulado);
-        } else {
+        } else if (caso == Recebida) {
             Recibos::ReciboAGravar rec = reciboDe(pendentes(outra.bd()));
             const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(outra.bd(), QSqlDatabase(), rec);
             OVINTRA_VERIFICA(g);
+        } else {
+            Manutencao::PedidoSituacao s;
+            s.vChave = chave;
+            s.codUtil = 1;
+            s.marca = Regras::valorMarca(caso == Fechada ? Regras::EstadoDocumento::Fechado : Regras::EstadoDocumento::Normal);
+            const Manutencao::ResultadoSituacao m = Manutencao::mudaSituacao(outra.bd(), QSqlDatabase(), s, [] { return true; });
+            OVINTRA_VERIFICA(m);
+            QVERIFY(m.bMudado);
+            QCOMPARE(contador(), carregado + 1);
+            if (caso == Reposta) {
+                // Loaded cancelled, the window refuses its save of itself: the document counts
+                // again with its posting.
+                QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toInt(), 0);
+                QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001")).toDouble(), testegravacao::kTotal);
+                return;
+            }
         }
 
         // Lower quantities.
@@ -264,19 +299,22 @@ private slots:
         linhas[2].celulas[Movimentos::ColQuantidade] = 1;
         a.linhas().defineLinhas(linhas);
         const auto r = Movimentos::gravaMovimento(db, a, contexto());
-        OVINTRA_RECUSA(r, anula ? ModBD::kTextoAlteradoNoutroPosto : ModBD::kTextoDocumentoPago);
-        QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toInt(),
-                 anula ? 1 : 0);
+        OVINTRA_RECUSA(r, caso == Recebida ? ModBD::kTextoDocumentoPago : ModBD::kTextoAlteradoNoutroPosto);
+        const int marcaEsperada = caso == Anulada ? 1 : caso == Fechada ? 2 : 0;
+        QCOMPARE(valor(db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toInt(), marcaEsperada);
         QCOMPARE(valor(db, QStringLiteral("SELECT LIQU_TD FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toDouble(),
                  testegravacao::kTotal);
-        if (anula) {
+        if (caso == Anulada) {
             QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 0);
-        } else {
+        } else if (caso == Recebida) {
             QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001 AND MV_NDOC_AB IS NULL"))
                          .toDouble(),
                      testegravacao::kTotal);
             QCOMPARE(valor(db, QStringLiteral("SELECT SUM(MV_VAL) FROM vrelmov WHERE MV_NCDL_AB = 1001")).toDouble(),
                      testegravacao::kTotal);
+        } else {
+            QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 1);
+            QCOMPARE(valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001")).toDouble(), testegravacao::kTotal);
         }
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE CAB_NUMERO = ?"), {chave}), 3);
     }
