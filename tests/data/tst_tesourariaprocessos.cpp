@@ -9,8 +9,9 @@
 // delays, which vary the order in which the desks meet, never what is asserted. And a desk's
 // change of a document begun before another desk's completion of it has ended in the company,
 // both waiting for the header: the change goes by what that end stored; and so does a change
-// of the document's situation begun before another desk's cancellation of it has committed. On
-// SQLite and MariaDB, number and GUID keys.
+// of the document's situation begun before another desk's cancellation of it has committed. And
+// two desks changing two different documents at once never wait for each other. On SQLite and
+// MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaProcessosTeste.h"
 
@@ -45,6 +46,7 @@ QStringList prepara(ComTesouraria& f, int accao, QList<Documento>& documentos)
     switch (accao) {
     case Gravacao:
         testegravacao::defineCliente(f.db, 1);
+        testegravacao::defineCliente(f.db, 2);
         return {QStringLiteral("grava"), guid, kNumeroFactura, QStringLiteral("v1")};
     case GravacaoOutraVez:
     case Anulacao:
@@ -122,6 +124,17 @@ struct EmpresaOcupada : BaseOcupada {
     }
 };
 
+// The company's pending treasury writes held by another program as a save's locked read of a
+// header's pending row that finds none holds them (repeatable read) until that save inserts its
+// row: on a server, with no row in the table, the one gap every new pending row goes into.
+struct PendentesOcupados : BaseOcupada {
+    explicit PendentesOcupados(const QSqlDatabase& db)
+        : BaseOcupada(db, QStringLiteral("ocupa-pendentes"),
+                      QStringLiteral("SELECT CHAVE_CABECALHO FROM tesourariapend WHERE CHAVE_CABECALHO = '-' FOR UPDATE"))
+    {
+    }
+};
+
 // Waits until the condition holds (true) or the seconds pass (false), looking every few ms.
 bool esperaQue(const std::function<bool()>& condicao, int segundos = 10)
 {
@@ -150,6 +163,23 @@ bool esperaBloqueados(QSqlDatabase db, int n)
                                         "AND (INFO LIKE '%FOR UPDATE%' OR INFO LIKE 'UPDATE %')"))
                >= n;
     });
+}
+
+// The statements of other connections on the company's database that run now and begin so.
+int correm(QSqlDatabase db, const QString& inicio)
+{
+    return conta(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                    "AND ID <> CONNECTION_ID() AND INFO LIKE ?"),
+                 {inicio + QLatin1Char('%')});
+}
+
+// The deadlocks the server has met since it started.
+qint64 impasses(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Innodb_deadlocks'")) || !q.next())
+        return -1;
+    return q.value(1).toLongLong();
 }
 
 } // namespace
@@ -285,6 +315,7 @@ private slots:
         Movimentos::DocumentoMovimento outra;
         OVINTRA_VERIFICA(f.gravaOutraFactura(outra, QStringLiteral("da segunda")));
         testegravacao::defineCliente(f.db, 1);
+        testegravacao::defineCliente(f.db, 2);
         QList<Documento> documentos{Documento{
             testegravacao::kFactura,
             valor(f.db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {outra.vChave}).toString().trimmed()}};
@@ -407,6 +438,7 @@ private slots:
                           Documento{testerec::kFactura, QString(), false, false}};
         } else {
             testegravacao::defineCliente(f.db, 1);
+        testegravacao::defineCliente(f.db, 2);
             argsB = caso == Gravada ? QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
                                                   QStringLiteral("v2"), QStringLiteral("2")}
                                     : QStringList{caso == Anulada ? QStringLiteral("anula") : QStringLiteral("anularegisto"), chaves,
@@ -512,6 +544,87 @@ private slots:
             const QString errado = abreEVerifica(f, {Documento{}});
             QVERIFY2(errado.isEmpty(), qPrintable(errado + desks));
         }
+    }
+
+    // Two desks change two invoices of two customers at once (each cancelled in the editor, or one
+    // saved again), each change recording its treasury write as pending while a third desk's save holds
+    // the place its row goes into (another program): neither desk's change waits for the other's,
+    // only for that third one; none is run again for a deadlock; both end with what they did, their
+    // movements written (or removed) and nothing told. On SQLite the company's file is held.
+    void documentosDiferentesNaoSeEsperam_data()
+    {
+        testetesouraria::linhasCasos("caso", {QStringLiteral("anuladas"), QStringLiteral("gravada e anulada")});
+    }
+    void documentosDiferentesNaoSeEsperam()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(int, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        enum { Anuladas, GravadaEAnulada };
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        testegravacao::defineCliente(f.db, 1);
+        testegravacao::defineCliente(f.db, 2);
+        const QString numeroA = kNumeroFactura;
+        const QString numeroB = QStringLiteral("2010000002");
+        Movimentos::DocumentoMovimento docA, docB;
+        OVINTRA_VERIFICA(f.gravaFacturaComMovimento(docA, 1, numeroA, QStringLiteral("a1")));
+        OVINTRA_VERIFICA(f.gravaFacturaComMovimento(docB, 2, numeroB, QStringLiteral("b1")));
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 0);
+        const bool servidor = Dialecto::tipoDe(f.db) != TipoBD::SQLite;
+        if (servidor) {
+            // The rows the fixture's writes ended purged: the table holds none, not even marked.
+            QSqlQuery q(f.db);
+            QVERIFY2(q.exec(QStringLiteral("SET GLOBAL innodb_max_purge_lag_wait = 0")), qPrintable(q.lastError().text()));
+        }
+        const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
+        // A saves customer 1's invoice again ("a2") or cancels it; B cancels customer 2's.
+        const bool gravaA = caso == GravadaEAnulada;
+        const qint64 impassesAntes = servidor ? impasses(f.db) : 0;
+        Posto a(f,
+                gravaA ? QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), numeroA, QStringLiteral("a2"), QStringLiteral("2")}
+                       : QStringList{QStringLiteral("anula"), chaves, QStringLiteral("0"), numeroA},
+                true);
+        Posto b(f, {QStringLiteral("anula"), chaves, QStringLiteral("0"), numeroB}, true);
+        QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
+        QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
+        {
+            std::unique_ptr<BaseOcupada> ocupada;
+            if (servidor)
+                ocupada = std::make_unique<PendentesOcupados>(f.db);
+            else
+                ocupada = std::make_unique<EmpresaOcupada>(f.db);
+            OVINTRA_VERIFICA(ocupada->segura());
+            const QString insere = QStringLiteral("INSERT INTO tesourariapend");
+            a.vai();
+            if (servidor)
+                QVERIFY2(esperaQue([&] { return correm(f.db, insere) >= 1; }),
+                         qPrintable(QStringLiteral("A does not wait: ") + a.resumo()));
+            b.vai();
+            if (servidor)
+                QVERIFY2(esperaQue([&] { return correm(f.db, insere) >= 2 || impasses(f.db) > impassesAntes; }),
+                         qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
+            else
+                QThread::msleep(300);
+            ocupada->liberta();
+        }
+        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
+        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
+        QVERIFY2(a.ditos().isEmpty() && b.ditos().isEmpty(), qPrintable(QStringLiteral("told") + desks));
+        if (servidor)
+            QCOMPARE(impasses(f.db) - impassesAntes, qint64(0));
+        const QString errado =
+            abreEVerifica(f, {Documento{testegravacao::kFactura, numeroA}, Documento{testegravacao::kFactura, numeroB}});
+        QVERIFY2(errado.isEmpty(), qPrintable(errado + desks));
+        const auto marca = [&](const QString& numero) {
+            return valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"),
+                         {chaveDe(f.db, testegravacao::kFactura, numero)});
+        };
+        QCOMPARE(Regras::anulado(marca(numeroA)), !gravaA);
+        QVERIFY(Regras::anulado(marca(numeroB)));
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), gravaA ? 1 : 0);
     }
 };
 
