@@ -546,6 +546,57 @@ private slots:
         }
     }
 
+    // Desk A's cancellation of customer 1's invoice has removed its movement in the treasury, and
+    // its end in the company waits for the header, which another program holds; desk B's set-back
+    // of the invoice in the register (begun once A's cancellation committed) waits for it too. The
+    // header let go, A's end goes first: B must go by what that end stored, telling that the
+    // movement is gone; the invoice counts again with its posting, no link and no movement.
+    void voltaVeOFimDaRemocao_data() { testetesouraria::linhasCasos("caso", {QStringLiteral("reposta")}); }
+    void voltaVeOFimDaRemocao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        Movimentos::DocumentoMovimento d;
+        const ResultadoDe<qint64> movimento = f.gravaFacturaComMovimento(d, 1, kNumeroFactura, QStringLiteral("v1"));
+        OVINTRA_VERIFICA(movimento);
+        const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
+        const QString espera = QString::number(-Movimentos::kPassosTesouraria);
+        Posto a(f, {QStringLiteral("anula"), chaves, espera, kNumeroFactura}, true);
+        Posto b(f, {QStringLiteral("volta"), chaves, QStringLiteral("0"), kNumeroFactura}, true);
+        QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
+        QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
+        a.vai();
+        QVERIFY2(a.espera("ESPERA"), qPrintable(a.resumo()));
+        QCOMPARE(a.passos().constLast(), int(Movimentos::PassoTesouraria::TesourariaFeita));
+        {
+            EmpresaOcupada ocupada(f.db);
+            OVINTRA_VERIFICA(ocupada.segura());
+            a.vai();
+            QVERIFY2(esperaBloqueados(f.db, 1), qPrintable(QStringLiteral("A's end does not wait: ") + a.resumo()));
+            b.vai();
+            QVERIFY2(esperaBloqueados(f.db, 2), qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
+            ocupada.liberta();
+        }
+        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
+        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
+        QVERIFY2(a.linhas.contains("ANULADO") && b.linhas.contains("MUDADO"), qPrintable(desks));
+        QVERIFY2(a.ditos().isEmpty(), qPrintable(QStringLiteral("A was told") + desks));
+        const QString apagado = Movimentos::textoRetomaTesouraria(*movimento, Movimentos::Retoma::MovimentoApagado)
+                                    .replace(QLatin1Char('\n'), QStringLiteral(" | "));
+        QCOMPARE(b.ditos(), QStringList{apagado});
+        const QVariant chave = chaveDe(f.db, testegravacao::kFactura, kNumeroFactura);
+        QVERIFY(!Regras::anulado(valor(f.db, QStringLiteral("SELECT MARCA_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave})));
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_CDL = 1001 AND MV_DO = ?"), {kNumeroFactura}), 1);
+        OVINTRA_VERIFICA(f.abreSemPendentes());
+        QCOMPARE(Movimentos::numeroTesouraria(testetesouraria::dorsacab(f.db, chave)), qint64(0));
+        QCOMPARE(valor(f.db, QStringLiteral("SELECT dorsacab FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {chave}).toDouble(), 0.0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 0);
+    }
+
     // Two desks change two invoices of two customers at once (each cancelled in the editor, or one
     // saved again), each change recording its treasury write as pending while a third desk's save holds
     // the place its row goes into (another program): neither desk's change waits for the other's,
