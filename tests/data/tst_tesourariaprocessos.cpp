@@ -9,9 +9,9 @@
 // delays, which vary the order in which the desks meet, never what is asserted. And a desk's
 // change of a document begun before another desk's completion of it has ended in the company,
 // both waiting for the header: the change goes by what that end stored; and so does a change
-// of the document's situation begun before another desk's cancellation of it has committed. And
-// two desks changing two different documents at once never wait for each other. On SQLite and
-// MariaDB, number and GUID keys.
+// of the document's situation begun before another desk's cancellation of it has committed, and a
+// set-back begun before the end of a cancellation's removal. And two desks changing two different
+// documents at once never wait for each other. On SQLite and MariaDB, number and GUID keys.
 // OVINTRA_USES_MARIADB
 #include "TesourariaProcessosTeste.h"
 
