@@ -32,6 +32,11 @@
 // company commit: a completion is then wholly before it in the treasury (what it removed is read
 // and told to the user, never linked again on a guess) or starts after it, and finds the write
 // as the set-back ended it. With nothing pending no completion can be under way.
+// Inside a company transaction every read that decides what it writes here (the pending write,
+// the suspended save below, the header's link) is a locked read: on a server a plain read there
+// answers the snapshot of the transaction's first read, which may be older than the header's
+// lock the transaction then waited for, while a completion's end (which changes no change
+// counter) committed.
 // A cancellation that replaces a save still pending (its movement not written yet, or written by
 // a completion under way whose company end has not come) leaves a mark in its own company
 // transaction, which holds the header: the save itself, kept apart (tesourariasuspensa). Its
