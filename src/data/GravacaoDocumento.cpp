@@ -464,6 +464,13 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
     // raised before anything is written.
     qint64 alteracoes = 0;
     if (!novo) {
+        // The lock is the transaction's first statement: on a server every plain read of the
+        // transaction answers the snapshot of its first one, which taken after the lock holds what
+        // every earlier holder of it committed, also a change that raises no counter (a treasury
+        // write's end, which links the header and ends its pending write).
+        const ResultadoDe<ConfirmacaoAlteracoes> c = confirmaAlteracoes(db, kCabecalhos, doc.vChave, doc.iAlteracoes);
+        if (!c)
+            return falhaEm(EtapaGravacao::Documento, c);
         // The key still leads to the document the desk shows: of its company, type and number.
         Regras::DocumentoMostrado mostrado;
         mostrado.vChave = doc.vChave;
@@ -472,9 +479,6 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
         mostrado.iCodEmpresa = doc.iCodEmpresa;
         if (const Resultado r = Regras::confirmaDocumento(db, mostrado); !r)
             return falhaEm(EtapaGravacao::Documento, r);
-        const ResultadoDe<ConfirmacaoAlteracoes> c = confirmaAlteracoes(db, kCabecalhos, doc.vChave, doc.iAlteracoes);
-        if (!c)
-            return falhaEm(EtapaGravacao::Documento, c);
         if (c->bAlterado)
             return recusaEm(EtapaGravacao::Documento, kTextoAlteradoNoutroPosto, true);
         alteracoes = c->iAlteracoes;

@@ -46,7 +46,6 @@ QStringList prepara(ComTesouraria& f, int accao, QList<Documento>& documentos)
     switch (accao) {
     case Gravacao:
         testegravacao::defineCliente(f.db, 1);
-        testegravacao::defineCliente(f.db, 2);
         return {QStringLiteral("grava"), guid, kNumeroFactura, QStringLiteral("v1")};
     case GravacaoOutraVez:
     case Anulacao:
@@ -315,7 +314,6 @@ private slots:
         Movimentos::DocumentoMovimento outra;
         OVINTRA_VERIFICA(f.gravaOutraFactura(outra, QStringLiteral("da segunda")));
         testegravacao::defineCliente(f.db, 1);
-        testegravacao::defineCliente(f.db, 2);
         QList<Documento> documentos{Documento{
             testegravacao::kFactura,
             valor(f.db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {outra.vChave}).toString().trimmed()}};
@@ -438,7 +436,6 @@ private slots:
                           Documento{testerec::kFactura, QString(), false, false}};
         } else {
             testegravacao::defineCliente(f.db, 1);
-        testegravacao::defineCliente(f.db, 2);
             argsB = caso == Gravada ? QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
                                                   QStringLiteral("v2"), QStringLiteral("2")}
                                     : QStringList{caso == Anulada ? QStringLiteral("anula") : QStringLiteral("anularegisto"), chaves,

@@ -32,11 +32,13 @@
 // company commit: a completion is then wholly before it in the treasury (what it removed is read
 // and told to the user, never linked again on a guess) or starts after it, and finds the write
 // as the set-back ended it. With nothing pending no completion can be under way.
-// Inside a company transaction every read that decides what it writes here (the pending write,
-// the suspended save below, the header's link) is a locked read: on a server a plain read there
-// answers the snapshot of the transaction's first read, which may be older than the header's
-// lock the transaction then waited for, while a completion's end (which changes no change
-// counter) committed.
+// Every company transaction that records or changes a pending write (a save, a cancellation, a
+// receipt's deletion, a set-back, a completion's end) takes the header's lock before its first
+// read. On a server a plain read inside a transaction answers the snapshot of the transaction's
+// first read: taken after that lock, it holds what every earlier holder of the lock committed,
+// a completion's end included, which raises no change counter. The pending rows themselves are
+// read plain: a locked read that finds no row holds the gap every new pending row goes into, and
+// two desks changing two documents would deadlock on it.
 // A cancellation that replaces a save still pending (its movement not written yet, or written by
 // a completion under way whose company end has not come) leaves a mark in its own company
 // transaction, which holds the header: the save itself, kept apart (tesourariasuspensa). Its
@@ -101,11 +103,9 @@ Resultado executaTodasEm(QSqlDatabase db, const QList<std::pair<QString, QVarian
     return {};
 }
 
-// A read of the rows that match condicao, locked when asked (bloqueia): a write transaction
-// that decides by what it reads locks it. On a server a plain read inside a transaction answers
-// the snapshot taken at the transaction's first read, which may be older than a lock the
-// transaction then waited for: a completion's end committed during that wait (the write ended,
-// the header linked) would be written over unseen. A locked read answers what is stored.
+// A read of the rows that match condicao, locked to the transaction's end when asked (bloqueia):
+// FOR UPDATE on MySQL, UPDLOCK on SQL Server; SQLite's write transaction holds the whole file.
+// A locked read answers what is stored, whatever the transaction's snapshot.
 QString leituraBloqueada(QSqlDatabase db, const QString& colunas, const QString& tabela, const QString& condicao, bool bloqueia)
 {
     const TipoBD tipo = Dialecto::tipoDe(db);
@@ -443,12 +443,11 @@ struct RegistoPendente {
     QString dados;
 };
 
-ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, const QString& chave, bool bloqueia = false)
+ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, const QString& chave)
 {
     QSqlQuery q(empresa);
     if (!ModBD::corre(q,
-                      leituraBloqueada(empresa, QStringLiteral("ORIGEM, NUMMOV, REVISAO, DADOS"), QStringLiteral("tesourariapend"),
-                                       QStringLiteral("CHAVE_CABECALHO = ?"), bloqueia),
+                      QStringLiteral("SELECT ORIGEM, NUMMOV, REVISAO, DADOS FROM tesourariapend WHERE CHAVE_CABECALHO = ?"),
                       {chave}))
         return ModBD::falhaDe(q, empresa);
     if (!q.next())
@@ -459,13 +458,10 @@ ResultadoDe<std::optional<RegistoPendente>> lePendente(QSqlDatabase empresa, con
 
 // The save whose write a cancellation of the header overtook (tesourariasuspensa): its movement
 // as the pending write kept it, if the header has one.
-ResultadoDe<std::optional<QString>> leSuspensa(QSqlDatabase empresa, const QString& chave, bool bloqueia = false)
+ResultadoDe<std::optional<QString>> leSuspensa(QSqlDatabase empresa, const QString& chave)
 {
     QSqlQuery q(empresa);
-    if (!ModBD::corre(q,
-                      leituraBloqueada(empresa, QStringLiteral("DADOS"), QStringLiteral("tesourariasuspensa"),
-                                       QStringLiteral("CHAVE_CABECALHO = ?"), bloqueia),
-                      {chave}))
+    if (!ModBD::corre(q, QStringLiteral("SELECT DADOS FROM tesourariasuspensa WHERE CHAVE_CABECALHO = ?"), {chave}))
         return ModBD::falhaDe(q, empresa);
     if (!q.next())
         return std::optional<QString>();
@@ -494,7 +490,7 @@ Resultado registaPendente(QSqlDatabase empresa, const QVariant& chave, qint64 nu
                                        QStringLiteral("CHAVE_CABECALHO = ?"), true),
                       {chave}))
         return ModBD::falhaDe(h, empresa);
-    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k, true);
+    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
     if (!anterior)
         return anterior;
     const bool temCabecalho = h.next();
@@ -738,10 +734,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         // cancellation's (another revision) brings its own completion, which meets this write's
         // movement under the identity. A header cancelled now links nothing.
         QSqlQuery m(empresa);
-        if (!ModBD::corre(m,
-                          leituraBloqueada(empresa, QStringLiteral("ORIGEM"), QStringLiteral("tesourariapend"),
-                                           QStringLiteral("CHAVE_CABECALHO = ?"), true),
-                          {k}))
+        if (!ModBD::corre(m, QStringLiteral("SELECT ORIGEM FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}))
             return ModBD::falhaDe(m, empresa);
         if (!m.next() || m.value(0).toString() != p.origem) {
             const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
@@ -913,7 +906,7 @@ Resultado registaRemocaoTesouraria(QSqlDatabase empresa, const QSqlDatabase& tes
     // A save still pending (its movement maybe not written yet, maybe being written on another
     // desk) is kept apart: set back, the document makes it pending again.
     const QString k = textoChave(chave);
-    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k, true);
+    const ResultadoDe<std::optional<RegistoPendente>> anterior = lePendente(empresa, k);
     if (!anterior)
         return anterior;
     if (*anterior && !(*anterior)->dados.trimmed().isEmpty())
@@ -964,14 +957,14 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
     if (escritaPendente)
         *escritaPendente = false;
     const QString k = textoChave(chave);
-    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k, true);
+    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
     if (!lido)
         return lido;
     // A save whose write the cancellation overtook is made pending again, as the document's
     // latest save, once the document counts: its movement is written (or the one its write made
     // rewritten) by the completion that follows, and nothing is left for the user to do. Without
     // a treasury for the company there is nothing to write.
-    ResultadoDe<std::optional<QString>> suspensa = leSuspensa(empresa, k, true);
+    ResultadoDe<std::optional<QString>> suspensa = leSuspensa(empresa, k);
     if (!suspensa)
         return suspensa;
     if (*suspensa && !tesourariaAberta(tesouraria)) {

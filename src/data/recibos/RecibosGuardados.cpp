@@ -240,10 +240,11 @@ ResultadoEliminacao eliminaRecibo(QSqlDatabase empresa, QSqlDatabase tesouraria,
     std::optional<ResultadoEliminacao> recusada;
     const Resultado feito = ModBD::emTransacao(empresa, [&](QSqlDatabase bd) -> Resultado {
         recusada.reset();
-        // Read again, locked: what is checked is what is changed.
+        // Read again, locked: what is checked is what is changed. The header's lock comes first:
+        // the transaction's plain reads then hold what every earlier holder of it committed.
+        const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(bd, pedido.vChave, true);
         if (const std::optional<Resultado> r = outro(bd))
             return *r;
-        const ResultadoDe<std::optional<CabecalhoEliminar>> lido = leCabecalhoEliminar(bd, pedido.vChave, true);
         if (std::optional<ResultadoEliminacao> r = verifica(bd, lido)) {
             if (r->recusado())
                 recusada = *r;
