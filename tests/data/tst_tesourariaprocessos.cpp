@@ -181,6 +181,29 @@ qint64 impasses(QSqlDatabase db)
     return q.value(1).toLongLong();
 }
 
+// Another program holds the headers while desk a is let go, until a's statement is seen waiting
+// for them (on a server), then desk b (given the number, when one), until it waits too; then
+// they are let go, a served first, and both run to their end. Empty when so, else what was not.
+QString emFila(const ComTesouraria& f, Posto& a, Posto& b, const QString& numeroB = {})
+{
+    {
+        EmpresaOcupada ocupada(f.db);
+        if (const Resultado r = ocupada.segura(); !r)
+            return r.mensagem;
+        a.vai();
+        if (!esperaBloqueados(f.db, 1))
+            return QStringLiteral("A does not wait: ") + a.resumo();
+        b.vai(numeroB);
+        if (!esperaBloqueados(f.db, 2))
+            return QStringLiteral("B does not wait: ") + b.resumo();
+    }
+    if (!a.termina() || !a.chegouAoFim())
+        return QStringLiteral("A: ") + a.resumo();
+    if (!b.termina() || !b.chegouAoFim())
+        return QStringLiteral("B: ") + b.resumo();
+    return {};
+}
+
 } // namespace
 
 class TstTesourariaProcessos : public QObject {
@@ -457,17 +480,8 @@ private slots:
             QVERIFY2(!numero.isEmpty(), qPrintable(a.resumo()));
             documentos << Documento{testegravacao::kFactura, numero};
         }
-        {
-            EmpresaOcupada ocupada(f.db);
-            OVINTRA_VERIFICA(ocupada.segura());
-            a.vai();
-            QVERIFY2(esperaBloqueados(f.db, 1), qPrintable(QStringLiteral("A's end does not wait: ") + a.resumo()));
-            b.vai(numero);
-            QVERIFY2(esperaBloqueados(f.db, 2), qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
-            ocupada.liberta();
-        }
-        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
-        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString fila = emFila(f, a, b, numero);
+        QVERIFY2(fila.isEmpty(), qPrintable(fila));
         const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
         QVERIFY2(a.ditos().isEmpty() && b.ditos().isEmpty(), qPrintable(QStringLiteral("told") + desks));
         const QString errado = abreEVerifica(f, documentos);
@@ -506,17 +520,8 @@ private slots:
         Posto b(f, {QStringLiteral("fecha"), chaves, QStringLiteral("0"), kNumeroFactura}, true);
         QVERIFY2(a.espera("PRONTO"), qPrintable(a.resumo() + QString::fromUtf8(a.erros())));
         QVERIFY2(b.espera("PRONTO"), qPrintable(b.resumo() + QString::fromUtf8(b.erros())));
-        {
-            EmpresaOcupada ocupada(f.db);
-            OVINTRA_VERIFICA(ocupada.segura());
-            a.vai();
-            QVERIFY2(esperaBloqueados(f.db, 1), qPrintable(QStringLiteral("A does not wait: ") + a.resumo()));
-            b.vai();
-            QVERIFY2(esperaBloqueados(f.db, 2), qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
-            ocupada.liberta();
-        }
-        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
-        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString fila = emFila(f, a, b);
+        QVERIFY2(fila.isEmpty(), qPrintable(fila));
         const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
         QVERIFY2(a.linhas.contains("ANULADO") && b.linhas.contains("MUDADO"), qPrintable(desks));
         QVERIFY2(a.ditos().isEmpty(), qPrintable(QStringLiteral("A was told") + desks));
@@ -568,17 +573,8 @@ private slots:
         a.vai();
         QVERIFY2(a.espera("ESPERA"), qPrintable(a.resumo()));
         QCOMPARE(a.passos().constLast(), int(Movimentos::PassoTesouraria::TesourariaFeita));
-        {
-            EmpresaOcupada ocupada(f.db);
-            OVINTRA_VERIFICA(ocupada.segura());
-            a.vai();
-            QVERIFY2(esperaBloqueados(f.db, 1), qPrintable(QStringLiteral("A's end does not wait: ") + a.resumo()));
-            b.vai();
-            QVERIFY2(esperaBloqueados(f.db, 2), qPrintable(QStringLiteral("B does not wait: ") + b.resumo()));
-            ocupada.liberta();
-        }
-        QVERIFY2(a.termina() && a.chegouAoFim(), qPrintable(QStringLiteral("A: ") + a.resumo()));
-        QVERIFY2(b.termina() && b.chegouAoFim(), qPrintable(QStringLiteral("B: ") + b.resumo()));
+        const QString fila = emFila(f, a, b);
+        QVERIFY2(fila.isEmpty(), qPrintable(fila));
         const QString desks = QStringLiteral(" (A: %1; B: %2)").arg(a.resumo(), b.resumo());
         QVERIFY2(a.linhas.contains("ANULADO") && b.linhas.contains("MUDADO"), qPrintable(desks));
         QVERIFY2(a.ditos().isEmpty(), qPrintable(QStringLiteral("A was told") + desks));
