@@ -426,15 +426,16 @@ private slots:
     // Desk A's completion of a new document's save has committed in the treasury, and its end in
     // the company (the link, the pending write ended) waits for the header, which another program
     // holds; desk B's change of the same document (saved again as "v2", each quantity doubled;
-    // cancelled in the editor or the register; a receipt deleted) has begun and waits for the
-    // header too. The header let go, on a server A's end goes first (its lock was asked first),
+    // cancelled in the editor or the register; a receipt deleted), or B's opening of the company,
+    // which completes the same write, has begun and waits for the header too. The header let go, on a server A's end goes first (its lock was asked first),
     // and B's change must go by the company as A's end left it, never as B's transaction read it
     // before its wait: the document ends with its latest save's movement, linked and told to B,
     // or with none and no link; nothing pending, and neither desk told of anything.
     void mudancaVeOFimDeOutraEscrita_data()
     {
         testetesouraria::linhasCasos("caso", {QStringLiteral("gravada de novo"), QStringLiteral("anulada no editor"),
-                                              QStringLiteral("anulada no registo"), QStringLiteral("recibo eliminado")});
+                                              QStringLiteral("anulada no registo"), QStringLiteral("recibo eliminado"),
+                                              QStringLiteral("abertura")});
     }
     void mudancaVeOFimDeOutraEscrita()
     {
@@ -442,7 +443,7 @@ private slots:
         QFETCH(bool, guid);
         QFETCH(int, caso);
         OVINTRA_REQUER_TIPO(tipo);
-        enum { Gravada, Anulada, AnuladaRegisto, ReciboEliminado };
+        enum { Gravada, Anulada, AnuladaRegisto, ReciboEliminado, Abertura };
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
         const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
@@ -459,10 +460,11 @@ private slots:
                           Documento{testerec::kFactura, QString(), false, false}};
         } else {
             testegravacao::defineCliente(f.db, 1);
-            argsB = caso == Gravada ? QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
-                                                  QStringLiteral("v2"), QStringLiteral("2")}
-                                    : QStringList{caso == Anulada ? QStringLiteral("anula") : QStringLiteral("anularegisto"), chaves,
-                                                  QStringLiteral("0"), QString()};
+            argsB = caso == Gravada    ? QStringList{QStringLiteral("regrava"), chaves, QStringLiteral("0"), QString(),
+                                                     QStringLiteral("v2"), QStringLiteral("2")}
+                    : caso == Abertura ? QStringList{QStringLiteral("abre"), chaves, QStringLiteral("0"), QString()}
+                                       : QStringList{caso == Anulada ? QStringLiteral("anula") : QStringLiteral("anularegisto"), chaves,
+                                                     QStringLiteral("0"), QString()};
         }
         // Each waits for the rows held as long as the test holds them.
         Posto a(f, argsA, true);
@@ -493,10 +495,13 @@ private slots:
                      QStringLiteral("v2"));
             QVERIFY2(ligado > 0, qPrintable(desks));
             QCOMPARE(b.movimentos(), QList<qint64>{ligado});
+        } else if (caso == Abertura) {
+            QVERIFY2(ligado > 0, qPrintable(desks));
+            QCOMPARE(a.movimentos(), QList<qint64>{ligado});
         } else {
             QCOMPARE(ligado, qint64(0));
         }
-        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), caso == Gravada ? 1 : 0);
+        QCOMPARE(conta(f.tes, QStringLiteral("SELECT COUNT(*) FROM movs")), caso == Gravada || caso == Abertura ? 1 : 0);
     }
 
     // Desk A cancels customer 1's invoice (its movement in the treasury) while desk B marks it
