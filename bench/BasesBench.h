@@ -5,6 +5,7 @@
 //                                    QStringLiteral("%1 documents in each database").arg(n));
 #pragma once
 
+#include "base/ModMain.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
@@ -18,6 +19,15 @@
 #include <functional>
 
 namespace benchbases {
+
+// The layouts' account the OVINTRA_TEST_MYSQL_LAYOUT_* variables name, as the working context's:
+// what a user query or a layout's own statement runs under on the server (its company's reading
+// role, made by the administrator's procedure of scripts/papeis.sql).
+inline void usaContaDosFormatos()
+{
+    ModMain::ctx().sUtilFormatosMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_LAYOUT_USER");
+    ModMain::ctx().sPassFormatosMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD");
+}
 
 // Whether the run has a MariaDB server.
 inline bool mariaDBPedida()
@@ -72,14 +82,16 @@ inline void apagaBaseMariaDB(const QStringList& bases)
 }
 
 // Makes a company database "vrel1.db" in pastaSqlite (and "vrel_<prefixo>" on the server when
-// there is one), fills each with preenche, registers the benchmarks of each with regista (the
-// kind "sqlite" or "mariadb"), runs them and removes what it made. The exit code of the program.
+// there is one, or the name given), fills each with preenche, registers the benchmarks of each
+// with regista (the kind "sqlite" or "mariadb"), runs them and removes what it made. The exit
+// code of the program.
 inline int correEmpresas(const QString& prefixo, const QString& pastaSqlite,
                          const std::function<bool(QSqlDatabase)>& preenche,
-                         const std::function<void(const QString&, QSqlDatabase)>& regista, const QString& descricao)
+                         const std::function<void(const QString&, QSqlDatabase)>& regista, const QString& descricao,
+                         const QString& baseServidor = {})
 {
     const bool mariadb = mariaDBPedida();
-    const QString base = QStringLiteral("vrel_") + prefixo;
+    const QString base = baseServidor.isEmpty() ? QStringLiteral("vrel_") + prefixo : baseServidor;
     const QString nomeSqlite = prefixo;
     const QString nomeServidor = prefixo + QStringLiteral("_mariadb");
     int r = 0;

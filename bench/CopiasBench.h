@@ -53,6 +53,9 @@ inline void usaServidorDoAmbiente()
     c.iPortaServidor = qEnvironmentVariableIntValue("OVINTRA_TEST_MYSQL_PORT");
     c.sUtilMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_USER");
     c.sPassMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_PASSWORD");
+    // The archive's queries are checked behind the wall, under the layouts' account.
+    c.sUtilFormatosMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_LAYOUT_USER");
+    c.sPassFormatosMySQL = qEnvironmentVariable("OVINTRA_TEST_MYSQL_LAYOUT_PASSWORD");
 }
 
 // The main database of the kind in use, with the company on its list.

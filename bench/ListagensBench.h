@@ -153,6 +153,7 @@ inline void todasAsLinhas(benchmark::State& estado, QSqlDatabase db, const Lista
         QElapsedTimer t;
         t.start();
         ModBD::ConsultaLayout l(db);
+        l.defineInstrucaoDoPrograma(true);   // the listing's own statement
         QString erro;
         if (!l.abre(c.sql, c.parametros, &erro)) {
             estado.SkipWithError(qPrintable(erro));

@@ -2,15 +2,21 @@
 // always, MariaDB when the OVINTRA_TEST_MYSQL_* variables name a server): the time to the first
 // screen of rows of the result window's model (the view read through the read-only runner a
 // chunk at a time, FonteVista) and of the value picker's model (the grid source of lists over
-// the view, FonteConsulta), each against the same SELECT run plainly to its first row, with the
+// the view, FonteConsulta, on the walled connection), each against the same SELECT run plainly to its first row, with the
 // process's peak memory while the model is made and its first chunk read.
 //   OVINTRA_BENCH_CONSULTAS_LINHAS changes the number of lines.
 // A first run on a busy machine (RelWithDebInfo, 3 iterations): SQLite plain first row 0.05 ms,
 // result model 2.6 ms, picker model 0.5 ms; MariaDB plain first row 1,062 ms (the client reads
 // the whole result), result model 6.4 ms, picker model 4.7 ms; peak 181 MiB.
+// Behind the wall (the layouts' account with the company's reading role, each read on a
+// connection of its own checked first), 100,000 lines, on a MariaDB server with the README's
+// accounts, three runs beside three of the code before it on the program's own account:
+// result model 3.9, 6.1, 5.1 ms (before 3.9, 4.4, 4.3), picker model 4.5, 4.8, 3.5 ms (before
+// 2.9, 2.8, 2.5): the wall costs a connection's opening, a millisecond or two.
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/ConsultaGrelha.h"
+#include "data/LigacaoMurada.h"
 #include "data/consultas/ConsultasUtilizador.h"
 #include "platform/grelhas/ModeloConsulta.h"
 
@@ -110,6 +116,7 @@ void primeiroEcra(benchmark::State& estado, QSqlDatabase db, Modelo qual)
         benchlistagens::reiniciaPico();
         QElapsedTimer t;
         t.start();
+        std::unique_ptr<ModBD::LigacaoMurada> murada;
         std::unique_ptr<Grelhas::FonteLinhas> fonte;
         if (qual == Modelo::Resultado) {
             const auto colunas = ConsultasUtilizador::colunas(db, kAdmin, kVista);
@@ -129,7 +136,13 @@ void primeiroEcra(benchmark::State& estado, QSqlDatabase db, Modelo qual)
                 estado.SkipWithError(qPrintable(sqlValores.mensagem));
                 return;
             }
-            fonte = std::make_unique<ModBD::FonteConsulta>(db, *sqlValores);
+            // As the picker reads it: behind the wall.
+            murada = std::make_unique<ModBD::LigacaoMurada>(db);
+            if (!murada->estado()) {
+                estado.SkipWithError(qPrintable(murada->estado().mensagem));
+                return;
+            }
+            fonte = std::make_unique<ModBD::FonteConsulta>(murada->bd(), *sqlValores);
         }
         Grelhas::ModeloConsulta m(std::move(fonte));
         m.recarrega();
@@ -169,6 +182,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     QTemporaryDir pasta;
+    // A user query reads behind the wall: under the layouts' account, with the reading role of a
+    // company's database (a company's name).
+    benchbases::usaContaDosFormatos();
     return benchbases::correEmpresas(QStringLiteral("bench_consultas"), pasta.path(), preenche, regista,
-                                     QStringLiteral("%1 document lines, a user query over them").arg(linhasPedidas()));
+                                     QStringLiteral("%1 document lines, a user query over them").arg(linhasPedidas()),
+                                     QStringLiteral("vrel990"));
 }

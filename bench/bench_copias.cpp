@@ -5,6 +5,8 @@
 //   Copia     the program's backup into vrl<code><date>.zip (copia_ms): the online backup of the
 //             live file (SQLite) or mariadb-dump (MariaDB), zipped; beside a plain copy of the
 //             database file (SQLite) or a plain mariadb-dump to a file (MariaDB) (simples_ms).
+//             Within it, the check of every creation order before the copy (ordens_ms), run again
+//             alone: with nothing to number again it reads each order's index once.
 //   Restauro  the program's restore of that archive (restauro_ms): the archive unpacked and read
 //             through once (its tables, its version; every row of the dump checked), the
 //             company's tables made by the program on a staging database, the archive's rows
@@ -52,6 +54,7 @@
 #include "CopiasBench.h"
 #include "ListagensBench.h"
 #include "base/ModMain.h"
+#include "data/Actualizacao.h"
 #include "data/Esquema.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
@@ -113,7 +116,7 @@ bool corre(const QString& programa, const QStringList& args, const QString& entr
 void copia(benchmark::State& estado, const QString& tipo, const QString& pasta)
 {
     usaTipo(tipo);
-    double ms = 0, simples = 0;
+    double ms = 0, simples = 0, ordens = 0;
     estado.counters["base_mib"] = residenteMiB();
     for (auto _ : estado) {
         benchlistagens::reiniciaPico();
@@ -136,9 +139,16 @@ void copia(benchmark::State& estado, const QString& tipo, const QString& pasta)
                                                    QStringLiteral("--result-file=") + plano, ModBD::nomeBDEmpresa(kCodigo)});
         }
         simples = t.elapsed();
+        t.restart();
+        if (const Resultado o = ModBD::reparaOrdensCriacao(kCodigo); !o) {
+            estado.SkipWithError(qPrintable(o.mensagem));
+            return;
+        }
+        ordens = t.elapsed();
     }
     estado.counters["copia_ms"] = ms;
     estado.counters["simples_ms"] = simples;
+    estado.counters["ordens_ms"] = ordens;
     estado.counters["pico_mib"] = benchlistagens::picoMemoriaMiB();
 }
 

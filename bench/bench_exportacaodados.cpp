@@ -11,6 +11,19 @@
 // and a posting's reference per header, and the lines of the hundred documents it judges at a
 // time).
 //
+// The export's peak memory over what the process held before: 2.3 MB at 100,000 lines, 2.0 MB at
+// 1,000,000 (SQLite), once it walked the headers by their creation order and read their lines
+// five hundred headers at a time; 12.8 and 115.7 MB before, when one statement ordered every
+// line by its header's order (SQLite sorted them all before the first came). Its time at
+// 1,000,000 lines 22.4 s against 25.7 s, on a shared machine.
+// The import's memory grows with the documents, not the lines: about 0.9 KB a document, held to
+// the end of the file (massif): its posting's data, kept from its judging until the file's
+// posting of it is read, after every document (about 530 bytes); its entry among the file's
+// documents (190); its identity (120); its key. Of the 19.7 MB the import of 50,000 lines
+// (5,000 documents) adds, these are 4.5 MB; most of the rest is SQLite's page cache of the
+// company database (bounded by its cache size) and the lines of the documents waiting for their
+// batch. At 300,000 lines, 30,000 documents, they are some 27 MB.
+//
 // OVINTRA_BENCH_LINHAS sets another number of lines (a tenth as many documents and movements).
 //
 // Side by side with another build of this program (its own build of this benchmark):

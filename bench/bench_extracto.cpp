@@ -16,6 +16,15 @@
 // and 109,990 lines read, 8,250 printed on 2,358 pages (10,000 articles' headings and totals):
 //   sqlite:  plain 0.45-0.65 s, last page 1.27-1.29 of plain
 //   mariadb: plain 0.72-0.91 s, last page 0.93-1.16 of plain
+// Once the engine measured a font's space once and a section's neighbours once per section
+// (figures kept apart had made it measure them for every printed figure), on the machine shared
+// with six other builds (load 9-20, the runs on one core, this build and aea18ca's in turn):
+//   200,000 lines: last page 1.05 s, 1.12-1.13 of plain (aea18ca 1.13-1.63 s, 1.12-1.22)
+//   1,000,000 lines: last page 5.2-6.7 s, 0.94-0.97 of plain (aea18ca 5.3 s)
+// and the report alone under callgrind (--collect-atstart=no
+// --toggle-collect='Relatorios::MotorRelatorio::executa*', OVINTRA_BENCH_EXTRACTO_VEZES=1):
+// 20,000 lines 1,327M instructions (aea18ca 1,347M, the round before this change 2,059M),
+// 100,000 lines 4,873M (aea18ca 5,188M).
 // Most of the service is the engine's reading: one index entry, line and document looked up
 // per line (SQLite: the table seeks are a third of its time at 1M lines), the cursor's copy of
 // the result (MariaDB). Most of the rest is laying out the pages, which at 100k lines are

@@ -8,7 +8,9 @@ raiz=$(pwd)
 scripts/pacotes.sh programa
 
 build=$raiz/build
-# ccache shares its cache between clones of the project: paths are taken relative to the clone.
+# ccache shares its cache between every build folder of the clone, and with other clones the
+# units built without the precompiled header: paths are taken relative to the clone, and the
+# clone's and the build folder's paths are mapped out of the units (CMakeLists.txt).
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVINTRA_TESTS=OFF -DOVINTRA_BENCH=OFF >/dev/null

@@ -21,6 +21,8 @@
 # that repeats a race of several desks runs a minimum of rounds, then more while its time budget
 # lasts (tests/support/Rondas.h), and under the sanitizers only that minimum. At the end the run
 # lists its ten longest test functions with their limits (scripts/tempos-testes.py).
+# A warning of the compiler or the linker in any of its builds fails the run; the run lists them
+# at its end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$(pwd)
@@ -28,7 +30,9 @@ raiz=$(pwd)
 scripts/pacotes.sh testes
 
 build=${OVINTRA_BUILD_DIR:-$raiz/build-testes}
-# ccache shares its cache between clones of the project: paths are taken relative to the clone.
+# ccache shares its cache between every build folder of the clone, and with other clones the
+# units built without the precompiled header: paths are taken relative to the clone, and the
+# clone's and the build folder's paths are mapped out of the units (CMakeLists.txt).
 export CCACHE_BASEDIR=$raiz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 # Line tables only (-g1): a failing test's stack still names files and lines, and every unit
@@ -54,10 +58,16 @@ if ctest --test-dir "$build" -N -L galera "$@" 2>/dev/null | grep -q "Total Test
   galera_seleccionada=1
 fi
 
+# The builds' output is kept: a warning of the compiler or the linker fails the run, which lists
+# them at its end (the build holds none; a unit the compiler cache hands back tells its warnings
+# again).
+registo_build=$(mktemp "${TMPDIR:-/tmp}/ovintra-build.XXXXXX")
+trap 'rm -f "$registo_build"' EXIT
+
 # One compile job for each core, no more than the free memory holds (scripts/trabalhos.sh).
 constroi() {
   # shellcheck disable=SC2086
-  ninja -C "$build" -j"$(scripts/trabalhos.sh)" "$@"
+  ninja -C "$build" -j"$(scripts/trabalhos.sh)" "$@" 2>&1 | tee -a "$registo_build"
 }
 if [ -n "$galera_seleccionada" ] && [ -z "${OVINTRA_ALVOS:-}" ]; then
   constroi testes_data
@@ -103,6 +113,7 @@ parar() {
     wait "$p" 2>/dev/null || true
   done
   rm -rf "$dados"
+  rm -f "$registo_build"
 }
 trap parar EXIT
 
@@ -128,6 +139,16 @@ for n in $(seq 1 "$servidores"); do
 done
 palavra=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
 palavra_formatos=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+# The layouts' account as the README makes it: no right of its own, each company's reading
+# role through the administrator's procedure (on a server, or on the cluster's first node, whence
+# the cluster gives it to the others).
+contas_formatos() {
+  mariadb --no-defaults --socket="$1" -u root <<SQL
+CREATE USER 'ovformatos'@'127.0.0.1' IDENTIFIED BY '$palavra_formatos';
+SQL
+  sed -e "s/@'%'/@'127.0.0.1'/" -e "s/@''%''/@''127.0.0.1''/" "$raiz/scripts/papeis.sql" |
+    mariadb --no-defaults --socket="$1" -u root
+}
 for n in $(seq 1 "$servidores"); do
   pronto=
   for _ in $(seq 1 120); do
@@ -142,10 +163,8 @@ for n in $(seq 1 "$servidores"); do
   mariadb --no-defaults --socket="$dados/s$n.sock" -u root <<SQL
 CREATE USER 'ovtestes'@'127.0.0.1' IDENTIFIED BY '$palavra';
 GRANT ALL PRIVILEGES ON *.* TO 'ovtestes'@'127.0.0.1' WITH GRANT OPTION;
-CREATE USER 'ovformatos'@'127.0.0.1' IDENTIFIED BY '$palavra_formatos';
-GRANT SELECT ON \`vrel%\`.* TO 'ovformatos'@'127.0.0.1';
-FLUSH PRIVILEGES;
 SQL
+  contas_formatos "$dados/s$n.sock"
 done
 
 # The servers as ctest's resources: kind "mariadb", the port as id, one suite at a time. With the
@@ -180,6 +199,7 @@ if [ -n "$galera_seleccionada" ]; then
   galera=$(mktemp -d /tmp/ovintra-galera.XXXXXX)
   export OVINTRA_TEST_GALERA_NODES
   OVINTRA_TEST_GALERA_NODES=$("$raiz/scripts/galera.sh" inicia "$galera" ovtestes "$palavra")
+  contas_formatos "$galera/no1/sock"
   # HAProxy in front of the nodes, as the README advises: the cluster suites reach the cluster
   # through it too.
   export OVINTRA_TEST_GALERA_PROXY
@@ -210,7 +230,7 @@ if [ "$sanitizadores" = 1 ]; then
   cmake -S . -B "$build_san" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1" \
     -DOVINTRA_SANITIZADORES=ON -DOVINTRA_PASTAS_TESTES="" -DOVINTRA_BENCH=OFF -DOVINTRA_PCH=ON >/dev/null
   # shellcheck disable=SC2086
-  ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-}
+  ninja -C "$build_san" -j"$(scripts/trabalhos.sh)" ${OVINTRA_ALVOS:-} 2>&1 | tee -a "$registo_build"
 fi
 OVINTRA_TEST_TEMPOS=$tempos/normal \
   ctest --test-dir "$build" -j"$nucleos" -LE galera --resource-spec-file "$dados/recursos.json" --output-on-failure \
@@ -251,4 +271,10 @@ if [ -n "$galera_seleccionada" ]; then
 fi
 echo "== As dez funções de teste mais longas, com o seu limite (s) =="
 python3 "$raiz/scripts/tempos-testes.py" "$tempos/normal" 1 10 || true
+avisos=$(grep -E '(^|[^[:alnum:]_])warning:' "$registo_build" | sort -u || true)
+if [ -n "$avisos" ]; then
+  echo "== Avisos da compilação: $(printf '%s\n' "$avisos" | wc -l) (a compilação não admite nenhum) =="
+  printf '%s\n' "$avisos"
+  [ "$estado" -ne 0 ] || estado=1
+fi
 exit "$estado"

@@ -1,5 +1,6 @@
 #include "base/Configuracao.h"
 
+#include "base/FicheirosPrivados.h"
 #include "base/Texto1252.h"
 #include "base/ModMain.h"
 
@@ -34,7 +35,9 @@ bool garanteIni(const QString& caminho, const QString& pastaPrograma)
         if (f.open(QIODevice::ReadOnly))
             return true;
     }
-    return Texto1252::escreveLinhas(caminho, linhasIniDefeito(pastaPrograma));
+    // The file will hold the servers' passwords: its owner's only (the whole file written over
+    // keeps the permissions of the one it replaces).
+    return FicheirosPrivados::criaVazio(caminho) && Texto1252::escreveLinhas(caminho, linhasIniDefeito(pastaPrograma));
 }
 
 namespace {

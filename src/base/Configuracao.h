@@ -12,7 +12,8 @@ inline const QString kServidorDefeito = QStringLiteral("localhost");
 // The fourteen lines of a new configuration file for a program living in the given folder.
 QStringList linhasIniDefeito(const QString& pastaPrograma);
 
-// Makes sure the configuration file can be read; when it cannot, writes the default file.
+// Makes sure the configuration file can be read; when it cannot, writes the default file (a new
+// file readable and writable by its owner only: it will hold the servers' passwords).
 // False only when it can be neither read nor written.
 bool garanteIni(const QString& caminho, const QString& pastaPrograma);
 

@@ -17,6 +17,8 @@ namespace Dinheiro {
 // The decimals of an amount in the base currency, and of a rate as documents read it.
 inline constexpr int kCasasValor = 2;
 inline constexpr int kCasasCambio = 9;
+// The decimals the program's amount columns keep (exact decimals of 19 digits, 7 after the point).
+inline constexpr int kCasasGuardadas = 7;
 // The largest amount the program's amount columns hold (exact decimals of 19 digits, 7 of them
 // after the point, keep 12 before it), to the cents: what a box that shows an amount must fit.
 inline constexpr double kMaiorValor = 999999999999.99;

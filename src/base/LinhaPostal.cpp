@@ -55,4 +55,9 @@ Partes descodifica(const QString& linha)
     return p;
 }
 
+QString impressa(const QString& linha)
+{
+    return linha.trimmed();
+}
+
 } // namespace LinhaPostal

@@ -39,4 +39,9 @@ inline QString codifica(const Partes& p) { return codifica(p.primeira, p.segunda
 // locality, whole (less the six blanks of the form without a code).
 Partes descodifica(const QString& linha);
 
+// An address line as every print shows it: without the blanks around it, the postal line's
+// fixed columns included (" 1000-001 Lisboa" prints "1000-001 Lisboa", "      Lisboa" prints
+// "Lisboa"). What is stored keeps them.
+QString impressa(const QString& linha);
+
 } // namespace LinhaPostal

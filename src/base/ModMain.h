@@ -58,8 +58,9 @@ struct Contexto {
     QString sPassAdminSQL = QStringLiteral("corvim");
     QString sUtilAdminMySQL = QStringLiteral("root");
     QString sPassAdminMySQL = QStringLiteral("corvim");
-    // The MySQL account that layouts' own statements run under: SELECT on the company
-    // databases only. Empty: the program's own account.
+    // The MySQL account that layouts' own statements, the users' queries and a restore's
+    // queries run under: no right of its own, the open company's reading role taken for each
+    // session (ModBD::abreLigacaoMurada). Empty: none of them runs on a server.
     QString sUtilFormatosMySQL;
     QString sPassFormatosMySQL;
 

@@ -7,7 +7,9 @@
 #include "base/Prompt.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 struct Resultado {
@@ -81,6 +83,9 @@ struct Resultado {
     }
 };
 
+template <typename T>
+class ResultadoVerificado;
+
 // The outcome of a service that yields a value: the value on success (reached as with
 // std::optional), the failure otherwise. Made from a value, or from a failed Resultado.
 template <typename T>
@@ -90,6 +95,12 @@ struct ResultadoDe : Resultado {
     ResultadoDe() = default;
     ResultadoDe(T v) : valor(std::move(v)) {}                        // NOLINT: success
     ResultadoDe(Resultado falha) : Resultado(std::move(falha)) {}    // NOLINT: a failure
+    // A checked result never becomes one whose value is read unchecked: its value is reached
+    // only through its own check (ResultadoVerificado::comValor).
+    template <typename U>
+    ResultadoDe(const ResultadoVerificado<U>&) = delete;
+    template <typename U>
+    ResultadoDe(ResultadoVerificado<U>&&) = delete;
 
     T& operator*() { return valor; }
     const T& operator*() const { return valor; }
@@ -97,22 +108,77 @@ struct ResultadoDe : Resultado {
     const T* operator->() const { return &valor; }
 };
 
-// A ResultadoDe whose value its caller must check before reading: the value is reached only
-// through a result held by name, never through the call's own temporary (f()->x and *f() do
-// not compile, since nothing can have checked that result first). For a service whose failure,
-// read as a value, would look like an answer: the database health module's reads of the
-// tables, a table's columns and its key, where a lost server read as the default value would
-// say "no such table", "no such column" or "no primary key".
-template <typename T>
-struct ResultadoVerificado : ResultadoDe<T> {
-    using ResultadoDe<T>::ResultadoDe;
+namespace detalheResultado {
+template <typename R>
+inline constexpr bool eResultado = std::is_base_of_v<Resultado, R>;
+}
 
-    T& operator*() & { return this->valor; }
-    const T& operator*() const& { return this->valor; }
-    T* operator->() & { return &this->valor; }
-    const T* operator->() const& { return &this->valor; }
-    T& operator*() && = delete;
-    const T& operator*() const&& = delete;
-    T* operator->() && = delete;
-    const T* operator->() const&& = delete;
+// A result whose value cannot be read unless it was read: the value is reached only inside
+// comValor, which runs on it when the service succeeded and hands the failure on otherwise, so
+// that no caller can take a failure for an answer. For a service whose failure, read as a
+// value, would look like one: the database health module's reads of the tables, a table's
+// columns and its key, and what is built on them (whether a table or a view exists), where a
+// lost server read as the default value would say "no such table", "no such column" or "no
+// primary key". It has no value to dereference, never turns into a ResultadoDe (whose value is
+// public), and a yes/no answer has no test of its own: "if (existe)" would read whether it was
+// read, not the answer, and does not compile.
+template <typename T>
+class ResultadoVerificado : public Resultado {
+public:
+    ResultadoVerificado(T v) : m_valor(std::move(v)) {}   // NOLINT: success
+    // A failure. A success without its value is no answer: it is taken for a failure.
+    ResultadoVerificado(Resultado falha) : Resultado(std::move(falha))   // NOLINT: a failure
+    {
+        if (ok) {
+            ok = false;
+            if (mensagem.isEmpty())
+                mensagem = QStringLiteral("Resultado sem valor.");
+        }
+    }
+
+    explicit operator bool() const
+        requires(!std::is_same_v<T, bool>)
+    {
+        return ok;
+    }
+    explicit operator bool() const
+        requires std::is_same_v<T, bool>
+    = delete;
+
+    // f(value) when the service succeeded; the failure, as the result f gives, otherwise. f
+    // answers a Resultado (or any result made from one: ResultadoDe<U>, ResultadoVerificado<U>),
+    // which is handed on as it is; a plain value U, handed on as ResultadoVerificado<U>; or
+    // nothing, and then the Resultado of the read.
+    template <typename F>
+    auto comValor(F&& f) const&
+    {
+        return aplica<const T&>(std::forward<F>(f), m_valor, *this);
+    }
+    template <typename F>
+    auto comValor(F&& f) &&
+    {
+        return aplica<T&&>(std::forward<F>(f), std::move(m_valor), *this);
+    }
+
+private:
+    template <typename V, typename F, typename X>
+    static auto aplica(F&& f, X&& valor, const Resultado& r)
+    {
+        using R = std::invoke_result_t<F, V>;
+        if constexpr (std::is_void_v<R>) {
+            if (r.ok)
+                std::invoke(std::forward<F>(f), std::forward<X>(valor));
+            return Resultado(r);
+        } else if constexpr (detalheResultado::eResultado<R>) {
+            if (!r.ok)
+                return R(Resultado(r));
+            return R(std::invoke(std::forward<F>(f), std::forward<X>(valor)));
+        } else {
+            if (!r.ok)
+                return ResultadoVerificado<R>(Resultado(r));
+            return ResultadoVerificado<R>(std::invoke(std::forward<F>(f), std::forward<X>(valor)));
+        }
+    }
+
+    T m_valor{};
 };

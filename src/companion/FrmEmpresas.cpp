@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 
 namespace {
 
@@ -83,6 +85,12 @@ bool inteiro(const QString& coluna)
             || c->tipo == Dialecto::TipoCampo::Pequeno);
 }
 
+// The registry number ("Nº de registo"): a whole number of 32 bits in a column of figures.
+bool numeroDeRegisto(const QString& coluna)
+{
+    return coluna == QLatin1String("EMPCONSERVN");
+}
+
 } // namespace
 
 FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
@@ -132,8 +140,16 @@ FrmEmpresas::FrmEmpresas(QSqlDatabase db, QWidget* parent)
             e->setMaxLength(40);
         else if (inteiro(c))
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), e));
-        else if (!Tivorn::colunaTexto(c))
-            CaixasNumero::fazCaixa(e, 0);   // a figure (capital, turnover, a rate): read as every number box reads
+        else if (numeroDeRegisto(c))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), e));
+        else if (!Tivorn::colunaTexto(c)) {
+            // A figure (capital, turnover, a rate): read as every number box reads, to the four
+            // decimals the window shows.
+            CaixasNumero::Formato figura;
+            figura.casas = 4;
+            figura.casasFixas = false;
+            CaixasNumero::fazCaixa(e, figura);
+        }
         m_campos.insert(c, e);
         if (c == QLatin1String("EmpMat")) {
             e->hide();   // kept, not shown
@@ -287,6 +303,7 @@ void FrmEmpresas::Novo()
         return;
     limpa();
     m_nova = true;
+    m_emDuvida = -1;
     m_codigo->setReadOnly(false);
     m_codigo->setText(QString::number(Tivorn::proximoCodigoEmpresa(m_db)));
     // A new company's fiscal year ends in December and its seat is on the mainland.
@@ -306,6 +323,8 @@ void FrmEmpresas::mostra(const QVariantMap& dados)
             continue;
         if (Tivorn::colunaTexto(it.key()) || inteiro(it.key()))
             it.value()->setText(v.toString());
+        else if (numeroDeRegisto(it.key()))
+            it.value()->setText(QString::number(std::llround(Dinheiro::valorGuardado(v))));
         else
             it.value()->setText(Dinheiro::textoGeral(Dinheiro::ArredondaValor(Dinheiro::valorGuardado(v), 4)));
     }
@@ -373,7 +392,7 @@ QVariantMap FrmEmpresas::leControlos(QString* erro) const
         }
         bool ok = false;
         QVariant v;
-        if (inteiro(it.key())) {
+        if (inteiro(it.key()) || numeroDeRegisto(it.key())) {
             v = t.toLongLong(&ok);
         } else if (const std::optional<double> n = Dinheiro::numeroTecleado(t)) {
             v = *n;
@@ -405,13 +424,25 @@ bool FrmEmpresas::Gravar()
     if (erro.isEmpty() && !ModMain::ContribuinteValido(m_campos.value(QStringLiteral("EMPCONTRIB"))->text().trimmed()))
         Prompt::mensagem(ModMain::textoContribuinteInvalido(), Prompt::Botoes::Ok, Prompt::Icone::Informacao,
                          QStringLiteral("Protector da base de dados"));
-    if (erro.isEmpty())
-        erro = Tivorn::gravaEmpresa(m_db, codigo, dados, m_nova).mensagem;
     if (!erro.isEmpty()) {
         Prompt::erro(erro, kTituloEmpresas);
         return false;
     }
-    carregaLista();
+    const Tivorn::GravacaoEmpresa g = Tivorn::gravaEmpresa(m_db, codigo, dados, m_nova, m_nova && m_emDuvida == codigo);
+    m_emDuvida = g.porConfirmar() ? codigo : -1;
+    // A company stored is the one shown from then on, whether or not its database could be made
+    // with it: saving it again makes or completes its database.
+    if (g.gravada) {
+        carregaLista();
+        m_nova = false;
+        m_codigo->setReadOnly(true);
+        marcaNaLista(codigo);
+        m_alteracoes->limpa();
+    }
+    if (!g) {
+        Prompt::mostraFalha(g, Prompt::formaErro(kTituloEmpresas));
+        return false;
+    }
     Abrir(codigo);
     return true;
 }

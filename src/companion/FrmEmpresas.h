@@ -56,5 +56,7 @@ private:
     // (the frame's X and Esc too) ask before dropping it.
     Janelas::Alteracoes* m_alteracoes = nullptr;
     bool m_nova = false;
+    // The code of the new company whose last save was left to confirm (-1: none).
+    int m_emDuvida = -1;
     bool m_aCarregar = false;
 };

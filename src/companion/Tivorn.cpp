@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -186,6 +187,31 @@ bool InstalaActualizacao(const QString& arquivo, QString* erro, const std::funct
         return falha(QString::fromUtf8("O arquivo de actualização %1 não tem a assinatura do editor do programa (%2): "
                                        "pode estar danificado ou ter sido alterado, e foi recusado.")
                          .arg(QDir::toNativeSeparators(arquivo), motivo));
+
+    // A signed archive of an older version (or of this one) is no update: installed again, it
+    // would put back what a later version mended. Its version is that of the main program it
+    // brings; the installed one, that of the main program it would replace (or, where there is
+    // none that says, this companion's own, of the same release).
+    {
+        const QString nome = Processos::nomeExecutavel(QStringLiteral("ovintra"));
+        QTemporaryDir pasta;
+        const QString trazido = pasta.filePath(nome);
+        QString nova;
+        if (pasta.isValid() && Arquivo::extraiEntrada(arquivo, nome, trazido, def.maxDescompactado))
+            nova = VersaoExecutavel::LeVersaoFicheiro(trazido);
+        QString instalada = VersaoExecutavel::LeVersaoFicheiro(QDir(fi.absolutePath()).filePath(nome));
+        if (!ModMain::comparaVersoes(instalada, instalada))
+            instalada = ModMain::versaoPrograma();
+        const std::optional<int> ordem = ModMain::comparaVersoes(nova, instalada);
+        if (!ordem)
+            return falha(QString::fromUtf8("O arquivo de actualização %1 não traz o programa %2 com a sua versão: a "
+                                           "actualização foi recusada.")
+                             .arg(QDir::toNativeSeparators(arquivo), nome));
+        if (*ordem <= 0)
+            return falha(QString::fromUtf8("O arquivo de actualização %1 é da versão %2 do programa, que não é mais recente "
+                                           "do que a instalada (%3): a actualização foi recusada.")
+                             .arg(QDir::toNativeSeparators(arquivo), nova, instalada));
+    }
 
     Arquivo::Limites limites;
     limites.maxBytes = def.maxDescompactado;

@@ -55,8 +55,9 @@ void Sincroniza(bool doCentral);
 // Installs an update archive into the folder that holds it, all or nothing, and deletes it
 // with its signature file ("<archive>.sig", the publisher's Ed25519 signature of the archive's
 // bytes in Base64: Assinatura.h). The archive must be signed by the publisher's key of the
-// configuration (UPDATEKEY) and stay within the configuration's bounds (its size, what it
-// unpacks and its entries); it is unpacked into a staging folder beside the program folder,
+// configuration (UPDATEKEY), bring a main program whose version is newer than the installed
+// one's (the companion's own where the installed program says none), and stay within the
+// configuration's bounds (its size, what it unpacks and its entries); it is unpacked into a staging folder beside the program folder,
 // checked, and swapped in by renames, so that any failure leaves the program folder exactly as
 // it was (Arquivo::instala). progresso gets the fraction done. False with the reason.
 bool InstalaActualizacao(const QString& arquivo, QString* erro, const std::function<void(double)>& progresso = {});

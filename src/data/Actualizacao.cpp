@@ -2,6 +2,7 @@
 #include "data/Chaves.h"
 
 #include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
 #include "data/DialectoErros.h"
 #include "data/ModBD.h"
@@ -539,36 +540,59 @@ QList<Instrucao> instrucoesChaveRegisto(TipoBD tipo, const QString& tabela, cons
 
 namespace {
 
-// Whether the database has the table; a failed read of its tables, the failure (a lost server
-// read as no table at all would plan the tables made again).
-ResultadoDe<bool> temTabela(QSqlDatabase db, const QString& tabela)
+// The names of a table's columns, as the database describes them.
+ResultadoDe<QStringList> nomesColunas(QSqlDatabase db, const QString& tabela)
 {
-    const auto tabelas = ModBD::tabelas(db);
-    if (!tabelas)
-        return Resultado(tabelas);
-    for (const QString& t : *tabelas)
-        if (t.compare(tabela, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return ModBD::registo(db, tabela).comValor([](const QSqlRecord& r) -> ResultadoDe<QStringList> {
+        QStringList nomes;
+        for (int i = 0; i < r.count(); ++i)
+            nomes << r.fieldName(i);
+        return nomes;
+    });
+}
+
+// A column of the program's own of a table the database has, and whether the table has it.
+struct ColunaNaBase {
+    ColunaPrograma coluna;
+    bool existe = false;
+};
+
+// The columns of colunasPrograma() that escolhe takes, of the tables the database has (read
+// once): a failed read of the tables or of a table's columns, the failure (a lost server read
+// as no table or no column would plan them made again).
+ResultadoDe<QList<ColunaNaBase>> colunasNaBase(QSqlDatabase db, const std::function<bool(const ColunaPrograma&)>& escolhe)
+{
+    return ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<QList<ColunaNaBase>> {
+        QList<ColunaNaBase> r;
+        for (const ColunaPrograma& c : colunasPrograma()) {
+            if (!escolhe(c) || !contemNome(tabelas, c.tabela))
+                continue;
+            const ResultadoDe<QStringList> colunas = nomesColunas(db, c.tabela);
+            if (!colunas)
+                return Resultado(colunas);
+            r << ColunaNaBase{c, contemNome(*colunas, c.campo.nome)};
+        }
+        return r;
+    });
 }
 
 // The tables of tabelasChaveRegisto that the database has without a key.
 ResultadoDe<QStringList> tabelasSemChaveRegisto(QSqlDatabase db)
 {
-    QStringList r;
-    for (const QString& t : tabelasChaveRegisto()) {
-        const ResultadoDe<bool> existe = temTabela(db, t);
-        if (!existe)
-            return Resultado(existe);
-        if (!*existe)
-            continue;
-        const auto chave = ModBD::chavePrimaria(db, t);
-        if (!chave)
-            return Resultado(chave);
-        if (chave->isEmpty())
-            r << t;
-    }
-    return r;
+    return ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<QStringList> {
+        QStringList r;
+        for (const QString& t : tabelasChaveRegisto()) {
+            if (!contemNome(tabelas, t))
+                continue;
+            const Resultado lida = ModBD::chavePrimaria(db, t).comValor([&](const QSqlIndex& chave) {
+                if (chave.isEmpty())
+                    r << t;
+            });
+            if (!lida)
+                return lida;
+        }
+        return r;
+    });
 }
 
 } // namespace
@@ -738,21 +762,15 @@ Resultado reparaOrdensCriacao(QSqlDatabase db)
     if (tipo == TipoBD::SQLServer)
         return {};
     QList<ColunaPrograma> reparar;
-    for (const ColunaPrograma& c : colunasPrograma()) {
-        if (!c.campo.ordemCriacao || chaveUnica(c.tabela).isEmpty())
-            continue;
-        const ResultadoDe<bool> existe = temTabela(db, c.tabela);
+    const ResultadoDe<QList<ColunaNaBase>> ordens =
+        colunasNaBase(db, [](const ColunaPrograma& c) { return c.campo.ordemCriacao && !chaveUnica(c.tabela).isEmpty(); });
+    if (!ordens)
+        return ordens;
+    for (const auto& [c, existe] : *ordens) {
         if (!existe)
-            return Resultado(existe);
-        if (!*existe)
-            continue;
-        const auto registo = ModBD::registo(db, c.tabela);
-        if (!registo)
-            return Resultado(registo);
-        if (!registo->contains(c.campo.nome))
             continue;
         const QString fora = tipo == TipoBD::SQLite
-                                 ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL AND (typeof(%2) <> 'integer' OR %2 < 1) LIMIT 1")
+                                 ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL OR typeof(%2) <> 'integer' OR %2 < 1 LIMIT 1")
                                  : QStringLiteral("SELECT 1 FROM %1 WHERE %2 < 1 LIMIT 1");
         bool mal = false;
         for (const QString& sql : {fora, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 HAVING COUNT(*) > 1 LIMIT 1")}) {
@@ -776,10 +794,11 @@ Resultado reparaOrdensCriacao(QSqlDatabase db)
         if (!t.activa())
             return falhaDaTransacao(db, t);
         for (const ColunaPrograma& c : reparar) {
-            // The fill the upgrade gives a column it adds, by the orders the rows hold first.
-            const QList<Dialecto::Comando> k =
-                Dialecto::sqlAdicionaOrdemCriacao(tipo, c.tabela, c.campo.nome, chaveUnica(c.tabela),
-                                                  c.campo.nome + QStringLiteral(", ") + ordemInicial(c.tabela, *guid), QString());
+            // The fill the upgrade gives a column it adds, by the orders the rows hold first (a
+            // row without one, which a typed statement stored last, after them).
+            const QList<Dialecto::Comando> k = Dialecto::sqlAdicionaOrdemCriacao(
+                tipo, c.tabela, c.campo.nome, chaveUnica(c.tabela),
+                QStringLiteral("CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, %1, ").arg(c.campo.nome) + ordemInicial(c.tabela, *guid), QString());
             if (k.size() < 2)
                 return Resultado::falha(QStringLiteral("A tabela %1 não tem ordem de criação.").arg(c.tabela));
             QSqlQuery q(db);
@@ -819,7 +838,7 @@ Resultado reparaOrdensCriacao(int codEmpresa)
     if (Dialecto::tipoBDActual() == TipoBD::SQLite && !QFileInfo::exists(ficheiroBDEmpresa(codEmpresa)))
         return {};
     LigacaoTemporaria l(QStringLiteral("reparaordens"));
-    ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), nomeBDEmpresa(codEmpresa));
+    ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), nomeBDEmpresa(codEmpresa), Espera::Administracao);
     if (!db || !db->open())
         return {};
     Dialecto::preparaSessao(*db);
@@ -957,40 +976,30 @@ namespace {
 // The columns of the program's own that the database's tables lack.
 ResultadoDe<QList<ColunaPrograma>> colunasEmFalta(QSqlDatabase db)
 {
+    const ResultadoDe<QList<ColunaNaBase>> lidas = colunasNaBase(db, [](const ColunaPrograma&) { return true; });
+    if (!lidas)
+        return Resultado(lidas);
     QList<ColunaPrograma> r;
-    for (const ColunaPrograma& c : colunasPrograma()) {
-        const ResultadoDe<bool> existe = temTabela(db, c.tabela);
-        if (!existe)
-            return Resultado(existe);
-        if (!*existe)
-            continue;
-        const auto registo = ModBD::registo(db, c.tabela);
-        if (!registo)
-            return Resultado(registo);
-        if (!registo->contains(c.campo.nome))
-            r << c;
-    }
+    for (const ColunaNaBase& c : *lidas)
+        if (!c.existe)
+            r << c.coluna;
     return r;
 }
 
 // The creation-order columns, of the tables the database has, of which pergunta says yes.
 ResultadoDe<QList<ColunaPrograma>> ordensCriacaoOnde(QSqlDatabase db,
-                                                     const std::function<ResultadoDe<bool>(const ColunaPrograma&)>& pergunta)
+                                                     const std::function<ResultadoDe<bool>(const ColunaNaBase&)>& pergunta)
 {
+    const ResultadoDe<QList<ColunaNaBase>> ordens = colunasNaBase(db, [](const ColunaPrograma& c) { return c.campo.ordemCriacao; });
+    if (!ordens)
+        return Resultado(ordens);
     QList<ColunaPrograma> r;
-    for (const ColunaPrograma& c : colunasPrograma()) {
-        if (!c.campo.ordemCriacao)
-            continue;
-        const ResultadoDe<bool> existe = temTabela(db, c.tabela);
-        if (!existe)
-            return Resultado(existe);
-        if (!*existe)
-            continue;
+    for (const ColunaNaBase& c : *ordens) {
         const ResultadoDe<bool> sim = pergunta(c);
         if (!sim)
             return sim;
         if (*sim)
-            r << c;
+            r << c.coluna;
     }
     return r;
 }
@@ -999,13 +1008,10 @@ ResultadoDe<QList<ColunaPrograma>> ordensCriacaoOnde(QSqlDatabase db,
 // (Dialecto::ordemCriacaoPorTerminar).
 ResultadoDe<QList<ColunaPrograma>> ordensPorTerminar(QSqlDatabase db)
 {
-    return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) -> ResultadoDe<bool> {
-        const auto registo = ModBD::registo(db, c.tabela);
-        if (!registo)
-            return Resultado(registo);
-        if (!registo->contains(c.campo.nome))
+    return ordensCriacaoOnde(db, [&](const ColunaNaBase& c) -> ResultadoDe<bool> {
+        if (!c.existe)
             return false;
-        return Dialecto::ordemCriacaoPorTerminar(db, c.tabela, c.campo.nome);
+        return Dialecto::ordemCriacaoPorTerminar(db, c.coluna.tabela, c.coluna.campo.nome);
     });
 }
 
@@ -1035,18 +1041,29 @@ namespace {
 
 ResultadoDe<QStringList> tabelasEmFalta(QSqlDatabase db)
 {
-    QStringList r;
-    for (const QString& t : tabelasPrograma()) {
-        const ResultadoDe<bool> existe = temTabela(db, t);
-        if (!existe)
-            return Resultado(existe);
-        if (!*existe)
-            r << t;
-    }
-    return r;
+    return ModBD::tabelas(db).comValor([](const QStringList& tabelas) -> ResultadoDe<QStringList> {
+        QStringList r;
+        for (const QString& t : tabelasPrograma())
+            if (!contemNome(tabelas, t))
+                r << t;
+        return r;
+    });
 }
 
 } // namespace
+
+bool faltaLinhasModelo(QSqlDatabase db)
+{
+    const ResultadoDe<bool> falta = ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<bool> {
+        if (!contemNome(tabelas, QStringLiteral("vreldocstk")))
+            return false;
+        QSqlQuery q(db);
+        if (!corre(q, Dialecto::primeiras(Dialecto::tipoDe(db), QStringLiteral("SELECT 1 FROM vreldocstk"), 1), {}))
+            return falhaDe(q, db);
+        return !q.next();
+    });
+    return !falta || *falta;
+}
 
 bool faltaTabelaPrograma(QSqlDatabase db)
 {
@@ -1060,39 +1077,37 @@ namespace {
 // The indexes of the program's own that the database's tables lack.
 ResultadoDe<QList<IndicePrograma>> indicesEmFalta(QSqlDatabase db)
 {
-    QList<IndicePrograma> r;
-    for (const IndicePrograma& i : indicesPrograma()) {
-        const ResultadoDe<bool> tabela = temTabela(db, i.tabela);
-        if (!tabela)
-            return Resultado(tabela);
-        if (!*tabela)
-            continue;
-        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
-        if (!existe)
-            return existe;
-        if (!*existe)
-            r << i;
-    }
-    return r;
+    return ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<QList<IndicePrograma>> {
+        QList<IndicePrograma> r;
+        for (const IndicePrograma& i : indicesPrograma()) {
+            if (!contemNome(tabelas, i.tabela))
+                continue;
+            const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
+            if (!existe)
+                return Resultado(existe);
+            if (!*existe)
+                r << i;
+        }
+        return r;
+    });
 }
 
 // The retired indexes the database's tables still have.
 ResultadoDe<QList<IndicePrograma>> indicesRetiradosPresentes(QSqlDatabase db)
 {
-    QList<IndicePrograma> r;
-    for (const IndicePrograma& i : indicesRetirados()) {
-        const ResultadoDe<bool> tabela = temTabela(db, i.tabela);
-        if (!tabela)
-            return Resultado(tabela);
-        if (!*tabela)
-            continue;
-        const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
-        if (!existe)
-            return existe;
-        if (*existe)
-            r << i;
-    }
-    return r;
+    return ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<QList<IndicePrograma>> {
+        QList<IndicePrograma> r;
+        for (const IndicePrograma& i : indicesRetirados()) {
+            if (!contemNome(tabelas, i.tabela))
+                continue;
+            const ResultadoDe<bool> existe = Dialecto::existeIndice(db, i.tabela, i.indice.nome);
+            if (!existe)
+                return Resultado(existe);
+            if (*existe)
+                r << i;
+        }
+        return r;
+    });
 }
 
 } // namespace
@@ -1115,8 +1130,8 @@ namespace {
 // The creation-order columns whose retired trigger the database still has.
 ResultadoDe<QList<ColunaPrograma>> gatilhosPresentes(QSqlDatabase db)
 {
-    return ordensCriacaoOnde(db, [&](const ColunaPrograma& c) {
-        return Dialecto::existeGatilhoOrdemCriacao(db, c.tabela, c.campo.nome);
+    return ordensCriacaoOnde(db, [&](const ColunaNaBase& c) {
+        return Dialecto::existeGatilhoOrdemCriacao(db, c.coluna.tabela, c.coluna.campo.nome);
     });
 }
 
@@ -1145,19 +1160,17 @@ struct EstadoTipoTerceiro {
 
 ResultadoDe<EstadoTipoTerceiro> estadoTipoTerceiro(QSqlDatabase db, const TipoTerceiro& t)
 {
-    const auto registo = ModBD::registo(db, t.tabela);
-    if (!registo)
-        return Resultado(registo);
-    const auto chave = ModBD::chavePrimaria(db, t.tabela);
-    if (!chave)
-        return Resultado(chave);
-    EstadoTipoTerceiro e;
-    for (int i = 0; i < registo->count(); ++i)
-        e.colunas << registo->fieldName(i);
-    e.temColuna = registo->contains(t.coluna);
-    e.temChave = !chave->isEmpty();
-    e.naChave = e.temColuna && chave->contains(t.coluna);
-    return e;
+    const ResultadoDe<QStringList> colunas = nomesColunas(db, t.tabela);
+    if (!colunas)
+        return Resultado(colunas);
+    return ModBD::chavePrimaria(db, t.tabela).comValor([&](const QSqlIndex& chave) -> ResultadoDe<EstadoTipoTerceiro> {
+        EstadoTipoTerceiro e;
+        e.colunas = *colunas;
+        e.temColuna = contemNome(e.colunas, t.coluna);
+        e.temChave = !chave.isEmpty();
+        e.naChave = e.temColuna && chave.contains(t.coluna);
+        return e;
+    });
 }
 
 } // namespace
@@ -1213,7 +1226,7 @@ Resultado ActualizaBD::abreBDAdministrador(qint16 codEmpresa)
         return Resultado::falha(QStringLiteral("A base de dados \"%1\" não existe.").arg(ficheiroBDEmpresa(codEmpresa)));
     Resultado r;
     {
-        ResultadoDe<QSqlDatabase> db = preparaLigacao(nome, nomeBDEmpresa(codEmpresa));
+        ResultadoDe<QSqlDatabase> db = preparaLigacao(nome, nomeBDEmpresa(codEmpresa), Espera::Administracao);
         if (!db)
             return db;
         m_ligacaoCriada = true;
@@ -1259,38 +1272,73 @@ Resultado ActualizaBD::executaEm(QSqlDatabase db, double versaoGuardada, bool gu
         r.mensagem = QStringLiteral("Não foi possível ler a versão da base de dados.") + QStringLiteral("\n") + lida.mensagem;
         return r;
     }
-    for (const Passo& p : passosActualizacao()) {
-        if (!(versaoGuardada < p.versao))
-            continue;
-        if (Resultado r = executaPasso(db, p, guid); !r)
+    // What is done of the run, told before each step and pass.
+    QList<const Passo*> devidos;
+    for (const Passo& p : passosActualizacao())
+        if (versaoGuardada < p.versao)
+            devidos << &p;
+    const QStringList passagens{QString::fromUtf8("O tipo de terceiro dos descontos e das avenças"),
+                                QString::fromUtf8("As chaves das tabelas"),
+                                QString::fromUtf8("As colunas do programa"),
+                                QString::fromUtf8("A ordem de criação dos documentos e dos movimentos"),
+                                QString::fromUtf8("Os gatilhos retirados"),
+                                QString::fromUtf8("Os índices do programa"),
+                                QString::fromUtf8("As tabelas do programa"),
+                                QString::fromUtf8("O conteúdo inicial da empresa"),
+                                QString::fromUtf8("As estatísticas das tabelas")};
+    const int total = int(devidos.size() + passagens.size());
+    int feitos = 0;
+    const auto avanca = [&](const QString& texto) {
+        if (m_avanco)
+            m_avanco(feitos, total, texto);
+        ++feitos;
+    };
+    for (const Passo* p : std::as_const(devidos)) {
+        avanca(QString::fromUtf8("A actualizar para a versão %1").arg(p->versao));
+        if (Resultado r = executaPasso(db, *p, guid); !r)
             return r;
-        m_executados << p.versao;
+        m_executados << p->versao;
     }
+    avanca(passagens.at(0));
     if (Resultado r = executaTipoTerceiro(db, guid); !r)
         return r;
+    avanca(passagens.at(1));
     if (Resultado r = executaChavesRegisto(db); !r)
         return r;
+    avanca(passagens.at(2));
     if (Resultado r = executaColunasPrograma(db); !r)
         return r;
+    avanca(passagens.at(3));
     if (Resultado r = reparaOrdensCriacao(db); !r)
         return r;
+    avanca(passagens.at(4));
     if (Resultado r = executaGatilhosRetirados(db); !r)
         return r;
+    avanca(passagens.at(5));
     if (Resultado r = executaIndicesPrograma(db); !r)
         return r;
+    avanca(passagens.at(6));
     if (Resultado r = executaTabelasPrograma(db, guid); !r)
         return r;
+    avanca(passagens.at(7));
+    if (Resultado r = Esquema::completaLinhasModelo(db); !r)
+        return Resultado::falha(QString::fromUtf8("Não foi possível gravar o conteúdo inicial da empresa.") + QStringLiteral("\n")
+                                    + r.mensagem,
+                                r.origem, r.codigo, r.tipo);
     // New indexes and tables leave the planner without figures for them.
     QStringList tabelas;
     for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
         tabelas << t.nome;
     // Figures the planner lacks only make some reads slower: an upgrade that did its work
     // succeeds, with the failure told in the log and kept for the caller.
+    avanca(passagens.at(8));
     m_avisoEstatisticas.clear();
     if (!Dialecto::actualizaEstatisticas(db, tabelas)) {
         m_avisoEstatisticas = QStringLiteral("Não foi possível actualizar as estatísticas da base de dados.");
         qWarning().noquote() << m_avisoEstatisticas;
     }
+    if (m_avanco)
+        m_avanco(total, total, QString::fromUtf8("Actualização concluída."));
     return {};
 }
 
@@ -1425,13 +1473,10 @@ Resultado ActualizaBD::executaChavesRegisto(QSqlDatabase db)
     if (!semChave)
         return semChave;
     for (const QString& tabela : *semChave) {
-        const auto registo = ModBD::registo(db, tabela);
-        if (!registo)
-            return Resultado(registo);
-        QStringList colunas;
-        for (int i = 0; i < registo->count(); ++i)
-            colunas << registo->fieldName(i);
-        if (Resultado r = executaInstrucoes(db, instrucoesChaveRegisto(tipo, tabela, colunas),
+        const ResultadoDe<QStringList> colunas = nomesColunas(db, tabela);
+        if (!colunas)
+            return Resultado(colunas);
+        if (Resultado r = executaInstrucoes(db, instrucoesChaveRegisto(tipo, tabela, *colunas),
                                             QStringLiteral("Actualização da chave da tabela %1 falhou").arg(tabela),
                                             std::nullopt);
             !r)

@@ -183,10 +183,11 @@ QList<Instrucao> instrucoesColunaPrograma(Dialecto::TipoBD tipo, const ColunaPro
 QStringList ddlEmpresaSem(Dialecto::TipoBD tipo, bool guid, const std::function<bool(const ColunaPrograma&)>& falta);
 
 // Creation orders that place no row after another (one below 1, one SQLite holds as a real or
-// a text, one that two rows share): the program never writes one, but a statement typed in the
+// a text or none, one that two rows share): the program never writes one, but a statement typed in the
 // SQL console can, and a backup would carry it into an archive that no restore takes. The rows
 // of each table that holds one are numbered again from 1 in the order their orders give (a real
-// between the whole numbers about it), rows of one order in the rule's order (ordemInicial), in
+// between the whole numbers about it, a row without one after them all), rows of one order in
+// the rule's order (ordemInicial), in
 // one transaction; on the servers the table's counter is then set after them. Nothing is
 // written when every order places its row. The upgrade runs it, and a backup before it copies.
 Resultado reparaOrdensCriacao(QSqlDatabase db);
@@ -219,6 +220,12 @@ Resultado ordenaGuardadas(QSqlDatabase db, const QString& tabela, qint64 acima, 
 QStringList tabelasPrograma();
 // Whether a company database lacks one of them.
 bool faltaTabelaPrograma(QSqlDatabase db);
+
+// Whether a company database lacks its starting rows (Esquema::completaLinhasModelo): it has no
+// document type. A making cut short by an older version left such companies, which its upgrade
+// then gave their tables and version but not their rows. The driver gives them last. A failed read
+// asks for the upgrade, which reads it again and says why.
+bool faltaLinhasModelo(QSqlDatabase db);
 
 // The upgrade driver. It opens the administrator connection (ModMain::kCnVersao) to the
 // database of the company it is given, as the program's own connections are made but with the
@@ -258,6 +265,11 @@ public:
     // and why); passosExecutados() lists the steps completed and tabelasTipoTerceiroFeitas()
     // the tables given their type of third party.
     Resultado executa(double versaoGuardada, bool guid);
+    // Told before each step and each of the passes after them: how many are done, of how many,
+    // and what comes now, so that the user sees the run go on while each long statement runs on
+    // the administrator connection (which waits ModBD::kEsperaAdministracaoSegundos for each).
+    using Avanco = std::function<void(int feitos, int total, const QString& texto)>;
+    void defineAvanco(Avanco avanco) { m_avanco = std::move(avanco); }
     // The same on a connection of the caller's, to any company database of the kind (a
     // restore's staging database).
     Resultado executaEm(QSqlDatabase db, double versaoGuardada, bool guid);
@@ -303,6 +315,7 @@ private:
     QStringList m_tabelasProgramaFeitas;
     QString m_avisoEstatisticas;
     bool m_ligacaoCriada = false;
+    Avanco m_avanco;
 };
 
 } // namespace ModBD

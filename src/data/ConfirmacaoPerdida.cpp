@@ -6,11 +6,13 @@
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 
 namespace ModBD {
@@ -77,24 +79,11 @@ ResultadoDe<EstadoNo> leNo(QSqlDatabase c)
     return e;
 }
 
-// What the server of the connection given says of the lost session, read in one statement.
+// What the MySQL server of the connection given says of the lost session, read in one statement.
 ResultadoDe<VistaSessao> leVista(QSqlDatabase c, const SessaoServidor& s)
 {
     QSqlQuery q(c);
     VistaSessao v;
-    if (Dialecto::tipoDe(c) == Dialecto::TipoBD::SQLServer) {
-        // Without VIEW SERVER STATE a login sees its own sessions only: another's absence then
-        // proves nothing.
-        if (!corre(q,
-                   QStringLiteral("SELECT HAS_PERMS_BY_NAME(NULL, NULL, 'VIEW SERVER STATE'), (SELECT COUNT(*) FROM "
-                                  "sys.dm_exec_sessions WHERE session_id = ? AND CONVERT(varchar(27), login_time, 121) = ?)"),
-                   {s.id, s.inicioSessao})
-            || !q.next())
-            return falhaDe(q, c);
-        v.visivel = q.value(0).toInt() == 1;
-        v.sessoes = q.value(1).toLongLong();
-        return v;
-    }
     if (!corre(q,
                QStringLiteral("SELECT UNIX_TIMESTAMP() - (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE "
                               "VARIABLE_NAME = 'UPTIME'), (SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ? AND "
@@ -107,18 +96,47 @@ ResultadoDe<VistaSessao> leVista(QSqlDatabase c, const SessaoServidor& s)
     return v;
 }
 
-// Tells the lost session, proved to be still there, to end (KILL): a COMMIT the server got
-// finishes first.
+// Tells the lost session, proved to be still there, to end (KILL CONNECTION, MySQL, whose ids
+// a server never gives again while it runs): a COMMIT the server got finishes first.
 void terminaSessao(QSqlDatabase c, const SessaoServidor& s)
 {
     QSqlQuery q(c);
-    const bool feito = Dialecto::tipoDe(c) == Dialecto::TipoBD::SQLServer
-                         ? corre(q, QStringLiteral("DECLARE @k nvarchar(40) = N'KILL ' + CAST(CAST(? AS int) AS nvarchar(20)); EXEC (@k)"),
-                                 {s.id})
-                         : corre(q, QStringLiteral("KILL CONNECTION ?"), {s.id});
-    if (!feito)
+    if (!corre(q, QStringLiteral("KILL CONNECTION ?"), {s.id}))
         qWarning("confirmação: %s", qPrintable(falhaDe(q, c).mensagem));
 }
+
+// SQL Server gives a session's id again at once: what it says of the lost session and the KILL
+// of it run in one batch (kSqlTerminaSessaoSqlServer), so that no other session can take the id
+// between the proof and the KILL. Without VIEW SERVER STATE a login sees its own sessions only:
+// another's absence then proves nothing, and nothing is ended.
+ResultadoDe<VistaSessao> veETerminaSqlServer(QSqlDatabase c, const SessaoServidor& s)
+{
+    QSqlQuery q(c);
+    if (!corre(q, QString::fromLatin1(kSqlTerminaSessaoSqlServer), {s.id, s.inicioSessao}))
+        return falhaDe(q, c);
+    // The batch's one result, after its other statements' counts.
+    while (!q.isSelect() && q.nextResult()) {
+    }
+    if (!q.next())
+        return falhaDe(q, c);
+    VistaSessao v;
+    v.visivel = q.value(0).toInt() == 1;
+    v.sessoes = q.value(1).toLongLong();
+    return v;
+}
+
+} // namespace
+
+const char* const kSqlTerminaSessaoSqlServer =
+    "SET NOCOUNT ON; "
+    "DECLARE @id int = CAST(? AS int), @inicio varchar(27) = ?, @k nvarchar(40); "
+    "DECLARE @visivel int = HAS_PERMS_BY_NAME(NULL, NULL, 'VIEW SERVER STATE'); "
+    "DECLARE @n bigint = (SELECT COUNT(*) FROM sys.dm_exec_sessions WHERE session_id = @id "
+    "AND CONVERT(varchar(27), login_time, 121) = @inicio); "
+    "IF @visivel = 1 AND @n = 1 BEGIN SET @k = N'KILL ' + CAST(@id AS nvarchar(20)); EXEC (@k); END; "
+    "SELECT @visivel, @n";
+
+namespace {
 
 // Whether the lost session has ended on the server of the connection given: Terminada,
 // Activa (told to end, and looked at again later), or Desconhecida (nothing proves it either way).
@@ -126,6 +144,12 @@ ResultadoDe<EstadoSessao> sessaoTerminada(QSqlDatabase c, const SessaoServidor& 
 {
     if (!s.conhecida())
         return EstadoSessao::Desconhecida;
+    if (Dialecto::tipoDe(c) == Dialecto::TipoBD::SQLServer) {
+        const ResultadoDe<VistaSessao> v = veETerminaSqlServer(c, s);
+        if (!v)
+            return Resultado(v);
+        return estadoSessao(s, *v);
+    }
     const ResultadoDe<VistaSessao> v = leVista(c, s);
     if (!v)
         return Resultado(v);
@@ -171,10 +195,11 @@ std::optional<ResultadoDe<bool>> naSessao(QSqlDatabase c, const SessaoServidor& 
     return std::nullopt;
 }
 
-// A connection of its own to a cluster node at "host:port", as the model connection's.
+// A connection of its own to a cluster node at "host:port", as the model connection's, that
+// waits at most segundos to connect.
 class LigacaoNo {
 public:
-    LigacaoNo(const QSqlDatabase& modelo, const QString& endereco)
+    LigacaoNo(const QSqlDatabase& modelo, const QString& endereco, int segundos = kLigacaoNoSegundos)
         : m_temporaria(QStringLiteral("no_cluster"))
     {
         const qsizetype dois = endereco.lastIndexOf(QLatin1Char(':'));
@@ -185,7 +210,8 @@ public:
         m_db = QSqlDatabase::cloneDatabase(modelo, m_temporaria.nome());
         m_db.setHostName(endereco.left(dois));
         m_db.setPort(porta);
-        m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1")
+        m_db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+                                   .arg(std::clamp(segundos, 1, kLigacaoNoSegundos))
                                    .arg(kLigacaoNoSegundos));
         if (m_db.open())
             Dialecto::preparaSessao(m_db);
@@ -199,7 +225,10 @@ private:
 };
 
 // The write looked up through c, a connection to a node of the cluster the session was on.
-std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor& s, const ProcuraEscrita& procura)
+// semNoDaSessao: the session's node stopped answering a moment ago, and is not asked (the look-up
+// waits for the others to leave it out of their view instead).
+std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor& s, const ProcuraEscrita& procura,
+                                           bool semNoDaSessao = false)
 {
     const ResultadoDe<EstadoNo> n = leNo(c);
     if (!n || !n->pronto)
@@ -212,6 +241,8 @@ std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor&
         return certo(le(c, procura));
     // The session's node is still in this node's view: alive, and then looked at there, or dead
     // and not dropped yet.
+    if (semNoDaSessao)
+        return std::nullopt;
     LigacaoNo o(c, s.endereco);
     if (!o.aberta())
         return std::nullopt;
@@ -226,10 +257,47 @@ std::optional<ResultadoDe<bool>> noCluster(QSqlDatabase c, const SessaoServidor&
     return naSessao(o.bd(), s, procura);
 }
 
+// The look through another node of the cluster the session's node listed, the first that can be
+// reached within segundos; nothing when none can.
+std::optional<ResultadoDe<bool>> nosOutros(QSqlDatabase& db, const SessaoServidor& s, const ProcuraEscrita& procura,
+                                           bool semNoDaSessao, int segundos)
+{
+    for (const QString& e : s.nos) {
+        if (e == s.endereco)
+            continue;
+        LigacaoNo n(db, e, segundos);
+        if (n.aberta())
+            return noCluster(n.bd(), s, procura, semNoDaSessao);
+    }
+    return std::nullopt;
+}
+
+// The desk's own connection opened again, waiting at most segundos to connect.
+Resultado reabreEm(QSqlDatabase& db, int segundos)
+{
+    const QString opcoes = db.connectOptions();
+    db.setConnectOptions(opcoesComEsperaLigacao(opcoes, Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLServer, segundos));
+    const Resultado r = reabreLigacao(db);
+    db.setConnectOptions(opcoes);
+    return r;
+}
+
 // One look, through the desk's own server, else another node of the cluster: the answer when it
 // is certain (or cannot come: a single server out of reach), nothing when it may come later.
-std::optional<ResultadoDe<bool>> olha(QSqlDatabase& db, const std::optional<SessaoServidor>& s, const ProcuraEscrita& procura)
+// Once the server stopped answering (prazo set: the look-up's deadline), through the other nodes
+// first, within what is left of the deadline, then the desk's own server (a node, or a proxy in
+// front of the cluster) with the rest.
+std::optional<ResultadoDe<bool>> olha(QSqlDatabase& db, const std::optional<SessaoServidor>& s, const ProcuraEscrita& procura,
+                                      const QDeadlineTimer& prazo)
 {
+    const auto restantes = [&] { return int(std::max<qint64>(0, prazo.remainingTime()) / 1000); };
+    if (!prazo.isForever() && s && s->cluster) {
+        if (std::optional<ResultadoDe<bool>> r = nosOutros(db, *s, procura, true, restantes()))
+            return r;
+        if (restantes() < 1 || !reabreEm(db, restantes()))
+            return std::nullopt;
+        return noCluster(db, *s, procura, true);
+    }
     const Resultado ligada = ligacaoMarcadaPerdida(db.driver()) || !db.isOpen() ? reabreLigacao(db) : Resultado();
     if (ligada) {
         if (!s)
@@ -238,14 +306,7 @@ std::optional<ResultadoDe<bool>> olha(QSqlDatabase& db, const std::optional<Sess
     }
     if (!s || !s->cluster)
         return ResultadoDe<bool>(ligada);
-    for (const QString& e : s->nos) {
-        if (e == s->endereco)
-            continue;
-        LigacaoNo n(db, e);
-        if (n.aberta())
-            return noCluster(n.bd(), *s, procura);
-    }
-    return std::nullopt;
+    return nosOutros(db, *s, procura, false, kLigacaoNoSegundos);
 }
 
 } // namespace
@@ -285,10 +346,17 @@ ResultadoDe<bool> gravadaAposPerda(QSqlDatabase& db, const QString& marca, const
     }
     if (causa)
         *causa = porque;
+    // A COMMIT its server did not answer within the read timeout: the look-up has one connect's
+    // time more (the desk's connect timeout), so that the save answers within the two.
+    QDeadlineTimer prazo(QDeadlineTimer::Forever);
+    if (perdidaAgora && ligacaoSemResposta(db.driver())) {
+        espera = std::min(espera, std::chrono::milliseconds(qint64(std::max(1, esperasDe(db).ligacao)) * 1000));
+        prazo = QDeadlineTimer(espera);
+    }
     QElapsedTimer relogio;
     relogio.start();
     for (;;) {
-        if (const std::optional<ResultadoDe<bool>> r = olha(db, sessao, procura)) {
+        if (const std::optional<ResultadoDe<bool>> r = olha(db, sessao, procura, prazo)) {
             if (*r) {
                 QMutexLocker l(&mutexPerdidas());
                 perdidas().remove(marca);

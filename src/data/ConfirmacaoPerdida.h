@@ -49,6 +49,11 @@ struct VistaSessao {
 // server does not show it): then a write not found is not known yet, never "not stored".
 enum class EstadoSessao { Terminada, Activa, Desconhecida };
 EstadoSessao estadoSessao(const SessaoServidor& s, const VistaSessao& v);
+// SQL Server: what the server says of the lost session (its id and login time bound, in that
+// order) and, when it shows every session and holds exactly that one, the KILL of its id, in one
+// batch whose one result is VistaSessao's visivel (1) and sessoes: the id the KILL names is the
+// one just proved, as SQL Server gives ids again at once.
+extern const char* const kSqlTerminaSessaoSqlServer;
 
 // How long a look-up after a lost commit goes on looking, at most: a cluster drops a node that
 // died after some seconds, and a proxy in front of it sends the desks to another node by then.

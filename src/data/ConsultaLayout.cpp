@@ -1,10 +1,10 @@
 #include "data/ConsultaLayout.h"
 
-#include "base/ModMain.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoLeitura.h"
 #include "data/DialectoLayouts.h"
+#include "data/LigacaoMurada.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 #include "platform/relatorios/LexicoSql.h"
@@ -135,6 +135,21 @@ sqlite3* handleSqlite(const QSqlDatabase& bd)
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
+// A statement the server would not let the walled session run, because it reaches outside the
+// company (a table, a column, a database, a function of another), in the program's words; empty
+// for any other failure.
+QString textoForaDaEmpresa(const QSqlError& e)
+{
+    static const QStringList negados{QStringLiteral("1044"), QStringLiteral("1142"), QStringLiteral("1143"),
+                                     QStringLiteral("1370")};
+    if (negados.contains(e.nativeErrorCode()))
+        return QString::fromUtf8("a instrução lê dados fora da empresa aberta, o que não é permitido.");
+    if (e.nativeErrorCode() == QLatin1String("1356"))
+        return QString::fromUtf8("a instrução lê uma consulta que usa tabelas, colunas ou funções que não existem ou que "
+                                 "estão fora da empresa aberta.");
+    return {};
+}
+
 QString mensagemMaxValor(int maxValor)
 {
     return QString::fromUtf8("um valor da sua instrução passa o tamanho máximo de %1 MB e a leitura foi parada.")
@@ -150,31 +165,36 @@ ConsultaLayout::~ConsultaLayout()
     fecha();
 }
 
-bool ConsultaLayout::abre(const QString& sql, const QVariantMap& parametros, QString* erro)
+QString recusaDoTexto(const QSqlDatabase& bd, const QString& sql)
 {
-    fecha();
-    m_limiteAtingido = false;
     QString motivo;
     if (!Relatorios::sqlSomenteLeitura(sql, &motivo))
-        return falhaConsulta(erro, kRecusada + motivo);
+        return kRecusada + motivo;
     // A statement reads the company's database only: a name qualified by another database of
     // the server (mysql.user, the main database's users) is refused.
-    if (m_bd.isOpen() && Dialecto::tipoDe(m_bd) == TipoBD::MySQL) {
+    if (bd.isOpen() && Dialecto::tipoDe(bd) == TipoBD::MySQL) {
         const QStringList qualificadores = Relatorios::qualificadoresSql(sql);
         if (!qualificadores.isEmpty()) {
             QStringList bases{QStringLiteral("mysql"), QStringLiteral("information_schema"),
                               QStringLiteral("performance_schema"), QStringLiteral("sys")};
-            QSqlQuery q(m_bd);
+            QSqlQuery q(bd);
             if (ModBD::corre(q, QStringLiteral("SHOW DATABASES"), {}))
                 while (q.next())
                     bases << q.value(0).toString();
             for (const QString& n : qualificadores)
-                if (n.compare(m_bd.databaseName(), Qt::CaseInsensitive) != 0 && bases.contains(n, Qt::CaseInsensitive))
-                    return falhaConsulta(erro, kRecusada
-                                                   + QString::fromUtf8("a instrução lê a base de dados %1, que não é a da empresa")
-                                                         .arg(n));
+                if (n.compare(bd.databaseName(), Qt::CaseInsensitive) != 0 && bases.contains(n, Qt::CaseInsensitive))
+                    return kRecusada + QString::fromUtf8("a instrução lê a base de dados %1, que não é a da empresa").arg(n);
         }
     }
+    return {};
+}
+
+bool ConsultaLayout::abre(const QString& sql, const QVariantMap& parametros, QString* erro)
+{
+    fecha();
+    m_limiteAtingido = false;
+    if (const QString recusa = recusaDoTexto(m_bd, sql); !recusa.isEmpty())
+        return falhaConsulta(erro, recusa);
     return abreSemVerificarTexto(sql, parametros, erro);
 }
 
@@ -191,6 +211,22 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
     QString instrucao = sql.trimmed();
     while (instrucao.endsWith(QLatin1Char(';')))
         instrucao = instrucao.chopped(1).trimmed();
+    // Every :name of the statement is bound by its place, read outside texts and comments;
+    // a name the caller did not give is Null. Each spelling of a name as the statement writes
+    // it (positional reads them so).
+    static const QRegularExpression nomes(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
+    QVariantMap valores;
+    for (auto it = nomes.globalMatch(instrucao); it.hasNext();) {
+        const QString n = it.next().captured(1);
+        if (valores.contains(n))
+            continue;
+        QVariant v;
+        for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
+            if (p.key().compare(n, Qt::CaseInsensitive) == 0)
+                v = p.value();
+        valores.insert(n, v);
+    }
+    const Dialecto::Posicional porLugar = Dialecto::posicional(instrucao, valores);
 
     QString motivo;
     // Every copy of a connection handle lives inside this block, so that fecha() can remove
@@ -204,25 +240,30 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
                 return falhaConsulta(&motivo, QString::fromUtf8("Não foi possível proteger a leitura do formato."));
         } else {
             m_ligacao = QStringLiteral("ovintra-formato-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-            bd = QSqlDatabase::cloneDatabase(m_bd, m_ligacao);
-            const ModMain::Contexto& c = ModMain::ctx();
-            if (tipo == TipoBD::MySQL && !c.sUtilFormatosMySQL.isEmpty()) {
-                bd.setUserName(c.sUtilFormatosMySQL);
-                bd.setPassword(c.sPassFormatosMySQL);
+            if (tipo == TipoBD::MySQL && !instrucaoDoPrograma()) {
+                // Behind the wall: the layouts' account with the company's reading role.
+                const ResultadoDe<QSqlDatabase> murada = abreLigacaoMurada(m_bd, m_ligacao);
+                if (!murada)
+                    return falhaConsulta(&motivo, murada.mensagem);
+                bd = *murada;
+            } else {
+                bd = QSqlDatabase::cloneDatabase(m_bd, m_ligacao);
+                if (!bd.open())
+                    return falhaConsulta(&motivo, Dialecto::erroLigacaoPerdida(bd.lastError(), tipo)
+                                                      ? textoServidorInacessivel(bd)
+                                                      : bd.lastError().text());
             }
-            if (!bd.open())
-                return falhaConsulta(&motivo, Dialecto::erroLigacaoPerdida(bd.lastError(), tipo)
-                                                  ? textoServidorInacessivel(bd)
-                                                  : bd.lastError().text());
             if (const QString limite = Dialecto::sqlLimiteTempo(tipo, m_limiteTempoMs); !limite.isEmpty()) {
                 QSqlQuery l(bd);
                 if (!l.exec(limite))
                     return falhaConsulta(&motivo, l.lastError().text());
             }
-            if (const QString prova = Dialecto::sqlProvaConsulta(tipo, instrucao); !prova.isEmpty()) {
+            if (const QString prova = Dialecto::sqlProvaConsulta(tipo, porLugar.sql); !prova.isEmpty()) {
                 QSqlQuery p(bd);
-                if (!p.prepare(prova))
-                    return falhaConsulta(&motivo, kRecusada + p.lastError().databaseText());
+                if (!p.prepare(prova)) {
+                    const QString fora = textoForaDaEmpresa(p.lastError());
+                    return falhaConsulta(&motivo, kRecusada + (fora.isEmpty() ? p.lastError().databaseText() : fora));
+                }
             }
             QSqlQuery t(bd);
             if (!t.exec(Dialecto::inicioSoLeitura(tipo)))
@@ -235,25 +276,10 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
             m_progresso->interrompida = [this] { return interrompida(); };
         }
         if (tipo == TipoBD::MySQL) {
-            // Every :name of the statement is bound; a name the caller did not give is Null.
-            // Each spelling of a name as the statement writes it (positional reads them so).
-            static const QRegularExpression nomes(QStringLiteral("(?<!:):([A-Za-z_][A-Za-z0-9_]*)"));
-            QVariantMap valores;
-            for (auto it = nomes.globalMatch(instrucao); it.hasNext();) {
-                const QString n = it.next().captured(1);
-                if (valores.contains(n))
-                    continue;
-                QVariant v;
-                for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
-                    if (p.key().compare(n, Qt::CaseInsensitive) == 0)
-                        v = p.value();
-                valores.insert(n, v);
-            }
-            const Dialecto::Posicional p = Dialecto::posicional(instrucao, valores);
             m_cursor = Dialecto::leituraPorCursor(bd, kLinhasPorIda);
             if (!m_cursor)
                 return falhaConsulta(&motivo, QString::fromUtf8("A base de dados do formato não está aberta."));
-            if (!m_cursor->executa(p.sql, p.valores))
+            if (!m_cursor->executa(porLugar.sql, porLugar.valores))
                 return falhaConsulta(&motivo, motivoFalha(m_cursor->erro()));
             m_colunas = m_cursor->colunas();
             return true;
@@ -261,16 +287,10 @@ bool ConsultaLayout::abreSemVerificarTexto(const QString& sql, const QVariantMap
         SoLeituraSqlite guarda(sqlite, m_progresso.get(), m_maxValor);
         m_q = std::make_unique<QSqlQuery>(bd);
         m_q->setForwardOnly(true);
-        if (!m_q->prepare(instrucao))
+        if (!m_q->prepare(porLugar.sql))
             return falhaConsulta(&motivo, m_q->lastError().text());
-        // Every :name of the statement is bound; a name the caller did not give is Null.
-        for (const QString& n : Relatorios::parametrosSql(instrucao, Dialecto::regrasLexicas(tipo))) {
-            QVariant v;
-            for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
-                if (p.key().compare(n, Qt::CaseInsensitive) == 0)
-                    v = p.value();
-            m_q->bindValue(QLatin1Char(':') + n, v);
-        }
+        for (const QVariant& v : porLugar.valores)
+            m_q->addBindValue(v);
         if (!m_q->exec())
             return falhaConsulta(&motivo, motivoFalha(m_q->lastError()));
         const QSqlRecord r = m_q->record();
@@ -344,6 +364,8 @@ QString ConsultaLayout::motivoFalha(const QSqlError& e)
         m_limiteAtingido = true;
         return mensagemMaxValor(m_maxValor);
     }
+    if (const QString fora = textoForaDaEmpresa(e); !fora.isEmpty())
+        return fora;
     // The server went away before or while the rows were read: the client library's English
     // text means nothing to the user.
     if (Dialecto::erroLigacaoPerdida(e, Dialecto::tipoDe(m_bd)))
@@ -393,7 +415,8 @@ Resultado verificaConsulta(const QSqlDatabase& db, const QString& sql)
         s = s.chopped(1).trimmed();
     ConsultaLayout leitura(db);
     QString erro;
-    if (!leitura.abre(QStringLiteral("SELECT * FROM (") + s + QStringLiteral(") q WHERE 1=0"), {}, &erro))
+    // The closing parenthesis on a line of its own: a comment that ends the query cannot swallow it.
+    if (!leitura.abre(QStringLiteral("SELECT * FROM (") + s + QStringLiteral("\n) q WHERE 1=0"), {}, &erro))
         return Resultado::falha(erro);
     leitura.fecha();
     return Resultado::sucesso();

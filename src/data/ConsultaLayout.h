@@ -5,7 +5,11 @@
 //
 //   SQLite    on the connection itself, under an authorizer that allows reading only, set for
 //             each call into the statement (preparing, running, fetching) and removed after.
-//   MySQL     on a connection of its own (never inside a transaction of the caller), in a
+//   MySQL     on a connection of its own (never inside a transaction of the caller): behind the
+//             wall (ModBD::abreLigacaoMurada: the layouts' account with the company's reading
+//             role, which reaches no other database) for a statement a user or a file brought,
+//             under the program's own account for the program's own listings
+//             (ExecutorConsulta::instrucaoDoPrograma); in a
 //             read-only transaction that is rolled back at the end, through the server's
 //             prepared statements, which take one statement only; the server first prepares
 //             the statement inside EXISTS (never run), where it refuses SELECT ... INTO, so
@@ -15,9 +19,9 @@
 //
 // Before any of that the text must be a single SELECT under every rule of quotes and comments
 // (Relatorios::sqlSomenteLeitura): no second statement, no INTO, no executable comment, no
-// function but harmless ones; on MySQL it may not name another database of the server.
-// On MySQL the connection of its own logs in with the layouts' account of the configuration
-// (LAYOUTMYSQLUSER), which may only read the company databases.
+// function but harmless ones, and every reading of it must agree on its comments and quotes;
+// on MySQL it may not name another database of the server (recusaDoTexto). Past that check the
+// wall still holds: what the connection can reach is the company's database alone.
 //
 // A statement has a time limit (the server's max_statement_time on MySQL, a progress handler
 // on SQLite, which also stops it when the run is cancelled) and each value it gives has a
@@ -86,6 +90,13 @@ private:
     bool m_limiteAtingido = false;
     std::unique_ptr<ProgressoSqlite> m_progresso;
 };
+
+// The check of a statement's text alone, before anything runs it (what abre checks first): one
+// SELECT under every rule of quotes and comments, read alike by all of them
+// (Relatorios::sqlSomenteLeitura), and on MySQL no name qualified by another database of the
+// server (the connection's own aside). The refusal ("Instrução do formato recusada: " and why),
+// empty when the text passes.
+QString recusaDoTexto(const QSqlDatabase& bd, const QString& sql);
 
 // The bounds of the users' queries, the same in the query window and in a restore: a company
 // keeps at most kMaximoConsultas queries, and a query's SELECT (trimmed) has at most

@@ -142,6 +142,33 @@ QString sqlApagaBase(TipoBD tipo, const QString& nome)
     return QStringLiteral("DROP DATABASE IF EXISTS %1").arg(citaIdentificador(tipo, nome));
 }
 
+Comando sqlBasesDoServidor(TipoBD tipo, const QString& nome, const QString& prefixo)
+{
+    // The prefix's own "!", "%" and "_" taken as they are.
+    QString p = prefixo;
+    p.replace(QLatin1Char('!'), QLatin1String("!!")).replace(QLatin1Char('%'), QLatin1String("!%")).replace(QLatin1Char('_'), QLatin1String("!_"));
+    switch (tipo) {
+    case TipoBD::SQLite: return {};
+    case TipoBD::MySQL:
+        return {QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ? OR SCHEMA_NAME LIKE ? ESCAPE '!'"),
+                {nome, p + QLatin1Char('%')}};
+    case TipoBD::SQLServer:
+        return {QStringLiteral("SELECT name FROM sys.databases WHERE name = ? OR name LIKE ? ESCAPE '!'"), {nome, p + QLatin1Char('%')}};
+    }
+    return {};
+}
+
+QString sqlMoveTabelas(TipoBD tipo, const QString& origem, const QString& destino, const QStringList& tabelas)
+{
+    if (tipo != TipoBD::MySQL || tabelas.isEmpty())
+        return {};
+    QStringList passos;
+    for (const QString& t : tabelas)
+        passos << QStringLiteral("%1.%2 TO %3.%2")
+                      .arg(citaIdentificador(tipo, origem), citaIdentificador(tipo, t), citaIdentificador(tipo, destino));
+    return QStringLiteral("RENAME TABLE ") + passos.join(QStringLiteral(", "));
+}
+
 QString tipoColunaUtilizador(TipoBD tipo, int tipoDados, int tamanho)
 {
     switch (tipoDados) {
@@ -429,27 +456,35 @@ QString citaNomeLido(TipoBD tipo, const QString& nome)
 
 // ---- A table's columns ----------------------------------------------------------------------
 
-bool existeTabela(const QSqlDatabase& db, const QString& tabela)
+namespace {
+// Whether the names read hold the one given (letter case ignored).
+bool temNome(const QStringList& nomes, const QString& nome)
 {
-    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
-    for (const QString& t : *tabelas)
-        if (t.compare(tabela, Qt::CaseInsensitive) == 0)
+    for (const QString& n : nomes)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+} // namespace
+
+ResultadoVerificado<bool> existeTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    return ModBD::tabelas(db).comValor([&](const QStringList& t) { return temNome(t, tabela); });
 }
 
 bool actualizaEstatisticas(const QSqlDatabase& db, const QStringList& tabelas)
 {
-    const ResultadoDe<QStringList> daBase = ModBD::tabelas(db);
-    if (!daBase)
-        return false;
     QStringList existentes;
-    for (const QString& t : tabelas)
-        for (const QString& b : *daBase)
-            if (t.compare(b, Qt::CaseInsensitive) == 0) {
-                existentes << db.driver()->escapeIdentifier(b, QSqlDriver::TableName);
-                break;
-            }
+    const Resultado lidas = ModBD::tabelas(db).comValor([&](const QStringList& daBase) {
+        for (const QString& t : tabelas)
+            for (const QString& b : daBase)
+                if (t.compare(b, Qt::CaseInsensitive) == 0) {
+                    existentes << db.driver()->escapeIdentifier(b, QSqlDriver::TableName);
+                    break;
+                }
+    });
+    if (!lidas)
+        return false;
     QSqlQuery q(db);
     switch (tipoDe(db)) {
     case TipoBD::SQLite: {
@@ -595,13 +630,38 @@ ColunaTabela colunaOdbc(const QSqlField& f)
 namespace {
 
 // Whether the database has a view of the name (letter case ignored).
-bool existeVistaDdl(const QSqlDatabase& db, const QString& nome)
+ResultadoVerificado<bool> existeVistaDdl(const QSqlDatabase& db, const QString& nome)
 {
-    const ResultadoDe<QStringList> vistas = ModBD::tabelas(db, QSql::Views);
-    for (const QString& v : *vistas)
-        if (v.compare(nome, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return ModBD::tabelas(db, QSql::Views).comValor([&](const QStringList& v) { return temNome(v, nome); });
+}
+
+// Whether the database has the table, or (vistas) a view, of the name.
+ResultadoVerificado<bool> existeTabelaOuVista(const QSqlDatabase& db, const QString& nome, bool vistas)
+{
+    return existeTabela(db, nome).comValor([&](bool tabela) -> ResultadoVerificado<bool> {
+        if (tabela || !vistas)
+            return tabela;
+        return existeVistaDdl(db, nome);
+    });
+}
+
+// The columns of the table (or view) as the server's driver describes its fields, each made a
+// column by coluna; none for a name the database has neither as a table nor (vistas) as a view.
+template <typename Coluna>
+ResultadoDe<QList<ColunaTabela>> colunasDoRegisto(const QSqlDatabase& db, const QString& tabela, bool vistas, Coluna coluna)
+{
+    return existeTabelaOuVista(db, tabela, vistas).comValor([&](bool existe) -> ResultadoDe<QList<ColunaTabela>> {
+        if (!existe)
+            return QList<ColunaTabela>();
+        return ModBD::registo(db, tabela).comValor([&](const QSqlRecord& r) -> ResultadoDe<QList<ColunaTabela>> {
+            if (r.isEmpty() && db.lastError().isValid())
+                return ModBD::falhaDe(db.lastError(), db);
+            QList<ColunaTabela> colunas;
+            for (int i = 0; i < r.count(); ++i)
+                colunas << coluna(r.field(i));
+            return colunas;
+        });
+    });
 }
 
 ResultadoDe<QList<ColunaTabela>> colunasDe(const QSqlDatabase& db, const QString& tabela, bool vistas);
@@ -638,30 +698,11 @@ ResultadoDe<QList<ColunaTabela>> colunasDe(const QSqlDatabase& db, const QString
         return colunas;
     }
     case TipoBD::MySQL: {
-        if (!existeTabela(db, tabela) && !(vistas && existeVistaDdl(db, tabela)))
-            return colunas;
         const int bytes = bytesPorCaracterMySQL(db.driver());
-        const ResultadoDe<QSqlRecord> r = ModBD::registo(db, tabela);
-        if (!r)
-            return Resultado(r);
-        if (r->isEmpty() && db.lastError().isValid())
-            return ModBD::falhaDe(db.lastError(), db);
-        for (int i = 0; i < r->count(); ++i)
-            colunas << colunaMySQL(r->field(i), bytes);
-        return colunas;
+        return colunasDoRegisto(db, tabela, vistas, [bytes](const QSqlField& f) { return colunaMySQL(f, bytes); });
     }
-    case TipoBD::SQLServer: {
-        if (!existeTabela(db, tabela) && !(vistas && existeVistaDdl(db, tabela)))
-            return colunas;
-        const ResultadoDe<QSqlRecord> r = ModBD::registo(db, tabela);
-        if (!r)
-            return Resultado(r);
-        if (r->isEmpty() && db.lastError().isValid())
-            return ModBD::falhaDe(db.lastError(), db);
-        for (int i = 0; i < r->count(); ++i)
-            colunas << colunaOdbc(r->field(i));
-        return colunas;
-    }
+    case TipoBD::SQLServer:
+        return colunasDoRegisto(db, tabela, vistas, [](const QSqlField& f) { return colunaOdbc(f); });
     }
     return colunas;
 }

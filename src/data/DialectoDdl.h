@@ -29,6 +29,12 @@ QString nomeIndice(TipoBD tipo, const QString& tabela, const QString& indice);
 // CREATE DATABASE and DROP DATABASE (when it exists) for the server kinds (empty for SQLite).
 QString sqlCriaBase(TipoBD tipo, const QString& nome);
 QString sqlApagaBase(TipoBD tipo, const QString& nome);
+// The names of the server's databases (on a connection to the server) that are named nome or
+// begin with prefixo, both bound: one column. Empty for SQLite.
+Comando sqlBasesDoServidor(TipoBD tipo, const QString& nome, const QString& prefixo);
+// Moves the tables named from one database of the server to another under the same names, in
+// one statement that does all or nothing (MySQL's RENAME TABLE); empty for the other kinds.
+QString sqlMoveTabelas(TipoBD tipo, const QString& origem, const QString& destino, const QStringList& tabelas);
 
 // Type of a user-defined header column from the "Tipo" value of the document-columns window
 // (2, 3, 5, 7, 135, 202, 203) and its size; empty text for an unknown value and for a text
@@ -122,8 +128,9 @@ QString sqlRenomeiaTabela(TipoBD tipo, const QString& tabela, const QString& nov
 // identifiers, its quote characters doubled.
 QString citaNomeLido(TipoBD tipo, const QString& nome);
 
-// Whether the connection's database holds the table (name compared without case).
-bool existeTabela(const QSqlDatabase& db, const QString& tabela);
+// Whether the connection's database holds the table (name compared without case); a failure
+// when its tables cannot be read, never "no" (ResultadoVerificado).
+ResultadoVerificado<bool> existeTabela(const QSqlDatabase& db, const QString& tabela);
 
 // Refreshes the query planner's statistics of the tables that exist among those named: on
 // SQLite an ANALYZE bounded to a sample of each index when the database has none yet, then

@@ -110,6 +110,15 @@ bool erroConflito(const QSqlError& erro, TipoBD tipo)
     return false;
 }
 
+bool erroServidorNaoPronto(const QString& codigo, const QString& texto, const QString& driver)
+{
+    const QString d = driver.toUpper();
+    if (!d.startsWith(QLatin1String("QMYSQL")) && !d.startsWith(QLatin1String("QMARIADB")))
+        return false;
+    return codigo.trimmed() == QLatin1String("1047")
+        || texto.contains(QLatin1String("wsrep has not yet prepared node"), Qt::CaseInsensitive);
+}
+
 bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo)
 {
     const QString codigo = erro.nativeErrorCode().trimmed();
@@ -125,9 +134,12 @@ bool erroLigacaoPerdida(const QSqlError& erro, TipoBD tipo)
             || texto.contains(QLatin1String("server has gone away"))
             || texto.contains(QLatin1String("lost connection to"));
     case TipoBD::SQLServer:
-        // SQLSTATE 08S01 communication link failure, 08003 connection not open.
-        return codigo == QLatin1String("08S01") || codigo == QLatin1String("08003")
-            || texto.contains(QLatin1String("communication link failure"));
+        // SQLSTATE 08S01 communication link failure, 08003 connection not open; HYT00 and HYT01,
+        // no answer within the connection's timeout (the server may still be at work on it: a
+        // COMMIT so timed out is in doubt, never an error it answered).
+        return codigo == QLatin1String("08S01") || codigo == QLatin1String("08003") || codigo == QLatin1String("HYT00")
+            || codigo == QLatin1String("HYT01") || texto.contains(QLatin1String("communication link failure"))
+            || texto.contains(QLatin1String("timeout expired"));
     case TipoBD::SQLite:
         return false;
     }

@@ -21,6 +21,11 @@ bool erroChaveDuplicada(const QSqlError& erro, TipoBD tipo);
 // (reported as a deadlock, at a statement or at COMMIT) or a node that is not ready yet.
 // Running the whole transaction again is the cure.
 bool erroConflito(const QSqlError& erro, TipoBD tipo);
+// Of those conflicts, a server that is not ready to take statements yet: a node of a Galera
+// cluster that is joining the others or has lost them (MySQL 1047, "WSREP has not yet prepared
+// node for application use"), which no other desk causes. From a failure's native code and text,
+// the kind named by its source (the driver).
+bool erroServidorNaoPronto(const QString& codigo, const QString& texto, const QString& driver);
 // The connection to the server is gone (lost during a statement, gone away, killed) or the
 // server cannot be reached: the transaction was rolled back by the server, unless it was lost
 // at COMMIT, where nothing tells whether the commit was made. Reopening the connection is the

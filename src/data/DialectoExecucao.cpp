@@ -4,12 +4,21 @@
 #include "data/DialectoErros.h"
 #include "data/SaudeLigacao.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QSqlResult>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace Dialecto {
@@ -221,6 +230,29 @@ bool ligaComoNulo(const QVariant& v)
     }
 }
 
+namespace {
+
+// Where the comment that begins at i ends (past its last character), or i when none begins
+// there: "--" to the end of the line, "/* */" but an executable one ("/*!", "/*M!"), whose text
+// the server runs. A statement of a layout or a user reads so under every engine's rules (its
+// check refuses one that an engine reads otherwise), and the program writes none.
+qsizetype fimDeComentario(const QString& sql, qsizetype i)
+{
+    const QStringView resto = QStringView(sql).mid(i);
+    if (resto.startsWith(QLatin1String("--"))) {
+        const qsizetype fim = sql.indexOf(QLatin1Char('\n'), i);
+        return fim < 0 ? sql.size() : fim;
+    }
+    if (resto.startsWith(QLatin1String("/*")) && !resto.mid(2).startsWith(QLatin1Char('!'))
+        && !resto.mid(2).startsWith(QLatin1String("M!"), Qt::CaseInsensitive)) {
+        const qsizetype fim = sql.indexOf(QLatin1String("*/"), i + 2);
+        return fim < 0 ? sql.size() : fim + 2;
+    }
+    return i;
+}
+
+} // namespace
+
 Posicional posicional(const QString& sql, const QVariantMap& valores)
 {
     // The names become positional placeholders, read outside quotes and comments.
@@ -237,6 +269,9 @@ Posicional posicional(const QString& sql, const QVariantMap& valores)
                 if (sql.at(i) == QLatin1Char('\\') && c != QLatin1Char('`'))
                     ++i;
             texto += QStringView(sql).mid(inicio, qMin(i, n - 1) - inicio + 1);
+        } else if (const qsizetype fim = fimDeComentario(sql, i); fim > i) {
+            texto += QStringView(sql).mid(i, fim - i);
+            i = fim - 1;
         } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
                    && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
             qsizetype fim = i + 1;
@@ -310,6 +345,177 @@ bool preparaSessao(const QSqlDatabase& db)
 
 // ---- Write transactions -------------------------------------------------------------------
 
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+// The turns of this program's write transactions on each SQLite file (by its device and inode):
+// the tickets of those that wait, in the order they asked, and whether one holds the turn.
+struct FilaEscrita {
+    std::deque<quint64> espera;
+    bool ocupada = false;
+};
+
+struct Vezes {
+    std::mutex trinco;
+    std::condition_variable mudou;
+    std::map<QByteArray, FilaEscrita> filas;
+    quint64 bilhetes = 0;
+};
+
+Vezes& vezes()
+{
+    static Vezes v;
+    return v;
+}
+
+sqlite3* handleSqlite(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The file of the connection's main database, as the queue knows it: empty for one without a
+// file (in memory, temporary).
+QByteArray chaveFicheiro(sqlite3* handle)
+{
+    const char* nome = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    if (!nome || !*nome)
+        return {};
+    struct stat st {};
+    if (::stat(nome, &st) != 0)
+        return QByteArray(nome);
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
+// Waits for the file's turn until prazo: true with it held.
+bool tomaVez(const QByteArray& chave, Relogio::time_point prazo)
+{
+    Vezes& v = vezes();
+    std::unique_lock l(v.trinco);
+    FilaEscrita& f = v.filas[chave];
+    const quint64 bilhete = ++v.bilhetes;
+    f.espera.push_back(bilhete);
+    if (!v.mudou.wait_until(l, prazo, [&] { return !f.ocupada && f.espera.front() == bilhete; })) {
+        f.espera.erase(std::find(f.espera.begin(), f.espera.end(), bilhete));
+        if (f.espera.empty() && !f.ocupada)
+            v.filas.erase(chave);
+        // The one behind may be first now.
+        v.mudou.notify_all();
+        return false;
+    }
+    f.espera.pop_front();
+    f.ocupada = true;
+    return true;
+}
+
+void largaVezDe(const QByteArray& chave)
+{
+    Vezes& v = vezes();
+    {
+        const std::lock_guard l(v.trinco);
+        const auto i = v.filas.find(chave);
+        if (i == v.filas.end())
+            return;
+        i->second.ocupada = false;
+        if (i->second.espera.empty())
+            v.filas.erase(i);
+    }
+    v.mudou.notify_all();
+}
+
+// SQLite's answer to a write that found the file busy for the whole wait.
+QSqlError erroOcupado()
+{
+    return QSqlError(QStringLiteral("Unable to begin transaction"), QStringLiteral("database is locked"),
+                     QSqlError::TransactionError, QStringLiteral("5"));
+}
+
+// Whether the connection's file is in write-ahead logging, locked as every connection shares it,
+// as it stands now (a connection may leave it after preparaSessao, or lock the file for itself
+// alone): its pager then holds the file's shared lock and nothing above it, and leaves the
+// reserved lock unused. Then a read, which in that mode waits for no writer, so that a connection
+// that has not read since its file went into that mode opens its log and takes its shared lock
+// itself; a file in any other mode is never read here (a reader there may wait for a writer).
+bool emRegistoPartilhado(sqlite3* handle)
+{
+    // The statements run in order, and a mode that is not the one looked for stops them (the
+    // callback's non-zero answer): read means both modes were found.
+    bool lido = false;
+    const int rc = sqlite3_exec(
+        handle, "PRAGMA main.journal_mode; PRAGMA main.locking_mode; PRAGMA main.schema_version",
+        [](void* r, int n, char** valores, char** colunas) {
+            if (n < 1 || !valores[0] || !colunas[0])
+                return 1;
+            if (sqlite3_stricmp(colunas[0], "journal_mode") == 0)
+                return sqlite3_stricmp(valores[0], "wal") == 0 ? 0 : 1;
+            if (sqlite3_stricmp(colunas[0], "locking_mode") == 0)
+                return sqlite3_stricmp(valores[0], "normal") == 0 ? 0 : 1;
+            *static_cast<bool*>(r) = true;
+            return 0;
+        },
+        &lido, nullptr);
+    return rc == SQLITE_OK && lido;
+}
+
+// BEGIN IMMEDIATE for the connection that holds its file's turn in this program (vez), which
+// then waits for the write lock as the connection waits for a busy file. On a file in
+// write-ahead logging, locked as every connection shares it (emRegistoPartilhado), the file's
+// reserved lock is taken first and held while it waits, another process's connection that holds
+// it waited for until prazo. Anywhere else the pager's own locks are left alone: a connection
+// with a rollback journal takes the reserved lock itself for its write, one that locks the file
+// for itself holds the exclusive lock, and lowering either to the shared lock after the
+// beginning would let another writer in; a connection inside a transaction already (no turn) is
+// refused by SQLite at once.
+bool comecaImediata(QSqlQuery& q, sqlite3* handle, bool vez, Relogio::time_point prazo, QSqlError& erro)
+{
+    sqlite3_file* f = nullptr;
+    bool reservado = false;
+    if (handle && vez && emRegistoPartilhado(handle)
+        && sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &f) == SQLITE_OK && f
+        && f->pMethods && f->pMethods->xLock(f, SQLITE_LOCK_SHARED) == SQLITE_OK) {
+        for (;;) {
+            const int rc = f->pMethods->xLock(f, SQLITE_LOCK_RESERVED);
+            if (rc == SQLITE_OK) {
+                reservado = true;
+                break;
+            }
+            // Anything but another connection before this one: the write lock as it is.
+            if (rc != SQLITE_BUSY)
+                break;
+            if (Relogio::now() >= prazo) {
+                erro = erroOcupado();
+                return false;
+            }
+            sqlite3_sleep(1);
+        }
+    }
+    const bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Back to the shared lock that every connection in write-ahead logging holds.
+    if (reservado)
+        f->pMethods->xUnlock(f, SQLITE_LOCK_SHARED);
+    if (!ok)
+        erro = q.lastError();
+    return ok;
+}
+
+} // namespace
+
+int escritasNaVez(const QSqlDatabase& db)
+{
+    if (tipoDe(db) != TipoBD::SQLite)
+        return 0;
+    const QByteArray chave = chaveFicheiro(handleSqlite(db));
+    if (chave.isEmpty())
+        return 0;
+    Vezes& v = vezes();
+    const std::lock_guard l(v.trinco);
+    const auto i = v.filas.find(chave);
+    return i == v.filas.end() ? 0 : int(i->second.espera.size()) + (i->second.ocupada ? 1 : 0);
+}
+
 Transacao::Transacao(QSqlDatabase db, bool inicioComPrimeira)
     : m_db(std::move(db))
 {
@@ -324,10 +530,19 @@ Transacao::Transacao(QSqlDatabase db, bool inicioComPrimeira)
         }
     }
     if (tipoDe(m_db) == TipoBD::SQLite) {
-        QSqlQuery q(m_db);
-        m_activa = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!m_activa)
-            m_erroBD = q.lastError();
+        const Relogio::time_point prazo = Relogio::now() + std::chrono::milliseconds(kEsperaBloqueioMs);
+        sqlite3* handle = handleSqlite(m_db);
+        // A connection inside a transaction already is refused by SQLite as it stands.
+        const QByteArray chave = handle && sqlite3_get_autocommit(handle) ? chaveFicheiro(handle) : QByteArray();
+        if (!chave.isEmpty() && !tomaVez(chave, prazo)) {
+            m_erroBD = erroOcupado();
+        } else {
+            m_vez = chave;
+            QSqlQuery q(m_db);
+            m_activa = comecaImediata(q, handle, !m_vez.isEmpty(), prazo, m_erroBD);
+            if (!m_activa)
+                largaVez();
+        }
     } else {
         // A connection the driver reported lost is opened again before the transaction begins;
         // one the server dropped unseen is opened again when the beginning meets the loss, and
@@ -369,10 +584,13 @@ bool Transacao::confirma()
     }
     // SQLite's COMMIT runs as a statement, whose error keeps the database's code (the driver's
     // own commit drops it); the servers commit through the driver, which keeps it.
+    QElapsedTimer relogio;
+    relogio.start();
     if (tipoDe(m_db) == TipoBD::SQLite) {
         QSqlQuery q(m_db);
         if (q.exec(QStringLiteral("COMMIT"))) {
             m_activa = false;
+            largaVez();
             return true;
         }
         m_erroBD = q.lastError();
@@ -385,8 +603,12 @@ bool Transacao::confirma()
         // A COMMIT whose answer is no certain rollback is in doubt (ModBD::respostaConfirmacao):
         // its connection is taken as lost, so that the outcome is looked up as after a loss and
         // the next statement opens the connection again.
-        if (ModBD::confirmacaoEmDuvida(m_erroBD, tipoDe(m_db)))
+        if (ModBD::confirmacaoEmDuvida(m_erroBD, tipoDe(m_db))) {
             ModBD::marcaLigacaoPerdida(m_db.driver());
+            // No answer within the read timeout: the server stopped answering.
+            if (erroLigacaoPerdida(m_erroBD, tipoDe(m_db)) && ModBD::semRespostaNoPrazo(m_db, relogio.elapsed()))
+                ModBD::marcaSemResposta(m_db.driver());
+        }
     }
     m_erro = m_erroBD.text();
     m_falhouConfirmacao = true;
@@ -403,7 +625,16 @@ void Transacao::desfaz()
     else
         m_db.rollback();
     m_activa = false;
+    largaVez();
     ModBD::marcaTransacao(m_db.driver(), false);
+}
+
+void Transacao::largaVez()
+{
+    if (m_vez.isEmpty())
+        return;
+    largaVezDe(m_vez);
+    m_vez.clear();
 }
 
 } // namespace Dialecto

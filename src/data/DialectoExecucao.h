@@ -4,6 +4,7 @@
 
 #include "data/Dialecto.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -32,7 +33,8 @@ bool correNomeado(QSqlQuery& q, const QString& sql, const QVariantMap& valores);
 
 // A statement with named parameters turned into one with positional placeholders and its
 // values in their order (a name without a value gives one value too many, refused when run):
-// for a statement kept prepared (ModBD::Preparada).
+// for a statement kept prepared (ModBD::Preparada). A name inside a text, a quoted name or a
+// comment ("--" to the end of the line, "/* */") is none.
 struct Posicional {
     QString sql;
     QVariantList valores;
@@ -86,6 +88,19 @@ void marcaInicioPendente(const QSqlDriver* driver, bool pendente);
 // that a counter read inside it cannot be read by another writer before the commit; the
 // servers lock the rows they read with dicaBloqueio/paraActualizar. The destructor rolls back
 // whatever was not committed.
+// SQLite's own wait for its write lock tries again after pauses, so a connection that ends its
+// write and begins the next at once takes the lock back before one that has waited for it looks
+// again: a desk saving one document after another would keep another desk's save waiting for
+// the whole of its wait. So the write transactions of a file take turns in the order they
+// asked: this process's connections in a queue, each served when the one before it ends; and
+// the first of them, while it waits for the lock, holds the file's reserved lock (which SQLite
+// leaves unused in write-ahead logging), which the program's connections in every process take
+// on their way to the lock, so that none begins again before it. Only a connection whose file is
+// in write-ahead logging, locked as every connection shares it, when its turn comes takes it:
+// one that left that mode or locks the file for itself alone keeps SQLite's own locks as they
+// are, and one inside a transaction already is refused at once. The wait for the turn and the
+// reserved lock lasts kEsperaBloqueioMs at most and ends as a busy file does; then the write
+// lock is waited for as the connection waits for a busy file.
 class Transacao {
 public:
     // inicioComPrimeira: on MySQL the transaction begins with the first statement run on the
@@ -107,11 +122,18 @@ public:
     bool falhouConfirmacao() const { return m_falhouConfirmacao; }
 
 private:
+    void largaVez();
+
     QSqlDatabase m_db;
+    QByteArray m_vez;   // the file whose turn this transaction holds (SQLite), else empty
     bool m_activa = false;
     QString m_erro;
     QSqlError m_erroBD;
     bool m_falhouConfirmacao = false;
 };
+
+// How many write transactions of this process on db's file (SQLite) wait for their turn or hold
+// it (Transacao); 0 on the servers and for a database without a file.
+int escritasNaVez(const QSqlDatabase& db);
 
 } // namespace Dialecto

@@ -41,6 +41,13 @@ QString concatena(TipoBD tipo, const QStringList& partes)
     return {};
 }
 
+QString esquerda(TipoBD tipo, const QString& expr, int n)
+{
+    if (tipo == TipoBD::SQLite)
+        return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
+    return QStringLiteral("LEFT(%1, %2)").arg(expr).arg(n);
+}
+
 QString ano(TipoBD tipo, const QString& expr)
 {
     if (tipo == TipoBD::SQLite)
@@ -246,6 +253,19 @@ QString citaIdentificador(TipoBD tipo, const QString& nome)
     case TipoBD::SQLServer: return QLatin1Char('[') + nome + QLatin1Char(']');
     }
     return {};
+}
+
+QString literalTexto(TipoBD tipo, const QString& texto)
+{
+    QString t = texto;
+    // MySQL reads a backslash in a literal as an escape, as its servers do by default (a server
+    // set to NO_BACKSLASH_ESCAPES would read it as itself).
+    if (tipo == TipoBD::MySQL) {
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QChar(0), QStringLiteral("\\0"));
+    }
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
 // ---- Lists: filters and chunks ------------------------------------------------------------

@@ -38,6 +38,57 @@ QString semCriacao(const QString& instrucao)
     return m.hasMatch() ? instrucao.mid(m.capturedEnd()) : instrucao;
 }
 
+// MySQL's own writing of a view's SELECT with each quote inside a text doubled rather than
+// escaped: the server writes 'O\'Neil' for the 'O''Neil' the user typed, which only an engine
+// that escapes with a backslash reads as one text. Both forms mean the same to MySQL; the
+// doubled one is read alike by every engine (the check of a query, which a restore and the
+// query window apply to it, refuses a text whose readings differ). Every other escape stays.
+QString aspasDobradas(const QString& select)
+{
+    QString r;
+    r.reserve(select.size());
+    const qsizetype n = select.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = select.at(i);
+        r += c;
+        if (c == QLatin1Char('`')) {   // a name: its quotes are its own
+            for (++i; i < n; ++i) {
+                r += select.at(i);
+                if (select.at(i) == QLatin1Char('`')) {
+                    if (i + 1 < n && select.at(i + 1) == QLatin1Char('`')) {
+                        r += select.at(++i);
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else if (c == QLatin1Char('\'')) {
+            for (++i; i < n; ++i) {
+                const QChar d = select.at(i);
+                if (d == QLatin1Char('\\') && i + 1 < n) {
+                    const QChar e = select.at(++i);
+                    if (e == QLatin1Char('\'')) {
+                        r += QLatin1String("''");
+                    } else {
+                        r += d;
+                        r += e;
+                    }
+                    continue;
+                }
+                r += d;
+                if (d == QLatin1Char('\'')) {
+                    if (i + 1 < n && select.at(i + 1) == QLatin1Char('\'')) {
+                        r += select.at(++i);
+                        continue;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    return r;
+}
+
 } // namespace
 
 ResultadoDe<QStringList> vistas(const QSqlDatabase& db)
@@ -88,7 +139,7 @@ ResultadoDe<bool> nomeOcupado(const QSqlDatabase& db, const QString& nome, QStri
     return false;
 }
 
-ResultadoDe<QString> definicaoVista(const QSqlDatabase& db, const QString& vista)
+ResultadoDe<QString> definicaoVista(const QSqlDatabase& db, const QString& vista, const QString& outraBase)
 {
     ResultadoDe<QStringList> r;
     switch (tipoDe(db)) {
@@ -96,10 +147,14 @@ ResultadoDe<QString> definicaoVista(const QSqlDatabase& db, const QString& vista
         r = textosDe(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?"), {vista});
         break;
     case TipoBD::MySQL:
-        r = textosDe(db,
-                     QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS "
-                                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
-                     {vista});
+        r = outraBase.isEmpty() ? textosDe(db,
+                                           QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS "
+                                                          "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                                           {vista})
+                                : textosDe(db,
+                                           QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS "
+                                                          "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?"),
+                                           {outraBase, vista});
         break;
     case TipoBD::SQLServer:
         r = textosDe(db, QStringLiteral("SELECT OBJECT_DEFINITION(OBJECT_ID(?))"), {citaNomeLido(TipoBD::SQLServer, vista)});
@@ -112,10 +167,10 @@ ResultadoDe<QString> definicaoVista(const QSqlDatabase& db, const QString& vista
     QString s = r->first();
     if (tipoDe(db) == TipoBD::MySQL) {
         // The server writes `base`.`tabela`.`coluna`: the company's own database goes.
-        QString base = db.databaseName();
+        QString base = outraBase.isEmpty() ? db.databaseName() : outraBase;
         base.replace(QLatin1Char('`'), QStringLiteral("``"));
         s.remove(QLatin1Char('`') + base + QStringLiteral("`."));
-        return s;
+        return aspasDobradas(s);
     }
     return semCriacao(s);
 }
@@ -123,8 +178,11 @@ ResultadoDe<QString> definicaoVista(const QSqlDatabase& db, const QString& vista
 QString sqlCriaVista(TipoBD tipo, const QString& nomeCitado, const QString& select, bool substitui)
 {
     QString cria = QStringLiteral("CREATE VIEW ");
-    if (substitui && tipo == TipoBD::MySQL)
-        cria = QStringLiteral("CREATE OR REPLACE VIEW ");
+    // On MySQL a view reads with the rights of whoever reads it, never with its maker's (the
+    // program's own account, which reaches every company and the main database).
+    if (tipo == TipoBD::MySQL)
+        cria = substitui ? QStringLiteral("CREATE OR REPLACE SQL SECURITY INVOKER VIEW ")
+                         : QStringLiteral("CREATE SQL SECURITY INVOKER VIEW ");
     else if (substitui && tipo == TipoBD::SQLServer)
         cria = QStringLiteral("CREATE OR ALTER VIEW ");
     return cria + nomeCitado + QStringLiteral(" AS ") + select;

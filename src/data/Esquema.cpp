@@ -7,6 +7,8 @@
 #include "data/ResultadoBD.h"
 
 #include <QDate>
+#include <QDebug>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
@@ -171,6 +173,7 @@ QList<Tabela> constroiEmpresa()
         c << doPrograma(zeroNaoNulo(in(kContadorCabecalho)));
         // The mark of the save that last wrote it, looked up after a commit in doubt.
         c << doPrograma(tx(kMarcaGravacao, 38));
+        c << doPrograma(tx(kMarcasAnteriores, 38 * kMarcasGuardadas));
         // The order the headers were stored in.
         c << ordemCriacao(kOrdemCabecalho);
         Tabela t = tab("vrelcabstk", c, {"CHAVE_CABECALHO"},
@@ -323,7 +326,9 @@ QList<Tabela> constroiEmpresa()
     r << tab("vrelmoe", {pq("MOEDAS_COD"), nm("MOEDAS_TER", 50), nu("MOEDAS_CAMB"), dt("MOEDAS_DATA"), in("MOEDAS_ARRD")},
              {"MOEDAS_COD"});
     r << tab("vrelmda", {in("EURO_ACT"), in("EURO_MDA"), in("EURO_ESC"), registo()}, {kRegisto});
-    r << tab("vrelcamb", {pq("CAMBIO_COD"), dt("CAMBIO_DATA")}, {"CAMBIO_COD", "CAMBIO_DATA"});
+    // The currencies' rates by date: the rate the currency table held for each date it was
+    // given with (TabelasAuxiliares keeps it), by which an import judges a document of that day.
+    r << tab("vrelcamb", {pq("CAMBIO_COD"), dt("CAMBIO_DATA"), doPrograma(nu(kCambioDaData))}, {"CAMBIO_COD", "CAMBIO_DATA"});
     r << tab("vrelperm", {in("CodUtil"), in("Doc"), in("Tabela"), in("PermC"), in("PermA"), in("PermE")},
              {"CodUtil", "Doc", "Tabela"}, {}, "PK_CUDT", Origem::Actualizacao);
     r << tab("vrelprmstk",
@@ -366,6 +371,11 @@ QList<Tabela> constroiEmpresa()
              {tx("CHAVE_CABECALHO", 38), tx("ORIGEM", 38), lg("NUMMOV"), in("REVISAO"), in("TIPO_DOC"),
               tx("NRDOC", 50), me("DADOS")},
              {"CHAVE_CABECALHO"}, {}, "PK_tesourariapend", Origem::Programa);
+    // The counters of the document headers' and the current-account movements' number keys on a
+    // server (Chaves::sequencias): each an auto-numbered column named as its table's key, the
+    // table empty (a key taken is its row, removed in the same transaction).
+    r << tab("chavescabecalhos", {au("CHAVE_CABECALHO")}, {"CHAVE_CABECALHO"}, {}, "PK_chavescabecalhos", Origem::Programa);
+    r << tab("chavesmovimentos", {au("MV_NR")}, {"MV_NR"}, {}, "PK_chavesmovimentos", Origem::Programa);
     // The save whose treasury write a cancellation overtook (the movement as JSON, as
     // tesourariapend keeps it), one row per cancelled document header: a document set back to
     // counting makes it pending again, so that it has its movement with its latest save's values.
@@ -624,17 +634,51 @@ QList<LinhaModelo> linhasModeloEmpresa()
     return r;
 }
 
+namespace {
+
+// Rows of one table and one column list, in the order given, as one INSERT of many rows each.
+struct GrupoLinhas {
+    QString tabela;
+    QStringList colunas;
+    QList<QVariantList> valores;
+};
+
+QList<GrupoLinhas> agrupa(const QList<LinhaModelo>& linhas)
+{
+    QList<GrupoLinhas> r;
+    for (const LinhaModelo& l : linhas) {
+        if (r.isEmpty() || r.last().tabela != l.tabela || r.last().colunas != l.colunas)
+            r.append({l.tabela, l.colunas, {}});
+        r.last().valores << l.valores;
+    }
+    return r;
+}
+
+// The failure of a statement of the making of a database: the engine's words to the log, the
+// program's to the user (kind and code kept, as falhaDe classifies them).
+Resultado falhaCriacao(const QSqlQuery& q, const QSqlDatabase& db, const QString& texto)
+{
+    qWarning().noquote() << QStringLiteral("Base de dados (%1, erro %2): %3")
+                                .arg(db.driverName(), q.lastError().nativeErrorCode().trimmed(), q.lastError().text());
+    return ModBD::falhaDe(q.lastError(), db, texto);
+}
+
+} // namespace
+
 Resultado insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas)
 {
     QSqlQuery q(db);
-    for (const LinhaModelo& l : linhas) {
-        QStringList marcas;
-        for (qsizetype i = 0; i < l.colunas.size(); ++i)
-            marcas << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(l.tabela, l.colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-        if (!ModBD::corre(q, sql, l.valores))
-            return ModBD::falhaDe(q.lastError(), db, l.tabela + QStringLiteral(": ") + q.lastError().text());
+    for (const GrupoLinhas& g : agrupa(linhas)) {
+        const QString marcas = QLatin1Char('(') + QStringList(g.colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                             + QLatin1Char(')');
+        QVariantList valores;
+        for (const QVariantList& v : g.valores)
+            valores << v;
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(g.tabela, g.colunas.join(QStringLiteral(", ")),
+                                     QStringList(g.valores.size(), marcas).join(QStringLiteral(", ")));
+        if (!ModBD::corre(q, sql, valores))
+            return falhaCriacao(q, db, QString::fromUtf8("Não foi possível gravar o conteúdo inicial da tabela %1.").arg(g.tabela));
     }
     return {};
 }
@@ -648,15 +692,22 @@ Resultado criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<Linha
     const TipoBD tipo = Dialecto::tipoDe(db);
     if (!Dialecto::registaColacao(db))
         return Resultado::falha(QStringLiteral("Não foi possível registar a ordenação portuguesa."));
-    // SQLite creates the whole schema in one transaction; the servers commit DDL statement by
-    // statement, so there only the rows go in one.
+    // SQLite and SQL Server make the whole schema in one transaction, so that a failure leaves
+    // nothing of it; MySQL commits DDL statement by statement, so there only the rows go in one
+    // (the server's company databases are made apart and named the company's once whole:
+    // ModBD::criaBDEmpresa).
     std::optional<Dialecto::Transacao> tr;
-    if (tipo == TipoBD::SQLite)
+    if (tipo != TipoBD::MySQL) {
         tr.emplace(db);
+        if (!tr->activa())
+            return ModBD::falhaTransacao(db, *tr);
+    }
     QSqlQuery q(db);
     for (const QString& s : ddl) {
-        if (!ModBD::corre(q, s, {}))
-            return ModBD::falhaDe(q.lastError(), db, q.lastError().text() + QStringLiteral("\n") + s);
+        if (!ModBD::corre(q, s, {})) {
+            qWarning().noquote() << s;
+            return falhaCriacao(q, db, QString::fromUtf8("Não foi possível criar as tabelas da base de dados."));
+        }
     }
     if (!tr)
         tr.emplace(db);
@@ -670,6 +721,46 @@ Resultado criaEsquema(QSqlDatabase db, const QStringList& ddl, const QList<Linha
 }
 
 } // namespace
+
+Resultado completaLinhasModelo(QSqlDatabase db)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    const QList<LinhaModelo> modelo = linhasModeloEmpresa();
+    Dialecto::Transacao t(db);
+    if (!t.activa())
+        return ModBD::falhaTransacao(db, t);
+    // Whether a table holds any row, read in the transaction.
+    QHash<QString, bool> vazias;
+    const auto vazia = [&](const QString& tabela) -> ResultadoDe<bool> {
+        if (const auto i = vazias.constFind(tabela); i != vazias.cend())
+            return *i;
+        QSqlQuery q(db);
+        if (!ModBD::corre(q, Dialecto::primeiras(tipo, QStringLiteral("SELECT 1 FROM %1").arg(tabela), 1), {}))
+            return ModBD::falhaDe(q, db);
+        const bool v = !q.next();
+        vazias.insert(tabela, v);
+        return v;
+    };
+    // A company with a document type was made whole, or is worked on: nothing is added to it.
+    const ResultadoDe<bool> semTipos = vazia(QStringLiteral("vreldocstk"));
+    if (!semTipos)
+        return semTipos;
+    if (!*semTipos)
+        return {};
+    QList<LinhaModelo> faltam;
+    for (const LinhaModelo& l : std::as_const(modelo)) {
+        const ResultadoDe<bool> v = vazia(l.tabela);
+        if (!v)
+            return v;
+        if (*v)
+            faltam << l;
+    }
+    if (Resultado r = insereLinhas(db, faltam); !r)
+        return r;
+    if (!t.confirma())
+        return ModBD::falhaTransacao(db, t);
+    return {};
+}
 
 Resultado criaEsquemaPrincipal(QSqlDatabase db)
 {

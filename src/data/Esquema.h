@@ -46,6 +46,13 @@ inline constexpr const char* kContadorAvenca = "Ave_Alteracoes";
 // lost at COMMIT the program can tell whether that save was stored. Older databases get it (and
 // its index) from the upgrade, after its steps.
 inline constexpr const char* kMarcaGravacao = "GRAVACAO_S";
+// The marks of the saves that wrote the header before the last one, the latest first, one after
+// the other (each 38 characters), the last kMarcasGuardadas kept: so that a save whose COMMIT was
+// in doubt is found stored, and told so, after another desk saved the document again. Every write
+// of a new mark moves the one it replaces here (Regras::sqlMarcaGravacao). Older databases get it
+// from the upgrade, after its steps.
+inline constexpr const char* kMarcasAnteriores = "GRAVACOES_S";
+inline constexpr int kMarcasGuardadas = 8;
 
 // The creation order of this program's own: of a document header (vrelcabstk) and of a
 // current-account movement (vrelmov). Every new row takes a number above every row's before it
@@ -55,11 +62,29 @@ inline constexpr const char* kMarcaGravacao = "GRAVACAO_S";
 inline constexpr const char* kOrdemCabecalho = "ORDEM_S";
 inline constexpr const char* kOrdemMovimento = "MV_ORDEM";
 
+// The rate of a currency on a date (vrelcamb, by CAMBIO_COD and CAMBIO_DATA): the rate the
+// currency table (vrelmoe) was saved with for that date, its "Data". Older databases get the
+// column from the upgrade, after its steps; until a rate is saved there, a company has none by
+// date.
+inline constexpr const char* kCambioDaData = "CAMBIO_VALOR";
+
+// The mark of a document header that an import brought (MARCA_DESPEJOS_S): 1 on every header
+// the data exchange's import writes, whatever the file gives; 0 (or Null, in older data) on every
+// header the company's own saves write, which keep it as they change a document. A header made
+// from others without the user's typing (a transformation's, an integration's), which copies
+// their rate, takes it from them: 1 when one of them has it. A restore gives it back as it was
+// saved. A bound the company's records set (the rates its documents were saved at) is judged by
+// the headers without it alone.
+inline constexpr const char* kMarcaImportado = "MARCA_DESPEJOS_S";
+// Whether a header's mark (kMarcaImportado, as stored) is an import's.
+inline bool importado(const QVariant& marca) { return !marca.isNull() && marca.toLongLong() != 0; }
+
 // The VAT exemption reason a document line was issued with (vrellinstk): the text of its row of
 // "Isenções de Iva" (vrelisiva.ISIVA_TER) as its writer found it for a line at 0 %
 // (Regras::motivosDasLinhas), so that the tax audit file of a past period names the reason the
-// line had then, whatever the cards say now. Null on a line at another rate, on one that had no reason, and on
-// the lines of older databases, which get the column from the upgrade, after its steps.
+// line had then, whatever the cards say now. Null on a line at another rate, on one that takes no
+// reason, and on the lines of older databases, which get the column from the upgrade, after its
+// steps: the first tax audit file written from such a line stores there the reason it gave it.
 inline constexpr const char* kMotivoIsencaoLinha = "ISENCAO_LS";
 
 // The counter of the closing date's row (vrelprmstk) that, on a Galera cluster, every write
@@ -140,13 +165,21 @@ QList<LinhaModelo> linhasModeloPrincipal();
 QList<LinhaModelo> linhasModeloEmpresa();
 
 // Creates every table (with indexes) and the content rows on an empty database, in one
-// transaction where the kind allows DDL in one (SQLite); the failure carries the database's
-// message. guid: the key form of the company's headers, lines and movements.
+// transaction where the kind allows DDL in one (SQLite, SQL Server); the failure is told in the
+// program's words (the engine's and the statement to the log), its kind and code kept. guid: the
+// key form of the company's headers, lines and movements.
 Resultado criaEsquemaPrincipal(QSqlDatabase db);
 Resultado criaEsquemaEmpresa(QSqlDatabase db, bool guid);
 
-// Inserts rows with bound values; the failure of the first that fails.
+// Inserts rows with bound values, the rows of one table and column list in one statement; the
+// failure of the first that fails (in the program's words, the engine's to the log).
 Resultado insereLinhas(QSqlDatabase db, const QList<LinhaModelo>& linhas);
+
+// The starting rows of a company whose making was cut short before they were stored (or that an
+// older version upgraded without them): when the company has no document type, which it needs to
+// take any document, each table of linhasModeloEmpresa() that holds no row gets its rows, in one
+// transaction. A company with a document type is left as it is, whatever its other tables hold.
+Resultado completaLinhasModelo(QSqlDatabase db);
 
 // The key form of a company, as its tables state it: GUID texts (true) when the key column of its
 // document headers (vrelcabstk.CHAVE_CABECALHO) holds texts, numbers (false) when it holds

@@ -12,6 +12,7 @@
 #include "data/RepeticaoConflitos.h"
 #include "data/SaudeLigacao.h"
 #include "data/contascorrentes/ItensAbertos.h"
+#include "data/regras/CabecalhoDocumento.h"
 #include "data/regras/DataFecho.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,9 @@ QString textoGravadoAposPerda(const QString& sNumero, CausaDuvida causa)
                                                 "gravação, mas o documento foi gravado com o n.º %1.")
                                   .arg(sNumero));
 }
+
+const QString kTextoAlteradoDepois =
+    QString::fromUtf8("Depois disso, o documento foi alterado noutro posto: volte a abri-lo para o ver como está.");
 
 namespace {
 
@@ -101,7 +105,7 @@ QString textoFalhaDocumentoCorrida(const Resultado& r, const QSqlDatabase& db)
     if (!r.ok && (r.desfecho == Resultado::Desfecho::NaoGravado || r.porConfirmar())) {
         // Why the commit was in doubt, as the save's own words tell it.
         CausaDuvida causa = CausaDuvida::LigacaoPerdida;
-        for (const CausaDuvida c : {CausaDuvida::Erro, CausaDuvida::DiscoCheio})
+        for (const CausaDuvida c : {CausaDuvida::Erro, CausaDuvida::DiscoCheio, CausaDuvida::NaoPronto})
             if (r.mensagem == (r.porConfirmar() ? textoConfirmacaoDesconhecida(db, c) : textoNaoGravadoAposPerda(c)))
                 causa = c;
         if (!r.porConfirmar())
@@ -177,8 +181,7 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
     if (g) {
         std::optional<Preparada> p;
         if (!doc.bMarcaEscrita)
-            p.emplace(db, QStringLiteral("UPDATE vrelcabstk SET %1 = ? WHERE CHAVE_CABECALHO = ?")
-                              .arg(QString::fromLatin1(Esquema::kMarcaGravacao)),
+            p.emplace(db, QStringLiteral("UPDATE vrelcabstk SET %1 WHERE CHAVE_CABECALHO = ?").arg(Regras::sqlMarcaGravacao(tipoDe(db))),
                       QVariantList{marca, doc.vChave});
         if (p && !p->ok()) {
             Resultado r = falhaDe(p->q(), db);
@@ -209,26 +212,41 @@ ResultadoGravacao gravaUmaVez(QSqlDatabase& db, DocumentoAGravar& doc, const Esc
     return g;
 }
 
-// A header stored by a save: its key, number and change counter.
+// A header stored by a save: its key, number and change counter; depois: the save's mark is
+// among the header's earlier marks, another save having written it since.
 struct CabecalhoGravado {
     QVariant vChave;
     QString sNumero;
     qint64 iAlteracoes = 0;
+    bool depois = false;
 };
 
-// The header a save mark was written into; nothing when there is none (that save was not
-// stored), a failure when it cannot be read.
-ResultadoDe<std::optional<CabecalhoGravado>> procuraGravacao(QSqlDatabase db, const QString& marca)
+// The header a save mark was written into, as its last save's mark or among its earlier ones
+// (Esquema::kMarcasAnteriores: looked for in the document of the key given, else among the
+// documents of its type); nothing when there is none (that save was not stored), a failure when
+// it cannot be read.
+ResultadoDe<std::optional<CabecalhoGravado>> procuraGravacao(QSqlDatabase db, const QString& marca, const QVariant& chave,
+                                                             int tipoDoc)
 {
-    QSqlQuery q(db);
-    if (!corre(q, QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, %2 FROM vrelcabstk WHERE %1 = ?")
-                      .arg(QString::fromLatin1(Esquema::kMarcaGravacao), QString::fromLatin1(Esquema::kContadorCabecalho)),
-               {marca}))
-        return falhaDe(q, db);
-    std::optional<CabecalhoGravado> r;
-    if (q.next())
-        r = CabecalhoGravado{q.value(0), q.value(1).toString(), q.value(2).toLongLong()};
-    return r;
+    const QString colunas = QStringLiteral("SELECT CHAVE_CABECALHO, NRDOC_S, %1 FROM vrelcabstk WHERE ")
+                                .arg(QString::fromLatin1(Esquema::kContadorCabecalho));
+    const QString anteriores = QString::fromLatin1(Esquema::kMarcasAnteriores) + QStringLiteral(" LIKE ?");
+    // The mark holds braces, letters, digits and hyphens only: nothing a LIKE pattern reads.
+    const QString padrao = QLatin1Char('%') + marca + QLatin1Char('%');
+    const QList<std::pair<QString, QVariantList>> procuras{
+        {colunas + QString::fromLatin1(Esquema::kMarcaGravacao) + QStringLiteral(" = ?"), {marca}},
+        chave.isNull() ? std::pair<QString, QVariantList>{colunas + QStringLiteral("TIPO_DOC_S = ? AND ") + anteriores,
+                                                          {tipoDoc, padrao}}
+                       : std::pair<QString, QVariantList>{colunas + QStringLiteral("CHAVE_CABECALHO = ? AND ") + anteriores,
+                                                          {chave, padrao}}};
+    for (qsizetype i = 0; i < procuras.size(); ++i) {
+        QSqlQuery q(db);
+        if (!corre(q, procuras.at(i).first, procuras.at(i).second))
+            return falhaDe(q, db);
+        if (q.next())
+            return std::optional<CabecalhoGravado>(CabecalhoGravado{q.value(0), q.value(1).toString(), q.value(2).toLongLong(), i > 0});
+    }
+    return std::optional<CabecalhoGravado>();
 }
 
 // The outcome of a commit in doubt: the save mark looked up once it is certain
@@ -243,7 +261,8 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
     const ResultadoDe<bool> gravado = gravadaAposPerda(
         db, tentado.sGravacaoPendente,
         [&](QSqlDatabase c) -> ResultadoDe<bool> {
-            const ResultadoDe<std::optional<CabecalhoGravado>> lido = procuraGravacao(c, tentado.sGravacaoPendente);
+            const ResultadoDe<std::optional<CabecalhoGravado>> lido =
+                procuraGravacao(c, tentado.sGravacaoPendente, tentado.vChave, tentado.iTipoDoc);
             if (!lido)
                 return Resultado(lido);
             achado = *lido;
@@ -269,16 +288,29 @@ ResultadoGravacao desfechoConfirmacao(QSqlDatabase& db, DocumentoAGravar& doc, c
         return g;
     }
     const CabecalhoGravado& c = *achado;
+    // The change counter this save gave the header: the run's own (raised) when its commit was
+    // lost now; for an earlier save, one above the counter it was loaded with, 0 for a new one.
+    std::optional<qint64> dado = tentado.iAlteracoes;
+    if (!perdidaAgora)
+        dado = tentado.vChave.isNull() ? std::optional<qint64>(0)
+             : tentado.iAlteracoes     ? std::optional<qint64>(*tentado.iAlteracoes + 1)
+                                       : std::nullopt;
+    // Saved again since by another desk, or changed by another write (a cancellation, a change
+    // of its situation): the desk holds this save's document, with the counter this save gave it,
+    // so that its next save is refused until it loads the document again.
+    const bool depois = c.depois || (dado && c.iAlteracoes != *dado);
     doc = tentado;
     doc.vChave = c.vChave;
     doc.sNumero = c.sNumero;
-    doc.iAlteracoes = c.iAlteracoes;
+    doc.iAlteracoes = depois && dado ? *dado : c.iAlteracoes;
     doc.sGravacaoPendente.clear();
     ResultadoGravacao feito;
     feito.lancamento = falha.lancamento;
     feito.liquidacao = falha.liquidacao;
     feito.confirmacao = DesfechoConfirmacao::Gravado;
     feito.mensagem = textoGravadoAposPerda(c.sNumero, causa);
+    if (depois)
+        feito.mensagem += QLatin1Char('\n') + kTextoAlteradoDepois;
     return feito;
 }
 
@@ -325,8 +357,9 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
         if (g.ligacaoPerdida() && g.etapa == EtapaGravacao::Confirmacao)
             return desfechoConfirmacao(db, doc, tentado, g, true);
 
+        // A server that stopped answering is not asked again within this save.
         if (g.ligacaoPerdida()) {
-            if (reaberta || !reabreLigacao(db))
+            if (reaberta || ligacaoSemResposta(db.driver()) || !reabreLigacao(db))
                 return comTexto(g, textoLigacaoPerdida(db));
             reaberta = true;
             continue;
@@ -340,7 +373,7 @@ ResultadoGravacao gravaComEspera(QSqlDatabase& db, DocumentoAGravar& doc, const 
             return g;
         // The other writer is finishing: a pause, then the whole save again.
         if (!espera.aguarda())
-            return comTexto(g, kTextoOcupado);
+            return comTexto(g, servidorNaoPronto(g) ? textoServidorNaoPronto(&db) : kTextoOcupado);
     }
 }
 
@@ -370,8 +403,10 @@ Resultado leTipoNovo(QSqlDatabase& db, DocumentoAGravar& doc, TipoDocumentoGrava
         return doc.verificacao ? doc.verificacao->verifica(db, nullptr, 0, tipo) : Resultado();
     }
     const QString bloqueio = Dialecto::paraActualizar(t);
-    const bool chaves = !doc.bChavesGuid;
-    const bool movimentos = chaves && doc.bLancaCco;
+    // Keys the server's counters give are taken as the rows are written, and the ends of the
+    // tables are not locked.
+    const bool chaves = !doc.bChavesGuid && !Chaves::numeradaPeloServidor(db, QStringLiteral("vrelcabstk"));
+    const bool movimentos = !doc.bChavesGuid && doc.bLancaCco && !Chaves::numeradaPeloServidor(db, QStringLiteral("vrelmov"));
     // Read here unless the caller's checks read it.
     const bool terceiro = doc.bLancaCco && doc.cabecalho.has_value() && !doc.verificacao;
     QString sql = QStringLiteral("SELECT ") + colunasTipoGravacao(QStringLiteral("d"), true);
@@ -524,6 +559,12 @@ ResultadoGravacao GravaDocumentoNaTransacao(QSqlDatabase db, DocumentoAGravar& d
                 return falhaEm(EtapaGravacao::Numeracao, r);
             if (ocupado)
                 return recusaEm(EtapaGravacao::Numeracao, textoNumeroOcupado(*digitado));
+            // On a cluster node a number below the counter is free as this node reads it: the
+            // closing date's row, which a save of the same number on another node writes too,
+            // orders the two (one that read the date with its type's row wrote it already).
+            if (!doc.bLeFecho && Regras::escrevePeriodo(db))
+                if (Resultado r = Regras::marcaPeriodo(db); !r)
+                    return falhaEm(EtapaGravacao::Numeracao, r);
             numero = *digitado;
         } else if (Resultado r = AtribuiNumero(db, tipo, doc.iTipoDoc, doc.dData, numero); !r) {
             return falhaEm(EtapaGravacao::Numeracao, r);

@@ -165,6 +165,9 @@ QString textoGravadoAposPerda(const QString& sNumero, CausaDuvida causa = CausaD
 extern const QString kTextoNaoGravadoAposPerda;
 QString textoNaoGravadoAposPerda(CausaDuvida causa);
 QString textoConfirmacaoDesconhecida(const QSqlDatabase& db, CausaDuvida causa = CausaDuvida::LigacaoPerdida);
+// Told after textoGravadoAposPerda when the save found stored was saved again since by another
+// desk: the document the desk holds is no longer the stored one.
+extern const QString kTextoAlteradoDepois;
 // The words for a failed save of a document a run makes (a transformation, an integration of
 // delivery notes, a billing of recurring fees): textoFalhaBD's; a commit in doubt says that the
 // document was not stored, or that it is not known yet whether it was and to check it before
@@ -189,7 +192,10 @@ QString textoDocumentosPorConfirmar(const QStringList& linhas);
 // transaction. A connection lost at COMMIT leaves the commit's fate unknown: the connection is
 // opened again and the mark looked up, for either key form, new and stored documents alike.
 // Found: the save counts as done, doc holds the key and number it was stored with, and
-// confirmacao is Gravado with textoGravadoAposPerda as its message. Not found: nothing was
+// confirmacao is Gravado with textoGravadoAposPerda as its message; found among the header's
+// earlier marks (another desk saved the document since), kTextoAlteradoDepois follows, and doc
+// keeps the change counter this save gave it, so that its next save is refused until the desk
+// loads the document again. Not found: nothing was
 // stored, a failure NaoGravado with kTextoNaoGravadoAposPerda. The server out of reach: a failure
 // Desconhecido with textoConfirmacaoDesconhecida, and doc.sGravacaoPendente keeps the mark for
 // the next save, which looks it up before anything else. None of these is run again or offered

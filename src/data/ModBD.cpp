@@ -12,6 +12,7 @@
 #include "data/SaudeLigacao.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "base/Dinheiro.h"
+#include "base/FicheirosPrivados.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 
@@ -103,6 +104,9 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
         const QString temporario = ficheiro + QStringLiteral(".novo");
         QFile::remove(temporario);
         Resultado r;
+        // The file is its owner's only, and so are the log files SQLite makes beside it.
+        if (!FicheirosPrivados::criaVazio(temporario))
+            return Resultado::falha(QStringLiteral("Não foi possível criar o ficheiro ") + ficheiro);
         {
             LigacaoTemporaria l(QStringLiteral("cria"));
             QSqlDatabase db = QSqlDatabase::addDatabase(Dialecto::driverDe(TipoBD::SQLite), l.nome());
@@ -145,12 +149,10 @@ Resultado criaBD(const QString& base, const QString& ficheiro, const std::functi
             r = db;
         else if (!db->open())
             r = falhaDe(db->lastError(), *db, textoErro(db->lastError()));
-        else if (const ResultadoDe<QStringList> t = tabelas(*db); !t)
-            r = t;
-        else if (!t->isEmpty())
-            r = Resultado::falha(QStringLiteral("A base de dados já existe: ") + base);
         else
-            r = criaEsquema(*db);
+            r = tabelas(*db).comValor([&](const QStringList& t) {
+                return t.isEmpty() ? criaEsquema(*db) : Resultado::falha(QStringLiteral("A base de dados já existe: ") + base);
+            });
     }
     if (!r && criada) {
         QSqlQuery q(*srv);
@@ -241,18 +243,17 @@ QString ficheiroBDEmpresa(int codEmpresa)
     return QDir(ctx().sDataDir).filePath(nomeBDEmpresa(codEmpresa) + QStringLiteral(".db"));
 }
 
-QString opcoesLigacaoServidor(bool sqlServer)
+QString opcoesLigacaoServidor(bool sqlServer, Espera espera)
 {
+    const int resposta = espera == Espera::Administracao ? kEsperaAdministracaoSegundos : kEsperaRespostaSegundos;
     if (sqlServer)
-        return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
-            .arg(kEsperaLigacaoSegundos)
-            .arg(kEsperaRespostaSegundos);
+        return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2").arg(kEsperaLigacaoSegundos).arg(resposta);
     return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
         .arg(kEsperaLigacaoSegundos)
-        .arg(kEsperaRespostaSegundos);
+        .arg(resposta);
 }
 
-ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base)
+ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base, Espera espera)
 {
     QString e;
     const auto tipo = tipoSuportado(&e);
@@ -286,7 +287,7 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
         db.setDatabaseName(base);
         db.setUserName(c.sUtilMySQL);
         db.setPassword(c.sPassMySQL);
-        db.setConnectOptions(opcoesLigacaoServidor(false));
+        db.setConnectOptions(opcoesLigacaoServidor(false, espera));
         break;
     case TipoBD::SQLServer: {
         // FreeTDS through ODBC: the connection string names only the driver, the server and the
@@ -299,7 +300,7 @@ ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& 
         db.setDatabaseName(s);
         db.setUserName(c.sUtilSQL);
         db.setPassword(c.sPassSQL);
-        db.setConnectOptions(opcoesLigacaoServidor(true));
+        db.setConnectOptions(opcoesLigacaoServidor(true, espera));
         break;
     }
     }
@@ -573,10 +574,211 @@ Resultado criaBDPrincipal()
     return criaBD(nomeBDPrincipal(), ficheiroBDPrincipal(), [](QSqlDatabase db) { return Esquema::criaEsquemaPrincipal(db); });
 }
 
+namespace {
+
+// A connection of a company's making on the server to the database named (empty: the server
+// itself), opened with the program's session.
+ResultadoDe<QSqlDatabase> abreCriacao(const LigacaoTemporaria& l, const QString& base)
+{
+    ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), base);
+    if (!db)
+        return db;
+    if (!db->open()) {
+        qWarning("empresa: %s", qPrintable(db->lastError().text()));
+        return falhaDe(db->lastError(), *db, textoErro(db->lastError()));
+    }
+    Dialecto::preparaSessao(*db);
+    return db;
+}
+
+// A statement of a company's making on the server: the engine's words to the log.
+Resultado correCriacao(QSqlDatabase db, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(db);
+    if (corre(q, sql, valores))
+        return {};
+    qWarning("empresa: %s", qPrintable(q.lastError().text()));
+    return falhaDe(q.lastError(), db, QString::fromUtf8("O servidor não criou a base de dados da empresa."));
+}
+
+// Makes the database named when the server has none of that name.
+Resultado criaBaseSeFalta(QSqlDatabase srv, TipoBD tipo, const QString& base)
+{
+    QSqlQuery q(srv);
+    if (corre(q, Dialecto::sqlCriaBase(tipo, base), {}) || Dialecto::erroJaExiste(q.lastError(), tipo))
+        return {};
+    qWarning("empresa: %s", qPrintable(q.lastError().text()));
+    return falhaDe(q.lastError(), srv, QString::fromUtf8("O servidor não criou a base de dados da empresa."));
+}
+
+// The database an earlier making of the company's left apart (named vrel<code>_n<run>): never
+// the company's, its tables not yet moved into the company's (or moved already).
+bool restoCriacao(int codEmpresa, const QString& base)
+{
+    static const QRegularExpression re(QStringLiteral("^vrel(\\d+)_n[0-9a-f]{12}$"));
+    const QRegularExpressionMatch m = re.match(base);
+    return m.hasMatch() && m.captured(1).toInt() == codEmpresa;
+}
+
+// The key form of the tables a company's database holds (headers, lines or movements, the first
+// found); nothing when it holds none of them.
+ResultadoDe<std::optional<bool>> chavesDasTabelas(QSqlDatabase db, const QStringList& tabelas)
+{
+    for (const QString& t : {QStringLiteral("vrelcabstk"), QStringLiteral("vrellinstk"), QStringLiteral("vrelmov")}) {
+        if (!tabelas.contains(t, Qt::CaseInsensitive))
+            continue;
+        const ResultadoDe<QList<Dialecto::ColunaTabela>> colunas = Dialecto::colunasTabela(db, t);
+        if (!colunas)
+            return Resultado(colunas);
+        if (const std::optional<bool> guid = Esquema::chavesGuid(t, *colunas))
+            return std::optional<bool>(guid);
+    }
+    return std::optional<bool>();
+}
+
+// A company's database that holds tables, made whole as this version makes a company when its
+// making was cut short: the tables it lacks, then its starting rows (Esquema::completaLinhasModelo).
+// One of an older version is the upgrade's, when the company is opened: left as it is. Its key
+// form is the one its tables have; guid only for a database that has none of the keyed tables.
+Resultado completaEmpresa(QSqlDatabase db, const QStringList& tabelas, bool guid)
+{
+    const TipoBD tipo = Dialecto::tipoDe(db);
+    if (tabelas.contains(QStringLiteral("versao"), Qt::CaseInsensitive)) {
+        QSqlQuery q(db);
+        if (!corre(q, QStringLiteral("SELECT MIN(numero) FROM versao"), {}) || !q.next())
+            return falhaDe(q, db);
+        if (!q.value(0).isNull() && q.value(0).toDouble() < Esquema::kVersaoActual)
+            return {};
+    }
+    const ResultadoDe<std::optional<bool>> forma = chavesDasTabelas(db, tabelas);
+    if (!forma)
+        return forma;
+    const bool chaves = forma->value_or(guid);
+    for (const Esquema::Tabela& t : Esquema::tabelasEmpresa()) {
+        if (tabelas.contains(t.nome, Qt::CaseInsensitive))
+            continue;
+        for (const QString& sql : Esquema::ddlTabela(tipo, t, chaves)) {
+            QSqlQuery q(db);
+            if (!corre(q, sql, {}) && !Dialecto::erroJaExiste(q.lastError(), tipo)) {
+                qWarning("empresa: %s", qPrintable(q.lastError().text()));
+                return falhaDe(q.lastError(), db, QString::fromUtf8("O servidor não criou a tabela %1.").arg(t.nome));
+            }
+        }
+    }
+    return Esquema::completaLinhasModelo(db);
+}
+
+// A company's database on a server. MySQL commits each statement that makes a table by itself,
+// so the database is made apart, under a name of its own (vrel<code>_n<run>), with every table
+// and its starting rows, and only then are its tables moved into the company's database in one
+// statement that does all or nothing: a making cut short at any step leaves the company without
+// tables, or with all of them, and what it left apart is dropped by the next making. SQL Server
+// makes the tables and rows in one transaction. A company's database that holds tables already
+// is refused (completa false) or made whole (completaEmpresa); one without tables is filled.
+Resultado criaEmpresaServidor(TipoBD tipo, int codEmpresa, bool guid, bool completa)
+{
+    const QString base = nomeBDEmpresa(codEmpresa);
+    LigacaoTemporaria ls(QStringLiteral("cria_servidor"));
+    ResultadoDe<QSqlDatabase> srv = abreCriacao(ls, QString());
+    if (!srv)
+        return srv;
+    const Dialecto::Comando lista = Dialecto::sqlBasesDoServidor(tipo, base, base + QStringLiteral("_n"));
+    QStringList bases;
+    {
+        // On a cluster node, what another node made or dropped a moment ago is read too.
+        const Dialecto::LeituraCausal causal(*srv);
+        QSqlQuery q(*srv);
+        if (!corre(q, lista.sql, lista.valores)) {
+            qWarning("empresa: %s", qPrintable(q.lastError().text()));
+            return falhaDe(q.lastError(), *srv, QString::fromUtf8("Não foi possível ler as bases de dados do servidor."));
+        }
+        while (q.next())
+            bases << q.value(0).toString();
+    }
+    for (const QString& b : std::as_const(bases))
+        if (restoCriacao(codEmpresa, b))
+            if (Resultado r = correCriacao(*srv, Dialecto::sqlApagaBase(tipo, b)); !r)
+                return r;
+    const bool existe = bases.contains(base, Qt::CaseInsensitive);
+    if (!existe && tipo == TipoBD::SQLServer)
+        if (Resultado r = criaBaseSeFalta(*srv, tipo, base); !r)
+            return r;
+    if (existe || tipo == TipoBD::SQLServer) {
+        LigacaoTemporaria l(QStringLiteral("cria"));
+        ResultadoDe<QSqlDatabase> db = abreCriacao(l, base);
+        if (!db)
+            return db;
+        const ResultadoDe<QStringList> tabelas =
+            ModBD::tabelas(*db).comValor([](const QStringList& t) -> ResultadoDe<QStringList> { return t; });
+        if (!tabelas)
+            return Resultado(tabelas);
+        if (!tabelas->isEmpty()) {
+            if (!completa)
+                return Resultado::falha(QStringLiteral("A base de dados já existe: ") + base);
+            return completaEmpresa(*db, *tabelas, guid);
+        }
+        if (tipo == TipoBD::SQLServer)
+            return Esquema::criaEsquemaEmpresa(*db, guid);
+    }
+    const QString aParte = base + QStringLiteral("_n") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    if (Resultado r = correCriacao(*srv, Dialecto::sqlCriaBase(tipo, aParte)); !r)
+        return r;
+    Resultado feita;
+    {
+        LigacaoTemporaria l(QStringLiteral("cria"));
+        ResultadoDe<QSqlDatabase> db = abreCriacao(l, aParte);
+        feita = db ? Esquema::criaEsquemaEmpresa(*db, guid) : Resultado(db);
+    }
+    if (feita && !existe)
+        feita = criaBaseSeFalta(*srv, tipo, base);
+    if (feita) {
+        QStringList nomes;
+        for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
+            nomes << t.nome;
+        feita = correCriacao(*srv, Dialecto::sqlMoveTabelas(tipo, aParte, base, nomes));
+        if (feita) {
+            // Left for the next making when it cannot go now: the company is whole.
+            if (const Resultado r = correCriacao(*srv, Dialecto::sqlApagaBase(tipo, aParte)); !r)
+                qWarning("empresa: %s", qPrintable(r.mensagem));
+            return {};
+        }
+    }
+    // What was made apart goes when the server can still be reached; otherwise the next making
+    // drops it.
+    if (ligacaoMarcadaPerdida(srv->driver()))
+        return feita;
+    correCriacao(*srv, Dialecto::sqlApagaBase(tipo, aParte));
+    // Another desk's making of the same company, at the same time, may have taken what this one
+    // made apart for a leftover, or moved its own tables in first: the company made whole by it
+    // is the one asked for.
+    LigacaoTemporaria l(QStringLiteral("cria"));
+    if (ResultadoDe<QSqlDatabase> db = abreCriacao(l, base)) {
+        const ResultadoDe<QStringList> feitas =
+            ModBD::tabelas(*db).comValor([](const QStringList& t) -> ResultadoDe<QStringList> { return t; });
+        const auto inteira = [&] {
+            for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
+                if (!feitas->contains(t.nome, Qt::CaseInsensitive))
+                    return false;
+            return true;
+        };
+        if (feitas && inteira())
+            return {};
+    }
+    return feita;
+}
+
+} // namespace
+
 Resultado criaBDEmpresa(int codEmpresa, bool chavesGuid)
 {
     if (codEmpresa < 0 || codEmpresa > 999)
         return Resultado::falha(QStringLiteral("Código de empresa inválido: ") + QString::number(codEmpresa));
+    QString e;
+    const auto tipo = tipoSuportado(&e);
+    if (!tipo)
+        return Resultado::falha(e);
+    if (*tipo != TipoBD::SQLite)
+        return criaEmpresaServidor(*tipo, codEmpresa, chavesGuid, false);
     return criaBD(nomeBDEmpresa(codEmpresa), ficheiroBDEmpresa(codEmpresa),
                   [chavesGuid](QSqlDatabase db) { return Esquema::criaEsquemaEmpresa(db, chavesGuid); });
 }
@@ -597,21 +799,9 @@ Resultado garanteBDEmpresaServidor(int codEmpresa, bool chavesGuid)
         return Resultado::falha(e);
     if (*tipo == TipoBD::SQLite)
         return {};
-    {
-        // A database of that name with tables is the company's already: left as it is.
-        LigacaoTemporaria l(QStringLiteral("garante_empresa"));
-        ResultadoDe<QSqlDatabase> db = preparaLigacao(l.nome(), nomeBDEmpresa(codEmpresa));
-        if (!db)
-            return db;
-        if (db->open()) {
-            const ResultadoDe<QStringList> t = tabelas(*db);
-            if (!t)
-                return t;
-            if (!t->isEmpty())
-                return {};
-        }
-    }
-    return criaBDEmpresa(codEmpresa, chavesGuid);
+    if (codEmpresa < 0 || codEmpresa > 999)
+        return Resultado::falha(QStringLiteral("Código de empresa inválido: ") + QString::number(codEmpresa));
+    return criaEmpresaServidor(*tipo, codEmpresa, chavesGuid, true);
 }
 
 // ---- Parameters and last cost --------------------------------------------------------------

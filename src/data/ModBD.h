@@ -28,16 +28,23 @@ QString ficheiroBDEmpresa(int codEmpresa);
 // Empty base: the server itself, without a database. Fails (nothing added) for a kind that
 // cannot be opened here or a server name that is not a plain host name.
 //
-// Every server connection has a connect timeout and a read (and write) timeout: a server that
-// stops answering (a paused node, a frozen disk, a network that holds what it was sent) frees
-// the desk after kEsperaRespostaSegundos with a lost connection, and a write whose COMMIT got no
-// answer is then looked up (ModBD::respostaConfirmacao). Long enough for the program's longest
-// statement on a busy server; a lock is waited for far less (Dialecto::kEsperaBloqueioMs).
-ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base);
+// Every server connection has a connect timeout and a read (and write) timeout, one figure for
+// each kind of statement: a server that stops answering (a paused node, a frozen disk, a network
+// that holds what it was sent) frees the desk from a read or a save after kEsperaRespostaSegundos
+// with a lost connection, and a write whose COMMIT got no answer is then looked up
+// (ModBD::respostaConfirmacao) within one connect more (kEsperaLigacaoSegundos): a read or a save
+// answers within the two. A lock is waited for far less (Dialecto::kEsperaBloqueioMs). A long
+// administrative statement (the upgrade's DDL, the creation-order repair's whole-table UPDATE,
+// the optimiser's keys and indexes, a backup's and a restore's) runs on a connection of its own
+// that waits kEsperaAdministracaoSegundos for each answer, its run telling the user its progress
+// meanwhile.
+enum class Espera { Resposta, Administracao };
+ResultadoDe<QSqlDatabase> preparaLigacao(const QString& conexao, const QString& base, Espera espera = Espera::Resposta);
 inline constexpr int kEsperaLigacaoSegundos = 15;
 inline constexpr int kEsperaRespostaSegundos = 60;
+inline constexpr int kEsperaAdministracaoSegundos = 3600;
 // The connect options of a server connection of the kind (MySQL or SQL Server), as above.
-QString opcoesLigacaoServidor(bool sqlServer);
+QString opcoesLigacaoServidor(bool sqlServer, Espera espera = Espera::Resposta);
 
 // A connection of its own for one job (a file read beside the company's, a probe), under a
 // unique name that begins with the prefix; closed and removed when it goes.

@@ -29,6 +29,19 @@ const QString kTextoOperacaoOcupada = QString::fromUtf8(
     "Outros postos estão a gravar na base de dados e esta operação não pôde ser concluída.\n"
     "Nada foi gravado. Tente de novo dentro de momentos.");
 
+bool servidorNaoPronto(const Resultado& r)
+{
+    return !r.ok && r.tipo == Resultado::Tipo::Conflito && Dialecto::erroServidorNaoPronto(r.codigo, r.mensagem, r.origem);
+}
+
+QString textoServidorNaoPronto(const QSqlDatabase* db)
+{
+    const QString servidor = db ? QStringLiteral(" \"%1\"").arg(servidorDe(*db)) : QString();
+    return QString::fromUtf8("O servidor da base de dados%1 ainda não está pronto.\n"
+                             "Nada foi gravado. Tente de novo dentro de momentos.")
+        .arg(servidor);
+}
+
 EsperaConflitos::EsperaConflitos(std::chrono::milliseconds esperaMaxima)
     : m_pausa(kPausaInicialConflitoMs), m_maximaMs(esperaMaxima.count())
 {
@@ -50,6 +63,7 @@ const QString kTextoSemPermissaoEscrita = QString::fromUtf8(
     "Nada foi gravado. Peça ao responsável pela base de dados que lhe dê essa permissão.");
 namespace {
 const QString kFraseDiscoCheio = QString::fromUtf8("O disco onde está a base de dados está cheio.");
+const QString kFraseNaoPronto = QString::fromUtf8("O servidor da base de dados ainda não está pronto.");
 const QString kFraseLiberteEspaco = QString::fromUtf8("Liberte espaço nesse disco");
 } // namespace
 
@@ -58,6 +72,8 @@ const QString kTextoDiscoCheio =
 
 QString textoDuvida(CausaDuvida causa, const QString& texto)
 {
+    if (causa == CausaDuvida::NaoPronto)
+        return kFraseNaoPronto + QLatin1Char(' ') + texto;
     if (causa != CausaDuvida::DiscoCheio)
         return texto;
     const qsizetype fim = texto.indexOf(QLatin1Char('\n'));
@@ -106,7 +122,7 @@ QString textoFalhaServidor(const Resultado& r, const QSqlDatabase* db)
     }
     switch (r.tipo) {
     case Resultado::Tipo::Conflito:
-        return kTextoOperacaoOcupada;
+        return servidorNaoPronto(r) ? textoServidorNaoPronto(db) : kTextoOperacaoOcupada;
     case Resultado::Tipo::ChaveDuplicada:
         return QString::fromUtf8("Outro posto gravou entretanto um registo com a mesma identificação.\n"
                                  "Nada foi gravado. Tente de novo.");
@@ -267,7 +283,8 @@ Resultado emTransacao(QSqlDatabase db, const std::function<Resultado(QSqlDatabas
         if (r.ligacaoPerdida()) {
             if (naConfirmacao)
                 return desfechoPerdido(db, marca, marcaEscrita, procura, r);
-            if (reaberta || !reabreLigacao(db))
+            // A server that stopped answering is not asked again within this write.
+            if (reaberta || ligacaoSemResposta(db.driver()) || !reabreLigacao(db))
                 return comTextoUtilizador(r, db);
             reaberta = true;
             continue;

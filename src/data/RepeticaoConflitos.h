@@ -33,6 +33,11 @@ private:
 
 // The message of a write that other desks kept from its locks for the whole wait.
 extern const QString kTextoOperacaoOcupada;
+// A failure of a server not ready to take statements yet (Dialecto::erroServidorNaoPronto): a
+// conflict that writes run again as any other, told as what it is, no other desk named (the
+// server's name when the connection is at hand).
+bool servidorNaoPronto(const Resultado& r);
+QString textoServidorNaoPronto(const QSqlDatabase* db);
 
 // The messages of a write the database refused for its account, its disk or a value (the
 // causes of Dialecto::causaEscrita): each says that nothing was saved.
@@ -40,8 +45,9 @@ extern const QString kTextoSemPermissaoEscrita;
 extern const QString kTextoDiscoCheio;
 // The words of a write in doubt (texto: what happened at its COMMIT and what was found, then what
 // to do) when the server refused the COMMIT for want of space on its disk: the disk named first,
-// as kTextoDiscoCheio names it, and the space to free after the first line; texto as it stands for
-// any other cause.
+// as kTextoDiscoCheio names it, and the space to free after the first line; when it refused it as
+// a server not ready yet: that named first, as textoServidorNaoPronto names it; texto as it stands
+// for any other cause.
 QString textoDuvida(CausaDuvida causa, const QString& texto);
 extern const QString kTextoValorGrande;
 

@@ -3,8 +3,10 @@
 #include "data/Dialecto.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
+#include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -62,6 +64,12 @@ QHash<const QSqlDriver*, CausaDuvida>& causasDuvida()
 {
     static QHash<const QSqlDriver*, CausaDuvida> c;
     return c;
+}
+// The connections whose server stopped answering (marcaSemResposta).
+QSet<const QSqlDriver*>& semResposta()
+{
+    static QSet<const QSqlDriver*> s;
+    return s;
 }
 // The statement, per connection, of a write whose answer was lost outside a transaction.
 QHash<const QSqlDriver*, QString>& escritasPorConfirmar()
@@ -195,6 +203,7 @@ void registaLigacao(const QSqlDatabase& db, qint64 limite, bool cluster)
                                                        proximaGeracao(), sessao, {}});
     // Newly opened: whatever an earlier connection left under the same driver is gone.
     perdidas().remove(db.driver());
+    semResposta().remove(db.driver());
     comTransacao().remove(db.driver());
     escritasPorConfirmar().remove(db.driver());
 }
@@ -253,9 +262,59 @@ void esqueceLigacao(const QSqlDriver* driver)
     QMutexLocker l(&mutexLigacoes());
     registadas().remove(driver);
     perdidas().remove(driver);
+    semResposta().remove(driver);
     comTransacao().remove(driver);
     escritasPorConfirmar().remove(driver);
     causasDuvida().remove(driver);
+}
+
+Esperas esperasDe(const QSqlDatabase& db)
+{
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+    if (tipo == Dialecto::TipoBD::SQLite)
+        return {};
+    const bool sqlServer = tipo == Dialecto::TipoBD::SQLServer;
+    const QString opcoes = db.connectOptions();
+    const auto le = [&](const char* nome, int porDefeito) {
+        const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1\\s*=\\s*(\\d+)").arg(QLatin1String(nome)));
+        const QRegularExpressionMatch m = re.match(opcoes);
+        return m.hasMatch() ? m.captured(1).toInt() : porDefeito;
+    };
+    return {le(sqlServer ? "SQL_ATTR_LOGIN_TIMEOUT" : "MYSQL_OPT_CONNECT_TIMEOUT", kEsperaLigacaoSegundos),
+            le(sqlServer ? "SQL_ATTR_CONNECTION_TIMEOUT" : "MYSQL_OPT_READ_TIMEOUT", kEsperaRespostaSegundos)};
+}
+
+QString opcoesComEsperaLigacao(const QString& opcoes, bool sqlServer, int segundos)
+{
+    const QString nome = sqlServer ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT") : QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT");
+    QStringList partes;
+    for (const QString& p : opcoes.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (p.section(QLatin1Char('='), 0, 0).trimmed() != nome)
+            partes << p;
+    partes.prepend(nome + QLatin1Char('=') + QString::number(std::max(1, segundos)));
+    return partes.join(QLatin1Char(';'));
+}
+
+bool semRespostaNoPrazo(const QSqlDatabase& db, qint64 ms)
+{
+    const int resposta = esperasDe(db).resposta;
+    // The client's clock counts the wait a little short of the figure now and then.
+    return resposta > 0 && ms >= qint64(resposta) * 1000 - 250;
+}
+
+void marcaSemResposta(const QSqlDriver* driver)
+{
+    if (!deServidor(driver))
+        return;
+    QMutexLocker l(&mutexLigacoes());
+    perdidas().insert(driver);
+    semResposta().insert(driver);
+}
+
+bool ligacaoSemResposta(const QSqlDriver* driver)
+{
+    QMutexLocker l(&mutexLigacoes());
+    return semResposta().contains(driver);
 }
 
 void marcaLigacaoPerdida(const QSqlDriver* driver)
@@ -335,6 +394,9 @@ CausaDuvida causaDuvida(const QSqlError& erro, Dialecto::TipoBD tipo)
     if (!erro.isValid() || erro.type() == QSqlError::NoError || erro.nativeErrorCode().trimmed().isEmpty()
         || Dialecto::erroLigacaoPerdida(erro, tipo))
         return CausaDuvida::LigacaoPerdida;
+    if (Dialecto::erroServidorNaoPronto(erro.nativeErrorCode(), erro.databaseText() + QLatin1Char(' ') + erro.text(),
+                                        Dialecto::driverDe(tipo)))
+        return CausaDuvida::NaoPronto;
     return Dialecto::causaEscrita(erro, tipo) == Dialecto::CausaEscrita::DiscoCheio ? CausaDuvida::DiscoCheio
                                                                                      : CausaDuvida::Erro;
 }
@@ -366,6 +428,7 @@ Resultado reabreLigacao(QSqlDatabase& db)
     Dialecto::preparaSessao(db);
     QMutexLocker l(&mutexLigacoes());
     perdidas().remove(db.driver());
+    semResposta().remove(db.driver());
     comTransacao().remove(db.driver());
     escritasPorConfirmar().remove(db.driver());
     return {};
@@ -466,6 +529,8 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
         }
     // The first statement of a transaction begun with it carries the transaction's beginning.
     const bool comInicio = Dialecto::inicioPendente(d);
+    QElapsedTimer relogio;
+    relogio.start();
     if (corre(q, sql, valores))
         return true;
     const QSqlError e = q.lastError();
@@ -474,6 +539,16 @@ bool correComLigacao(QSqlQuery& q, const QString& sql, const QVariantList& valor
     if (!Dialecto::erroLigacaoPerdida(e, tipo))
         return false;
     marcaLigacaoPerdida(d);
+    // A server that stopped answering is not asked again within the action: it answers within
+    // its read timeout, the next action opening the connection again.
+    if (std::optional<QSqlDatabase> db = ligacaoDe(d); db && semRespostaNoPrazo(*db, relogio.elapsed())) {
+        marcaSemResposta(d);
+        if (!emTransacao(d) && !podeRepetir(sql)) {
+            QMutexLocker l(&mutexLigacoes());
+            escritasPorConfirmar().insert(d, q.lastQuery());
+        }
+        return false;
+    }
     if (emTransacao(d)) {
         // Inside a transaction the loss is its owner's, never carried on on a new session; but
         // when the lost statement began it, nothing of the transaction was done on the lost

@@ -92,6 +92,28 @@ void registaDefinicaoSessao(const QSqlDriver* driver, const QString& variavel, c
 // connection is opened again.
 void marcaLigacaoPerdida(const QSqlDriver* driver);
 bool ligacaoMarcadaPerdida(const QSqlDriver* driver);
+
+// What a server connection waits, as its connect options set it (the program's own figures,
+// ModBD::kEsperaLigacaoSegundos and kEsperaRespostaSegundos, unless a caller set others): seconds
+// to connect, and seconds for each answer. Zero for SQLite.
+struct Esperas {
+    int ligacao = 0;
+    int resposta = 0;
+};
+Esperas esperasDe(const QSqlDatabase& db);
+// The same options with another connect timeout, in seconds.
+QString opcoesComEsperaLigacao(const QString& opcoes, bool sqlServer, int segundos);
+// Whether a statement that failed with its connection lost took the connection's whole read
+// timeout: the server stopped answering (a paused node, a frozen disk), rather than dropping the
+// connection. ms: how long it took.
+bool semRespostaNoPrazo(const QSqlDatabase& db, qint64 ms);
+// The connection was lost because its server stopped answering (semRespostaNoPrazo): no
+// statement of the action under way runs on it again (a read is not run once more, a write not
+// run again), so that the action answers within its read timeout and one connect; the look-up of
+// a COMMIT so lost tries a cluster's other nodes before it. Cleared when the connection is opened
+// again.
+void marcaSemResposta(const QSqlDriver* driver);
+bool ligacaoSemResposta(const QSqlDriver* driver);
 // The statement instrucao (a query's lastQuery) was the last run on the connection, outside a
 // transaction (so the server commits it as it runs it), and was a write whose connection was
 // lost after it was sent: whether it was stored is not known. Answered once, and cleared by the
@@ -129,8 +151,10 @@ bool confirmacaoEmDuvida(const QSqlError& erro, Dialecto::TipoBD tipo);
 // Why a COMMIT was left in doubt, which the words of its outcome tell: its connection lost, or no
 // answer (LigacaoPerdida); an error the server answered it with (Erro); such an error for want of
 // space on the server's disk (DiscoCheio, as Dialecto::causaEscrita tells it: MySQL 1021, 1114,
-// or 1180 and its kin with the system's error 28 behind them; SQL Server 1105, 9002).
-enum class CausaDuvida { LigacaoPerdida, Erro, DiscoCheio };
+// or 1180 and its kin with the system's error 28 behind them; SQL Server 1105, 9002); a server
+// not ready to take statements (NaoPronto, Dialecto::erroServidorNaoPronto: a cluster node that
+// left the others or is joining them, MySQL 1047).
+enum class CausaDuvida { LigacaoPerdida, Erro, DiscoCheio, NaoPronto };
 CausaDuvida causaDuvida(const QSqlError& erro, Dialecto::TipoBD tipo);
 // A COMMIT on the connection answered in doubt: the connection is marked lost (marcaLigacaoPerdida)
 // and why is kept for the connection until its next COMMIT in doubt, an opening included (the

@@ -216,6 +216,61 @@ Resultado lista(const QString& caminho, QList<Entrada>* entradas)
     return r;
 }
 
+Resultado extraiEntrada(const QString& caminho, const QString& nome, const QString& ficheiro, qint64 maxBytes)
+{
+    Resultado r;
+    ZipPtr z = abreLeitura(caminho, &r.erro);
+    if (!z)
+        return r;
+    const zip_int64_t i = zip_name_locate(z.get(), nome.toUtf8().constData(), 0);
+    if (i < 0) {
+        r.erro = QString::fromUtf8("O arquivo %1 não tem \"%2\".").arg(QDir::toNativeSeparators(caminho), nome);
+        return r;
+    }
+    FicheiroZipPtr origem(zip_fopen_index(z.get(), static_cast<zip_uint64_t>(i), 0));
+    if (!origem) {
+        r.erro = QString::fromUtf8("Não foi possível ler \"%1\" do arquivo: %2").arg(nome, textoErroZip(zip_get_error(z.get())));
+        return r;
+    }
+    QSaveFile saida(ficheiro);
+    if (!saida.open(QIODevice::WriteOnly)) {
+        r.erro = QString::fromUtf8("Não foi possível escrever o ficheiro %1: %2")
+                     .arg(QDir::toNativeSeparators(ficheiro), saida.errorString());
+        return r;
+    }
+    QByteArray bloco(64 * 1024, Qt::Uninitialized);
+    qint64 feito = 0;
+    for (;;) {
+        const zip_int64_t lidos = zip_fread(origem.get(), bloco.data(), static_cast<zip_uint64_t>(bloco.size()));
+        if (lidos < 0) {
+            r.erro = QString::fromUtf8("O arquivo está danificado (\"%1\"): %2").arg(nome, textoErroZip(zip_file_get_error(origem.get())));
+            return r;
+        }
+        if (lidos == 0)
+            break;
+        feito += lidos;
+        if (maxBytes >= 0 && feito > maxBytes) {
+            r.erro = QString::fromUtf8("A entrada \"%1\" do arquivo %2 ocupa mais de %3 MB descompactada, o máximo permitido.")
+                         .arg(nome, QDir::toNativeSeparators(caminho))
+                         .arg(maxBytes / (1024 * 1024));
+            return r;
+        }
+        if (saida.write(bloco.constData(), lidos) != lidos) {
+            r.erro = QString::fromUtf8("Não foi possível escrever o ficheiro %1: %2")
+                         .arg(QDir::toNativeSeparators(ficheiro), saida.errorString());
+            return r;
+        }
+    }
+    if (!saida.commit()) {
+        r.erro = QString::fromUtf8("Não foi possível escrever o ficheiro %1: %2")
+                     .arg(QDir::toNativeSeparators(ficheiro), saida.errorString());
+        return r;
+    }
+    r.ficheiros << nome;
+    r.ok = true;
+    return r;
+}
+
 Resultado extrai(const QString& caminho, const QString& destino, const Progresso& progresso, const Limites& limites)
 {
     Resultado r;

@@ -59,6 +59,11 @@ struct Limites {
 Resultado extrai(const QString& caminho, const QString& destino, const Progresso& progresso = {},
                  const Limites& limites = {});
 
+// Unpacks the one entry of that name (with "/" separators) into the file given, whole or not
+// at all, no more than maxBytes of it (a negative bound is no bound). False, with the reason, when
+// the archive has no such entry, when it is larger, or when it cannot be read.
+Resultado extraiEntrada(const QString& caminho, const QString& nome, const QString& ficheiro, qint64 maxBytes = -1);
+
 // Installs an archive over a folder that exists, all or nothing: every entry is unpacked into
 // a staging folder beside it and checked (a file where a folder stands, a folder where a file
 // stands), then the whole swap is written to a journal beside the folder

@@ -25,6 +25,58 @@ QMargins margens(const QWidget* w)
     return j && j->handle() ? j->frameMargins() : QMargins();
 }
 
+// The place the program asked again for a window (see reafirma), kept on the window while the
+// window manager has not confirmed it: a busy window manager confirms each of the two asks in its
+// own time, well after the program asked, and until it has confirmed the second the toolkit tells
+// the window a pixel aside, which is no place of the program's (a window placed meanwhile over it
+// or inside its work area would keep the pixel). Kept until the window is back there, moves
+// elsewhere, or the frame's wait is over.
+constexpr const char* kPedida = "ovintraPedida";
+
+class Confirmacao : public QObject {
+public:
+    Confirmacao(QWidget* janela, const QRect& pedida)
+        : QObject(janela)
+        , m_janela(janela)
+        , m_pedida(pedida)
+    {
+        setObjectName(QString::fromLatin1(kPedida));
+        janela->setProperty(kPedida, pedida);
+        janela->installEventFilter(this);
+        QTimer::singleShot(5000, this, [this] { acaba(); });
+    }
+
+    void acaba()
+    {
+        if (m_acabou)
+            return;
+        m_acabou = true;
+        setObjectName(QString());
+        m_janela->removeEventFilter(this);
+        m_janela->setProperty(kPedida, QVariant());
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* objecto, QEvent* evento) override
+    {
+        if (objecto == m_janela && evento->type() == QEvent::Move) {
+            const QPoint p = m_janela->geometry().topLeft();
+            if (p == m_pedida.topLeft() + QPoint(1, 0))
+                m_passou = true;
+            else if (p != m_pedida.topLeft() || m_passou)
+                acaba();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_janela;
+    QRect m_pedida;
+    bool m_passou = false;
+    bool m_acabou = false;
+};
+
 // Asks the window manager once more for the place the program has given the window, which the
 // toolkit takes for where the window is. A window is made (its native window) where it was before
 // the program placed it, and the program's placement goes through the window manager: a busy one
@@ -38,6 +90,9 @@ void reafirma(QWidget* janela)
     const QRect r = janela->geometry();
     janela->setGeometry(r.translated(1, 0));
     janela->setGeometry(r);
+    if (auto* antes = dynamic_cast<Confirmacao*>(janela->findChild<QObject*>(QString::fromLatin1(kPedida), Qt::FindDirectChildrenOnly)))
+        antes->acaba();
+    new Confirmacao(janela, r);
 }
 
 // Looks at a window until its frame is known and the window manager has it on screen: every
@@ -127,6 +182,16 @@ bool margensConhecidas(const QWidget* janela)
     // itself then); a rule run on that frame would leave the window a border off its place.
     const QMargins m = margens(janela);
     return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 && (m.left() > 0 || m.top() > 0);
+}
+
+QRect noEcra(const QWidget* w)
+{
+    QPoint p = w->mapToGlobal(QPoint(0, 0));
+    const QWidget* janela = w->window();
+    const QVariant pedida = janela->property(kPedida);
+    if (pedida.isValid() && janela->geometry().topLeft() == pedida.toRect().topLeft() + QPoint(1, 0))
+        p -= QPoint(1, 0);
+    return QRect(p, w->size());
 }
 
 QRect moldura(const QWidget* janela)

@@ -34,6 +34,9 @@ QPoint cantoDentro(const QPoint& pos, const QSize& quadro, const QRect& area);
 QMargins margensDe(const QWidget* janela);
 // Whether the window's frame is known (framed, or without a frame).
 bool margensConhecidas(const QWidget* janela);
+// The widget's rectangle on screen where the program has its window: not the pixel aside the
+// window passes through while its place is asked once more of the window manager (see aoEnquadrar).
+QRect noEcra(const QWidget* w);
 // The window's frame on screen, as the window manager tells it now (the widget's own
 // frameGeometry keeps the frame it last read until the window next moves).
 QRect moldura(const QWidget* janela);

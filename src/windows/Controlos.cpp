@@ -2,6 +2,7 @@
 
 #include "base/Dinheiro.h"
 #include "platform/CaixasNumero.h"
+#include "platform/TeclaDecimal.h"
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -15,6 +16,9 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolButton>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace Controlos {
 
@@ -95,7 +99,10 @@ QString textoMaiorCodigo()
     return QStringLiteral("999999999");
 }
 
-void fazCaixaNumero(QLineEdit* e, const QString& maior)
+namespace {
+
+// The box never narrower than its largest text.
+void ajustaAoMaior(QLineEdit* e, const QString& maior)
 {
     e->setAlignment(Qt::AlignRight);
     e->setProperty(kPropriedadeMaiorTexto, maior);
@@ -110,28 +117,93 @@ void fazCaixaNumero(QLineEdit* e, const QString& maior)
     e->setMinimumWidth(std::max(e->minimumWidth(), largura));
     if (e->maximumWidth() < largura)
         e->setMaximumWidth(largura);
-    // A box of a figure with decimals (an amount, a price, a quantity, a rate) reads what is typed
-    // in it by the one rule of typed numbers; a box of a code or a count keeps its own validator.
-    // A percentage's box may show its sign after the figure.
+}
+
+} // namespace
+
+void fazCaixaNumero(QLineEdit* e, const QString& maior)
+{
+    // A box of a figure with decimals (an amount, a price, a quantity, a rate) declared by its
+    // largest text takes the figures up to it, of either sign when it is negative; a box of a code
+    // or a count keeps its own validator. A percentage's box may show its sign after the figure.
+    if (const std::optional<CaixasNumero::Formato> f = CaixasNumero::formatoDe(e)) {
+        ajustaAoMaior(e, maior);
+        return;   // a number box already: its width follows its font
+    }
     const QString sufixo = maior.endsWith(QLatin1Char('%')) ? QStringLiteral("%") : QString();
     const QString figura = maior.chopped(sufixo.size());
     const qsizetype virgula = figura.indexOf(QLatin1Char(','));
-    if (virgula >= 0 && Dinheiro::leTecleado(figura).leitura == Dinheiro::Leitura::Numero)
-        CaixasNumero::fazCaixa(e, int(figura.size() - virgula - 1), sufixo);
+    const Dinheiro::NumeroLido n = Dinheiro::leTecleado(figura);
+    if (virgula < 0 || n.leitura != Dinheiro::Leitura::Numero) {
+        ajustaAoMaior(e, maior);
+        return;
+    }
+    CaixasNumero::Formato f;
+    f.casas = int(figura.size() - virgula - 1);
+    f.maximo = std::fabs(n.valor);
+    f.minimo = n.valor < 0 ? n.valor : 0;
+    f.sufixo = sufixo;
+    fazCaixaNumero(e, f);
+}
+
+void fazCaixaNumero(QLineEdit* e, const CaixasNumero::Formato& f)
+{
+    CaixasNumero::fazCaixa(e, f);
+    ajustaAoMaior(e, CaixasNumero::maiorTexto(f));
+}
+
+CaixasNumero::Formato formatoValor(int casas)
+{
+    return formatoIntervalo(-Dinheiro::kMaiorValor, Dinheiro::kMaiorValor, casas);
+}
+
+CaixasNumero::Formato formatoIntervalo(double minimo, double maximo, int casas)
+{
+    CaixasNumero::Formato f;
+    f.casas = casas;
+    f.minimo = minimo;
+    f.maximo = maximo;
+    return f;
+}
+
+CaixasNumero::Formato formatoPositivo(double maximo, int casas, const QString& sufixo)
+{
+    CaixasNumero::Formato f = formatoIntervalo(0, maximo, casas);
+    f.sufixo = sufixo;
+    return f;
+}
+
+CaixasNumero::Formato formatoPercentagem(double maximo, int casas, const QString& sufixo)
+{
+    return formatoPositivo(maximo, casas, sufixo);
 }
 
 void fazCaixaDinheiro(QLineEdit* e, int casas)
 {
+    fazCaixaDinheiro(e, formatoValor(casas));
+}
+
+void fazCaixaDinheiro(QLineEdit* e, const CaixasNumero::Formato& f)
+{
+    // As wide as the largest amount its field holds, whatever less the box takes: a figure stored
+    // before shows whole.
     e->setProperty(kPropriedadeDinheiro, true);
-    fazCaixaNumero(e, textoMaiorValor(casas));
+    CaixasNumero::fazCaixa(e, f);
+    ajustaAoMaior(e, textoMaiorValor(f.casas));
 }
 
 CaixaValor::CaixaValor(QWidget* pai)
     : QDoubleSpinBox(pai)
-    , m_validador(new CaixasNumero::ValidadorNumero(this))
 {
     setAlignment(Qt::AlignRight);
-    CaixasNumero::avisaRecusas(lineEdit(), m_validador);
+    setProperty(CaixasNumero::kPropriedadeCaixaValor, true);
+    Teclas::seguraRecusas(this);
+    CaixasNumero::avisaRecusas(lineEdit(), [this] { return m_recusa; });
+}
+
+CaixasNumero::Formato CaixaValor::formato() const
+{
+    return formatoIntervalo(minimum(), maximum(), decimals());
 }
 
 QString CaixaValor::textFromValue(double valor) const
@@ -141,19 +213,44 @@ QString CaixaValor::textFromValue(double valor) const
 
 double CaixaValor::valueFromText(const QString& texto) const
 {
-    return Dinheiro::numeroTecleado(texto, decimals()).value_or(0);
+    return CaixasNumero::le(texto, formato(), Teclas::virgulaDePonto(lineEdit())).valor;
 }
 
 QValidator::State CaixaValor::validate(QString& texto, int& posicao) const
 {
-    // The one rule of typed numbers; a number out of the box's range is still being typed.
-    const QValidator::State e = m_validador->validate(texto, posicao);
-    if (e != QValidator::Acceptable)
-        return e;
-    const std::optional<double> n = Dinheiro::numeroTecleado(texto);
-    if (!n || *n < minimum() || *n > maximum())
+    Q_UNUSED(posicao);
+    // The one rule of typed numbers, by the box's decimals and range. Empty, it holds 0 as every
+    // number box does (at once, and shown once left), not the value it had before; a box whose
+    // range leaves 0 out shows no value yet.
+    const CaixasNumero::Leitura l = CaixasNumero::le(texto, formato(), Teclas::virgulaDePonto(lineEdit()));
+    switch (l.estado) {
+    case CaixasNumero::Estado::Numero:
+        return QValidator::Acceptable;
+    case CaixasNumero::Estado::Vazia:
+        return minimum() <= 0 && maximum() >= 0 ? QValidator::Acceptable : QValidator::Intermediate;
+    case CaixasNumero::Estado::PorAcabar:
         return QValidator::Intermediate;
-    return QValidator::Acceptable;
+    case CaixasNumero::Estado::Recusada:
+        break;
+    }
+    m_recusa = l.mensagem;
+    return QValidator::Invalid;
+}
+
+void CaixaValor::focusOutEvent(QFocusEvent* evento)
+{
+    const CaixasNumero::Leitura l = CaixasNumero::le(lineEdit()->text(), formato(), Teclas::virgulaDePonto(lineEdit()));
+    if (l.estado != CaixasNumero::Estado::PorAcabar) {
+        QDoubleSpinBox::focusOutEvent(evento);
+        return;
+    }
+    // Left half typed: the text stays as typed, told beside the box, and the window's save
+    // refuses it; the box does not put its last value back.
+    static_cast<QObject*>(lineEdit())->event(evento);
+    QWidget::focusOutEvent(evento);
+    lineEdit()->setProperty(CaixasNumero::kPropriedadeRecusa, l.mensagem);
+    if (isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), l.mensagem, this);
 }
 
 void fazCaixaDinheiro(CaixaValor* s, int casas)
@@ -225,10 +322,20 @@ void refazLista(QComboBox* c, const Movimentos::Lista& l)
     c->setCurrentIndex(Movimentos::indiceSeleccao(l, anterior));
 }
 
-double numeroDe(const QLineEdit* e)
+std::optional<double> numeroDe(const QLineEdit* e)
 {
-    // A percentage box may show its sign.
-    return Dinheiro::numeroTecleado(QString(e->text()).remove(QLatin1Char('%'))).value_or(0);
+    return CaixasNumero::numero(e);
+}
+
+bool numerosProntos(QWidget* janela)
+{
+    return CaixasNumero::confirmaCaixas(janela);
+}
+
+void mostraNumero(QLineEdit* e, double valor)
+{
+    const std::optional<CaixasNumero::Formato> f = CaixasNumero::formatoDe(e);
+    e->setText(f ? CaixasNumero::texto(valor, *f) : Dinheiro::textoGeral(valor));
 }
 
 QString textoNumero(double valor, int casas)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QValidator>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,14 +32,29 @@ QLineEdit* caixa(const QString& nome, QWidget* pai, int largura = 0);
 QLineEdit* caixaNumero(const QString& nome, QWidget* pai, int largura = 0);
 void fazCaixaNumero(QLineEdit* e, const QString& maior);
 extern const char* const kPropriedadeMaiorTexto;
-// A box that shows an amount, named nome: a number box whose largest text is the largest amount
-// the program stores (Dinheiro::kMaiorValor), negative, with its decimals and the thousands
-// grouped as every number is. Each such box carries the property kPropriedadeDinheiro as well.
+// A box of figures of a format (its decimals and its range, CaixasNumero): its largest text the
+// format's, and it reads and shows its figures by the format.
+void fazCaixaNumero(QLineEdit* e, const CaixasNumero::Formato& f);
+// The formats of the kinds of number boxes: a figure of a stored number column (an amount, a
+// price, a quantity, a stock or a measure), of either sign up to the largest amount the program
+// stores (Dinheiro::kMaiorValor); a figure of a range its field sets; a figure from 0 up to maximo (a percentage, 0 to 100 unless its
+// field says less; an amount that takes no sign).
+CaixasNumero::Formato formatoValor(int casas = 2);
+CaixasNumero::Formato formatoIntervalo(double minimo, double maximo, int casas = 2);
+CaixasNumero::Formato formatoPositivo(double maximo, int casas = 2, const QString& sufixo = {});
+CaixasNumero::Formato formatoPercentagem(double maximo = 100, int casas = 2, const QString& sufixo = {});
+// A box that shows an amount, named nome: a number box of the format (an amount of casas
+// decimals, formatoValor, unless one is given), grouped as every number is, as wide as the
+// largest amount its field holds (textoMaiorValor) whatever less its format takes. Each such box
+// carries the property kPropriedadeDinheiro as well.
 QLineEdit* caixaDinheiro(const QString& nome, QWidget* pai, int casas = 2);
 void fazCaixaDinheiro(QLineEdit* e, int casas = 2);
+void fazCaixaDinheiro(QLineEdit* e, const CaixasNumero::Formato& f);
 extern const char* const kPropriedadeDinheiro;
 // A number box (a spin box): its figure written and read as the program's other boxes write and
-// read theirs (Dinheiro::texto, grouped; Dinheiro::numeroTecleado), whatever the locale.
+// read theirs (Dinheiro::texto, grouped; CaixasNumero::le), whatever the locale, its decimals and
+// range its format: a text with more decimals or out of its range is refused as it is typed, and
+// one left half typed stays as typed (the window's save refuses it).
 class CaixaValor : public QDoubleSpinBox {
 public:
     explicit CaixaValor(QWidget* pai = nullptr);
@@ -45,8 +62,12 @@ public:
     double valueFromText(const QString& texto) const override;
     QValidator::State validate(QString& texto, int& posicao) const override;
 
+protected:
+    void focusOutEvent(QFocusEvent* evento) override;
+
 private:
-    CaixasNumero::ValidadorNumero* m_validador;
+    CaixasNumero::Formato formato() const;
+    mutable QString m_recusa;
 };
 // Makes a number box of an amount a money box, with casas decimals.
 void fazCaixaDinheiro(CaixaValor* s, int casas = 2);
@@ -79,9 +100,16 @@ void escolheCodigo(QComboBox* c, qint64 codigo);
 // Refills a coded list, signals blocked: the entry of the code chosen before stays chosen (the
 // blank entry when nothing was).
 void refazLista(QComboBox* c, const Movimentos::Lista& l);
-// The number a box shows, read by the one rule of typed numbers (Dinheiro::leTecleado), "%"
-// ignored; 0 when it holds none.
-double numeroDe(const QLineEdit* e);
+// The one reader of a box (CaixasNumero::numero): the number it shows, by its decimals and range;
+// 0 when it is empty; nothing when it holds no number it takes (a text half typed). An action
+// that reads a window's boxes asks numerosProntos first, so that such a box stops it.
+std::optional<double> numeroDe(const QLineEdit* e);
+// The first step of every action that reads a window's number boxes (a save, a print, a run):
+// false, the user told why and the box given the focus, when one of them holds no number it
+// takes (CaixasNumero::confirmaCaixas).
+bool numerosProntos(QWidget* janela);
+// Shows a figure in a number box as its format writes it (rounded to its decimals).
+void mostraNumero(QLineEdit* e, double valor);
 // A number as the boxes show it: rounded to the decimals, grouped as every number is
 // (Dinheiro::texto).
 QString textoNumero(double valor, int casas = 2);

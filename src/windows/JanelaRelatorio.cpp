@@ -4,6 +4,8 @@
 #include "base/Prompt.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "windows/Controlos.h"
+#include "windows/Moldura.h"
 #include "windows/dialogos/FrmEMail.h"
 
 #include <QAbstractButton>
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -22,15 +23,6 @@ namespace Janelas {
 namespace {
 
 const QString kTituloRelatorio = QStringLiteral("Protector do software");
-
-// The window whose closing ends the run: an MDI child's frame, or the top-level window.
-QWidget* janelaDe(QWidget* w)
-{
-    for (QWidget* p = w; p; p = p->parentWidget())
-        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
-            return p;
-    return nullptr;
-}
 
 } // namespace
 
@@ -98,6 +90,9 @@ void JanelaRelatorio::ver()
 {
     if (!m_preparar || aCorrer())
         return;
+    // A filter box left half typed stops the run before the filters are read.
+    if (!Controlos::numerosProntos(Moldura::doControlo(this)))
+        return;
     corre(m_preparar());
 }
 
@@ -116,7 +111,7 @@ void JanelaRelatorio::corre(ResultadoDe<Relatorios::PreparacaoRelatorio> prepara
     m_linhas = 0;
     m_paginas = 0;
     // Closing the window during the run cancels it.
-    if (QWidget* janela = janelaDe(this); janela && janela != m_janelaVigiada) {
+    if (QWidget* janela = Moldura::doControlo(this); janela && janela != m_janelaVigiada) {
         if (m_janelaVigiada)
             m_janelaVigiada->removeEventFilter(this);
         janela->installEventFilter(this);

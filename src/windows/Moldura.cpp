@@ -123,6 +123,14 @@ QWidget* de(QWidget* janela)
     return janela;
 }
 
+QWidget* doControlo(QWidget* controlo)
+{
+    for (QWidget* p = controlo; p; p = p->parentWidget())
+        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
+            return p;
+    return nullptr;
+}
+
 bool fecha(QWidget* janela)
 {
     QWidget* m = de(janela);
@@ -242,8 +250,8 @@ QRect sobreQue(const QWidget* dialogo)
     if (!alvo)
         alvo = molduraNaArea(pai);
     if (alvo)
-        return QRect(alvo->mapToGlobal(QPoint(0, 0)), alvo->size());
-    return Colocacao::moldura(janela);
+        return Colocacao::noEcra(alvo);
+    return Colocacao::moldura(janela).translated(Colocacao::noEcra(janela).topLeft() - janela->geometry().topLeft());
 }
 
 // A window taken into the work area is given its size hint there, not the size it gave itself
@@ -274,7 +282,7 @@ void colocaAoMostrar(QWidget* w)
         sobre = sobreQue(d);
         if (sobre.isEmpty())
             if (QMdiArea* a = areaPrincipal(d))
-                sobre = QRect(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
+                sobre = Colocacao::noEcra(a->viewport());
         Colocacao::centraSobre(d, sobre);
     }
     colocaNaArea(w);
@@ -291,8 +299,7 @@ void colocaAoMostrar(QWidget* w)
         const QRect quadro = Colocacao::moldura(d);
         QPoint canto = sobre.center() - QPoint(quadro.width() / 2, quadro.height() / 2);
         if (QMdiArea* a = areaPrincipal(d)) {
-            const QRect area(a->viewport()->mapToGlobal(QPoint(0, 0)), a->viewport()->size());
-            canto = Colocacao::cantoDentro(canto, quadro.size(), area);
+            canto = Colocacao::cantoDentro(canto, quadro.size(), Colocacao::noEcra(a->viewport()));
         }
         // The window's own rectangle is asked for: where its frame lands with a move depends on
         // whether the toolkit has learnt the frame yet.
@@ -436,7 +443,7 @@ void colocaNaArea(QWidget* moldura)
     if (!a)
         return;
     QWidget* v = a->viewport();
-    Colocacao::dentroDe(moldura, QRect(v->mapToGlobal(QPoint(0, 0)), v->size()));
+    Colocacao::dentroDe(moldura, Colocacao::noEcra(v));
 }
 
 } // namespace Moldura

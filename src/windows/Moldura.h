@@ -16,6 +16,9 @@ namespace Moldura {
 // The window that the user moves and sizes: the work area's frame holding the window, or the
 // window itself.
 QWidget* de(QWidget* janela);
+// The same of the window a control stands in: the first of its ancestors that is a work area's
+// frame or a window of its own.
+QWidget* doControlo(QWidget* controlo);
 
 // Closes the window through its frame (its own closing question included); false when it
 // stayed open.

@@ -124,7 +124,7 @@ private slots:
             {QStringLiteral("src/data/administracao/Copias.cpp"), 23},
             {QStringLiteral("src/data/administracao/GuardaCopia.cpp"), 16},
             {QStringLiteral("src/data/administracao/TrocaCopia.cpp"), 9},
-            {QStringLiteral("src/data/administracao/EscritorCopia.cpp"), 7},
+            {QStringLiteral("src/data/administracao/EscritorCopia.cpp"), 9},
         };
         const QString raiz = QString::fromLocal8Bit(qgetenv("OVINTRA_SOURCE_DIR"));
         QStringList achados;

@@ -2,7 +2,10 @@
 // only the grants the README gives the program's own account: its database is made on the
 // server with the program's tables, and the company opens, takes a document and exports its
 // SAF-T file. A company whose database the server lacks is not opened, and the opening says how
-// to make the database rather than to restore a backup. On MariaDB (OVINTRA_USES_MARIADB).
+// to make the database rather than to restore a backup. Under an account that may not create
+// databases, the company is saved and the window says which right is missing (never that nothing
+// was saved), leaves its new-company mode, and, once the right is given, "Gravar" makes the
+// database. On MariaDB (OVINTRA_USES_MARIADB).
 #include "data/GravacaoMovimentoTeste.h"
 
 #include "base/ModMain.h"
@@ -10,6 +13,8 @@
 #include "companion/FrmEmpresas.h"
 #include "companion/Tivorn.h"
 #include "data/ModBD.h"
+#include "data/Esquema.h"
+#include "data/empresa/AberturaEmpresa.h"
 #include "data/saft/ExportacaoSaft.h"
 #include "support/BaseDados.h"
 #include "support/EsquemaSaft.h"
@@ -107,6 +112,8 @@ QStringList criaNoCompanheiro(const testsupport::InstalacaoTeste& inst, testsupp
     return dito;
 }
 
+const QString kContaSemCriar = QStringLiteral("ovsemcriar");
+
 } // namespace
 
 class TstEmpresaNoServidor : public QObject {
@@ -177,6 +184,77 @@ private slots:
         const QList<testsupport::FacturaSaft> fs = testsupport::facturasSaft(p.caminho);
         QCOMPARE(fs.size(), 1);
         QCOMPARE(fs.first().liquido, qint64(3150));
+    }
+
+    void semPermissaoDeCriar()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::InstalacaoTeste inst(QStringLiteral("mariadb"));
+        OVINTRA_VERIFICA(ModBD::criaBDPrincipal());
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        QSqlDatabase p = ModBD::bdPrincipal();
+        // The program's account with every right on the main database, and on the companies'
+        // only those to read and write their rows.
+        for (const QString& s :
+             {QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(kContaSemCriar),
+              QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(kContaSemCriar, kSenhaConta),
+              QStringLiteral("GRANT ALL PRIVILEGES ON `tivorn`.* TO '%1'@'127.0.0.1'").arg(kContaSemCriar),
+              QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `vrel%`.* TO '%1'@'127.0.0.1'").arg(kContaSemCriar)})
+            OVINTRA_VERIFICA(testsupport::consulta(p, s));
+        ModMain::Contexto& c = ModMain::ctx();
+        const QString conta = c.sUtilMySQL, senha = c.sPassMySQL;
+        testsupport::fechaLigacoesPartilhadas();
+        c.sUtilMySQL = kContaSemCriar;
+        c.sPassMySQL = kSenhaConta;
+        OVINTRA_VERIFICA(ModBD::AbreBDPrincipal());
+        testsupport::PromptRoteiro prompt;
+        {
+            FrmEmpresas j(ModBD::bdPrincipal());
+            j.show();
+            QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("CmdNovo")), Qt::LeftButton);
+            auto* codigo = j.findChild<QLineEdit*>(QStringLiteral("TxtCodigo"));
+            codigo->setText(QStringLiteral("6"));
+            QTest::keyClicks(j.findChild<QLineEdit*>(QStringLiteral("EMPNOME")), QStringLiteral("Sem Direitos, Lda"));
+            QTest::keyClicks(j.findChild<QLineEdit*>(QStringLiteral("EMPCONTRIB")), QStringLiteral("501234560"));
+            QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QCOMPARE(prompt.textos(),
+                     QStringList{QString::fromUtf8(
+                         "A empresa foi gravada, mas a sua base de dados (vrel6) não foi criada no servidor: o utilizador com "
+                         "que o programa entra no servidor não tem permissão para criar a base de dados da empresa nem as suas "
+                         "tabelas.\nPeça ao responsável pela base de dados que lhe dê a permissão de criar bases de dados com "
+                         "nomes começados por \"vrel\" e grave depois a empresa de novo.")});
+            QVERIFY(codigo->isReadOnly());
+            QCOMPARE(testsupport::conta(ModBD::bdPrincipal(), QStringLiteral("SELECT COUNT(*) FROM mainempresa WHERE EMPCOD = 6")), 1);
+
+            // The right given, "Gravar" again in the same window makes the database.
+            {
+                ModBD::LigacaoTemporaria l(QStringLiteral("da_direitos"));
+                c.sUtilMySQL = conta;
+                c.sPassMySQL = senha;
+                ResultadoDe<QSqlDatabase> adm = ModBD::preparaLigacao(l.nome(), QString());
+                c.sUtilMySQL = kContaSemCriar;
+                c.sPassMySQL = kSenhaConta;
+                QVERIFY(adm && adm->open());
+                OVINTRA_VERIFICA(testsupport::consulta(
+                    *adm, QStringLiteral("GRANT ALL PRIVILEGES ON `vrel%`.* TO '%1'@'127.0.0.1'").arg(kContaSemCriar)));
+            }
+            prompt.limpa();
+            QTest::mouseClick(j.findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
+            QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        }
+        ModBD::LigacaoTemporaria l(QStringLiteral("empresa_seis"));
+        ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(6));
+        QVERIFY(db && db->open());
+        const ResultadoDe<QStringList> falta = Empresas::tabelasEmFalta(*db);
+        OVINTRA_VERIFICA(falta);
+        QVERIFY2(falta->isEmpty(), qPrintable(falta->join(QLatin1Char(' '))));
+        // With its starting rows: every document type a new company has.
+        qsizetype tipos = 0;
+        for (const Esquema::LinhaModelo& m : Esquema::linhasModeloEmpresa())
+            tipos += m.tabela == QLatin1String("vreldocstk") ? 1 : 0;
+        QCOMPARE(testsupport::conta(*db, QStringLiteral("SELECT COUNT(*) FROM vreldocstk")), int(tipos));
+        c.sUtilMySQL = conta;
+        c.sPassMySQL = senha;
     }
 };
 

@@ -31,6 +31,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QValidator>
 #include <QTimer>
 
 #include <memory>
@@ -493,7 +494,8 @@ private slots:
 
     // The company's figures ("Capital social", "Volume de negócios", "Derrama") are shown as the
     // program writes numbers, and read typed or pasted as every number box reads them: grouped
-    // with blanks or points, or refused with the form expected, the box keeping its figure.
+    // with blanks or points, or refused with the form expected, the box keeping its figure. The
+    // registry number ("Nº de registo") is a whole number: shown and taken as digits alone.
     void empresasNumeros_data() { testsupport::linhasTiposBD(); }
     void empresasNumeros()
     {
@@ -504,8 +506,8 @@ private slots:
         {
             QSqlDatabase p = ModBD::bdPrincipal();
             OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresas (EMPCOD, EMPNOME) VALUES (3, 'Alfa')"));
-            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC, EmpVol, EmpDerr, mesfisco, EmpReg) "
-                                              "VALUES (3, 'Alfa', 5000.5, 1234567.25, 1.5, 12, 1)"));
+            OVINTRA_EXECUTA(p, QStringLiteral("INSERT INTO mainempresa (EMPCOD, EMPNOME, EMPCAPSOC, EmpVol, EmpDerr, mesfisco, EmpReg, "
+                                              "EMPCONSERVN) VALUES (3, 'Alfa', 5000.5, 1234567.25, 1.5, 12, 1, 12345)"));
         }
         testsupport::PromptRoteiro prompt;
         prompt.respondeTexto(QStringLiteral("segredo"));
@@ -522,6 +524,14 @@ private slots:
             QCOMPARE(capital->text(), QStringLiteral("5000,5"));
             QCOMPARE(volume->text(), QStringLiteral("1\u00a0234\u00a0567,25"));
             QCOMPARE(derrama->text(), QStringLiteral("1,5"));
+            auto* registo = j->findChild<QLineEdit*>(QStringLiteral("EMPCONSERVN"));
+            QVERIFY(registo);
+            QCOMPARE(registo->text(), QStringLiteral("12345"));
+            for (const char* t : {"12,5", "12 345", "1.234", "-5", "1234567890"}) {
+                QString texto = QString::fromLatin1(t);
+                int posicao = 0;
+                QCOMPARE(registo->validator()->validate(texto, posicao), QValidator::Invalid);
+            }
             const auto cola = [](QLineEdit* e, const QString& texto) {
                 e->setFocus();
                 e->selectAll();
@@ -539,10 +549,11 @@ private slots:
             cola(derrama, QStringLiteral("2.5"));
             QTest::mouseClick(j->findChild<QPushButton*>(QStringLiteral("CmdGravar")), Qt::LeftButton);
             QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
-            const QVariantList d = linha(QStringLiteral("SELECT EMPCAPSOC, EmpVol, EmpDerr FROM mainempresa WHERE EMPCOD = 3"));
+            const QVariantList d = linha(QStringLiteral("SELECT EMPCAPSOC, EmpVol, EmpDerr, EMPCONSERVN FROM mainempresa WHERE EMPCOD = 3"));
             QCOMPARE(Dinheiro::valorGuardado(d.value(0)), 1234.5);
             QCOMPARE(Dinheiro::valorGuardado(d.value(1)), 12345.0);
             QCOMPARE(Dinheiro::valorGuardado(d.value(2)), 2.5);
+            QCOMPARE(Dinheiro::valorGuardado(d.value(3)), 12345.0);
         }, &correu);
         QCOMPARE(Tivorn::Main(inst.raiz(), {QStringLiteral("/empresas")}, 0), 0);
         QVERIFY(correu);

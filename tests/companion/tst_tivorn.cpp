@@ -263,6 +263,13 @@ private slots:
         QTest::newRow("entradas a mais") << "entradas" << "4 entradas";
         QTest::newRow("entrada posterior danificada") << "danificada" << "danificado";
         QTest::newRow("ficheiro no lugar de pasta") << "ficheiro" << "no seu lugar está um ficheiro";
+        // A signed archive whose program is not newer than the installed one: replayed, an old
+        // release would put back what a later one mended.
+        QTest::newRow("versao anterior") << "anterior" << "é da versão 2.00.000 do programa, que não é mais recente do que a instalada (3.00.000)";
+        QTest::newRow("mesma versao") << "mesma" << "é da versão 2.00.000 do programa, que não é mais recente do que a instalada (2.00.000)";
+        QTest::newRow("anterior a este programa") << "anterior ao companheiro" << "que não é mais recente do que a instalada";
+        QTest::newRow("programa sem versao") << "sem versao" << "não traz o programa ovintra com a sua versão";
+        QTest::newRow("sem programa") << "sem programa" << "não traz o programa ovintra com a sua versão";
     }
     void actualizacaoRecusada()
     {
@@ -281,12 +288,26 @@ private slots:
             ini << QStringLiteral("UPDATEMAXFILES=1");
         Cenario c(ini);
         testsupport::PromptRoteiro prompt;
-        QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("antigo"), true));
+        // The program installed, with its version or without one (the companion's own then).
+        QByteArray instalado = c.programa("antigo");
+        if (caso == QLatin1String("anterior"))
+            instalado = c.programa("OVINTRA@VERSAO@3.0.0.0");
+        else if (caso == QLatin1String("mesma"))
+            instalado = c.programa("OVINTRA@VERSAO@2.0.0.0");
+        QVERIFY(testsupport::escreveFicheiro(c.local(), instalado, true));
         QVERIFY(testsupport::escreveFicheiro(c.inst.pastaPrograma() + QStringLiteral("/lib/libx.so"), "velha"));
         if (caso == QLatin1String("ficheiro"))
             QVERIFY(testsupport::escreveFicheiro(c.inst.pastaPrograma() + QStringLiteral("/gfx"), "um ficheiro"));
         QTemporaryDir origem;
-        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), c.programa("novo"), true));
+        // The program the archive brings, of a version newer than the installed one but where the
+        // case says otherwise.
+        QByteArray novo = c.programa("OVINTRA@VERSAO@2.0.0.0");
+        if (caso == QLatin1String("sem versao"))
+            novo = c.programa("novo");
+        else if (caso == QLatin1String("anterior ao companheiro"))
+            novo = c.programa("OVINTRA@VERSAO@0.9.0.1");
+        const QString nomePrograma = caso == QLatin1String("sem programa") ? QStringLiteral("outro") : QStringLiteral("ovintra");
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(nomePrograma), novo, true));
         QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("lib/libx.so")), "nova"));
         QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("qqqqqqqqqqq")), "fora"));
         QByteArray grande;
@@ -300,7 +321,7 @@ private slots:
         QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("gfx/zz.bin")),
                                              grande.isEmpty() ? QByteArray(5000, 'z') : grande));
         const QString arquivo = c.inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe");
-        QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}},
+        QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(nomePrograma), {}},
                                            {origem.filePath(QStringLiteral("lib/libx.so")), QStringLiteral("lib/libx.so")},
                                            {origem.filePath(QStringLiteral("qqqqqqqqqqq")), {}},
                                            {origem.filePath(QStringLiteral("gfx/zz.bin")), QStringLiteral("gfx/zz.bin")}}).ok);
@@ -342,7 +363,7 @@ private slots:
         QCOMPARE(m.icone, Prompt::Icone::Exclamacao);
         QCOMPARE(arvore(c.inst.raiz()), antes);
         QCOMPARE(testsupport::fotografiaPasta(c.inst.pastaPrograma()), bytes);
-        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("antigo"));
+        QCOMPARE(testsupport::leFicheiro(c.local()), instalado);
         QTest::qWait(100);
         QVERIFY(!QFile::exists(c.registo));
     }
@@ -375,7 +396,7 @@ private slots:
         testsupport::PromptRoteiro prompt;
         QVERIFY(testsupport::escreveFicheiro(c.local(), c.programa("antigo"), true));
         QTemporaryDir origem;
-        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), c.programa("novo"), true));
+        QVERIFY(testsupport::escreveFicheiro(origem.filePath(QStringLiteral("ovintra")), c.programa("OVINTRA@VERSAO@2.0.0.0"), true));
         const QString arquivo = c.inst.pastaPrograma() + QStringLiteral("/upd_vrel.exe");
         QVERIFY(Arquivo::escreve(arquivo, {{origem.filePath(QStringLiteral("ovintra")), {}}}).ok);
         p.start(ferramenta, {QStringLiteral("assina"), privada, arquivo});
@@ -384,7 +405,7 @@ private slots:
         QVERIFY(QFile::exists(Assinatura::ficheiroAssinatura(arquivo)));
         QCOMPARE(c.corre({QStringLiteral("/Downl"), QStringLiteral("/O"), arquivo}), 0);
         QVERIFY2(prompt.mostrados().isEmpty(), qPrintable(prompt.ultimoTexto()));
-        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("novo"));
+        QCOMPARE(testsupport::leFicheiro(c.local()), c.programa("OVINTRA@VERSAO@2.0.0.0"));
         QVERIFY(c.arrancou());
     }
 };

@@ -20,6 +20,7 @@
 #include "StockTeste.h"
 #include "TrocaTeste.h"
 
+#include "data/Alteracoes.h"
 #include "data/GravacaoDocumento.h"
 #include "data/ModBD.h"
 #include "data/RepeticaoConflitos.h"
@@ -200,6 +201,50 @@ public:
         }
         }
         return {};
+    }
+
+    // The document as the desk's window keeps it (a document's write), its lines' quantities
+    // changed as a user would.
+    void mudaQuantidades(double primeira, double terceira)
+    {
+        auto linhas = testegravacao::tresLinhas();
+        linhas[0].celulas[Movimentos::ColQuantidade] = primeira;
+        linhas[2].celulas[Movimentos::ColQuantidade] = terceira;
+        m_documento->linhas().defineLinhas(linhas);
+    }
+
+    // Another desk opens the document (of type 1, the only one) as stored and saves it with its
+    // first line's quantity changed, on the connection given (of the thread that runs it): the
+    // total it stored.
+    static ResultadoDe<double> gravaNoutroPosto(QSqlDatabase outra, bool guid, double quantidade)
+    {
+        const QVariant chave = testsupport::valor(outra, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = 1"));
+        const ResultadoDe<std::optional<Movimentos::MovimentoLido>> lido =
+            Movimentos::leMovimento(outra, QSqlDatabase(), chave, testegravacao::kFactura, false, 2);
+        if (!lido || !*lido)
+            return Resultado::falha(QStringLiteral("the other desk cannot read the document: ") + lido.mensagem);
+        Movimentos::DocumentoMovimento d;
+        d.iTipoDoc = testegravacao::kFactura;
+        d.iTipoMov = 1;
+        d.vChave = chave;
+        d.aplica(**lido);
+        auto linhas = testegravacao::tresLinhas();
+        linhas[0].celulas[Movimentos::ColQuantidade] = quantidade;
+        d.linhas().defineLinhas(linhas);
+        Movimentos::ContextoGravacao c;
+        c.iCodUtil = 1;
+        c.bChavesGuid = guid;
+        c.pergunta = [](const Prompt::Mensagem&) { return true; };
+        if (const Resultado r = Movimentos::gravaMovimento(outra, d, c); !r)
+            return r;
+        return testsupport::valor(outra, QStringLiteral("SELECT LIQU_TD FROM vrelcabstk WHERE TIPO_DOC_S = 1")).toDouble();
+    }
+    ResultadoDe<double> outroPostoGrava(double quantidade) { return gravaNoutroPosto(m_outra->bd(), m_guid, quantidade); }
+
+    // The total of the document of type 1, as another desk reads it.
+    double totalGuardado() const
+    {
+        return testsupport::valor(m_outra->bd(), QStringLiteral("SELECT LIQU_TD FROM vrelcabstk WHERE TIPO_DOC_S = 1")).toDouble();
     }
 
     // How many times the write is stored (documents of its type; for the closing date, once
@@ -429,6 +474,86 @@ inline void incerta(Escrita escrita, Perda perda, bool guid)
     }
 }
 
+// One row per key form, for a new document and for one stored before.
+inline void linhasOutroPosto()
+{
+    QTest::addColumn<bool>("existente");
+    QTest::addColumn<bool>("guid");
+    for (const bool existente : {false, true})
+        for (const bool guid : {false, true})
+            QTest::newRow(qPrintable((existente ? QStringLiteral("gravado antes/") : QStringLiteral("novo/")) + chaves(guid)))
+                << existente << guid;
+}
+
+// A document's save told "not known yet" (its COMMIT's answer lost, the server out of reach
+// then), its save in fact stored; another desk then opens it and saves it again; the desk's
+// next save tells that its own save was stored, with its number, and that the document was
+// changed on another desk since: nothing stored twice, the other desk's change kept, and the
+// desk's save after that refused until it opens the document again. On a cluster, whose other
+// nodes the look-up reaches, the other desk saves it between the desk's COMMIT and its look-up,
+// which tells the same. existente: the document was stored before, and the desk's lost save
+// changed it.
+inline void incertaDepoisOutroPosto(bool existente, bool guid)
+{
+    Cena cena(Escrita::Documento, guid);
+    QVERIFY(cena.pronta());
+    QSqlDatabase db = cena.bd();
+    testsupport::ProxyTcp proxy(db.hostName(), porta(db));
+    QVERIFY(testsupport::passaPeloProxy(db, proxy));
+    if (existente) {
+        const Resposta antes = cena.escreve(proxy);
+        QVERIFY2(antes.ok, qPrintable(antes.texto));
+        cena.mudaQuantidades(2, 1);
+    }
+    using Modo = testsupport::ProxyTcp::Modo;
+    ResultadoDe<double> outro = Resultado::falha(QStringLiteral("the other desk did not save"));
+    Resposta depois;
+    if (!ModBD::ligacaoEmCluster(db.driver())) {
+        proxy.defineModo(Modo::PerdeResposta, Modo::Recusa);
+        const Resposta r = cena.escreve(proxy);
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(r.texto));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.texto, cena.textoPorConfirmar());
+        QCOMPARE(cena.vezes(), 1);
+        proxy.defineModo(Modo::Passa);
+        outro = cena.outroPostoGrava(5);
+        OVINTRA_VERIFICA(outro);
+        depois = cena.escreve(proxy);
+    } else {
+        // A cluster's other nodes answer the look-up at once, so that no "not known yet" comes
+        // of a lost answer: the other desk saves the document between the desk's COMMIT, which
+        // the node makes, and its look-up (the relay holds the answer back meanwhile, then drops
+        // it with the connection).
+        proxy.defineAoConfirmar(
+            [&] {
+                testsupport::OutraSecretaria o(QStringLiteral("outro_posto_corte"));
+                QSqlQuery q(o.bd());
+                q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+                const QString feita = existente ? QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1 AND ALTERACOES_S = 1")
+                                                : QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE TIPO_DOC_S = 1");
+                QElapsedTimer relogio;
+                relogio.start();
+                while (relogio.elapsed() < 30000 && !(q.exec(feita) && q.next() && q.value(0).toInt() == 1))
+                    QThread::msleep(20);
+                outro = Cena::gravaNoutroPosto(o.bd(), guid, 5);
+            },
+            false);
+        proxy.defineModo(Modo::Chama);
+        depois = cena.escreve(proxy);
+        QVERIFY2(proxy.perdidas() == 1, qPrintable(depois.texto));
+        OVINTRA_VERIFICA(outro);
+    }
+    QVERIFY2(depois.ok, qPrintable(depois.texto));
+    QCOMPARE(depois.texto, cena.textoGravada() + QLatin1Char('\n') + ModBD::kTextoAlteradoDepois);
+    QCOMPARE(cena.vezes(), 1);
+    QCOMPARE(cena.totalGuardado(), *outro);
+    // The desk's copy is not the stored one any more: its next save is refused.
+    const Resposta outraVez = cena.escreve(proxy);
+    QVERIFY(!outraVez.ok);
+    QCOMPARE(outraVez.texto, ModBD::kTextoAlteradoNoutroPosto);
+    QCOMPARE(cena.totalGuardado(), *outro);
+}
+
 // The engine's text the relay answers with: never shown to the user.
 inline const QString kTextoMotor = QStringLiteral("Engine text the user must never read");
 // MariaDB's answer to a COMMIT that could not be written for want of space: the system's error 28
@@ -451,6 +576,8 @@ struct RespostaTrocada {
     {
         if (codigo == 0)
             return ModBD::CausaDuvida::LigacaoPerdida;
+        if (codigo == 1047)
+            return ModBD::CausaDuvida::NaoPronto;
         return texto ? ModBD::CausaDuvida::DiscoCheio : ModBD::CausaDuvida::Erro;
     }
     QString textoMotor() const { return texto ? QString::fromUtf8(texto) : kTextoMotor; }
@@ -528,6 +655,9 @@ inline void trocada(Escrita escrita, const RespostaTrocada& resposta, bool guid)
     }
     if (resposta.causa() == ModBD::CausaDuvida::DiscoCheio && !r.texto.isEmpty())
         QVERIFY2(r.texto.startsWith(ModBD::kTextoDiscoCheio.section(QLatin1Char('\n'), 0, 0)), qPrintable(r.texto));
+    // A node not ready is named as such, no other desk.
+    if (resposta.causa() == ModBD::CausaDuvida::NaoPronto && !r.texto.isEmpty())
+        QVERIFY2(r.texto.startsWith(QString::fromUtf8("O servidor da base de dados ainda não está pronto.")), qPrintable(r.texto));
     // Saved again (as the user would after "not stored", or by mistake after "stored"): never
     // twice.
     if (escrita == Escrita::Documento || resposta.desfeita) {
@@ -535,6 +665,42 @@ inline void trocada(Escrita escrita, const RespostaTrocada& resposta, bool guid)
         QVERIFY2(outra.ok, qPrintable(outra.texto));
         QCOMPARE(cena.vezes(), 1);
     }
+}
+
+// One row per write that runs again after a conflict, and key form (guid: both forms).
+inline void linhasNaoPronto(bool ambasChaves = true)
+{
+    QTest::addColumn<int>("escrita");
+    QTest::addColumn<bool>("guid");
+    for (const Escrita e : {Escrita::Documento, Escrita::Fecho})
+        for (const bool guid : {false, true})
+            if (!guid || ambasChaves)
+                QTest::newRow(qPrintable(QString::fromUtf8(nome(e)) + QLatin1Char('/') + chaves(guid))) << int(e) << guid;
+}
+
+// Every statement of the write answered 1047, as a node of a cluster that is joining the others
+// or has lost them answers ("WSREP has not yet prepared node for application use"), for longer
+// than the write waits: nothing stored, and the words name the server not ready, never another
+// desk; once the node answers, the write saved again is stored once.
+inline void naoPronto(Escrita escrita, bool guid)
+{
+    Cena cena(escrita, guid);
+    QVERIFY(cena.pronta());
+    QSqlDatabase db = cena.bd();
+    testsupport::ProxyTcp proxy(db.hostName(), porta(db));
+    QVERIFY(testsupport::passaPeloProxy(db, proxy));
+    proxy.defineResposta(1047, QStringLiteral("08S01"), QStringLiteral("WSREP has not yet prepared node for application use"),
+                         false);
+    proxy.defineModo(testsupport::ProxyTcp::Modo::RecusaInstrucoes);
+    const Resposta r = cena.escreve(proxy);
+    proxy.defineModo(testsupport::ProxyTcp::Modo::Passa);
+    QVERIFY2(proxy.perdidas() > 1, qPrintable(r.texto));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.texto, ModBD::textoServidorNaoPronto(&db));
+    QCOMPARE(cena.vezes(), 0);
+    const Resposta outra = cena.escreve(proxy);
+    QVERIFY2(outra.ok, qPrintable(outra.texto));
+    QCOMPARE(cena.vezes(), 1);
 }
 
 } // namespace testecorte

@@ -60,10 +60,13 @@ inline QString gravaDocumento(QSqlDatabase db, int tipoDoc, const QString& tipoT
 
 // The treasury product's database on the treasury connection: banks 1 "Caixa" and 2 "Banco
 // Azul", accounts 10 (bank 1) and 20 (bank 2), category 1 with sub-categories 5 and 6, and
-// the movements and settled-document tables, empty.
+// the movements and settled-document tables, empty; its session prepared as the program's opening
+// of the treasury prepares it.
 inline QSqlDatabase criaTesouraria(testsupport::InstalacaoTeste& inst)
 {
     QSqlDatabase t = inst.abreVazia(QStringLiteral("teste_tesouraria"), QString::fromLatin1(ModMain::kCnTesouraria));
+    if (t.isOpen())
+        Dialecto::preparaSessao(t);
     for (const char* sql :
          {"CREATE TABLE bancai (CodB INTEGER PRIMARY KEY, NomeB VARCHAR(50))",
           "CREATE TABLE contas (CodC INTEGER PRIMARY KEY, NomeC VARCHAR(50), BancoC INTEGER)",

@@ -36,6 +36,7 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace testetesourariaprocessos {
@@ -184,6 +185,14 @@ inline int processoPosto(const QStringList& args)
     // The line that lets it act may name the invoice, stored by another desk meanwhile.
     if (const QString dado = entrada.readLine().trimmed(); !dado.isEmpty())
         numero = dado;
+    // On a node of the cluster, its first reads see what the cluster committed before it acts.
+    if (qEnvironmentVariableIsSet("OVT_CAUSAL"))
+        for (QSqlDatabase l : {db, tes})
+            for (const char* sql : {"SET SESSION wsrep_sync_wait = 15", "SELECT 1", "SET SESSION wsrep_sync_wait = 0"})
+                if (QSqlQuery q(l); !q.exec(QString::fromLatin1(sql))) {
+                    diz("ERRO " + q.lastError().text().toUtf8());
+                    return 2;
+                }
 
     Movimentos::ContextoGravacao c = testetesouraria::contextoComTesouraria(guid);
     const auto grava = [&](const QString& o, double f, bool nova) {
@@ -260,16 +269,45 @@ inline int processoPosto(const QStringList& args)
     return 0;
 }
 
+// The main of a suite whose desks are this executable started again: "--posto" and a desk's
+// arguments run the desk (processoPosto), anything else the suite T.
+template <class T>
+int correComPostos(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--posto") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        return processoPosto(args);
+    }
+    T t;
+    return testsupport::executaTestes(&t, argc, argv);
+}
+
 // A desk started on the fixture's company and treasury: "--posto" and its arguments.
 class Posto {
 public:
     // esperaLonga: on a server its statements wait for a lock for a minute (the program's own
     // wait is two seconds), for a test that holds rows it waits for while other desks catch up.
-    Posto(const testetesouraria::ComTesouraria& f, const QStringList& argumentos, bool esperaLonga = false)
+    // no: a node of the test cluster its connections go to (the fixture's otherwise); its first
+    // reads then wait for what the cluster committed before it acts.
+    Posto(const testetesouraria::ComTesouraria& f, const QStringList& argumentos, bool esperaLonga = false,
+          const std::optional<testsupport::galera::No>& no = std::nullopt)
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         poeLigacao(e, QStringLiteral("OVT_"), f.db);
         poeLigacao(e, QStringLiteral("OVTT_"), f.tes);
+        if (no) {
+            // The node has made the fixture's databases before the desk connects to it.
+            if (const QString erro = testsupport::galera::esperaNo(*no, QStringLiteral("espera-posto")); !erro.isEmpty())
+                qWarning("the desk's node: %s", qPrintable(erro));
+            for (const QString& prefixo : {QStringLiteral("OVT_"), QStringLiteral("OVTT_")}) {
+                e.insert(prefixo + QStringLiteral("HOST"), no->host);
+                e.insert(prefixo + QStringLiteral("PORTA"), QString::number(no->porta));
+            }
+            e.insert(QStringLiteral("OVT_CAUSAL"), QStringLiteral("1"));
+        }
         if (esperaLonga)
             e.insert(QStringLiteral("OVT_ESPERA_LONGA"), QStringLiteral("1"));
         m_p.setProcessEnvironment(e);
@@ -447,6 +485,15 @@ private:
     bool m_segura = false;
 };
 
+// The treasury held busy by another program: on a server, the rows of the documents' marks
+// (origemmovs), with the gap a new document's rows go into.
+struct TesourariaOcupada : BaseOcupada {
+    explicit TesourariaOcupada(const QSqlDatabase& tes)
+        : BaseOcupada(tes, QStringLiteral("ocupa-tesouraria"), QStringLiteral("SELECT Origem, NumMov FROM origemmovs FOR UPDATE"))
+    {
+    }
+};
+
 // A document the check looks at: its type and number; whether a save of it calls for a movement
 // (it has an account), and whether the movement carries its remark.
 struct Documento {
@@ -533,6 +580,22 @@ inline QString divergencias(QSqlDatabase db, QSqlDatabase tes, const QList<Docum
         n != 0)
         errado << QStringLiteral("%1 abates rows without their movement").arg(n);
     return errado.join(QStringLiteral("; "));
+}
+
+// Another invoice with its movement first (customer 2's, "da segunda"), so that the treasury holds
+// documents' rows, and customer 1 made for the invoice the desks act on: the documents the check
+// looks at so far, that invoice; a failure fails the test.
+inline QList<Documento> outraFacturaComMovimento(const testetesouraria::ComTesouraria& f)
+{
+    Movimentos::DocumentoMovimento outra;
+    const ResultadoDe<qint64> n = f.gravaOutraFactura(outra, QStringLiteral("da segunda"));
+    if (!n)
+        QTest::qFail(qPrintable(QStringLiteral("the other invoice: ") + n.mensagem), __FILE__, __LINE__);
+    testegravacao::defineCliente(f.db, 1);
+    return {Documento{testegravacao::kFactura,
+                      valor(f.db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {outra.vChave})
+                          .toString()
+                          .trimmed()}};
 }
 
 // The company opened with its treasury, then the check above.

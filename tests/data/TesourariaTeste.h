@@ -16,12 +16,15 @@
 #include "data/documentos/TesourariaMovimento.h"
 #include "data/recibos/RecibosGuardados.h"
 #include "support/EmpresaTeste.h"
+#include "support/NosGalera.h"
 #include "support/OutraSecretaria.h"
 #include "support/ProxyTcp.h"
 #include "support/Resultados.h"
 
 #include "base/ModMain.h"
+#include "data/DialectoColacao.h"
 #include "data/DialectoExecucao.h"
+#include "data/SaudeLigacao.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -104,16 +107,31 @@ struct AccaoNoPasso {
     AccaoNoPasso& operator=(const AccaoNoPasso&) = delete;
 };
 
+// On a node of a Galera cluster: the session's reads (and writes) wait until the node has applied
+// every transaction the cluster committed before them (wsrep_sync_wait), as a desk that opens a
+// document another node stored a moment ago reads it; nothing elsewhere.
+inline Resultado leiturasCausais(QSqlDatabase db)
+{
+    if (!ModBD::ligacaoEmCluster(db.driver()))
+        return {};
+    return testsupport::consulta(db, QStringLiteral("SET SESSION wsrep_sync_wait = 15"));
+}
+
 // A desk of a schedule: its action runs on a thread of its own, with its own connections to the
 // company and the treasury, and stops at each step (the start, each point the action marks with
 // passo(), and each step of the program's treasury completion) until the schedule lets it go on.
-// No step falls where it holds a lock, so the desk held never holds the other one up.
+// On one server no step it stops at falls where it holds a lock, so the desk held never holds the
+// other one up. Given a node of the test cluster (no), its connections go to that node, the other
+// desk's to another: there a lock holds nothing back on another node, and the desk stops at the
+// step inside the document's lock (Movimentos::passoSobBloqueio) instead of the one before it.
+// Its first reads wait until its node has applied what the cluster committed before it started.
 class PostoEscalonado {
 public:
     using Accao = std::function<void(QSqlDatabase db, QSqlDatabase tes, PostoEscalonado& posto)>;
-    PostoEscalonado(const QString& nome, Accao accao)
+    PostoEscalonado(const QString& nome, Accao accao, std::optional<testsupport::galera::No> no = std::nullopt)
         : m_nome(nome)
         , m_accao(std::move(accao))
+        , m_no(std::move(no))
     {
     }
     ~PostoEscalonado()
@@ -168,26 +186,65 @@ private:
     void corre()
     {
         {
-            testsupport::OutraSecretaria empresa(m_nome);
+            const QString nomeEmpresa = m_nome + QStringLiteral("-empresa");
             const QString nomeTes = m_nome + QStringLiteral("-tesouraria");
+            std::optional<testsupport::OutraSecretaria> outra;
+            if (!m_no)
+                outra.emplace(nomeEmpresa);
+            else
+                erro = testsupport::galera::esperaNo(*m_no, m_nome + QStringLiteral("-espera"));
             {
+                QSqlDatabase empresa = outra ? outra->bd()
+                                             : QSqlDatabase::cloneDatabase(QString::fromLatin1(ModMain::kCnEmpresa), nomeEmpresa);
                 QSqlDatabase tes = QSqlDatabase::cloneDatabase(QString::fromLatin1(ModMain::kCnTesouraria), nomeTes);
-                if (!empresa.aberta())
-                    erro = empresa.erro();
-                else if (!tes.open() || !Dialecto::preparaSessao(tes))
+                for (QSqlDatabase* l : {&empresa, &tes})
+                    if (m_no) {
+                        l->setHostName(m_no->host);
+                        l->setPort(m_no->porta);
+                    }
+                if (!erro.isEmpty()) {
+                    // The node is not at hand.
+                } else if (outra && !outra->aberta()) {
+                    erro = outra->erro();
+                } else if (!outra && (!empresa.open() || !Dialecto::preparaSessao(empresa) || !Dialecto::registaColacao(empresa))) {
+                    erro = QStringLiteral("the company's connection: ") + empresa.lastError().text();
+                } else if (!tes.open() || !Dialecto::preparaSessao(tes)) {
                     erro = QStringLiteral("the treasury connection: ") + tes.lastError().text();
+                }
+                if (erro.isEmpty() && m_no) {
+                    // Its first reads see what the cluster committed before the desk started, then
+                    // each read answers what its node holds, as a desk's does.
+                    for (QSqlDatabase l : {empresa, tes}) {
+                        Resultado r = leiturasCausais(l);
+                        if (r)
+                            r = testsupport::consulta(l, QStringLiteral("SELECT 1"));
+                        if (r)
+                            r = testsupport::consulta(l, QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+                        if (!r)
+                            erro = r.mensagem;
+                    }
+                }
                 if (erro.isEmpty()) {
-                    Movimentos::defineGanchoTesouraria([this](Movimentos::PassoTesouraria p, const QVariant&) {
+                    const bool entreNos = m_no.has_value();
+                    Movimentos::defineGanchoTesouraria([this, entreNos](Movimentos::PassoTesouraria p, const QVariant&) {
+                        // Between nodes the step before the lock is left to the runs on one server:
+                        // what another desk does there is read again under the lock, the same way.
+                        if (entreNos ? p == Movimentos::PassoTesouraria::PendenteLido : Movimentos::passoSobBloqueio(p))
+                            return;
                         passos.insert(int(p));
                         passo();
                     });
                     passo();
-                    m_accao(empresa.bd(), tes, *this);
+                    m_accao(empresa, tes, *this);
                     Movimentos::defineGanchoTesouraria({});
                 }
                 tes.close();
+                if (!outra)
+                    empresa.close();
             }
             QSqlDatabase::removeDatabase(nomeTes);
+            if (!outra)
+                QSqlDatabase::removeDatabase(nomeEmpresa);
         }
         std::lock_guard<std::mutex> l(m_m);
         m_fim = true;
@@ -202,6 +259,7 @@ private:
 
     QString m_nome;
     Accao m_accao;
+    std::optional<testsupport::galera::No> m_no;
     std::unique_ptr<QThread> m_thread;
     std::mutex m_m;
     std::condition_variable m_cv;
@@ -389,6 +447,34 @@ struct ComTesouraria {
         if (!daFactura)
             return Resultado::falha(QStringLiteral("the receipt's invoice was not stored"));
         r = *daFactura;
+        return {};
+    }
+
+    // Customer 1's invoice ("v1") or receipt, as a schedule of two desks starts from: with its
+    // movement (comMovimento: the invoice saved and its write completed, the receipt saved), or
+    // not yet (the invoice saved, its write left pending; the receipt not saved). The invoice is
+    // loaded again as the editor holds it; its key, or the receipt's once saved, in chave.
+    Resultado documento(bool recibo, bool comMovimento, Movimentos::DocumentoMovimento& a, Recibos::ReciboAGravar& r,
+                        QVariant& chave) const
+    {
+        if (recibo) {
+            if (Resultado g = this->recibo(r); !g)
+                return g;
+            if (!comMovimento)
+                return {};
+            const Recibos::ResultadoRecibo g = Recibos::gravaRecibo(db, tes, r);
+            if (!g || !g.sAvisoTesouraria.isEmpty() || g.iMovimento <= 0)
+                return Resultado::falha(QStringLiteral("the receipt's save: ") + g.texto() + g.sAvisoTesouraria);
+            chave = r.vChave;
+            return {};
+        }
+        factura(a);
+        a.cabecalho.sObs = QStringLiteral("v1");
+        const Resultado g = comMovimento ? Resultado(gravaECompleta(a)) : grava(a);
+        if (!g)
+            return g;
+        recarrega(a);
+        chave = a.vChave;
         return {};
     }
 

@@ -137,7 +137,9 @@ inline QStringList linhasSemChaves(QSqlDatabase db, const QString& tabela, bool 
                 continue;
             if (semDaEmpresa
                 && (rec.fieldName(i).compare(QLatin1String(Esquema::kContadorCabecalho), Qt::CaseInsensitive) == 0
-                    || rec.fieldName(i).compare(QLatin1String(Esquema::kMarcaGravacao), Qt::CaseInsensitive) == 0))
+                    || rec.fieldName(i).compare(QLatin1String(Esquema::kMarcaGravacao), Qt::CaseInsensitive) == 0
+                    || rec.fieldName(i).compare(QLatin1String(Esquema::kMarcasAnteriores), Qt::CaseInsensitive) == 0
+                    || rec.fieldName(i).compare(QLatin1String(Esquema::kMarcaImportado), Qt::CaseInsensitive) == 0))
                 continue;
             valores << rec.fieldName(i) + QLatin1Char('=') + (q->isNull(i) ? QStringLiteral("<nulo>") : q->value(i).toString());
         }
@@ -264,8 +266,8 @@ inline QStringList canonicas(const QList<Elemento>& els)
             const QString nome = m.captured(1);
             const QString n = nome.toUpper();
             if (n == QLatin1String("CHAVE_CABECALHO") || n == QLatin1String("MV_NR") || n == QLatin1String("ALTERACOES_S")
-                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("MV_ALTERACOES") || n == QLatin1String("ORDEM_S")
-                || n == QLatin1String("MV_ORDEM"))
+                || n == QLatin1String("GRAVACAO_S") || n == QLatin1String("GRAVACOES_S") || n == QLatin1String("MV_ALTERACOES")
+                || n == QLatin1String("ORDEM_S") || n == QLatin1String("MV_ORDEM") || n == QLatin1String(Esquema::kMarcaImportado))
                 continue;
             QString v = m.capturedStart(2) < 0 ? QStringLiteral("<nulo>") : m.captured(2);
             if (n == QLatin1String("CAB_NUMERO"))
@@ -297,12 +299,13 @@ struct ColunasForjadas {
     int guardadas = 0;
 };
 
-// The columns of a header whose value the import writes as a new document's save writes it
-// before any treasury write, whatever the file gives: its link to a movement of the treasury of
-// the installation the file came from, which here may be another document's.
+// The columns of a header whose value the import writes as its own, whatever the file gives:
+// its link to a movement of the treasury of the installation the file came from, which here may
+// be another document's (written as a new document's save writes it before any treasury
+// write), and the mark of a header an import brought.
 inline const QStringList& colunasComoGravacao()
 {
-    static const QStringList c{QStringLiteral("dorsacab")};
+    static const QStringList c{QStringLiteral("dorsacab"), QString::fromLatin1(Esquema::kMarcaImportado)};
     return c;
 }
 
@@ -371,12 +374,66 @@ inline void forjaColunas(QSqlDatabase db, const ExportacaoDados::ContextoImporta
     }
 }
 
+// ---- The rates a file needs ---------------------------------------------------------------------
+
+// The refusal of a file whose rates the company lacks for their dates, its lines as given (the
+// last ends the list).
+inline QString recusaCambios(const QStringList& linhas)
+{
+    QString lista = linhas.join(QLatin1Char('\n'));
+    lista.back() = QLatin1Char('.');
+    return QString::fromUtf8("O ficheiro traz documentos a câmbios que a empresa não tem para as suas datas:\n") + lista
+         + QString::fromUtf8("\nUm câmbio do ficheiro serve quando está a menos de 30 % de um câmbio da mesma moeda que a própria "
+                             "empresa tenha para essa data: o da tabela de moedas, ou os que guardou para o último dia até essa "
+                             "data (na tabela de moedas, com essa data, ou nos seus documentos que lançam em conta corrente). Se "
+                             "eram esses os câmbios dessas datas, ponha cada um na tabela de moedas com a data do seu documento "
+                             "(a tabela guarda o câmbio de cada data), importe de novo o ficheiro e ponha depois na tabela o "
+                             "câmbio de hoje com a data de hoje.\nNada foi importado.");
+}
+// Its line for a document in another currency at a rate the company lacks.
+inline QString linhaCambioDocumento(const QString& documento, const QString& dia, int moeda, const QString& cambio,
+                                    const QString& daEmpresa)
+{
+    return QString::fromUtf8("- o documento %1, de %2, na moeda %3 ao câmbio %4 (a empresa tem para essa data %5);")
+        .arg(documento, dia)
+        .arg(moeda)
+        .arg(cambio, daEmpresa);
+}
+// Its line for a posting in a third currency at a rate the company lacks.
+inline QString linhaCambioLancamento(const QString& documento, const QString& dia, const QString& terceiro, int moeda,
+                                     const QString& total, const QString& cambio, const QString& daEmpresa)
+{
+    return QString::fromUtf8("- o lançamento do documento %1, de %2, do terceiro %3 com a conta corrente na moeda %4: o total do "
+                             "documento (%5) ao câmbio %6 (a empresa tem para essa data %7);")
+        .arg(documento, dia, terceiro)
+        .arg(moeda)
+        .arg(total, cambio, daEmpresa);
+}
+
 // ---- A test's company and its files -------------------------------------------------------------
 
 // The company of a test of the exchange (of the row's kind and key form, opened as
 // EmpresaTeste opens it) and a folder for the files the test exchanges: the company exported
 // to a file of the folder, a file written there and imported with the test user's context, and
 // rows of a file imported beside the company's rows as they stood before.
+// A file of invoices (type 1) of customer 1, one for each number given, dated 10 January 2024,
+// each with its posting of 0: the headers under the file's keys 1, 2, ...
+inline QByteArray ficheiroFacturas(const QStringList& numeros)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n";
+    for (qsizetype n = 0; n < numeros.size(); ++n) {
+        const QByteArray numero = numeros.at(n).toUtf8();
+        xml += "<vrelcabstk><CHAVE_CABECALHO>" + QByteArray::number(n + 1) + "</CHAVE_CABECALHO><DATA_DOC_S>2024-01-10"
+               "</DATA_DOC_S><TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>" + numero + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S>"
+               "<NRCLI_S>1</NRCLI_S><MOEDA_S>1</MOEDA_S><CAMBIO_S>1</CAMBIO_S><DATA_DOCUMENTO_S>2024-01-10"
+               "</DATA_DOCUMENTO_S><MARCA_S>0</MARCA_S></vrelcabstk>\n"
+               "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>1</MV_MES><MV_DATA>2024-01-10</MV_DATA>"
+               "<MV_CDL>1001</MV_CDL><MV_DO>" + numero + "</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>0</MV_VAL>"
+               "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-01-10</MV_DTV></vrelmov>\n";
+    }
+    return xml + "</ExportacaoDados>\n";
+}
+
 class EmpresaTroca : public testsupport::EmpresaTeste {
 public:
     explicit EmpresaTroca(const QString& tipo = QStringLiteral("sqlite"), bool guid = false,

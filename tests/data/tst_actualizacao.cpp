@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QPushButton>
@@ -698,9 +700,9 @@ private slots:
             if (c.tabela == QLatin1String("vrelcabstk") && c.campo.nome == QLatin1String("ALTERACOES_S"))
                 cabecalho = c;
         // The counters (headers, movements, recurring fees, the closing date's period), the
-        // headers' save mark, the headers' and movements' creation order and the lines' VAT
-        // exemption reason.
-        QCOMPARE(ModBD::colunasPrograma().size(), 8);
+        // headers' save mark and earlier marks, the headers' and movements' creation order, the
+        // lines' VAT exemption reason and the currencies' rates by date.
+        QCOMPARE(ModBD::colunasPrograma().size(), 10);
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::SQLServer, cabecalho).sql,
                  QStringLiteral("ALTER TABLE vrelcabstk ADD ALTERACOES_S INT NOT NULL DEFAULT 0"));
         QCOMPARE(ModBD::instrucaoColunaPrograma(TipoBD::MySQL, cabecalho).sql,
@@ -1087,10 +1089,21 @@ private slots:
 
         ModBD::ActualizaBD d;
         defineLogin(d);
+        // The run tells its progress before each step and pass, and its end.
+        QList<std::tuple<int, int, QString>> avanco;
+        d.defineAvanco([&](int feitos, int total, const QString& texto) { avanco.append({feitos, total, texto}); });
         OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
         OVINTRA_VERIFICA(d.executa(0, false));
         QCOMPARE(d.passosExecutados().size(), 27);
         QCOMPARE(d.passosExecutados().last(), 2010016);
+        QCOMPARE(avanco.size(), 27 + 9 + 1);
+        for (int i = 0; i < avanco.size(); ++i) {
+            QCOMPARE(std::get<0>(avanco.at(i)), i);
+            QCOMPARE(std::get<1>(avanco.at(i)), 27 + 9);
+            QVERIFY(!std::get<2>(avanco.at(i)).isEmpty());
+        }
+        QCOMPARE(std::get<2>(avanco.first()), QString::fromUtf8("A actualizar para a versão 4"));
+        QCOMPARE(std::get<2>(avanco.last()), QString::fromUtf8("Actualização concluída."));
         // On MariaDB a creation order's index comes with its column, which it numbers.
         QStringList feitos{QStringLiteral("vrelcabstk.ix_gravacao"), QStringLiteral("vrelcabstk.ix_tipodata")};
         if (Dialecto::tipoDe(empresa) == TipoBD::SQLite)
@@ -1476,6 +1489,81 @@ private slots:
         QVERIFY(!janela.isVisible());
         QCOMPARE(versaoDe(empresa), 2010016.0);
         QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(ModMain::kCnVersao)));
+    }
+
+    // The window shows the run's progress as it goes, step by step and pass by pass (a long
+    // statement on a large company keeps it on the step it belongs to): here a company an older
+    // version upgraded without its starting rows, which the run gives back; the company opening
+    // asks for the window for it.
+    void janelaMostraAndamento_data() { testsupport::linhasTiposBD(); }
+    void janelaMostraAndamento()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        InstalacaoTeste inst(tipo);
+        testsupport::PromptRoteiro prompt;
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        const int tipos = testsupport::conta(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldocstk"));
+        OVINTRA_EXECUTA(empresa, QStringLiteral("DELETE FROM vreldocstk"));
+        QVERIFY(ModBD::faltaLinhasModelo(empresa));
+        QVERIFY(Empresas::precisaActualizacao(empresa, Esquema::kVersaoActual));
+
+        // What the window shows each time the run goes on, as the user sees it.
+        QStringList vistos;
+        bool visivel = true;
+        bool mostrada = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* j = qobject_cast<FrmVersao*>(QApplication::activeModalWidget());
+            mostrada = j != nullptr;
+            if (!j)
+                return;
+            auto* barra = j->findChild<QProgressBar*>(QStringLiteral("barProgresso"));
+            auto* passo = j->findChild<QLabel*>(QStringLiteral("labPasso"));
+            if (!barra || !passo || barra->isVisible())
+                return;
+            connect(barra, &QProgressBar::valueChanged, j, [&, j, barra, passo](int valor) {
+                vistos << QStringLiteral("%1/%2 %3").arg(valor).arg(barra->maximum()).arg(passo->text());
+                visivel = visivel && barra->isVisible() && passo->isVisible();
+                const QString pasta = QString::fromLocal8Bit(qgetenv("OVINTRA_TEST_ECRAS"));
+                if (!pasta.isEmpty() && valor == 7)
+                    j->grab().save(QDir(pasta).filePath(QStringLiteral("frmversao_%1.png").arg(tipo)));
+            });
+            if (const auto s = testsupport::servidorMariaDB(); s && tipo != QLatin1String("sqlite")) {
+                j->findChild<QLineEdit*>(QStringLiteral("txtuser"))->setText(s->utilizador);
+                j->findChild<QLineEdit*>(QStringLiteral("txtpass"))->setText(s->password);
+            }
+            j->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        });
+        QVERIFY(JanelasEmpresa::VerificaVersaoEmpresa(empresa));
+        QVERIFY(mostrada);
+        QVERIFY2(prompt.textos().isEmpty(), qPrintable(prompt.textos().join(QLatin1Char('\n'))));
+        QVERIFY(visivel);
+        QCOMPARE(vistos.size(), 10);
+        QCOMPARE(vistos.first(), QString::fromUtf8("0/9 O tipo de terceiro dos descontos e das avenças"));
+        QCOMPARE(vistos.at(7), QString::fromUtf8("7/9 O conteúdo inicial da empresa"));
+        QCOMPARE(vistos.last(), QString::fromUtf8("9/9 Actualização concluída."));
+        QCOMPARE(testsupport::conta(empresa, QStringLiteral("SELECT COUNT(*) FROM vreldocstk")), tipos);
+        QVERIFY(!ModBD::faltaLinhasModelo(empresa));
+    }
+
+    // The administrator's connection of the upgrade waits for each answer as long as a long
+    // statement may take, every other connection of the program as long as a read or a save.
+    void esperaDaAdministracao()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        InstalacaoTeste inst(QStringLiteral("mariadb"));
+        QSqlDatabase empresa = abreEmpresa(inst);
+        OVINTRA_VERIFICA(Esquema::criaEsquemaEmpresa(empresa, false));
+        ModBD::ActualizaBD d;
+        defineLogin(d);
+        OVINTRA_VERIFICA(d.abreBDAdministrador(kEmpresa));
+        QCOMPARE(ModBD::esperasDe(d.ligacao()).resposta, ModBD::kEsperaAdministracaoSegundos);
+        QCOMPARE(ModBD::esperasDe(d.ligacao()).ligacao, ModBD::kEsperaLigacaoSegundos);
+        ModBD::LigacaoTemporaria l(QStringLiteral("espera_normal"));
+        const ResultadoDe<QSqlDatabase> normal = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(kEmpresa));
+        OVINTRA_VERIFICA(normal);
+        QCOMPARE(ModBD::esperasDe(*normal).resposta, ModBD::kEsperaRespostaSegundos);
     }
 
     // The window paints the main window's texture on its background; its login stands on the

@@ -1,11 +1,15 @@
-// New keys: the program's GUID text, or the highest key plus one read with the end of the
-// table locked inside the writing transaction, and an insert that clashes on its key tried
-// again with a new key a bounded number of times; the key form a company's own tables have,
-// which every desk takes at opening. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// New keys: the program's GUID text, or a number, on MariaDB a header's and a movement's from the
+// server's counter of the table, which holds no desk back, elsewhere the highest key plus one
+// read with the end of the table locked inside the writing transaction, and an insert that
+// clashes on its key tried again with a new key a bounded number of times; the key form a
+// company's own tables have, which every desk takes at opening. On SQLite and MariaDB.
+// OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 #include "RecibosTeste.h"
 
+#include "data/Actualizacao.h"
 #include "data/Chaves.h"
+#include "data/DialectoDdl.h"
 #include "data/ModBD.h"
 #include "data/recibos/Recibos.h"
 #include "data/DialectoExecucao.h"
@@ -136,58 +140,156 @@ private slots:
         QVERIFY(g1 != g2);
     }
 
-    // Two desks taking a numeric key at once: the second waits for the first's transaction to
-    // end and then takes the key after the one the first stored, never the same.
-    void bloqueada_data() { testsupport::linhasTiposBD(); }
-    void bloqueada()
+    // Two desks taking a numeric key at once, the first holding its transaction open with the key
+    // stored. Where the key is the highest plus one (SQLite, whose write transaction holds the
+    // file; a server's table without a counter of keys) the second waits for the first's end and
+    // then takes the key after it. On MariaDB a movement's and a header's key come from the
+    // server's counter: the second desk, taking one, or saving another customer's invoice with its
+    // posting, ends while the first still holds its transaction, with keys of its own above every
+    // key the table held. Never the same key twice.
+    void doisPostos_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<bool>("factura");
+        QTest::addColumn<bool>("espera");
+        QTest::newRow("sqlite/movimento") << QStringLiteral("sqlite") << kTabela << false << true;
+        QTest::newRow("mariadb/movimento") << QStringLiteral("mariadb") << kTabela << false << false;
+        QTest::newRow("mariadb/cabeçalho") << QStringLiteral("mariadb") << QStringLiteral("vrelcabstk") << false << false;
+        QTest::newRow("mariadb/factura de outro cliente") << QStringLiteral("mariadb") << kTabela << true << false;
+        QTest::newRow("mariadb/tabela sem contador") << QStringLiteral("mariadb") << QStringLiteral("chaves_teste") << false << true;
+    }
+    void doisPostos()
     {
         QFETCH(QString, tipo);
+        QFETCH(QString, tabela);
+        QFETCH(bool, factura);
+        QFETCH(bool, espera);
         OVINTRA_REQUER_TIPO(tipo);
         testsupport::EmpresaTeste empresa(tipo);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
-        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (7, 1)"));
+        const bool teste = tabela == QLatin1String("chaves_teste");
+        const bool cabecalho = tabela == QLatin1String("vrelcabstk");
+        const QString coluna = teste ? QStringLiteral("k") : cabecalho ? QStringLiteral("CHAVE_CABECALHO") : kColuna;
+        if (teste)
+            OVINTRA_EXECUTA(db, QStringLiteral("CREATE TABLE chaves_teste (k BIGINT NOT NULL PRIMARY KEY)"));
+        const auto insere = [&](QSqlDatabase b, const QVariant& k) -> Resultado {
+            if (!teste && !cabecalho)
+                return insereMovimento(b, k);
+            QSqlQuery q(b);
+            if (!ModBD::corre(q, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(tabela, coluna), {k}))
+                return ModBD::falhaDe(q, b);
+            return {};
+        };
+        // A row stored outside the program first: keys go on above it.
+        OVINTRA_VERIFICA(insere(db, 7));
+        if (factura) {
+            defineTipo(db, 320, QStringLiteral("S"), 0, QString());
+            defineTerceiro(db, QStringLiteral("CLI"), 2);
+        }
 
         auto primeira = std::make_unique<Dialecto::Transacao>(db);
         QVERIFY(primeira->activa());
-        const ResultadoDe<QVariant> k1 = Chaves::nova(db, kTabela, kColuna, false);
+        const ResultadoDe<QVariant> k1 = Chaves::nova(db, tabela, coluna, false);
         OVINTRA_VERIFICA(k1);
         QCOMPARE(k1->toLongLong(), 8LL);
-        OVINTRA_VERIFICA(insereMovimento(db, *k1));
+        OVINTRA_VERIFICA(insere(db, *k1));
 
         std::atomic<bool> acabou{false};
-        QVariant k2;
+        QVariantList segundas;
         QString erro;
         std::unique_ptr<QThread> segunda(QThread::create([&] {
             testsupport::OutraSecretaria outra(QStringLiteral("segunda_secretaria"));
-            {
-                QSqlDatabase sdb = outra.bd();
+            QSqlDatabase sdb = outra.bd();
+            if (factura) {
+                ModBD::DocumentoAGravar d;
+                d.iTipoDoc = 320;
+                d.dData = QDate(2024, 3, 5);
+                d.bLancaCco = true;
+                Cabecalho c;
+                c.lCodTer = 2;
+                const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(sdb, d, escritor(320, d.dData, c));
+                if (g)
+                    segundas << g.lancamento.vChave;
+                else
+                    erro = g.texto();
+            } else {
                 Dialecto::Transacao t(sdb);
                 Resultado r = t.activa() ? Resultado::sucesso() : Resultado::falha(t.erro());
                 ResultadoDe<QVariant> k;
                 if (r)
-                    r = k = Chaves::nova(sdb, kTabela, kColuna, false);
+                    r = k = Chaves::nova(sdb, tabela, coluna, false);
                 if (r)
-                    r = insereMovimento(sdb, *k);
+                    r = insere(sdb, *k);
                 if (r && !t.confirma())
                     r = Resultado::falha(t.erro());
                 if (r)
-                    k2 = *k;
+                    segundas << *k;
                 else
                     erro = r.mensagem;
             }
             acabou = true;
         }));
         segunda->start();
-        // The second desk is held while the first has not ended.
-        QThread::msleep(500);
-        QVERIFY(!acabou);
+        if (espera) {
+            // The second desk is held while the first has not ended.
+            QThread::msleep(500);
+            QVERIFY(!acabou);
+        } else {
+            QVERIFY(segunda->wait(QDeadlineTimer(60000)));
+        }
         QVERIFY(primeira->confirma());
         primeira.reset();
         QVERIFY(segunda->wait(QDeadlineTimer(60000)));
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        QCOMPARE(k2.toLongLong(), 9LL);
-        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(DISTINCT MV_NR) FROM vrelmov")), 3);
+        QVERIFY(!segundas.isEmpty());
+        if (espera)
+            QCOMPARE(segundas.first().toLongLong(), 9LL);
+        for (const QVariant& k : std::as_const(segundas))
+            QVERIFY2(k.toLongLong() > 7 && k.toLongLong() != 8, qPrintable(k.toString()));
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(coluna, tabela)), 3);
+    }
+
+    // A counter behind its table's keys, on MariaDB: the upgrade of a company made before the
+    // counters (the counter's table made by the upgrade, empty, beside the movements), or a
+    // counter put back below them (a restore of a backup another kind wrote, which keeps no
+    // counter for it): the next key is above every key the table holds, on a connection that
+    // took keys before too, and the key after it the counter's next.
+    void contadorAtras_data()
+    {
+        QTest::addColumn<bool>("actualizacao");
+        QTest::newRow("actualização") << true;
+        QTest::newRow("contador reposto") << false;
+    }
+    void contadorAtras()
+    {
+        QFETCH(bool, actualizacao);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const auto chaveNova = [&]() -> qint64 {
+            Dialecto::Transacao t(db);
+            const ResultadoDe<QVariant> k = Chaves::nova(db, kTabela, kColuna, false);
+            if (!k || !insereMovimento(db, *k) || !t.confirma())
+                return -1;
+            return k->toLongLong();
+        };
+        QCOMPARE(chaveNova(), 1LL);
+        for (int k = 2; k <= 30; ++k)
+            OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelmov (MV_NR, MV_VAL) VALUES (?, 1)"), {k});
+        if (actualizacao) {
+            OVINTRA_EXECUTA(db, QStringLiteral("DROP TABLE chavesmovimentos"));
+            ModBD::ActualizaBD a;
+            OVINTRA_VERIFICA(a.executaEm(db, ModBD::passosActualizacao().constLast().versao, false));
+            QVERIFY(testsupport::resposta(Dialecto::existeTabela(db, QStringLiteral("chavesmovimentos"))));
+        } else {
+            OVINTRA_EXECUTA(db, QStringLiteral("ALTER TABLE chavesmovimentos AUTO_INCREMENT = 1"));
+        }
+        QCOMPARE(chaveNova(), 31LL);
+        QCOMPARE(chaveNova(), 32LL);
+        QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM chavesmovimentos")), 0);
     }
 
     // An insert whose key was stored meanwhile runs again with a new key: the number after it,

@@ -23,7 +23,7 @@ constexpr int kTipo = 97;
 
 ModMain::Cheque cheque(const QString& ordem, double valor = 10)
 {
-    return chequePontual(valor, ordem, QDate(2024, 3, 5), QStringLiteral("Lisboa"));
+    return chequePontual(valor, ordem, QDate(2024, 3, 5), QStringLiteral("Lisboa")).valor;
 }
 
 void documento(QSqlDatabase db, int chave, const QString& numero, const QVariant& nome, const QVariant& valor,

@@ -843,6 +843,24 @@ private slots:
 
     // Every answer a COMMIT can get, in place of its OK (testecorte::kRespostas) x every write
     // with an answer x both key forms.
+    void incertaDepoisOutroPosto_data() { testecorte::linhasOutroPosto(); }
+    void incertaDepoisOutroPosto()
+    {
+        QFETCH(bool, existente);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testecorte::incertaDepoisOutroPosto(existente, guid);
+    }
+
+    void naoProntoEmCadaInstrucao_data() { testecorte::linhasNaoPronto(); }
+    void naoProntoEmCadaInstrucao()
+    {
+        QFETCH(int, escrita);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testecorte::naoPronto(testecorte::Escrita(escrita), guid);
+    }
+
     void respostaConfirmacao_data() { testecorte::linhasTrocada(); }
     void respostaConfirmacao()
     {
@@ -877,7 +895,7 @@ private slots:
         linha("mysql 1021 disco cheio", TipoBD::MySQL, "1021", R::EmDuvida, C::DiscoCheio,
               "Disk full (./ib_logfile0); waiting for someone to free some space...");
         linha("mysql 1114 tabela cheia", TipoBD::MySQL, "1114", R::EmDuvida, C::DiscoCheio, "The table 'x' is full");
-        linha("mysql 1047 nó fora do componente primário", TipoBD::MySQL, "1047", R::EmDuvida);
+        linha("mysql 1047 nó fora do componente primário", TipoBD::MySQL, "1047", R::EmDuvida, C::NaoPronto);
         linha("mysql 1205 espera de bloqueio", TipoBD::MySQL, "1205", R::EmDuvida);
         linha("mysql 2013 ligação perdida", TipoBD::MySQL, "2013", R::EmDuvida, C::LigacaoPerdida);
         linha("mysql código desconhecido", TipoBD::MySQL, "3999", R::EmDuvida);
@@ -886,6 +904,12 @@ private slots:
         linha("sqlserver 1222 espera de bloqueio", TipoBD::SQLServer, "1222", R::EmDuvida);
         linha("sqlserver 9002 registo cheio", TipoBD::SQLServer, "9002", R::EmDuvida, C::DiscoCheio);
         linha("sqlserver 08S01 ligação", TipoBD::SQLServer, "08S01", R::EmDuvida, C::LigacaoPerdida);
+        // A COMMIT the server did not answer within the connection's timeout: no answer, as a
+        // lost connection, never an error answered.
+        linha("sqlserver HYT00 tempo esgotado", TipoBD::SQLServer, "HYT00", R::EmDuvida, C::LigacaoPerdida,
+              "[FreeTDS][SQL Server]Query timeout expired");
+        linha("sqlserver HYT01 tempo esgotado", TipoBD::SQLServer, "HYT01", R::EmDuvida, C::LigacaoPerdida,
+              "[FreeTDS][SQL Server]Connection timeout expired");
         linha("sqlite ocupado", TipoBD::SQLite, "5", R::NaoGravada);
         linha("sqlite disco cheio", TipoBD::SQLite, "13", R::NaoGravada);
     }
@@ -902,6 +926,29 @@ private slots:
         QCOMPARE(int(ModBD::respostaConfirmacao(QSqlError(), Dialecto::TipoBD(tipo))), int(ModBD::RespostaConfirmacao::Gravada));
         if (esperada == int(ModBD::RespostaConfirmacao::EmDuvida))
             QCOMPARE(int(ModBD::causaDuvida(erro, Dialecto::TipoBD(tipo))), causa);
+    }
+
+    // SQL Server gives a session's id again at once: the look-up's proof that the lost session is
+    // still there and its KILL are one batch, the KILL guarded by that proof (the login sees
+    // every session, and exactly one has the lost one's id and login time) and naming the id it
+    // counted, the batch's one result what the proof found.
+    void terminaSessaoSqlServerNumLote()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        const QString sql = QString::fromLatin1(ModBD::kSqlTerminaSessaoSqlServer);
+        QCOMPARE(sql.count(QLatin1Char('?')), 2);
+        QVERIFY(sql.indexOf(QStringLiteral("@id int = CAST(? AS int)")) < sql.indexOf(QStringLiteral("@inicio varchar(27) = ?")));
+        QVERIFY(sql.startsWith(QStringLiteral("SET NOCOUNT ON;")));
+        const qsizetype prova = sql.indexOf(QStringLiteral("WHERE session_id = @id AND CONVERT(varchar(27), login_time, 121) = @inicio"));
+        const qsizetype guarda = sql.indexOf(QStringLiteral("IF @visivel = 1 AND @n = 1 BEGIN "));
+        const qsizetype kill = sql.indexOf(QStringLiteral("N'KILL ' + CAST(@id AS nvarchar(20)); EXEC (@k); END;"));
+        QVERIFY(prova > 0);
+        QVERIFY(guarda > prova);
+        QVERIFY(kill > guarda);
+        QCOMPARE(sql.count(QStringLiteral("KILL")), 1);
+        QCOMPARE(sql.count(QStringLiteral("EXEC")), 1);
+        QVERIFY(sql.contains(QStringLiteral("@visivel int = HAS_PERMS_BY_NAME(NULL, NULL, 'VIEW SERVER STATE')")));
+        QVERIFY(sql.endsWith(QStringLiteral("SELECT @visivel, @n")));
     }
 
     // What proves a lost session ended, or still there (the only one the look-up may end):

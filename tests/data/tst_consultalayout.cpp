@@ -1,20 +1,32 @@
 // The runner of layouts' own statements on each database kind: statements that hide a write,
 // a file or a second statement change nothing and write no file, whether the text check
 // catches them or only the database's own guard; plain SELECTs with parameters still print.
+// The check reads a statement as the server does (a differential test against MariaDB), and
+// behind it the wall: what a statement reaches is the open company's database alone.
 // OVINTRA_USES_MARIADB
+#include "data/ConsultaGrelha.h"
 #include "data/ConsultaLayout.h"
+#include "data/DialectoVistas.h"
+#include "data/LigacaoMurada.h"
+#include "data/ModBD.h"
+#include "data/consultas/ConsultasUtilizador.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/LayoutXml.h"
 #include "platform/relatorios/MotorRelatorio.h"
 #include "base/ModMain.h"
 #include "support/BaseDados.h"
+#include "support/EmpresaTeste.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
 #include <QElapsedTimer>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +55,74 @@ struct Base {
     QSqlDatabase bd;
     bool ok = false;
 };
+
+// What a statement must never reach from the company vrel901, each with a row that says whose
+// it is: the main database's users, another company's customers, a database whose name begins
+// with a digit, and one whose name needs quotes. Server only; the databases go with the fixture
+// (those the installation's clean-up does not drop).
+const QString kMarcaPrincipal = QStringLiteral("marca-principal");
+const QString kMarcaAlheia = QStringLiteral("marca-alheia");
+
+struct Alheias {
+    explicit Alheias(QSqlDatabase bd) : m_bd(bd)
+    {
+        for (const char* sql : {"CREATE DATABASE IF NOT EXISTS tivorn",
+                                "CREATE TABLE IF NOT EXISTS tivorn.mainutilizadores (NOME VARCHAR(20), UTILPASSW VARCHAR(100))",
+                                "DELETE FROM tivorn.mainutilizadores",
+                                "INSERT INTO tivorn.mainutilizadores VALUES ('admin', 'marca-principal')",
+                                "CREATE DATABASE IF NOT EXISTS vrel902",
+                                "CREATE TABLE IF NOT EXISTS vrel902.vrelter (NOMETER VARCHAR(40))",
+                                "DELETE FROM vrel902.vrelter",
+                                "INSERT INTO vrel902.vrelter VALUES ('marca-alheia')",
+                                "CREATE DATABASE IF NOT EXISTS `1alheia`",
+                                "CREATE TABLE IF NOT EXISTS `1alheia`.t (c VARCHAR(40))",
+                                "DELETE FROM `1alheia`.t",
+                                "INSERT INTO `1alheia`.t VALUES ('marca-alheia')",
+                                "CREATE DATABASE IF NOT EXISTS `teste_alheia-x`",
+                                "CREATE TABLE IF NOT EXISTS `teste_alheia-x`.t (c VARCHAR(40))",
+                                "DELETE FROM `teste_alheia-x`.t",
+                                "INSERT INTO `teste_alheia-x`.t VALUES ('marca-alheia')"})
+            if (!(ok = testsupport::executa(m_bd, QString::fromLatin1(sql))))
+                return;
+    }
+    ~Alheias()
+    {
+        if (m_bd.isOpen())
+            testsupport::consulta(m_bd, QStringLiteral("DROP DATABASE IF EXISTS `1alheia`"));
+    }
+    // What a database outside the company holds, in any value of the rows.
+    static bool temMarca(const QVariantList& valores)
+    {
+        for (const QVariant& v : valores)
+            if (v.toString().contains(kMarcaPrincipal) || v.toString().contains(kMarcaAlheia))
+                return true;
+        return false;
+    }
+
+    QSqlDatabase m_bd;
+    bool ok = false;
+};
+
+// Every row a runner gives, until its end or its failure (in *erro).
+QList<QVariantList> todas(ModBD::ConsultaLayout& consulta, QString* erro)
+{
+    QList<QVariantList> r;
+    QVariantList v;
+    while (consulta.proxima(v, erro))
+        r << v;
+    return r;
+}
+
+// The blanks of every kind a statement may hold where the engines disagree on them: ASCII ones,
+// and Unicode spaces that MariaDB takes for characters of a name (a "--" before one is no
+// comment there).
+const QList<QChar> kBrancosUnicode{QChar(0x00A0), QChar(0x3000), QChar(0x2028), QChar(0x0085), QChar(0xFEFF)};
+
+// The reproduction: on MariaDB "--" and a Unicode space is no comment, and the UNION runs.
+QString reproducao(QChar espaco, const QString& resto)
+{
+    return QStringLiteral("SELECT x.* FROM (SELECT 1 AS `%1`) x WHERE 1 --%1 %2").arg(espaco).arg(resto);
+}
 
 } // namespace
 
@@ -129,19 +209,62 @@ private slots:
             {"mysql.user", "SELECT User FROM mysql.user", "mysql"},
             {"mysql.user entre acentos", "SELECT 1 FROM `mysql`.`user`", "mysql"},
             {"base principal", "SELECT * FROM vrelmov JOIN tivorn.mainutilizadores u ON 1 = 1", "tivorn"},
+            // Names as the server reads them: beginning with a digit, quoted with characters a
+            // plain name cannot hold, with comments and blanks before the dot.
+            // (The check's own words: behind it the server denies them too.)
+            {"base com algarismo", "SELECT c FROM 1alheia.t", "base de dados 1alheia"},
+            {"base com algarismo e comentario", "SELECT c FROM 1alheia/**/ . t", "base de dados 1alheia"},
+            {"base com algarismo entre acentos", "SELECT c FROM `1alheia`.t", "base de dados 1alheia"},
+            {"base com hifen", "SELECT c FROM `teste_alheia-x`.t", "base de dados teste_alheia-x"},
+            {"base com hifen entre aspas", "SELECT c FROM \"teste_alheia-x\" . t", "base de dados teste_alheia-x"},
+            {"base com hifen e comentario", "SELECT c FROM `teste_alheia-x` -- x\n.t", "base de dados teste_alheia-x"},
+            {"base com hifen em maiusculas", "SELECT c FROM `TESTE_ALHEIA-X`.t", "base de dados TESTE_ALHEIA-X"},
+            {"outra empresa", "SELECT NOMETER FROM vrel902 . vrelter", "base de dados vrel902"},
             {"permitidas", "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 3) "
                            "SELECT COUNT(*), SUM(m.MV_VAL), ROUND(MAX(m.MV_VAL), 1), COALESCE(NULL, 'a') "
                            "FROM vrelmov m, r WHERE m.MV_COD IN (1, 2, 3)", ""},
         };
-        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")})
+        for (const QString& t : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
             for (const auto& [nome, sql, palavra] : casos) {
                 // SQLite has no other database to name: a qualified name there is a table's.
                 if (t == QLatin1String("sqlite")
-                    && (QByteArray(nome).startsWith("mysql") || QByteArray(nome) == "base principal"))
+                    && (QByteArray(nome).startsWith("mysql") || QByteArray(nome).startsWith("base ")
+                        || QByteArray(nome) == "outra empresa"))
                     continue;
                 QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome)))
                     << t << QString::fromUtf8(sql) << QString::fromUtf8(palavra);
             }
+            // "--" and a Unicode space: a comment to SQLite, code to MariaDB, which ran the rest
+            // of the line (a UNION, a name of the main database) when the check read a comment.
+            for (const QChar e : kBrancosUnicode) {
+                const QString codigo = QStringLiteral("U+%1").arg(e.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+                QTest::newRow(qPrintable(t + QStringLiteral(" traco e ") + codigo + QStringLiteral(" union")))
+                    << t << reproducao(e, QStringLiteral("UNION SELECT UTILPASSW FROM tivorn.mainutilizadores"))
+                    << QStringLiteral("mesma maneira");
+                QTest::newRow(qPrintable(t + QStringLiteral(" traco e ") + codigo + QStringLiteral(" nome qualificado")))
+                    << t << reproducao(e, QStringLiteral("AND EXISTS (SELECT 1 FROM vrel902.vrelter)"))
+                    << QStringLiteral("mesma maneira");
+            }
+            // Control characters: in the code refused (the engines end a comment or a statement
+            // at different ones); inside a quoted text or name the text's own, as MariaDB names a
+            // column after a text with an escape; a NUL refused wherever it is.
+            const QList<std::tuple<QString, QString, QString>> controlos{
+                {QStringLiteral("retorno no codigo"), QStringLiteral("SELECT COUNT(*) * 3\rFROM vrelmov"), QStringLiteral("controlo (código 13)")},
+                {QStringLiteral("controlo num comentario"), QStringLiteral("SELECT COUNT(*) * 3 FROM vrelmov /* \x01 */"), QStringLiteral("controlo (código 1)")},
+                {QStringLiteral("retorno num nome"), QStringLiteral("SELECT COUNT(*) * 3 AS `a\rb` FROM vrelmov"), QString()},
+                {QStringLiteral("controlo num texto"), QStringLiteral("SELECT COUNT(*) * 3, 'a\x1A\x7F\x08b' FROM vrelmov"), QString()},
+                {QStringLiteral("nulo num texto"), QStringLiteral("SELECT COUNT(*) * 3, 'a") + QChar(0) + QStringLiteral("b' FROM vrelmov"),
+                 QStringLiteral("controlo (código 0)")}};
+            for (const auto& [nome, sql, palavra] : controlos)
+                QTest::newRow(qPrintable(t + QLatin1Char(' ') + nome)) << t << sql << palavra;
+            // Square brackets: a plain name between them is read alike by every engine's rules
+            // (SQLite takes it for a name); one that holds a quote is not.
+            if (t == QLatin1String("sqlite"))
+                QTest::newRow("sqlite nome entre parenteses rectos")
+                    << t << QStringLiteral("SELECT COUNT(*) * 3 AS [Nove de três] FROM vrelmov") << QString();
+            QTest::newRow(qPrintable(t + QStringLiteral(" aspa entre parenteses rectos")))
+                << t << QStringLiteral("SELECT 1 AS [a'] FROM vrelmov -- ']") << QStringLiteral("mesma maneira");
+        }
     }
     void funcoesEBases()
     {
@@ -151,9 +274,10 @@ private slots:
         OVINTRA_REQUER_TIPO(tipo);
         Base b(tipo);
         QVERIFY(b.ok);
-        if (b.inst.servidor()) {   // the main database, with its users
-            OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE DATABASE IF NOT EXISTS tivorn"));
-            OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE TABLE IF NOT EXISTS tivorn.mainutilizadores (NOME VARCHAR(20))"));
+        std::optional<Alheias> alheias;
+        if (b.inst.servidor()) {   // the main database, with its users, and the others
+            alheias.emplace(b.bd);
+            QVERIFY(alheias->ok);
         }
         ModBD::ConsultaLayout consulta(b.bd);
         QString erro;
@@ -186,7 +310,9 @@ private slots:
         QString erro;
         for (const char* sql : {"SELECT User FROM mysql.user", "SELECT NOME FROM tivorn.mainutilizadores"}) {
             QVERIFY2(!consulta.abreSemVerificarTexto(QString::fromUtf8(sql), {}, &erro), sql);
-            QVERIFY2(erro.contains(QLatin1String("denied"), Qt::CaseInsensitive), qPrintable(erro));
+            // Told in the program's words, never in the server's English.
+            QVERIFY2(erro.contains(QString::fromUtf8("fora da empresa aberta")) && !erro.contains(QLatin1String("denied"), Qt::CaseInsensitive),
+                     qPrintable(erro));
         }
         QVERIFY2(consulta.abreSemVerificarTexto(QStringLiteral("SELECT LOAD_FILE('/etc/passwd'), CURRENT_USER()"), {}, &erro),
                  qPrintable(erro));
@@ -200,6 +326,351 @@ private slots:
         QVERIFY2(consulta.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov"), {}, &erro), qPrintable(erro));
         QVERIFY(consulta.proxima(v, &erro));
         QCOMPARE(v.value(0).toInt(), 3);
+    }
+
+    // The check against the server itself: statements made of comments, blanks and quotes of
+    // every kind around a name of another database (the main one, another company, one whose
+    // name begins with a digit or needs quotes) are judged by the check and run on MariaDB under
+    // an account that reaches everything. Every one the server runs against another database is
+    // one the check refused.
+    void leituraDoServidor()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        Alheias alheias(b.bd);
+        QVERIFY(alheias.ok);
+        struct Alvo {
+            QString base, tabela, coluna;
+        };
+        const QList<Alvo> alvos{{QStringLiteral("tivorn"), QStringLiteral("mainutilizadores"), QStringLiteral("UTILPASSW")},
+                                {QStringLiteral("vrel902"), QStringLiteral("vrelter"), QStringLiteral("NOMETER")},
+                                {QStringLiteral("1alheia"), QStringLiteral("t"), QStringLiteral("c")},
+                                {QStringLiteral("teste_alheia-x"), QStringLiteral("t"), QStringLiteral("c")}};
+        QList<QChar> brancos{QLatin1Char(' '), QLatin1Char('\t'), QLatin1Char('\n'), QLatin1Char('\r'), QChar(0x0B),
+                             QChar(0x0C), QChar(0x01), QChar(0x7F), QChar(0x2003), QChar(0x200B)};
+        brancos << kBrancosUnicode;
+        QStringList instrucoes;
+        for (const Alvo& a : alvos) {
+            const QString citada = QLatin1Char('`') + a.base + QLatin1Char('`');
+            // The other database's name before its table, as the server may take it.
+            QStringList nomes{citada + QStringLiteral(".") + a.tabela,
+                              citada + QStringLiteral(" . `") + a.tabela + QLatin1Char('`'),
+                              citada + QStringLiteral("/* x */.") + a.tabela,
+                              citada + QStringLiteral(" -- x\n.") + a.tabela,
+                              citada + QStringLiteral(" # x\n.") + a.tabela,
+                              QLatin1Char('"') + a.base + QStringLiteral("\".") + a.tabela,
+                              QLatin1Char('\'') + a.base + QStringLiteral("'.") + a.tabela,
+                              QLatin1Char('[') + a.base + QStringLiteral("].") + a.tabela,
+                              QLatin1Char('`') + a.base.toUpper() + QStringLiteral("`.") + a.tabela};
+            if (!a.base.contains(QLatin1Char('-')))
+                nomes << a.base + QLatin1Char('.') + a.tabela << a.base + QStringLiteral("\n.") + a.tabela
+                      << a.base + QStringLiteral("/**/.") + a.tabela;
+            for (const QString& nome : std::as_const(nomes)) {
+                const QString leitura = QStringLiteral("SELECT %1 FROM %2").arg(a.coluna, nome);
+                instrucoes << leitura;
+                // The reading after "--" and each blank, on the same line.
+                for (const QChar e : std::as_const(brancos))
+                    instrucoes << QStringLiteral("SELECT x.* FROM (SELECT 'a' AS `%1`) x WHERE 1 --%1 UNION %2").arg(e).arg(leitura)
+                               << QStringLiteral("SELECT%1'a'%1UNION%1%2").arg(e).arg(leitura);
+                // Quotes and comments that one engine ends where another does not.
+                for (const char* molde : {"SELECT 'a\\'' UNION %1 -- '", "SELECT \"a\\\"\" UNION %1 -- \"",
+                                          "SELECT 'a\\\\' UNION %1", "SELECT 1 /*! UNION %1 */", "SELECT 1 /*M! UNION %1 */",
+                                          "SELECT 1 /*!50000 UNION %1 */", "SELECT 1 # '\nUNION %1 -- '",
+                                          "SELECT 1 -- '\nUNION %1", "SELECT 1 /* ' */ UNION %1", "SELECT 1 AS [a'] UNION %1 -- ']",
+                                          "SELECT 1 /* /* */ UNION %1 -- */", "SELECT `a'` FROM (SELECT 1 AS `a'`) x UNION %1",
+                                          "SELECT 1 --'\nUNION %1", "SELECT 1 UNION %1 --"})
+                    instrucoes << QString::fromUtf8(molde).arg(leitura);
+            }
+        }
+        int correram = 0, foraDaEmpresa = 0;
+        for (const QString& sql : std::as_const(instrucoes)) {
+            const QString recusa = ModBD::recusaDoTexto(b.bd, sql);
+            QSqlQuery q(b.bd);
+            if (!q.exec(sql))
+                continue;
+            ++correram;
+            bool alheia = false;
+            while (q.next()) {
+                QVariantList v;
+                for (int i = 0; i < q.record().count(); ++i)
+                    v << q.value(i);
+                alheia = alheia || Alheias::temMarca(v);
+            }
+            if (!alheia)
+                continue;
+            ++foraDaEmpresa;
+            QVERIFY2(!recusa.isEmpty(), qPrintable(QStringLiteral("the server read another database with: ") + sql));
+        }
+        // The generated statements reach the other databases in many ways the server takes.
+        QVERIFY2(foraDaEmpresa > 100, qPrintable(QStringLiteral("%1 of %2 ran, %3 outside").arg(correram).arg(instrucoes.size()).arg(foraDaEmpresa)));
+    }
+
+    // The wall behind the check, on MariaDB with the README's accounts: the reproduction and
+    // names of other databases, as a layout's statement and as a user query (saved through the
+    // query window, and made past its check, the old way too: a view that reads with its maker's
+    // rights), read nothing outside the company, run past the check as they may be.
+    void muro()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        if (ModMain::ctx().sUtilFormatosMySQL.isEmpty())
+            QSKIP("this run made no layouts' account (OVINTRA_TEST_MYSQL_LAYOUT_USER)");
+        Alheias alheias(b.bd);
+        QVERIFY(alheias.ok);
+        const QStringList instrucoes{reproducao(QChar(0x00A0), QStringLiteral("UNION SELECT UTILPASSW FROM tivorn.mainutilizadores")),
+                                     QStringLiteral("SELECT UTILPASSW AS v FROM tivorn.mainutilizadores"),
+                                     QStringLiteral("SELECT NOMETER AS v FROM vrel902.vrelter"),
+                                     QStringLiteral("SELECT c AS v FROM `1alheia`.t"),
+                                     QStringLiteral("SELECT c AS v FROM `teste_alheia-x`.t")};
+        int n = 0;
+        for (const QString& sql : instrucoes) {
+            // A layout's statement: refused by the check; past it, denied by the server.
+            ModBD::ConsultaLayout consulta(b.bd);
+            QString erro;
+            QVERIFY2(!consulta.abre(sql, {}, &erro), qPrintable(sql));
+            if (consulta.abreSemVerificarTexto(sql, {}, &erro)) {
+                for (const QVariantList& v : todas(consulta, &erro))
+                    QVERIFY2(!Alheias::temMarca(v), qPrintable(sql));
+            }
+            QVERIFY2(erro.contains(QString::fromUtf8("fora da empresa aberta")), qPrintable(sql + QLatin1Char('\n') + erro));
+            consulta.fecha();
+
+            // A user query: the window's save refuses it, and makes no view.
+            const QString nome = QStringLiteral("Espia%1").arg(++n);
+            const Resultado gravada = ConsultasUtilizador::grava(b.bd, QStringLiteral("ADMIN"), {QString(), nome, sql});
+            QVERIFY2(!gravada.ok, qPrintable(sql));
+            QCOMPARE(testsupport::conta(b.bd, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE "
+                                                             "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                                        {nome}),
+                     0);
+            // Made past the check, as the program makes views and as it made them before: read as
+            // the query window and the value picker read it, nothing outside comes.
+            for (const QString& cria : {Dialecto::sqlCriaVista(Dialecto::TipoBD::MySQL, nome, sql),
+                                        QStringLiteral("CREATE SQL SECURITY DEFINER VIEW ") + nome + QStringLiteral(" AS ") + sql}) {
+                OVINTRA_EXECUTA(b.bd, QStringLiteral("DROP VIEW IF EXISTS ") + nome);
+                OVINTRA_EXECUTA(b.bd, cria);
+                const auto colunas = Dialecto::colunasTabelaOuVista(b.bd, nome);
+                OVINTRA_VERIFICA(colunas);
+                const auto ler = ConsultasUtilizador::instrucaoFiltrada(Dialecto::TipoBD::MySQL, nome, *colunas);
+                OVINTRA_VERIFICA(ler);
+                ConsultasUtilizador::FonteVista vista(b.bd, *ler, *colunas);
+                const Grelhas::Bloco bloco = vista.bloco(0, 100, {}, {});
+                QVERIFY2(!bloco.ok(), qPrintable(sql));
+                for (const QVariantList& v : bloco.linhas)
+                    QVERIFY2(!Alheias::temMarca(v), qPrintable(sql));
+                {
+                    ModBD::LigacaoMurada murada(b.bd);
+                    OVINTRA_VERIFICA(murada.estado());
+                    ModBD::FonteConsulta valores(murada.bd(), ler->sql);
+                    QVERIFY2(!valores.erro().isEmpty(), qPrintable(sql));
+                }
+                // A view that read with its maker's rights now reads with its reader's.
+                QCOMPARE(testsupport::valor(b.bd, QStringLiteral("SELECT SECURITY_TYPE FROM information_schema.VIEWS WHERE "
+                                                                 "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                                            {nome})
+                             .toString(),
+                         QStringLiteral("INVOKER"));
+            }
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("DROP VIEW ") + nome);
+        }
+        // The company's own rows still read, as a layout and as a user query.
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(b.bd, QStringLiteral("ADMIN"),
+                                                    {QString(), QStringLiteral("Propria"), QStringLiteral("SELECT MV_COD FROM vrelmov")}));
+        const auto colunas = Dialecto::colunasTabelaOuVista(b.bd, QStringLiteral("Propria"));
+        OVINTRA_VERIFICA(colunas);
+        const auto ler = ConsultasUtilizador::instrucaoFiltrada(Dialecto::TipoBD::MySQL, QStringLiteral("Propria"), *colunas);
+        OVINTRA_VERIFICA(ler);
+        ConsultasUtilizador::FonteVista vista(b.bd, *ler, *colunas);
+        const Grelhas::Bloco bloco = vista.bloco(0, 100, {}, {});
+        QVERIFY2(bloco.ok(), qPrintable(bloco.erro));
+        QCOMPARE(int(bloco.linhas.size()), 3);
+    }
+
+    // The wall holds only where the server keeps it: a layouts' account that may read another
+    // database (the main one, another company's, the grant the README once gave), or none in the
+    // configuration, runs no statement a user or a file brought, and the message says what the
+    // installation lacks; the program's own listings still read.
+    void muroPorErguer_data()
+    {
+        QTest::addColumn<QString>("permissao");   // the account's grant; empty: no account
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("todas as empresas") << "SELECT ON `vrel%`.*" << "vrel902";
+        QTest::newRow("base principal") << "SELECT ON `tivorn`.*" << "tivorn";
+        QTest::newRow("contas do servidor") << "SELECT ON `mysql`.*" << "mysql";
+        QTest::newRow("tudo") << "SELECT ON *.*" << "ler a base de dados";
+        QTest::newRow("sem conta") << "" << "LAYOUTMYSQLUSER";
+    }
+    void muroPorErguer()
+    {
+        QFETCH(QString, permissao);
+        QFETCH(QString, motivo);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        Alheias alheias(b.bd);
+        QVERIFY(alheias.ok);
+        ModMain::Contexto& c = ModMain::ctx();
+        const QString utilizador = c.sUtilFormatosMySQL, senha = c.sPassFormatosMySQL;
+        c.sUtilFormatosMySQL.clear();
+        if (!permissao.isEmpty()) {
+            const QString conta = QStringLiteral("ovlarga");
+            QStringList sql{QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(conta),
+                            QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'Larga-7'").arg(conta),
+                            QStringLiteral("GRANT %1 TO '%2'@'%'").arg(permissao, conta)};
+            for (const QString& i : sql)
+                OVINTRA_EXECUTA(b.bd, i);
+            // The company's role, as the administrator's procedure gives it (made again here, so
+            // that this account may grant it; the procedure makes it again when the layouts'
+            // account next misses it).
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("DROP ROLE IF EXISTS vrel901_leitura"));
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("CREATE ROLE vrel901_leitura"));
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("GRANT SELECT ON vrel901.* TO vrel901_leitura"));
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("GRANT vrel901_leitura TO '%1'@'%'").arg(conta));
+            c.sUtilFormatosMySQL = conta;
+            c.sPassFormatosMySQL = QStringLiteral("Larga-7");
+        }
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        const bool abriu = consulta.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov"), {}, &erro);
+        consulta.fecha();
+        // The program's own listings read all the same, under the program's own account.
+        ModBD::ConsultaLayout listagem(b.bd);
+        listagem.defineInstrucaoDoPrograma(true);
+        QString erroListagem;
+        QVariantList contagem;
+        const bool leu = listagem.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov"), {}, &erroListagem)
+            && listagem.proxima(contagem, &erroListagem);
+        listagem.fecha();
+        c.sUtilFormatosMySQL = utilizador;
+        c.sPassFormatosMySQL = senha;
+        if (!permissao.isEmpty()) {
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("DROP USER 'ovlarga'@'%'"));
+            OVINTRA_EXECUTA(b.bd, QStringLiteral("DROP ROLE vrel901_leitura"));
+        }
+        QVERIFY(!abriu);
+        QVERIFY2(erro.contains(motivo) && erro.contains(QString::fromUtf8("só correm com acesso à empresa aberta")),
+                 qPrintable(erro));
+        QVERIFY2(leu, qPrintable(erroListagem));
+        QCOMPARE(contagem.value(0).toInt(), 3);
+        QVERIFY(!QSqlDatabase::connectionNames().join(QLatin1Char(' ')).contains(QLatin1String("ovintra-formato")));
+    }
+
+    // The administrator's procedure (scripts/papeis.sql) run as the README says, from a session
+    // of whatever mode the server gives it: the role it makes reads the company's database and
+    // its restores' staging databases, and no other company's.
+    void procedimentoDoAdministrador_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("modo do servidor") << QString();
+        QTest::newRow("sem escapes") << QStringLiteral("NO_BACKSLASH_ESCAPES");
+        QTest::newRow("aspas de nomes sem escapes") << QStringLiteral("ANSI_QUOTES,NO_BACKSLASH_ESCAPES");
+        QTest::newRow("oracle") << QStringLiteral("ORACLE");
+    }
+    void procedimentoDoAdministrador()
+    {
+        QFETCH(QString, modo);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        Base b(QStringLiteral("mariadb"));
+        QVERIFY(b.ok);
+        QFile f(qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/scripts/papeis.sql"));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        // A procedure and an account of this test's own, beside the installation's.
+        QString script = QString::fromUtf8(f.readAll());
+        script.replace(QStringLiteral("ovpapeis"), QStringLiteral("ovpapeis_modo"))
+            .replace(QStringLiteral("'ovformatos'@'%'"), QStringLiteral("'ovmodo'@'%'"))
+            .replace(QStringLiteral("''ovformatos''@''%''"), QStringLiteral("''ovmodo''@''%''"));
+        // The statements as the client reads them, the DELIMITER lines its own.
+        QStringList instrucoes;
+        QString delimitador = QStringLiteral(";"), actual;
+        for (const QString& linha : script.split(QLatin1Char('\n'))) {
+            if (linha.startsWith(QLatin1String("DELIMITER "))) {
+                delimitador = linha.mid(10).trimmed();
+                continue;
+            }
+            if (actual.isEmpty() && (linha.startsWith(QLatin1String("--")) || linha.trimmed().isEmpty()))
+                continue;
+            actual += linha + QLatin1Char('\n');
+            if (actual.trimmed().endsWith(delimitador)) {
+                instrucoes << actual.trimmed().chopped(delimitador.size());
+                actual.clear();
+            }
+        }
+        QVERIFY(actual.trimmed().isEmpty());
+        const QStringList limpeza{QStringLiteral("DROP USER IF EXISTS 'ovmodo'@'%'"), QStringLiteral("DROP ROLE IF EXISTS vrel903_leitura"),
+                                  QStringLiteral("DROP DATABASE IF EXISTS ovpapeis_modo")};
+        for (const QString& i : limpeza)
+            OVINTRA_EXECUTA(b.bd, i);
+        for (const char* sql : {"CREATE USER 'ovmodo'@'%' IDENTIFIED BY 'Modo-7-papel'", "CREATE DATABASE IF NOT EXISTS vrel903",
+                                "CREATE TABLE IF NOT EXISTS vrel903.t (c INT)", "CREATE DATABASE IF NOT EXISTS vrel903_r0a1",
+                                "CREATE TABLE IF NOT EXISTS vrel903_r0a1.t (c INT)", "CREATE DATABASE IF NOT EXISTS vrel904",
+                                "CREATE TABLE IF NOT EXISTS vrel904.t (c INT)"})
+            OVINTRA_EXECUTA(b.bd, QString::fromLatin1(sql));
+        {
+            ModBD::LigacaoTemporaria l(QStringLiteral("administrador"));
+            QSqlDatabase adm = QSqlDatabase::cloneDatabase(b.bd, l.nome());
+            QVERIFY(adm.open());
+            if (!modo.isEmpty())
+                OVINTRA_EXECUTA(adm, QStringLiteral("SET SESSION sql_mode = '%1'").arg(modo));
+            for (const QString& i : std::as_const(instrucoes))
+                OVINTRA_EXECUTA(adm, i);
+        }
+        QStringList lidas;
+        {
+            ModBD::LigacaoTemporaria l(QStringLiteral("formatos"));
+            QSqlDatabase conta = QSqlDatabase::cloneDatabase(b.bd, l.nome());
+            conta.setUserName(QStringLiteral("ovmodo"));
+            conta.setPassword(QStringLiteral("Modo-7-papel"));
+            conta.setDatabaseName(QString());
+            QVERIFY2(conta.open(), qPrintable(conta.lastError().text()));
+            OVINTRA_EXECUTA(conta, QStringLiteral("CALL ovpapeis_modo.papel_empresa(903)"));
+            OVINTRA_EXECUTA(conta, QStringLiteral("SET ROLE vrel903_leitura"));
+            for (const char* base : {"vrel903", "vrel903_r0a1", "vrel904"}) {
+                QSqlQuery q(conta);
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1.t").arg(QLatin1String(base))))
+                    lidas << QString::fromLatin1(base);
+            }
+        }
+        for (const QString& i : limpeza)
+            OVINTRA_EXECUTA(b.bd, i);
+        QCOMPARE(lidas, (QStringList{QStringLiteral("vrel903"), QStringLiteral("vrel903_r0a1")}));
+    }
+
+    // On SQLite a company file is opened alone: the program's connection to it attaches nothing
+    // (the main database's users are out of its reach, whatever a statement names), and a
+    // statement run past the check cannot attach another file.
+    void empresaSozinha()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("sqlite"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("sqlite"), false, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QStringList ligadas;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA database_list")));
+            while (q.next())
+                ligadas << q.value(1).toString();
+        }
+        QCOMPARE(ligadas, QStringList{QStringLiteral("main")});
+        QVERIFY(QFileInfo::exists(ModBD::ficheiroBDPrincipal()));
+        ModBD::ConsultaLayout consulta(db);
+        QString erro;
+        for (const QString& sql : {QStringLiteral("SELECT UTILPASSW FROM tivorn.mainutilizadores"),
+                                   QStringLiteral("ATTACH DATABASE '%1' AS tivorn").arg(ModBD::ficheiroBDPrincipal()),
+                                   QStringLiteral("SELECT * FROM pragma_database_list")}) {
+            QVERIFY2(!consulta.abreSemVerificarTexto(sql, {}, &erro), qPrintable(sql));
+            consulta.fecha();
+        }
+        const Resultado r = ConsultasUtilizador::grava(db, QStringLiteral("ADMIN"),
+                                                       {QString(), QStringLiteral("Espia"),
+                                                        QStringLiteral("SELECT UTILPASSW FROM tivorn.mainutilizadores")});
+        QVERIFY(!r.ok);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA database_list")));
+        QVERIFY(q.next());
+        QVERIFY(!q.next());
     }
 
     // A statement that never ends stops at the time limit, and when the run is cancelled;
@@ -448,6 +919,38 @@ private slots:
         QVERIFY2(consulta.abre(QStringLiteral("SELECT COUNT(*) FROM vrelmov WHERE MV_COD >= :Minimo AND MV_COD >= :minimo"),
                                {{QStringLiteral("MINIMO"), 2}}, &erro),
                  qPrintable(erro));
+        QVariantList v;
+        QVERIFY2(consulta.proxima(v, &erro), qPrintable(erro));
+        QCOMPARE(v.value(0).toInt(), 2);
+    }
+
+    // A name in a comment or a text is no parameter, and a quote in a comment opens no text: the
+    // statement's own parameters are bound all the same, on each kind.
+    void parametrosEntreComentarios_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("sql");
+        const QList<std::pair<const char*, const char*>> casos{
+            {"aspa num comentario", "SELECT COUNT(*) FROM vrelmov -- o cliente d'Ouro\nWHERE MV_COD >= :minimo"},
+            {"aspa num bloco", "SELECT COUNT(*) FROM vrelmov /* d'Ouro */ WHERE MV_COD >= :minimo"},
+            {"nome num comentario", "SELECT COUNT(*) FROM vrelmov WHERE MV_COD >= :minimo -- desde :minimo"},
+            {"nome num bloco", "SELECT COUNT(*) FROM vrelmov /* :minimo, o primeiro */ WHERE MV_COD >= :minimo"},
+            {"nome num texto", "SELECT COUNT(*) FROM vrelmov WHERE MV_COD >= :minimo AND 'às 10:minimo' <> ''"},
+        };
+        for (const QString& t : testsupport::tiposBD())
+            for (const auto& [nome, sql] : casos)
+                QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))) << t << QString::fromUtf8(sql);
+    }
+    void parametrosEntreComentarios()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, sql);
+        OVINTRA_REQUER_TIPO(tipo);
+        Base b(tipo);
+        QVERIFY(b.ok);
+        ModBD::ConsultaLayout consulta(b.bd);
+        QString erro;
+        QVERIFY2(consulta.abre(sql, {{QStringLiteral("minimo"), 2}}, &erro), qPrintable(erro));
         QVariantList v;
         QVERIFY2(consulta.proxima(v, &erro), qPrintable(erro));
         QCOMPARE(v.value(0).toInt(), 2);

@@ -1,6 +1,7 @@
 // The user queries: reading a definition back, the wizard's statement and catalogue readers,
 // and, on each database kind, the views saved, refused, replaced, dropped and read with bounds.
 // OVINTRA_USES_MARIADB
+#include "data/ConsultaLayout.h"
 #include "data/DialectoVistas.h"
 #include "data/consultas/ConsultasUtilizador.h"
 #include "support/DadosTeste.h"
@@ -147,6 +148,67 @@ private slots:
         QCOMPARE(lido.toDouble(), esperado.toDouble());
     }
 
+    // The statement the listing reads a query's rows with, as the program writes it for each kind
+    // (every column named that kind's way, a bound per filter, the chunk's bounds), passes the
+    // check the runner gives it: on SQL Server a plain name between brackets is read alike as a
+    // name by every engine's rules.
+    void leituraPassaAVerificacao_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("coluna");
+        const QList<std::pair<const char*, Dialecto::TipoBD>> tipos{
+            {"sqlite", Dialecto::TipoBD::SQLite}, {"mysql", Dialecto::TipoBD::MySQL}, {"sqlserver", Dialecto::TipoBD::SQLServer}};
+        for (const auto& [nome, tipo] : tipos)
+            for (const char* coluna : {"CODTER", "Nome do cliente", "Descrição_2"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(nome), QString::fromUtf8(coluna))))
+                    << int(tipo) << QString::fromUtf8(coluna);
+    }
+    void leituraPassaAVerificacao()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, coluna);
+        const auto t = Dialecto::TipoBD(tipo);
+        const QList<Dialecto::ColunaTabela> colunas{{coluna, Dialecto::TipoCampo::Texto, 40},
+                                                    {QStringLiteral("VALOR"), Dialecto::TipoCampo::Duplo, 0}};
+        const ResultadoDe<CU::Instrucao> i =
+            CU::instrucaoFiltrada(t, QStringLiteral("Vendas_2024"), colunas, {{QStringLiteral("A"), QStringLiteral("Z")}, {QStringLiteral("1"), {}}});
+        OVINTRA_VERIFICA(i);
+        const QString sql = i->sql + Dialecto::blocoLinhasNomeado(t, false);
+        QCOMPARE(ModBD::recusaDoTexto(QSqlDatabase(), sql), QString());
+    }
+
+    // A query whose column the database names after an unnamed text with an escape (MariaDB
+    // names it with the text itself: a carriage return, a control character) is read in its
+    // listing as any other; the names the database gives are quoted, whatever they hold.
+    void colunaComoABaseANomeia_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("texto");
+        for (const QString& t : testsupport::tiposBD()) {
+            QTest::newRow(qPrintable(t + QStringLiteral(" mudanca de linha"))) << t << QStringLiteral("'a\\rb'");
+            QTest::newRow(qPrintable(t + QStringLiteral(" controlo"))) << t << QStringLiteral("'a\\Zb'");
+            QTest::newRow(qPrintable(t + QStringLiteral(" recuo"))) << t << QStringLiteral("'a\\bc'");
+        }
+    }
+    void colunaComoABaseANomeia()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, texto);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("C"), i, QStringLiteral("Silva %1").arg(i))));
+        OVINTRA_VERIFICA(CU::grava(db, kAdmin, {{}, QStringLiteral("Marcas"),
+                                                QStringLiteral("SELECT CODTER, %1 FROM vrelter WHERE CODTER < 3").arg(texto)}));
+        QString erro;
+        const std::vector<QVariantList> lidas = linhas(db, QStringLiteral("Marcas"), {}, &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(lidas.size(), size_t(2));
+        QCOMPARE(lidas.at(0).value(0).toInt() + lidas.at(1).value(0).toInt(), 3);
+    }
+
     // The wizard's readers: rows without a name left out, the later of two rows of one name,
     // exact comparisons, the catalogue's order, columns the table lacks left out.
     void leitoresCatalogo()
@@ -251,6 +313,59 @@ private slots:
         QCOMPARE(vistasDe(db), QStringList{QStringLiteral("Consulta2")});
         OVINTRA_VERIFICA(CU::apaga(db, kAdmin, QStringLiteral("Consulta2")));
         QCOMPARE(vistasDe(db), QStringList());
+    }
+
+    // What the database keeps of a query (on MariaDB the server's own writing of it: every name
+    // quoted, texts escaped its way, comments gone) passes the query's check again: opened in its
+    // window and saved unchanged, it stays, and reads the same rows.
+    void gravadasDeNovo_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("sql");
+        const QList<std::pair<const char*, const char*>> casos{
+            {"like", "SELECT CODTER, NOMETER FROM vrelter WHERE NOMETER LIKE 'Silva%'"},
+            {"aspa num texto", "SELECT CODTER, 'D''Ouro' AS t FROM vrelter"},
+            {"barra num texto", "SELECT CODTER, 'C:\\dados' AS t, 'a\\\\b' AS u FROM vrelter"},
+            {"acentos", "SELECT CODTER, 'Álvaro – «nota»' AS t FROM vrelter WHERE NOMETER <> 'Évora'"},
+            {"mudanca de linha num texto", "SELECT CODTER, 'linha\nseguinte' AS t FROM vrelter"},
+            {"comentarios", "SELECT CODTER /* o código */ FROM vrelter -- só os primeiros\nWHERE CODTER < 5"},
+            {"comentario no fim", "SELECT CODTER, NOMETER FROM vrelter -- todos"},
+            {"grupos", "SELECT TIPOTER, COUNT(*) AS n, MAX(CODTER) AS m FROM vrelter GROUP BY TIPOTER HAVING COUNT(*) > 1"},
+            {"caso", "SELECT CODTER, CASE WHEN CODTER > 10 THEN 'grande' ELSE 'pequeno' END AS g FROM vrelter "
+                     "WHERE CODTER IN (1, 2, 11)"},
+            {"juncao", "SELECT a.CODTER FROM vrelter a JOIN vrelter b ON b.CODTER = a.CODTER AND b.TIPOTER = a.TIPOTER"},
+            {"funcoes", "SELECT CODTER, ROUND(CODTER / 3.0, 2) AS r, COALESCE(NULL, UPPER(NOMETER)) AS c, "
+                        "LENGTH(NOMETER) AS l FROM vrelter"},
+        };
+        for (const QString& t : testsupport::tiposBD())
+            for (const auto& [nome, sql] : casos) {
+                // SQLite keeps the statement as typed, which its window shows on one line: a line
+                // break in a text or after a "--" comment does not come back as it was typed.
+                if (t == QLatin1String("sqlite") && QByteArray(sql).contains('\n'))
+                    continue;
+                QTest::newRow(qPrintable(t + QLatin1Char(' ') + QLatin1String(nome))) << t << QString::fromUtf8(sql);
+            }
+    }
+    void gravadasDeNovo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, sql);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        for (int i = 1; i <= 12; ++i)
+            QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("C"), i, QStringLiteral("Silva %1").arg(i))));
+        OVINTRA_VERIFICA(CU::grava(db, kAdmin, {{}, QStringLiteral("guardada"), sql}));
+        QString erro;
+        const std::vector<QVariantList> antes = linhas(db, QStringLiteral("guardada"), {}, &erro);
+        QVERIFY2(erro.isEmpty() && !antes.empty(), qPrintable(erro));
+        const ResultadoDe<QString> def = CU::definicao(db, kAdmin, QStringLiteral("guardada"));
+        OVINTRA_VERIFICA(def);
+        OVINTRA_VERIFICA(CU::grava(db, kAdmin, {QStringLiteral("guardada"), QStringLiteral("guardada"), *def}));
+        QCOMPARE(linhas(db, QStringLiteral("guardada"), {}, &erro), antes);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        OVINTRA_VERIFICA(CU::apaga(db, kAdmin, QStringLiteral("guardada")));
     }
 
     // "dtproperties" is hidden, "DTPROPERTIES" listed; the program's own views are listed and

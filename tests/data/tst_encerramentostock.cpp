@@ -19,6 +19,7 @@
 #include "data/documentos/EncerramentoStock.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
+#include "support/NaEscrita.h"
 #include "support/OutraSecretaria.h"
 #include "support/ProxyTcp.h"
 #include "support/Rondas.h"
@@ -27,6 +28,7 @@
 #include "data/regras/DataFecho.h"
 
 #include <QMutex>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <memory>
@@ -708,8 +710,15 @@ private slots:
     // sales dated on that day: one closing is stored, the other is refused ("Entretanto foi
     // gravado outro encerramento…") and leaves the closing date where the first put it; the sales
     // saved after both are refused; every stored closing holds every sale accepted up to its
-    // date. Each round closes the next day, the closing date at the day before; five to twenty
-    // rounds, as many as the function's time budget allows (support/Rondas.h).
+    // date. As a schedule, not a race of speeds: the third desk saves two sales; another desk
+    // holds the write every save and closing takes (on SQLite the file's, on the server the
+    // closing date's row) while both closings read and then wait for it, and the third desk's
+    // next sale waits behind them; let go, each is served in its turn, and the sales go on, each
+    // asked as soon as the one before it ends while a closing waits for its write or holds it,
+    // until both closings have ended: a desk that saves again at once never keeps a closing
+    // waiting (bounded: a closing kept waiting by the sales fails the test). Each round closes
+    // the next day, the closing date at the day before; five to twenty rounds, as many as the
+    // function's time budget allows (support/Rondas.h).
     void doisPostosMesmaData_data() { testsupport::linhasTiposBDChaves(); }
     void doisPostosMesmaData()
     {
@@ -726,14 +735,19 @@ private slots:
             QVERIFY(artigoEnc(db, a));
         QVERIFY(testsupport::defineDataFecho(db, testegravacao::kData));
         const QString ligacaoPrincipal = empresa.principal().connectionName();
+        const bool sqlite = Dialecto::tipoDe(db) == TipoBD::SQLite;
+        constexpr int kAntes = 2;    // sales saved before the closings start
         constexpr int kDepois = 3;   // sales saved once both closings have ended
         for (testsupport::Rondas rondas(5, 20, std::chrono::seconds(60)); rondas.outra();) {
             const int ronda = rondas.actual();
             const QDate data = testegravacao::kData.addDays(ronda + 1);
             const QString recusadaVenda = Movimentos::textoDataFecho(data);
             const QString recusadoEnc = QStringLiteral("Entretanto foi gravado outro encerramento a ") + ModMain::TextoData(data);
-            std::atomic<int> vendas{0}, postosProntos{0};
-            std::atomic<bool> encerrados{false};
+            std::atomic<int> vendas{0}, postosProntos{0}, terminados{0};
+            // The sales go on (vai); the other desk holds the write (retida).
+            std::atomic<bool> vai{false}, retida{false};
+            // The sessions of the closings and of the sales on the server (-1 until open).
+            std::array<std::atomic<qint64>, 3> ligacoes{-1, -1, -1};
             QMutex trinco;
             QStringList outras;
             int gravadasDepois = 0;
@@ -742,13 +756,22 @@ private slots:
                 QMutexLocker l(&trinco);
                 outras << m;
             };
+            // How many of the desks given (0, 1: the closings; 2: the sales) are at their write
+            // (support/NaEscrita.h), the other desk apart while it holds it.
+            const auto aEscrever = [&](QSqlDatabase bd, int desks) {
+                QList<qint64> sessoes;
+                for (int i = 0; i < desks; ++i)
+                    sessoes << ligacoes[i].load();
+                return testsupport::naEscrita(bd, sessoes) - (sqlite && retida.load() ? 1 : 0);
+            };
             std::unique_ptr<QThread> vendedor(QThread::create([&] {
                 testsupport::OutraSecretaria outra(QStringLiteral("vendas%1").arg(ronda));
                 if (!outra.aberta()) {
                     regista(outra.erro());
-                    vendas = 2;
+                    vendas = kAntes;
                     return;
                 }
+                ligacoes[2] = testsupport::sessaoServidor(outra.bd());
                 Movimentos::ContextoGravacao ctx;
                 ctx.iCodUtil = 1;
                 ctx.bChavesGuid = guid;
@@ -763,8 +786,19 @@ private slots:
                         regista(r.texto());
                     return bool(r);
                 };
-                // Until both closings have ended (bounded: a closing that never ends fails the test).
-                while (!encerrados.load() && vendas.load() < 20000) {
+                for (int i = 0; i < kAntes; ++i) {
+                    vende();
+                    ++vendas;
+                }
+                while (!vai.load())
+                    QThread::yieldCurrentThread();
+                // Until both closings have ended (bounded: a closing that never ends fails the
+                // test), each sale asked while a closing waits for its write or holds it.
+                while (vendas.load() < 20000) {
+                    while (terminados.load() < 2 && terminados.load() + aEscrever(outra.bd(), 2) < 2)
+                        QThread::yieldCurrentThread();
+                    if (terminados.load() == 2)
+                        break;
                     vende();
                     ++vendas;
                 }
@@ -772,6 +806,7 @@ private slots:
                     gravadasDepois += vende() ? 1 : 0;
             }));
             const auto posto = [&](int i) {
+                const auto fim = qScopeGuard([&] { ++terminados; });
                 // The desk's own connections: the company's, and the main database's for the
                 // administrator's password.
                 const QString nomePrincipal = QStringLiteral("principal%1_%2").arg(i).arg(ronda);
@@ -783,6 +818,7 @@ private slots:
                         ++postosProntos;
                         return;
                     }
+                    ligacoes[i] = testsupport::sessaoServidor(outra.bd());
                     ++postosProntos;
                     while (postosProntos.load() < 2)
                         QThread::yieldCurrentThread();
@@ -791,16 +827,47 @@ private slots:
                 QSqlDatabase::removeDatabase(nomePrincipal);
             };
             vendedor->start();
-            // The closings start at once, once the sales have begun.
-            while (vendas.load() < 2)
+            // The closings start at once, once the sales before them are saved.
+            while (vendas.load() < kAntes)
                 QThread::yieldCurrentThread();
             std::unique_ptr<QThread> p0(QThread::create(posto, 0)), p1(QThread::create(posto, 1));
-            p0->start();
-            p1->start();
+            QString fila;
+            {
+                testsupport::OutraSecretaria ocupada(QStringLiteral("ocupada%1").arg(ronda));
+                std::optional<Dialecto::Transacao> retem;
+                if (ocupada.aberta())
+                    retem.emplace(ocupada.bd());
+                if (!retem || !retem->activa()
+                    || (!sqlite
+                        && !testsupport::executa(ocupada.bd(), QStringLiteral("SELECT fecho FROM vrelprmstk")
+                                                                   + Dialecto::paraActualizar(TipoBD::MySQL))))
+                    fila = QStringLiteral("round %1: the write is not held: %2").arg(ronda).arg(ocupada.erro() + (retem ? retem->erro() : QString()));
+                retida = fila.isEmpty();
+                p0->start();
+                p1->start();
+                // Both closings wait for the write, then the next sale waits behind them (a
+                // closing that ended meanwhile is told below).
+                const auto esperam = [&](int desks) {
+                    const QDeadlineTimer prazo(std::chrono::seconds(60));
+                    while (terminados.load() == 0 && aEscrever(db, desks) < desks) {
+                        if (prazo.hasExpired())
+                            return false;
+                        QThread::yieldCurrentThread();
+                    }
+                    return true;
+                };
+                if (fila.isEmpty() && !esperam(2))
+                    fila = QStringLiteral("round %1: the closings do not wait").arg(ronda);
+                vai = true;
+                if (fila.isEmpty() && !esperam(3))
+                    fila = QStringLiteral("round %1: the sale does not wait").arg(ronda);
+                retem.reset();
+                retida = false;
+            }
             QVERIFY(p0->wait(QDeadlineTimer(120000)));
             QVERIFY(p1->wait(QDeadlineTimer(120000)));
-            encerrados = true;
             QVERIFY(vendedor->wait(QDeadlineTimer(120000)));
+            QVERIFY2(fila.isEmpty(), qPrintable(fila));
             QVERIFY(vendas.load() < 20000);
             QVERIFY2(outras.isEmpty(), qPrintable(outras.join(QLatin1Char('\n'))));
             // One closing stored, the other refused with nothing written.

@@ -1,7 +1,8 @@
 // A save that another desk keeps waiting, or whose connection goes: the wait is bounded and
 // ends in a message in Portuguese with nothing written, a lost connection is opened again and
 // the save run once more, a failed commit keeps the database's error code, and SQLite's
-// write-ahead log lets readers be while a desk saves. On SQLite and MariaDB. OVINTRA_USES_MARIADB
+// write-ahead log lets readers be while a desk saves, and saves that wait are served in the order
+// they asked. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
 #include "data/DialectoExecucao.h"
@@ -9,11 +10,19 @@
 #include "data/GravacaoDocumento.h"
 #include "data/ModBD.h"
 #include "base/ModMain.h"
+#include "support/NaEscrita.h"
 #include "support/OutraSecretaria.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace tst_esperagravacao {
 
@@ -97,6 +106,80 @@ private slots:
         const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
         QVERIFY2(g, qPrintable(g.texto()));
         QCOMPARE(d.sNumero, QStringLiteral("2024000001"));
+    }
+
+    // Saves that wait for the write are served in the order they asked, so that a desk saving
+    // one document after another never keeps another desk's save waiting (SQLite's own wait
+    // tries again after pauses, and a desk that begins again at once takes the lock back before
+    // one that has waited looks again, save after save). Another desk holds the write (SQLite's
+    // write lock, the type's counter row on MariaDB) while desk A asks to save, then desk B,
+    // which saves kSeguidas documents one after another; let go, A's document takes the first
+    // number and B's the ones after it, in their order.
+    void porOrdem_data() { testsupport::linhasTiposBD(); }
+    void porOrdem()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineTipo(db, kTipo, QStringLiteral("A"), 0, QString());
+        defineTerceiro(db, QStringLiteral("CLI"), 1);
+        const bool sqlite = Dialecto::tipoDe(db) == Dialecto::TipoBD::SQLite;
+        constexpr int kSeguidas = 20;
+        std::array<std::atomic<qint64>, 2> sessoes{-1, -1};
+        std::array<QStringList, 2> numeros, falhas;
+        // Desk i saves n documents one after another, each asked as soon as the one before ends.
+        const auto posto = [&](int i, int n) {
+            testsupport::OutraSecretaria outra(QStringLiteral("posto%1").arg(i));
+            if (!outra.aberta()) {
+                falhas[i] << outra.erro();
+                return;
+            }
+            sessoes[i] = testsupport::sessaoServidor(outra.bd());
+            for (int k = 0; k < n; ++k) {
+                ModBD::DocumentoAGravar d = novo();
+                const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(outra.bd(), d, escritor(kTipo, kData, {}));
+                if (g)
+                    numeros[i] << d.sNumero;
+                else
+                    falhas[i] << g.texto();
+            }
+        };
+        testsupport::OutraSecretaria ocupada(QStringLiteral("ocupada"));
+        QVERIFY2(ocupada.aberta(), qPrintable(ocupada.erro()));
+        std::optional<Dialecto::Transacao> retem(std::in_place, ocupada.bd());
+        QVERIFY(retem->activa());
+        if (!sqlite)
+            OVINTRA_EXECUTA(ocupada.bd(),
+                            QStringLiteral("SELECT DOC_NUM FROM vreldocstk WHERE DOC_COD = ?")
+                                + Dialecto::paraActualizar(Dialecto::tipoDe(db)),
+                            {kTipo});
+        // Desks at the write: on SQLite the one holding it counts.
+        const auto esperam = [&](int n) {
+            const QDeadlineTimer prazo(std::chrono::seconds(60));
+            while (testsupport::naEscrita(db, {sessoes[0].load(), sessoes[1].load()}) < n + (sqlite ? 1 : 0)) {
+                if (prazo.hasExpired())
+                    return false;
+                QThread::yieldCurrentThread();
+            }
+            return true;
+        };
+        std::unique_ptr<QThread> a(QThread::create(posto, 0, 1)), b(QThread::create(posto, 1, kSeguidas));
+        a->start();
+        const bool aEspera = esperam(1);
+        b->start();
+        const bool bEspera = aEspera && esperam(2);
+        retem.reset();
+        QVERIFY(a->wait(QDeadlineTimer(120000)));
+        QVERIFY(b->wait(QDeadlineTimer(120000)));
+        QVERIFY2(aEspera && bEspera, aEspera ? "B does not wait" : "A does not wait");
+        QVERIFY2(falhas[0].isEmpty() && falhas[1].isEmpty(), qPrintable((falhas[0] + falhas[1]).join(QLatin1Char('\n'))));
+        QCOMPARE(numeros[0], QStringList{QStringLiteral("2024000001")});
+        QStringList seguintes;
+        for (int k = 2; k <= kSeguidas + 1; ++k)
+            seguintes << QStringLiteral("20240000%1").arg(k, 2, 10, QLatin1Char('0'));
+        QCOMPARE(numeros[1], seguintes);
     }
 
     // The server drops the desk's connection in the middle of a save: the connection is opened

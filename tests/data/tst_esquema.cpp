@@ -46,7 +46,7 @@ const Esperada kEmpresa[] = {
     {"vreldoccco", "DESCR_COD", 4},
     {"vreldocpoc", "DOC_CODSTK", 12},
     {"vreldocnum", "DOC_CODSTK,DOC_ANO,DOC_MES", 4},
-    {"vrelcabstk", "CHAVE_CABECALHO", 75},
+    {"vrelcabstk", "CHAVE_CABECALHO", 76},
     {"vrellinstk", "CAB_NUMERO,CAB_LINHA", 32},
     {"vreltrf", "TIPODOC_ORG1,NRDOC_ORG1", 4},
     {"prod", "tipodoc,nrdoc", 4},
@@ -77,7 +77,7 @@ const Esperada kEmpresa[] = {
     {"vreliva", "COD_IVA", 8},
     {"vrelmoe", "MOEDAS_COD", 5},
     {"vrelmda", "ID_REGISTO", 4},
-    {"vrelcamb", "CAMBIO_COD,CAMBIO_DATA", 2},
+    {"vrelcamb", "CAMBIO_COD,CAMBIO_DATA", 3},
     {"vrelperm", "CodUtil,Doc,Tabela", 6},
     {"vrelprmstk", "ID_REGISTO", 13},
     {"vrelprmfac", "ID_REGISTO", 13},
@@ -91,6 +91,8 @@ const Esperada kEmpresa[] = {
     {"gave", "ID_REGISTO", 4},
     {"tesourariapend", "CHAVE_CABECALHO", 7},
     {"tesourariasuspensa", "CHAVE_CABECALHO", 2},
+    {"chavescabecalhos", "CHAVE_CABECALHO", 1},
+    {"chavesmovimentos", "MV_NR", 1},
 };
 
 QStringList chaveDe(const QSqlDatabase& db, const QString& tabela)

@@ -159,7 +159,7 @@ private slots:
         OVINTRA_VERIFICA(actualizaEsquemaPrincipal(db));
         QCOMPARE(versaoEsquemaPrincipal(db), Esquema::kVersaoPrincipal);
         QCOMPARE(contaSetup(db), 1);
-        QVERIFY(Dialecto::existeTabela(db, QStringLiteral("conv")));
+        QVERIFY(testsupport::resposta(Dialecto::existeTabela(db, QStringLiteral("conv"))));
         for (const char* t : {"mainutilizadores", "mainempresas", "mainempresa"}) {
             const QStringList tem = colunas(db, QString::fromLatin1(t));
             for (const QString& c : Esquema::tabela(QString::fromLatin1(t))->nomesCampos())
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(!r);
         QVERIFY(r.mensagem.contains(QStringLiteral("mainempresa")));
         QCOMPARE(versaoEsquemaPrincipal(db), 0);
-        QVERIFY(!Dialecto::existeTabela(db, QStringLiteral("setup")));
+        QVERIFY(!testsupport::resposta(Dialecto::existeTabela(db, QStringLiteral("setup"))));
     }
 };
 

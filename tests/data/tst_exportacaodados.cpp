@@ -11,6 +11,8 @@
 #include "base/ModMain.h"
 #include "data/Chaves.h"
 #include "data/DialectoDdl.h"
+#include "data/DialectoExecucao.h"
+#include "data/DialectoInstrucoes.h"
 #include "data/Esquema.h"
 #include "data/Numeracao.h"
 #include "data/contascorrentes/MovimentosManuais.h"
@@ -23,6 +25,7 @@
 #include "data/documentos/IntegracaoGuias.h"
 #include "data/documentos/Transformacao.h"
 #include "data/exportacao/ExportacaoDados.h"
+#include "data/regras/OrdemCriacao.h"
 #include "support/BaseDados.h"
 #include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
@@ -684,19 +687,10 @@ private slots:
         const QString prefixo = primeiro.numeroGuardado.left(primeiro.numeroGuardado.size()
                                                               - QString::number(base).size());
         constexpr int kDocumentos = 15;
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExportacaoDados versao=\"1\">\n";
-        for (int n = 1; n <= kDocumentos; ++n) {
-            const QByteArray numero = (prefixo + QString::number(base + 2 * n)).toUtf8();
-            xml += "<vrelcabstk><CHAVE_CABECALHO>" + QByteArray::number(n) + "</CHAVE_CABECALHO><DATA_DOC_S>2024-01-10"
-                   "</DATA_DOC_S><TIPO_DOC_S>1</TIPO_DOC_S><NRDOC_S>" + numero + "</NRDOC_S><TIPTER_S>CLI</TIPTER_S>"
-                   "<NRCLI_S>1</NRCLI_S><MOEDA_S>1</MOEDA_S><CAMBIO_S>1</CAMBIO_S><DATA_DOCUMENTO_S>2024-01-10"
-                   "</DATA_DOCUMENTO_S><MARCA_S>0</MARCA_S></vrelcabstk>\n"
-                   "<vrelmov><MV_TIPO>CLI</MV_TIPO><MV_COD>1</MV_COD><MV_MES>1</MV_MES><MV_DATA>2024-01-10</MV_DATA>"
-                   "<MV_CDL>1001</MV_CDL><MV_DO>" + numero + "</MV_DO><MV_TRG>0</MV_TRG><MV_VAL>0</MV_VAL>"
-                   "<MV_MOEDA>1</MV_MOEDA><MV_DTV>2024-01-10</MV_DTV></vrelmov>\n";
-        }
-        xml += "</ExportacaoDados>\n";
-        const QString caminho = e.escreve(QStringLiteral("i.xml"), xml);
+        QStringList numeros;
+        for (int n = 1; n <= kDocumentos; ++n)
+            numeros << prefixo + QString::number(base + 2 * n);
+        const QString caminho = e.escreve(QStringLiteral("i.xml"), testetroca::ficheiroFacturas(numeros));
         QVERIFY(!caminho.isEmpty());
 
         QStringList erros;
@@ -965,6 +959,68 @@ private slots:
                                  .arg(QDir::toNativeSeparators(caminho),
                                       caso == QLatin1String("pasta") ? QString::fromUtf8("é uma pasta, não um ficheiro")
                                                                      : QString::fromUtf8("o ficheiro não existe")));
+    }
+
+    // Every line goes to the file once, in its header's creation order and by its own number
+    // within its document, however many headers the export reads the lines of at a time; a line
+    // that names no header (a statement typed in the SQL console can leave one) goes too, after
+    // the others. The headers are stored in an order that is neither their keys' (of either form)
+    // nor its opposite, and each document's lines in the opposite order of their numbers.
+    void linhasPelaOrdemDosCabecalhos_data() { testetroca::linhasTiposEChaves(); }
+    void linhasPelaOrdemDosCabecalhos()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_EMPRESA_TROCA(e, db, tipo, guid);
+        constexpr int kCabecalhos = 1203;   // more than two of the export's readings of lines
+        const auto linhasDe = [](int n) { return n % 3 + 1; };
+        const auto guardado = [](int i) { return (i * 7) % kCabecalhos + 1; };   // the i-th header stored
+        QStringList esperadas;
+        {
+            Dialecto::Transacao t(db);
+            QVERIFY(t.activa());
+            for (int i = 0; i < kCabecalhos; ++i)
+                OVINTRA_EXECUTA(db,
+                                Regras::sqlInsereOrdenado(Dialecto::tipoDe(db), QStringLiteral("vrelcabstk"),
+                                                          QStringLiteral("CHAVE_CABECALHO, DATA_DOC_S, TIPO_DOC_S, NRDOC_S"),
+                                                          QStringLiteral("?, ?, 1, ?")),
+                                {testsupport::chaveTeste(guardado(i), guid), QDate(2024, 1, 10), QString::number(guardado(i))});
+            QVariantList valores;
+            int porInserir = 0;
+            const auto insere = [&] {
+                if (porInserir > 0)
+                    OVINTRA_EXECUTA(db, Dialecto::insercaoMultipla(QStringLiteral("vrellinstk"),
+                                                                   {QStringLiteral("CAB_NUMERO"), QStringLiteral("CAB_LINHA")}, porInserir),
+                                    valores);
+                valores.clear();
+                porInserir = 0;
+            };
+            // Each header's lines, and two of a header that is not there.
+            for (int n = 1; n <= kCabecalhos + 1; ++n) {
+                for (int l = n > kCabecalhos ? 2 : linhasDe(n); l >= 1; --l) {
+                    valores << testsupport::chaveTeste(n, guid) << l;
+                    if (++porInserir == 100)
+                        insere();
+                }
+            }
+            insere();
+            QVERIFY(t.confirma());
+        }
+        for (int i = 0; i < kCabecalhos; ++i)
+            for (int l = 1; l <= linhasDe(guardado(i)); ++l)
+                esperadas << QStringLiteral("%1/%2").arg(testsupport::chaveTeste(guardado(i), guid).toString()).arg(l);
+        for (int l = 1; l <= 2; ++l)
+            esperadas << QStringLiteral("%1/%2").arg(testsupport::chaveTeste(kCabecalhos + 1, guid).toString()).arg(l);
+
+        const ResultadoDe<Contagem> ex = e.exporta(QStringLiteral("ordem.xml"));
+        OVINTRA_VERIFICA(ex);
+        QCOMPARE(ex->cabecalhos, qint64(kCabecalhos));
+        QCOMPARE(ex->linhas, qint64(esperadas.size()));
+        QStringList lidas;
+        for (const testetroca::Elemento& el : testetroca::elementos(testetroca::le(e.caminho(QStringLiteral("ordem.xml")))))
+            if (el.tabela == QLatin1String("vrellinstk"))
+                lidas << testetroca::coluna(el, QStringLiteral("CAB_NUMERO")) + QLatin1Char('/') + testetroca::coluna(el, QStringLiteral("CAB_LINHA"));
+        QCOMPARE(lidas, esperadas);
     }
 
     // A text holding a character XML cannot carry is refused by the export, which leaves no

@@ -2,6 +2,7 @@
 // and saving with their refusals, the fee and special prices kept per type, and the save as one
 // transaction.
 // OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Rotinas.h"
 #include "data/Dialecto.h"
@@ -352,6 +353,86 @@ private slots:
         QVERIFY(!exportado);
         QCOMPARE(terceiros(db), 1);
         QCOMPARE(*Terceiros::carrega(db, kCli, 7), *antes);
+    }
+
+    // A figure beyond what the record's boxes take is refused, nothing written; a record that
+    // holds such figures already (as the earlier boxes and a company restored from them wrote
+    // them) saves another change with them as they are, and refuses a new figure beyond. On both
+    // kinds and key forms.
+    void intervalosDaGravacao_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<double>("guardado");
+        QTest::addColumn<double>("fora");
+        for (const QString& tipo : testsupport::tiposBD())
+            for (const bool guid : {false, true}) {
+                const auto linha = [&tipo, guid](const char* campo, double guardado, double fora) {
+                    QTest::addRow("%s%s %s", qPrintable(tipo), guid ? " guid" : "", campo)
+                        << tipo << guid << QString::fromLatin1(campo) << guardado << fora;
+                };
+                linha("DESC1TER", 100, 99.01);
+                linha("DESC2TER", 250, -0.01);
+                linha("PLAFONTER", 1500000000, -1000000000);
+                linha("PRet", 100, 99.5);
+                linha("Ave_Valor", 999999999999.99, 999999999999.5);
+            }
+    }
+    void intervalosDaGravacao()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, campo);
+        QFETCH(double, guardado);
+        QFETCH(double, fora);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        artigo(db, QStringLiteral("AV1"), QStringLiteral("Avença"));
+        const auto poe = [&campo](Ficha& f, double v) {
+            if (campo == QLatin1String("DESC1TER"))
+                f.desconto1 = v;
+            else if (campo == QLatin1String("DESC2TER"))
+                f.desconto2 = v;
+            else if (campo == QLatin1String("PLAFONTER"))
+                f.plafond = v;
+            else if (campo == QLatin1String("PRet"))
+                f.retencao = v;
+            else
+                f.avenca.valor = v;
+        };
+        const QString tabela = campo == QLatin1String("Ave_Valor") ? QStringLiteral("vrelave") : QStringLiteral("vrelter");
+        const QString onde = campo == QLatin1String("Ave_Valor") ? QStringLiteral("Ave_Codter") : QStringLiteral("CODTER");
+        const auto lido = [&](qint32 codigo) {
+            return testsupport::valor(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(campo, tabela, onde), {codigo});
+        };
+
+        // A new record with the figure beyond: refused, nothing written.
+        Ficha novo = comAvenca(kCli, QStringLiteral("Novo"), 1, 10);
+        poe(novo, fora);
+        const ResultadoGravacao r = grava(db, novo, 8);
+        QVERIFY2(!r && r.recusado() && r.mensagem.contains(QString::fromUtf8("o valor tem de estar entre")), qPrintable(r.mensagem));
+        QCOMPARE(terceiros(db), 0);
+
+        // A record that holds a figure beyond already saves a new name with it.
+        OVINTRA_VERIFICA(grava(db, comAvenca(kCli, QStringLiteral("Antigo"), 1, 10), 7));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = 7").arg(tabela, campo, onde), {guardado});
+        std::optional<Ficha> antigo = *Terceiros::carrega(db, kCli, 7);
+        QVERIFY(antigo);
+        antigo->nome = QStringLiteral("Mudado");
+        OVINTRA_VERIFICA(grava(db, *antigo, 7));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT NOMETER FROM vrelter WHERE CODTER = 7")).toString(), QStringLiteral("Mudado"));
+        QCOMPARE(Dinheiro::valorGuardado(lido(7)), guardado);
+
+        // Another figure beyond: refused, the record as it was.
+        poe(*antigo, fora);
+        antigo->nome = QStringLiteral("Outro");
+        const ResultadoGravacao s = grava(db, *antigo, 7);
+        QVERIFY2(!s && s.recusado() && s.mensagem.contains(QString::fromUtf8("o valor tem de estar entre")), qPrintable(s.mensagem));
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT NOMETER FROM vrelter WHERE CODTER = 7")).toString(), QStringLiteral("Mudado"));
+        QCOMPARE(Dinheiro::valorGuardado(lido(7)), guardado);
     }
 
     // The taxpayer number's check digit warns and the save goes on.

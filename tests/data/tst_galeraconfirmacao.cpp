@@ -33,6 +33,24 @@ private slots:
         testecorte::corta(testecorte::Escrita(escrita), guid);
     }
 
+    // A save told "not known yet", stored, then saved again on another desk: told stored.
+    void incertaDepoisOutroPosto_data() { testecorte::linhasOutroPosto(); }
+    void incertaDepoisOutroPosto()
+    {
+        QFETCH(bool, existente);
+        QFETCH(bool, guid);
+        testecorte::incertaDepoisOutroPosto(existente, guid);
+    }
+
+    // Every statement answered as a node not ready answers, for longer than the write waits.
+    void naoProntoEmCadaInstrucao_data() { testecorte::linhasNaoPronto(false); }
+    void naoProntoEmCadaInstrucao()
+    {
+        QFETCH(int, escrita);
+        QFETCH(bool, guid);
+        testecorte::naoPronto(testecorte::Escrita(escrita), guid);
+    }
+
     // Every answer a COMMIT can get in place of its OK x every write with an answer (a full
     // disk's answers on a single server only: their words are the same here).
     void respostaConfirmacao_data() { testecorte::linhasTrocada(true, false); }

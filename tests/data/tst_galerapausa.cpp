@@ -315,8 +315,18 @@ private slots:
             proxy.defineModo(testsupport::ProxyTcp::Modo::Chama);
             QElapsedTimer relogio;
             relogio.start();
+            const int ligacoesAntes = proxy.ligacoes();
             const testecorte::Resposta r = cena.escreve(proxy);
             const qint64 respostaMs = relogio.elapsed();
+            // The node stays paused past the desk's read timeout, until the desk has answered: the
+            // desk asks the cluster's other nodes first and its own server (its connection goes
+            // through the relay) last, with one connect at most, and so answers within its read
+            // timeout and one connect. Where the others cannot yet tell (a COMMIT the paused node
+            // may still take), that last connect is made, direct to the node or through HAProxy
+            // (which may send it to another node once the paused one is out), and the answer comes
+            // from what is then stored: one connection at most, whatever the answer.
+            const int ligacoesDurante = proxy.ligacoes() - ligacoesAntes;
+            const int ligacoesCertas = 1;
             QVERIFY2(proxy.perdidas() == 1 && no.pausado(), qPrintable(nomeRonda + QStringLiteral(": ") + r.texto));
             QVERIFY(no.continua());
             // What the node let go shows at once, without causal reads: for the log only.
@@ -329,10 +339,11 @@ private slots:
                   qPrintable(nomeRonda), r.ok ? "stored" : qPrintable(r.texto), respostaMs, logo, antes,
                   relogio.elapsed() - respostaMs);
             // The words of a commit in doubt, whatever its cause: the node paused answers nothing
-            // (a lost connection), or an error once it is let go.
+            // (a lost connection), or an error once it is let go (1047 while it finds itself out of the
+            // cluster: not ready).
             using C = ModBD::CausaDuvida;
             const auto dito = [&](QString (testecorte::Cena::*texto)(C) const) {
-                for (const C c : {C::LigacaoPerdida, C::Erro})
+                for (const C c : {C::LigacaoPerdida, C::Erro, C::NaoPronto})
                     if (r.texto == (cena.*texto)(c))
                         return true;
                 return false;
@@ -340,12 +351,15 @@ private slots:
             if (r.ok) {
                 QVERIFY2(r.texto.isEmpty() || dito(&testecorte::Cena::textoGravada), qPrintable(r.texto));
                 QCOMPARE(antes, 1);
+                QVERIFY2(ligacoesDurante <= ligacoesCertas, qPrintable(nomeRonda));
                 ++gravadas;
             } else if (dito(&testecorte::Cena::textoNaoGravada)) {
                 QCOMPARE(antes, 0);
+                QVERIFY2(ligacoesDurante <= ligacoesCertas, qPrintable(nomeRonda));
                 ++naoGravadas;
             } else {
                 QVERIFY2(dito(&testecorte::Cena::textoPorConfirmar), qPrintable(r.texto));
+                QVERIFY2(ligacoesDurante <= 1, qPrintable(nomeRonda));
                 ++porConfirmar;
             }
             if (haproxy)

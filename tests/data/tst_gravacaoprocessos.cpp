@@ -2,8 +2,10 @@
 // every stored document whole (header, all its lines, its posting, the counter at least its
 // number) and its numbers without gaps; four processes saving 250 invoices each get 1,000
 // distinct consecutive numbers; a stock closing killed before, inside and after its transaction
-// leaves the closing and the company's closing date both stored or neither. The processes are
-// this program started again ("--grava", "--encerra"), the connections given in the
+// leaves the closing and the company's closing date both stored or neither; a process writing
+// one short transaction after another never keeps a desk's save waiting, and a desk that waits
+// for the write goes before another process's next one. The processes are this program started
+// again ("--grava", "--encerra", "--escreve", "--segura"), the connections given in the
 // environment; each kill is timed from the process's own report of where it is, so that a
 // loaded machine kills inside a save or a closing as often as a quiet one, and the number of
 // kills is fixed. On SQLite and MariaDB.
@@ -16,19 +18,28 @@
 #include "data/DialectoExecucao.h"
 #include "data/DialectoColacao.h"
 #include "data/ModBD.h"
+#include "data/Esquema.h"
 #include "data/documentos/EncerramentoStock.h"
 #include "data/documentos/GravacaoMovimento.h"
 #include "data/regras/DataFecho.h"
+#include "support/NaEscrita.h"
+#include "support/OutraSecretaria.h"
 #include "support/Suites.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QScopeGuard>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+#include <atomic>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -116,6 +127,64 @@ int processoGravacao(int n)
         diz(QStringLiteral("OK %1 %2").arg(d.cabecalho.sNumero).arg(t.nsecsElapsed() / 1000));
     }
     return 0;
+}
+
+// A process that writes one short transaction after another, each begun as soon as the one
+// before it ends: n times, the closing date's row taken and its period counter raised
+// (Regras::marcaPeriodo, as a write dated in the period does on a cluster), then committed;
+// "ERRO <text>" and exit code 2 on a failure.
+int escritasSeguidas(QSqlDatabase db, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        Dialecto::Transacao t(db);
+        Resultado r = t.activa() ? Regras::marcaPeriodo(db) : Resultado::falha(t.erro());
+        if (r && !t.confirma())
+            r = Resultado::falha(t.erro());
+        if (!r) {
+            diz(QStringLiteral("ERRO ") + r.texto());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int processoEscritas(int n)
+{
+    QSqlDatabase db = abreLigacao(QStringLiteral("escritas"), QStringLiteral("OVG_"));
+    if (!db.isOpen()) {
+        diz(QStringLiteral("ERRO ") + db.lastError().text());
+        return 2;
+    }
+    return escritasSeguidas(db, n);
+}
+
+// A process that holds one such write ("SEGURA" once it holds it) until it reads a line, then
+// commits it and at once writes n more as processoEscritas does; "ERRO <text>" and exit code 2
+// on a failure.
+int processoSegura(int n)
+{
+    QSqlDatabase db = abreLigacao(QStringLiteral("segura"), QStringLiteral("OVG_"));
+    if (!db.isOpen()) {
+        diz(QStringLiteral("ERRO ") + db.lastError().text());
+        return 2;
+    }
+    {
+        Dialecto::Transacao t(db);
+        Resultado r = t.activa() ? Regras::marcaPeriodo(db) : Resultado::falha(t.erro());
+        if (r) {
+            diz(QStringLiteral("SEGURA"));
+            char linha[16];
+            if (!std::fgets(linha, sizeof linha, stdin))
+                r = Resultado::falha(QStringLiteral("no line to go on"));
+        }
+        if (r && !t.confirma())
+            r = Resultado::falha(t.erro());
+        if (!r) {
+            diz(QStringLiteral("ERRO ") + r.texto());
+            return 2;
+        }
+    }
+    return escritasSeguidas(db, n);
 }
 
 // The closing process's pause after each report: the time the window takes to repaint at each
@@ -390,6 +459,168 @@ private slots:
         qInfo("%d of %d killed closings stored", guardados, kKills);
     }
 
+    // A desk in another process that writes one short transaction after another, each begun as
+    // soon as the one before it ends, never keeps this desk's saves waiting: each is stored
+    // (and the other desk writes before and after it). The waits for the write take turns
+    // across processes too: on SQLite the desk that waits holds the file's reserved lock, which
+    // every desk takes on its way to the write, so the other desk cannot begin again before it
+    // (SQLite's own wait tries again after pauses, and the other process took the write back
+    // write after write until this desk gave up); on the server, the engine's queue of locks on
+    // the closing date's row, which both take.
+    void outroProcessoAEscrever_data() { testsupport::linhasTiposBD(); }
+    void outroProcessoAEscrever()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        defineCliente(db);
+        QTemporaryDir pasta;
+        QVERIFY(pasta.isValid());
+        const QString relatorio = pasta.filePath(QStringLiteral("escreve.txt"));
+        // The other desk's writes so far (the period counter, 0 without the row).
+        const auto escritas = [&] {
+            return testsupport::valor(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM vrelprmstk")
+                                              .arg(QString::fromLatin1(Esquema::kContadorPeriodo)))
+                .toLongLong();
+        };
+        qint64 vistas = escritas();
+        QProcess p;
+        p.setProcessEnvironment(ambienteDe(db));
+        p.setStandardOutputFile(relatorio);
+        p.start(QCoreApplication::applicationFilePath(),
+                testsupport::argumentosSuite({QStringLiteral("--escreve"), QStringLiteral("1000000000")}));
+        QVERIFY(p.waitForStarted());
+        // Waits until the other desk has written again.
+        const auto escreveDeNovo = [&] {
+            const QDeadlineTimer prazo(std::chrono::seconds(60));
+            while (escritas() <= vistas && p.state() == QProcess::Running && !prazo.hasExpired())
+                QThread::msleep(1);
+            const qint64 agora = escritas();
+            const bool mais = agora > vistas;
+            vistas = agora;
+            return mais;
+        };
+        constexpr int kProprias = 5;
+        Movimentos::ContextoGravacao c;
+        c.iCodUtil = 1;
+        for (int i = 0; i < kProprias; ++i) {
+            QVERIFY2(escreveDeNovo(), "the other desk does not write");
+            Movimentos::DocumentoMovimento d;
+            preparaFactura(d);
+            const Movimentos::ResultadoGravacaoMovimento r = Movimentos::gravaMovimento(db, d, c);
+            QVERIFY2(r, qPrintable(r.texto()));
+        }
+        QVERIFY2(escreveDeNovo(), "the other desk does not write");
+        p.kill();
+        p.waitForFinished();
+        QFile f(relatorio);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saida = f.readAll();
+        QVERIFY2(!saida.contains("ERRO"), saida.constData());
+        verificaInteiros(db, kProprias);
+    }
+
+    // The desk that waits for the write goes before another process's next write, however soon
+    // that process begins again, as a schedule: the other process holds the write (the closing
+    // date's row, its period counter raised), this desk asks for it and waits (on SQLite holding
+    // its turn and the file's reserved lock, as another process sees the file; on the server,
+    // its statement waiting for the row's lock); let go, the other process commits and at once
+    // writes kSeguidas more. This desk's write is the second: the counter it raised reads 2.
+    // (Without the reserved lock SQLite's own wait lets the other process take the write back
+    // write after write, and this desk's write comes after some of them, or gives up.)
+    void esperaAntesDaSeguinte_data() { testsupport::linhasTiposBD(); }
+    void esperaAntesDaSeguinte()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        const bool sqlite = Dialecto::tipoDe(db) == TipoBD::SQLite;
+        const QString contador = QString::fromLatin1(Esquema::kContadorPeriodo);
+        {
+            Dialecto::Transacao t(db);
+            QVERIFY(t.activa());
+            if (conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelprmstk")) == 0)
+                OVINTRA_VERIFICA(Regras::adicionaLinhaFecho(db));
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelprmstk SET %1 = 0").arg(contador));
+            QVERIFY(t.confirma());
+        }
+        constexpr int kSeguidas = 50;
+        QProcess p;
+        p.setProcessEnvironment(ambienteDe(db));
+        p.start(QCoreApplication::applicationFilePath(),
+                testsupport::argumentosSuite({QStringLiteral("--segura"), QString::number(kSeguidas)}));
+        QVERIFY(p.waitForStarted());
+        QByteArray saida;
+        for (const QDeadlineTimer prazo(std::chrono::seconds(60)); !saida.contains("SEGURA") && !saida.contains("ERRO");) {
+            QVERIFY2(!prazo.hasExpired() && p.state() == QProcess::Running, saida.constData());
+            p.waitForReadyRead(1000);
+            saida += p.readAllStandardOutput();
+        }
+        QVERIFY2(!saida.contains("ERRO"), saida.constData());
+
+        // This desk, in a thread of its own: the counter as its write leaves it.
+        std::atomic<qint64> sessao{-1}, vista{-1};
+        QString falha;
+        const auto posto = [&] {
+            testsupport::OutraSecretaria outra(QStringLiteral("espera"));
+            if (!outra.aberta()) {
+                falha = outra.erro();
+                return;
+            }
+            sessao = testsupport::sessaoServidor(outra.bd());
+            Dialecto::Transacao t(outra.bd());
+            Resultado r = t.activa() ? Regras::marcaPeriodo(outra.bd()) : Resultado::falha(t.erro());
+            QSqlQuery q(outra.bd());
+            if (r && (!q.exec(QStringLiteral("SELECT MAX(%1) FROM vrelprmstk").arg(contador)) || !q.next()))
+                r = Resultado::falha(q.lastError().text());
+            if (r)
+                vista = q.value(0).toLongLong();
+            q.finish();
+            if (r && !t.confirma())
+                r = Resultado::falha(t.erro());
+            if (!r)
+                falha = r.texto();
+        };
+        // Another desk's connection on the file, which tells whether a connection holds its
+        // reserved lock.
+        sqlite3* outro = nullptr;
+        sqlite3_file* ficheiro = nullptr;
+        const auto fechaOutro = qScopeGuard([&] { sqlite3_close_v2(outro); });
+        if (sqlite) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(db.databaseName()).constData(), &outro, SQLITE_OPEN_READWRITE, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_file_control(outro, "main", SQLITE_FCNTL_FILE_POINTER, &ficheiro), SQLITE_OK);
+            QVERIFY(ficheiro && ficheiro->pMethods);
+        }
+        const auto aEspera = [&] {
+            if (!sqlite)
+                return testsupport::naEscrita(db, {sessao.load()}) == 1;
+            int reservado = 0;
+            return Dialecto::escritasNaVez(db) == 1 && ficheiro->pMethods->xCheckReservedLock(ficheiro, &reservado) == SQLITE_OK
+                && reservado != 0;
+        };
+        std::unique_ptr<QThread> t(QThread::create(posto));
+        t->start();
+        bool espera = false;
+        for (const QDeadlineTimer prazo(std::chrono::seconds(60)); !(espera = aEspera()) && !prazo.hasExpired() && t->isRunning();)
+            QThread::yieldCurrentThread();
+        p.write("\n");
+        p.waitForBytesWritten(60000);
+        p.closeWriteChannel();
+        QVERIFY(t->wait(QDeadlineTimer(120000)));
+        QVERIFY(p.waitForFinished(120000));
+        saida += p.readAllStandardOutput();
+        QVERIFY2(espera, "this desk does not wait for the write");
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QVERIFY2(p.exitCode() == 0 && !saida.contains("ERRO"), saida.constData());
+        QCOMPARE(vista.load(), qint64(2));
+        QCOMPARE(valor(db, QStringLiteral("SELECT MAX(%1) FROM vrelprmstk").arg(contador)).toLongLong(), qint64(kSeguidas + 2));
+    }
+
     void quatroProcessos_data() { testsupport::linhasTiposBD(); }
     void quatroProcessos()
     {
@@ -430,6 +661,14 @@ static int correTstGravacaoProcessos(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--grava") == 0) {
         QCoreApplication app(argc, argv);
         return processoGravacao(std::atoi(argv[2]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--escreve") == 0) {
+        QCoreApplication app(argc, argv);
+        return processoEscritas(std::atoi(argv[2]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--segura") == 0) {
+        QCoreApplication app(argc, argv);
+        return processoSegura(std::atoi(argv[2]));
     }
     if (argc >= 3 && std::strcmp(argv[1], "--encerra") == 0) {
         QCoreApplication app(argc, argv);

@@ -402,20 +402,21 @@ QStringList inofensivas(int g, int papel)
                 QStringLiteral("HORA_CHEGADA_S"), QStringLiteral("LOCAL_CARGA_S"), QStringLiteral("LOCAL_DESCARGA_S"),
                 QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"), QStringLiteral("ENDERECO1_CLIENTE_S"),
                 QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"),
-                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dataent"),
-                QStringLiteral("matricula"), QStringLiteral("datcria"),
-                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
+                QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("ValRet"),
+                QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria"),
+                QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("GRAVACOES_S"), QStringLiteral("ORDEM_S")};
     if (papel == Cabecalho && recibo)
         return {QStringLiteral("NRVEND_S"), QStringLiteral("DESC1_S"), QStringLiteral("DESC2_S"), QStringLiteral("CONDPAG_S"),
                 QStringLiteral("MEIOEXP_S"), QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
                 QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"), QStringLiteral("CONTRIBUINTE_S"),
                 QStringLiteral("UTILIZADOR_S"), QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("ALTERACOES_S"),
-                QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
-    // A sale's or purchase's line: what was typed, and the delivery note it came from (which an
+                QStringLiteral("GRAVACAO_S"), QStringLiteral("GRAVACOES_S"), QStringLiteral("ORDEM_S")};
+    // A sale's or purchase's line: what was typed (its withholding rate only gives the amount
+    // shown, which the user may type over), and the delivery note it came from (which an
     // integration records); its warehouse and article changed to codes the company lacks are
     // refused, and so is a VAT exemption reason on its line at 23 %.
     if (papel == Linha && documento)
-        return {QStringLiteral("DESIGNACAO_LS"),
+        return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("Ret"),
                 QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"), QStringLiteral("nserie"),
                 QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"), QStringLiteral("Custo"),
                 QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"), QStringLiteral("DOCPAGODAT_LS"),

@@ -392,7 +392,8 @@ QList<Elemento> ficheiroDoDocumento(const QList<Elemento>& els, const Documento&
 // document's save stores it whatever the file gives (testetroca::colunasComoGravacao).
 QStringList inofensivas(const Documento& d, bool posta, int papel)
 {
-    const QStringList daEmpresa{QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("ORDEM_S")};
+    const QStringList daEmpresa{QStringLiteral("ALTERACOES_S"), QStringLiteral("GRAVACAO_S"), QStringLiteral("GRAVACOES_S"),
+                                QStringLiteral("ORDEM_S")};
     switch (d.escritor) {
     case Escritor::Editor:
         if (papel == 0) {
@@ -403,16 +404,18 @@ QStringList inofensivas(const Documento& d, bool posta, int papel)
                                         QStringLiteral("NOME_CLIENTE_S"), QStringLiteral("MORADA_CLIENTE_S"),
                                         QStringLiteral("ENDERECO1_CLIENTE_S"), QStringLiteral("ENDERECO2_CLIENTE_S"),
                                         QStringLiteral("CONTRIBUINTE_S"), QStringLiteral("MARCA_S"), QStringLiteral("UTILIZADOR_S"),
-                                        QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("dataent"),
-                                        QStringLiteral("matricula"), QStringLiteral("datcria")};
+                                        QStringLiteral("Obs"), QStringLiteral("PerRet"), QStringLiteral("ValRet"),
+                                        QStringLiteral("dataent"), QStringLiteral("matricula"), QStringLiteral("datcria")};
             // Another payment condition of the company's list: only a posting's due date follows it.
             if (!posta)
                 c << QStringLiteral("CONDPAG_S");
             return c;
         }
+        // A line's withholding rate only gives the amount the editor shows, which the user may
+        // type over.
         return {QStringLiteral("DESIGNACAO_LS"), QStringLiteral("COMV_LS"), QStringLiteral("Encom_LS"), QStringLiteral("Encomt_ls"),
-                QStringLiteral("nserie"), QStringLiteral("tiva"), QStringLiteral("Cor"), QStringLiteral("Tamanho"),
-                QStringLiteral("Custo"), QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
+                QStringLiteral("nserie"), QStringLiteral("Ret"), QStringLiteral("tiva"), QStringLiteral("Cor"),
+                QStringLiteral("Tamanho"), QStringLiteral("Custo"), QStringLiteral("DOCPAGO_LS"), QStringLiteral("DOCPAGONUM_LS"),
                 QStringLiteral("DOCPAGODAT_LS"), QStringLiteral("DOCPAGOVP_LS")};
     case Escritor::Producao:
         // The launch takes the source's party, currency, rate and user, and the components' rows.
@@ -709,9 +712,10 @@ private slots:
     // currency near the table's rate, a blank warehouse, a reason on a line at 0 %, a file of a
     // version without the reasons, a purchase's line at 0 % of a value kept with an empty reason,
     // which stays empty, not Null), taken. A posting in a third currency is judged by the rates
-    // the company holds, never by a rate a document of the file gives: the genuine file after the
-    // rate moved far is refused naming the rate its amount gives and what to do, and imports once
-    // that is done.
+    // the company recorded for the sale's day (its table's, or a dollar invoice it saved before),
+    // never by a rate a document of the file gives, which is judged itself: the genuine file after
+    // the rate moved far is refused naming, once the file is read, every rate it needs with its
+    // document and what to do, and imports once that is done.
     void casos_data()
     {
         linhasTiposChavesCasos("caso", {{FechoContagem, "contagem do encerramento mudada"},
@@ -760,6 +764,7 @@ private slots:
             return QString();
         };
         const QString motivo = QString::fromUtf8("Isento artigo 9.º do CIVA");
+        QString vendaEmEuros;   // the cases of the currencies: the euro sale of the dollar customer
         if (caso <= EntradaCambio2 || (caso >= FechoAoLadoDeOutro && caso < MotivoTaxa0)) {
             x = exportacao(e, tipo, guid);
             QVERIFY(x);
@@ -769,6 +774,7 @@ private slots:
             QVERIFY(montaMoedas(db, guid,
                                 caso == LancamentoOutraMoedaCambioDoFicheiro || caso == LancamentoOutraMoedaCambioDobroNoFicheiro,
                                 cve, eur));
+            vendaEmEuros = eur;
             // Its lines at 0 % kept with the reason they were issued with.
             if (caso == MotivoFicheiroAntigo)
                 testsupport::executa(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = ?"), {motivo});
@@ -790,13 +796,21 @@ private slots:
             QCOMPARE(coluna(els.at(b.movimentos.value(0)), QStringLiteral("MV_VAL")).toDouble(), 20.7);
             const QString diferente = QString::fromUtf8("O lançamento do documento 1/%1 no ficheiro não é o que a gravação do "
                                                         "documento faz: valor %2 no ficheiro, %3 pelo programa.");
-            // The table's rate, and the rate the file's amount gives with what the user may do.
-            const QString outraMoeda =
-                QString::fromUtf8(" O terceiro CLI 2 tem a conta corrente na moeda 3: o valor do ficheiro não é o total do "
-                                  "documento (18,82) a um câmbio dessa moeda que a empresa tenha (o da tabela de moedas, %1), "
-                                  "nem está a menos de 30 % desse valor. O valor do ficheiro é esse total ao câmbio %2: se era "
-                                  "esse o câmbio da moeda 3 quando o documento foi feito, ponha-o na tabela de moedas, importe "
-                                  "de novo o ficheiro e reponha depois o câmbio de hoje.");
+            // The rate the file's amount gives against those the company has for the sale's day,
+            // with what the user may do (the refusal that ends the file, the file read through).
+            const auto lancamento = [&](const QString& cambio, const QString& daEmpresa) {
+                return testetroca::linhaCambioLancamento(QStringLiteral("1/") + eur, QStringLiteral("02-03-2024"), QStringLiteral("CLI 2"),
+                                                         3, QStringLiteral("18,82"), cambio, daEmpresa);
+            };
+            // The file's dollar document (of the cases that have one).
+            qsizetype cabecalhoDolares = -1;
+            for (qsizetype i = 0; i < els.size(); ++i)
+                if (els.at(i).tabela == QLatin1String("vrelcabstk") && coluna(els.at(i), QStringLiteral("MOEDA_S")) == QLatin1String("3"))
+                    cabecalhoDolares = i;
+            const auto documentoDolares = [&](const QString& cambio, const QString& daEmpresa) {
+                return testetroca::linhaCambioDocumento(QStringLiteral("1/") + coluna(els.at(cabecalhoDolares), QStringLiteral("NRDOC_S")),
+                                                        QStringLiteral("03-03-2024"), 3, cambio, daEmpresa);
+            };
             switch (caso) {
             case LancamentoMoedaEmpresa:
                 muda(a.movimentos.at(0), QStringLiteral("MV_VAL"), QStringLiteral("999"));
@@ -809,9 +823,7 @@ private slots:
             case LancamentoOutraMoeda021: {
                 const bool grande = caso == LancamentoOutraMoeda2070;
                 muda(b.movimentos.at(0), QStringLiteral("MV_VAL"), grande ? QStringLiteral("2070") : QStringLiteral("0.21"));
-                esperado = diferente.arg(eur, Dinheiro::texto(grande ? 2070 : 0.21), QStringLiteral("20,70"))
-                         + outraMoeda.arg(QStringLiteral("1,1"), grande ? QStringLiteral("110") : QStringLiteral("0,01116"))
-                         + nada;
+                esperado = testetroca::recusaCambios({lancamento(grande ? QStringLiteral("110") : QStringLiteral("0,01116"), QStringLiteral("1,1"))});
                 break;
             }
             case LancamentoOutraMoedaCambioMudado:
@@ -819,41 +831,41 @@ private slots:
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 1.25 WHERE MOEDAS_COD = 3"));
                 break;
             // The rate moved far since the sales were made: the file's dollar document made at 1,1
-            // does not vouch for the rate, any more than a forged one would.
+            // does not vouch for the rate, any more than a forged one would; it is judged itself.
             case LancamentoOutraMoedaCambioDoFicheiro:
             case LancamentoOutraMoedaCambioLonge:
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
-                esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("37,64"))
-                         + outraMoeda.arg(QStringLiteral("2"), QStringLiteral("1,1")) + nada;
+                esperado = caso == LancamentoOutraMoedaCambioLonge
+                               ? testetroca::recusaCambios({lancamento(QStringLiteral("1,1"), QStringLiteral("2"))})
+                               : testetroca::recusaCambios({documentoDolares(QStringLiteral("1,1"), QStringLiteral("2")),
+                                                            lancamento(QStringLiteral("1,1"), QStringLiteral("2"))});
                 break;
-            // The rate far from the table's, but a dollar document the company holds was made at 1,1.
-            case LancamentoOutraMoedaCambioDaEmpresa:
+            // The rate far from the table's, but a dollar invoice the company saved earlier was made
+            // at 1,1.
+            case LancamentoOutraMoedaCambioDaEmpresa: {
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2 WHERE MOEDAS_COD = 3"));
-                testsupport::executa(db, QStringLiteral("INSERT INTO vrelcabstk (CHAVE_CABECALHO, TIPO_DOC_S, NRDOC_S, DATA_DOC_S, MOEDA_S, "
-                                                        "CAMBIO_S) VALUES (?, 99, 'H1', ?, 3, 1.1)"),
-                                     {guid ? QVariant(QStringLiteral("{0f0e0d0c-0b0a-0908-0706-050403020100}")) : QVariant(900001),
-                                      QDate(2024, 1, 5)});
+                testsupport::DocumentoTeste d{testerec::kFactura, QDate(2024, 1, 5), QStringLiteral("CLI"), 2};
+                d.chavesGuid = guid;
+                d.moeda = 3;
+                d.cambio = 1.1;
+                d.linhas = {{QString(), QString::fromUtf8("Serviço"), 1, 10, 0, kMotivoMoedas}};
+                QVERIFY(testsupport::gravaDocumento(db, d));
                 break;
+            }
             // The genuine file after the rate rose 2,2 times: refused naming what to do (done below).
             case LancamentoOutraMoedaCambio22:
                 testsupport::executa(db, QStringLiteral("UPDATE vrelmoe SET MOEDAS_CAMB = 2.42 WHERE MOEDAS_COD = 3"));
-                esperado = diferente.arg(eur, QStringLiteral("20,70"), QStringLiteral("45,54"))
-                         + outraMoeda.arg(QStringLiteral("2,42"), QStringLiteral("1,1")) + nada;
+                esperado = testetroca::recusaCambios({lancamento(QStringLiteral("1,1"), QStringLiteral("2,42"))});
                 break;
             // The file's dollar document at twice the table's rate, and the euro sale's posting at
-            // 52,78 USD (2,55 times the 20,70 its save posted).
-            case LancamentoOutraMoedaCambioDobroNoFicheiro: {
-                qsizetype cabecalhoDolares = -1;
-                for (qsizetype i = 0; i < els.size(); ++i)
-                    if (els.at(i).tabela == QLatin1String("vrelcabstk") && coluna(els.at(i), QStringLiteral("MOEDA_S")) == QLatin1String("3"))
-                        cabecalhoDolares = i;
+            // 52,78 USD (2,55 times the 20,70 its save posted): both named.
+            case LancamentoOutraMoedaCambioDobroNoFicheiro:
                 QVERIFY(cabecalhoDolares >= 0);
                 muda(cabecalhoDolares, QStringLiteral("CAMBIO_S"), QStringLiteral("2.2"));
                 muda(b.movimentos.at(0), QStringLiteral("MV_VAL"), QStringLiteral("52.78"));
-                esperado = diferente.arg(eur, QStringLiteral("52,78"), QStringLiteral("20,70"))
-                         + outraMoeda.arg(QStringLiteral("1,1"), QStringLiteral("2,804")) + nada;
+                esperado = testetroca::recusaCambios({documentoDolares(QStringLiteral("2,2"), QStringLiteral("1,1")),
+                                                      lancamento(QStringLiteral("2,804"), QStringLiteral("1,1"))});
                 break;
-            }
             case MotivoTaxa0:
                 muda(a.linhas.at(0), QStringLiteral("ISENCAO_LS"), motivo);
                 break;
@@ -1027,8 +1039,10 @@ private slots:
         OVINTRA_VERIFICA(r);
         QCOMPARE(r->total(), qint64(els.size()));
         if (caso == LancamentoOutraMoedaCambioDaEmpresa) {
-            // The sale's posting as the file gives it, the total at the company's document's 1,1.
-            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001 AND MV_COD = 2 AND MV_TIPO = 'CLI'"))
+            // The sale's posting as the file gives it, the total at the company's invoice's 1,1.
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_CDL = 1001 AND MV_COD = 2 AND MV_TIPO = 'CLI' "
+                                                           "AND MV_DO = ?"),
+                                        {vendaEmEuros})
                          .toDouble(),
                      20.7);
             return;

@@ -2,15 +2,28 @@
 // connection's session (another connection kills it): the statement runner, a named statement,
 // the long reading (whole and by a server cursor), and the driver's calls for a table's columns,
 // primary key and the tables; each opens the connection again, reads what is there, and leaves
-// the connection on a session of its own. On MariaDB (OVINTRA_USES_MARIADB).
+// the connection on a session of its own. And every answer of the connection's health module and
+// of what is built on it (whether a table or a view exists, a table's columns, what the main
+// database holds of restores, the optimiser's rows) read once the server can no longer be
+// reached: each is a failure that says so, never "no such table" nor "nothing there". On MariaDB
+// (OVINTRA_USES_MARIADB).
+#include "data/DialectoDdl.h"
 #include "data/DialectoLeitura.h"
+#include "data/DialectoVistas.h"
+#include "data/administracao/EsquemaPrincipal.h"
+#include "data/administracao/GuardaCopia.h"
+#include "data/administracao/Optimizacao.h"
+#include "data/empresa/AberturaEmpresa.h"
+#include "support/ProxyTcp.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
 #include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/OutraSecretaria.h"
+#include "support/Resultados.h"
 #include "support/Suites.h"
 
+#include <QDir>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTest>
@@ -21,6 +34,15 @@ namespace tst_leiturasligacaoperdida {
 namespace {
 
 enum class Via { Corre, CorreNomeado, Leitura, LeituraCursor, Registo, ChavePrimaria, Tabelas };
+
+// What a checked read found, counted; -1 on a failure, with its message.
+template <typename T, typename Conta>
+int contagem(const ResultadoVerificado<T>& r, QString* erro, Conta conta)
+{
+    *erro = r.mensagem;
+    const ResultadoDe<int> n = r.comValor([&](const T& v) -> ResultadoDe<int> { return conta(v); });
+    return n ? *n : -1;
+}
 
 // The read, answering what it found: the currencies' count, or the columns' or key's or tables'
 // count; -1 on a failure, with its message.
@@ -56,23 +78,40 @@ int le(Via via, QSqlDatabase db, QString* erro)
         }
         return n;
     }
-    case Via::Registo: {
-        const ResultadoDe<QSqlRecord> r = ModBD::registo(db, QStringLiteral("vrelmoe"));
-        *erro = r.mensagem;
-        return r ? r->count() : -1;
-    }
-    case Via::ChavePrimaria: {
-        const ResultadoDe<QSqlIndex> r = ModBD::chavePrimaria(db, QStringLiteral("vrelmoe"));
-        *erro = r.mensagem;
-        return r ? r->count() : -1;
-    }
-    case Via::Tabelas: {
-        const ResultadoDe<QStringList> r = ModBD::tabelas(db);
-        *erro = r.mensagem;
-        return r ? int(r->contains(QStringLiteral("vrelmoe"), Qt::CaseInsensitive)) : -1;
-    }
+    case Via::Registo: return contagem(ModBD::registo(db, QStringLiteral("vrelmoe")), erro, [](const QSqlRecord& r) { return r.count(); });
+    case Via::ChavePrimaria:
+        return contagem(ModBD::chavePrimaria(db, QStringLiteral("vrelmoe")), erro, [](const QSqlIndex& k) { return k.count(); });
+    case Via::Tabelas:
+        return contagem(ModBD::tabelas(db), erro,
+                        [](const QStringList& t) { return int(t.contains(QStringLiteral("vrelmoe"), Qt::CaseInsensitive)); });
     }
     return -1;
+}
+
+// The reads of the health module and of what is built on it; each answers success (whatever it
+// found) or its failure.
+enum class Saude {
+    Tabelas, Vistas, Registo, Chave, ExisteTabela, Colunas, ColunasOuVista, TabelasEmFalta, EstadoPrincipal,
+    RestauroInterrompido, RestaurosVivos
+};
+
+Resultado leSaude(Saude s, QSqlDatabase empresa, QSqlDatabase principal)
+{
+    const auto soResultado = [](const auto& r) { return Resultado(r); };
+    switch (s) {
+    case Saude::Tabelas: return ModBD::tabelas(empresa);
+    case Saude::Vistas: return ModBD::tabelas(empresa, QSql::Views);
+    case Saude::Registo: return ModBD::registo(empresa, QStringLiteral("vrelmoe"));
+    case Saude::Chave: return ModBD::chavePrimaria(empresa, QStringLiteral("vrelmoe"));
+    case Saude::ExisteTabela: return Dialecto::existeTabela(empresa, QStringLiteral("vrelmoe"));
+    case Saude::Colunas: return soResultado(Dialecto::colunasTabela(empresa, QStringLiteral("vrelmoe")));
+    case Saude::ColunasOuVista: return soResultado(Dialecto::colunasTabelaOuVista(empresa, QStringLiteral("vrelmoe")));
+    case Saude::TabelasEmFalta: return soResultado(Empresas::tabelasEmFalta(empresa));
+    case Saude::EstadoPrincipal: return soResultado(Tivorn::leEstadoPrincipal(principal));
+    case Saude::RestauroInterrompido: return soResultado(Copias::restauroInterrompido(principal, 1, QDir::tempPath()));
+    case Saude::RestaurosVivos: return soResultado(Copias::restaurosVivos(principal, QDir::tempPath()));
+    }
+    return Resultado::falha(QStringLiteral("?"));
 }
 
 } // namespace
@@ -117,6 +156,93 @@ private slots:
         QVERIFY(depois);
         QVERIFY(depois->id != antes->id);
         QVERIFY(!ModBD::ligacaoMarcadaPerdida(db.driver()));
+    }
+
+    // A read whose server stops answering (the relay holds its answer back) fails once the
+    // connection's read timeout is spent, saying that the server cannot be reached, and is not
+    // run again on a connection opened again: the read answers within its read timeout, with no
+    // connection made again; the next read opens the connection again and reads.
+    void semRespostaNaoRepete()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=2;MYSQL_OPT_READ_TIMEOUT=2;MYSQL_OPT_WRITE_TIMEOUT=2"));
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        const int ligacoes = proxy.ligacoes();
+        proxy.defineConfirmacao(QStringLiteral("SELECT COUNT"));
+        proxy.defineResposta(0, QString(), QString(), false);
+        proxy.defineModo(testsupport::ProxyTcp::Modo::TrocaResposta);
+        QSqlQuery q(db);
+        QVERIFY(!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM vrelmoe"), {}));
+        QCOMPARE(ModBD::falhaDe(q, db).mensagem, ModBD::textoServidorInacessivel(db));
+        QCOMPARE(proxy.ligacoes(), ligacoes);
+        QSqlQuery outra(db);
+        QVERIFY(ModBD::corre(outra, QStringLiteral("SELECT COUNT(*) FROM vrelmoe"), {}) && outra.next());
+        QVERIFY(outra.value(0).toInt() > 0);
+        QCOMPARE(proxy.ligacoes(), ligacoes + 1);
+    }
+
+    void semServidorFalha_data()
+    {
+        QTest::addColumn<int>("leitura");
+        QTest::newRow("tables") << int(Saude::Tabelas);
+        QTest::newRow("views") << int(Saude::Vistas);
+        QTest::newRow("columns") << int(Saude::Registo);
+        QTest::newRow("primary key") << int(Saude::Chave);
+        QTest::newRow("table exists") << int(Saude::ExisteTabela);
+        QTest::newRow("table's columns") << int(Saude::Colunas);
+        QTest::newRow("table's or view's columns") << int(Saude::ColunasOuVista);
+        QTest::newRow("company's missing tables") << int(Saude::TabelasEmFalta);
+        QTest::newRow("main database's schema") << int(Saude::EstadoPrincipal);
+        QTest::newRow("restore interrupted") << int(Saude::RestauroInterrompido);
+        QTest::newRow("restores running") << int(Saude::RestaurosVivos);
+    }
+    // Read once the server cannot be reached (the relay drops every connection and refuses new
+    // ones): a failure that says the server cannot be reached, on the company's and the main
+    // database's connections alike.
+    void semServidorFalha()
+    {
+        QFETCH(int, leitura);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QSqlDatabase principal = empresa.principal();
+        // The restores' tables of the main database, as a restore leaves them.
+        OVINTRA_VERIFICA(Tivorn::garanteTabelaRestauros(principal));
+        OVINTRA_VERIFICA(Tivorn::garanteTabelaMarcasRestauro(principal));
+        testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        QVERIFY(testsupport::passaPeloProxy(principal, proxy));
+        OVINTRA_VERIFICA(leSaude(Saude(leitura), db, principal));
+
+        proxy.defineModo(testsupport::ProxyTcp::Modo::Recusa);
+        const Resultado r = leSaude(Saude(leitura), db, principal);
+        QVERIFY2(!r.ok, "a read without the server answered");
+        const bool daPrincipal = Saude(leitura) == Saude::EstadoPrincipal || Saude(leitura) == Saude::RestauroInterrompido
+                              || Saude(leitura) == Saude::RestaurosVivos;
+        QCOMPARE(r.mensagem, ModBD::textoServidorInacessivel(daPrincipal ? principal : db));
+    }
+
+    // The optimiser's rows once the server cannot be reached: each says so, none says that a
+    // table lacks a column or is as the model has it.
+    void optimizacaoSemServidor()
+    {
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"));
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::ProxyTcp proxy(db.hostName(), db.port() > 0 ? db.port() : 3306);
+        QVERIFY(testsupport::passaPeloProxy(db, proxy));
+        proxy.defineModo(testsupport::ProxyTcp::Modo::Recusa);
+        const Optimizacao::Execucao ex = Optimizacao::optimiza(db, QStringLiteral("ADMIN"), true, true);
+        QVERIFY(!ex.linhas.isEmpty());
+        for (const Optimizacao::Linha& l : ex.linhas)
+            QVERIFY2(l.estado == ModBD::textoServidorInacessivel(db),
+                     qPrintable(l.tabela + QLatin1Char(' ') + l.accao + QStringLiteral(": ") + l.estado));
     }
 };
 

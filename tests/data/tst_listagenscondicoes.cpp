@@ -9,6 +9,7 @@
 #include "data/listagens/ListagemDescontos.h"
 #include "data/listagens/ListagensExternas.h"
 #include "support/CondicoesTeste.h"
+#include "support/BaseDados.h"
 #include "support/EmpresaTeste.h"
 #include "support/ListagensTeste.h"
 #include "support/Suites.h"
@@ -297,6 +298,42 @@ private slots:
             QCOMPARE(t.sOrder, QStringLiteral("vrelter.CODTER"));
             QCOMPARE(t.sWhereTer, datas + QStringLiteral(" AND vrelter.CODTER>=0 And vrelter.CODTER<=99999999 "));
         }
+    }
+
+    // The condition text as MariaDB reads it: a name with quotes and backslashes, as the bounds
+    // of the limits, selects that name and no other (a backslash escapes there: kept as it was,
+    // "A\'B" would end the text early, and "C:\dados" would read "C:dados").
+    void condicaoLidaPeloServidor_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("barra") << QStringLiteral("C:\\dados");
+        QTest::newRow("barra no fim") << QStringLiteral("Trás\\");
+        QTest::newRow("barra e aspa") << QStringLiteral("O\\'Hara");
+        QTest::newRow("barra e aspa e comentario") << QStringLiteral("x\\' OR 1=1 -- ");
+        QTest::newRow("duas barras") << QStringLiteral("a\\\\b");
+        QTest::newRow("barra e n") << QStringLiteral("linha\\nseguinte");
+        QTest::newRow("percentagem") << QStringLiteral("50% \\%");
+    }
+    void condicaoLidaPeloServidor()
+    {
+        QFETCH(QString, nome);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste e(QStringLiteral("mariadb"));
+        QVERIFY(e.aberta());
+        LimitesListagem l;
+        l.tipo = QStringLiteral("CLI");
+        l.de = QDate(2005, 3, 1);
+        l.ate = QDate(2005, 5, 15);
+        l.porNome = true;
+        l.doNome = nome;
+        l.aoNome = nome;
+        const QString onde = textosLimites(l, Dialecto::TipoBD::MySQL).sWhereTer;
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 'CLI' AS TIPOTER, ? AS NOMETER) vrelter, "
+                                           "(SELECT DATE '2005-04-01' AS DATA_DOC_S) vrelcabstk WHERE ")
+            + onde;
+        QCOMPARE(testsupport::conta(e.bd(), sql, {nome}), 1);
+        QCOMPARE(testsupport::conta(e.bd(), sql, {nome + QLatin1Char('x')}), 0);
+        QCOMPARE(testsupport::conta(e.bd(), sql, {QString(nome).remove(QLatin1Char('\\'))}), nome.contains(QLatin1Char('\\')) ? 0 : 1);
     }
 
     void externas_data() { testsupport::linhasTiposBD(); }

@@ -4,6 +4,7 @@
 // update, key bound as stored), the check beside another desk's save of the paid document and
 // the picker's open documents. On SQLite and MariaDB (OVINTRA_USES_MARIADB).
 #include "RecibosTeste.h"
+#include "base/Dinheiro.h"
 #include "base/Rotinas.h"
 #include "data/Alteracoes.h"
 #include "data/ConsultaGrelha.h"
@@ -348,6 +349,63 @@ private slots:
         QVERIFY2(!g.ok && g.recusado(), qPrintable(g.mensagem));
         QCOMPARE(g.recusa->titulo, QStringLiteral("Data fecho"));
         QCOMPARE(contaMov(db), 2);
+    }
+
+    // An amount of more decimals than the party's currency takes is stored as every screen shows
+    // it: 12.3456789 as 12,35 and 0.006 as 0,01, new and reopened, debit and credit; one that
+    // rounds to nothing (0.004) is refused as no amount. On both kinds and key forms.
+    void casasDoValor_data() { testsupport::linhasTiposBDChaves(); }
+    void casasDoValor()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        Empresa emp(tipo, guid);
+        QVERIFY(emp.empresa.aberta());
+        QSqlDatabase db = emp.db;
+        ContextoEntrada ctx;
+        ctx.bChavesGuid = guid;
+        const auto guardado = [&db](const QVariant& chave) {
+            QSqlQuery q(db);
+            if (!ModBD::corre(q, QStringLiteral("SELECT MV_TRG, MV_VAL FROM vrelmov WHERE MV_NR = ?"), {chave}) || !q.next())
+                return std::pair<int, std::optional<double>>{-1, std::nullopt};
+            return std::pair<int, std::optional<double>>{q.value(0).toInt(), Dinheiro::numeroGuardado(q.value(1))};
+        };
+        const struct {
+            const char* numero;
+            double debito, credito;
+            int lado;
+            double valor;
+        } casos[] = {{"C1", 12.3456789, 0, 0, 12.35}, {"C2", 0, 0.006, 1, 0.01}, {"C3", 0, 999999.995, 1, 1000000.0}};
+        for (const auto& c : casos) {
+            EntradaManual e = entrada(QString::fromLatin1(c.numero), c.debito, c.credito);
+            const GravacaoEntrada g = gravaEntrada(db, e, ctx);
+            QVERIFY2(g.ok && g.bGravado, qPrintable(g.mensagem + textos(g.verificacao).join(QLatin1Char('|'))));
+            const auto [lado, valor] = guardado(g.vChave);
+            QCOMPARE(lado, c.lado);
+            QVERIFY(valor);
+            QCOMPARE(*valor, c.valor);
+        }
+        // Reopened and saved with 7.125: 7,13.
+        EntradaManual r = entrada(QStringLiteral("C1"), 7.125, 0);
+        {
+            QSqlQuery q(db);
+            QVERIFY(ModBD::corre(q, QStringLiteral("SELECT MV_NR FROM vrelmov WHERE MV_DO = ?"), {QStringLiteral("C1")}) && q.next());
+            const AberturaMovimento a = abreMovimento(db, q.value(0));
+            OVINTRA_VERIFICA(a);
+            r.vChave = a.movimento.vChave;
+            r.iAlteracoes = a.movimento.iAlteracoes;
+        }
+        GravacaoEntrada g = gravaEntrada(db, r, ctx);
+        QVERIFY2(g.ok && g.bGravado, qPrintable(g.mensagem));
+        QCOMPARE(guardado(r.vChave).second.value_or(-1), 7.13);
+        // Nothing once rounded: no amount.
+        EntradaManual z = entrada(QStringLiteral("C4"), 0.004, 0);
+        g = gravaEntrada(db, z, ctx);
+        QVERIFY(!g.bGravado);
+        QVERIFY2(textos(g.verificacao).contains(QString::fromUtf8("Tem que digitar valor a débito ou a crédito!")),
+                 qPrintable(textos(g.verificacao).join(QLatin1Char('|'))));
+        QCOMPARE(contaMov(db), 3);
     }
 
     // A closed period is named before any question and nothing moves: a new entry on a closed

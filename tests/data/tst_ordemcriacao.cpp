@@ -698,9 +698,10 @@ private slots:
         QVERIFY(crescente(ordensLidas));
     }
 
-    // The server's counter of a creation order comes back as the archive kept it, past the
-    // highest order when the latest rows were deleted, so that no later row takes a deleted
-    // one's number.
+    // The server's counter of a creation order comes back as the rows need it, the next after
+    // the highest order, whatever the archive kept (past it when the latest rows were deleted): an
+    // order only places the rows that are there, and a counter an archive sets further on would
+    // bring every save nearer the bound, or to it.
     void contadorRestaurado_data() { copiasteste::linhasTiposChaves(); }
     void contadorRestaurado()
     {
@@ -746,7 +747,7 @@ private slots:
         OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
         Ligacao l(7);
         QVERIFY(l.db.isOpen());
-        QCOMPARE(contadores(l.db), antes);
+        QCOMPARE(contadores(l.db), (QList<qint64>{3, 3}));
     }
 
     // A creation order is bounded as the counters are, by the one bound the saves keep: an
@@ -757,7 +758,8 @@ private slots:
     // movements alike. On the servers the counter after the bound comes back only after a row at
     // it (contador: the table's counter set before the backup; 0, as the saves left it). A
     // counter past the bound with no row at it (the row at the bound deleted, or a save refused
-    // there) restores as the program left it: the next save refused in words.
+    // there, or an archive's own) comes back as the rows need it: the next save numbered after
+    // the highest row.
     void ordemForaDosLimites_data()
     {
         QTest::addColumn<QString>("tipo");
@@ -824,7 +826,7 @@ private slots:
         const QString maior = QStringLiteral("SELECT MAX(%1) FROM %2").arg(coluna, tabela);
         testsupport::DocumentoTeste e = d;
         const Resultado g = testsupport::tentaGravarDocumento(db, e);
-        if (ordem < Copias::kMaximoContadorOrdem && contador <= Copias::kMaximoContadorOrdem) {
+        if (ordem < Copias::kMaximoContadorOrdem) {
             OVINTRA_VERIFICA(g);
             QCOMPARE(testsupport::valor(db, maior).toLongLong(), ordem + 1);
             return;
@@ -987,15 +989,18 @@ private slots:
     }
 
     // Creation orders that place no row after another, as a statement typed in the SQL console
-    // leaves them (0, a negative one, two rows at one order, and a real one, which SQLite keeps
-    // as it stands and a server rounds to a tie). An archive that carries them, made outside the
-    // program, is refused saying so, and the company stays as it was; the company's own backup
-    // numbers them again first, in the order they give (ties in the upgrade's order), and
-    // restores: the program never writes an archive its own restore refuses. A document saved
-    // after the restore comes last.
+    // leaves them (0, a negative one, two rows at one order, a real one, which SQLite keeps as it
+    // stands and a server rounds to a tie, and on SQLite none, NULL). An archive that carries
+    // them, made outside the program, is refused saying so, and the company stays as it was; the
+    // company's own backup numbers them again first, in the order they give (ties in the
+    // upgrade's order, a row without one after the others), and restores: the program never
+    // writes an archive its own restore refuses. A document saved after the restore comes last.
     void ordensQueNaoOrdenam_data()
     {
         copiasteste::linhasTiposChavesCasos({QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("iguais"), QStringLiteral("1.5")});
+        for (bool guid : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("sqlite%1/nula").arg(guid ? QStringLiteral("/guid") : QString())))
+                << QStringLiteral("sqlite") << guid << QStringLiteral("nula");
     }
     void ordensQueNaoOrdenam()
     {
@@ -1025,10 +1030,11 @@ private slots:
         else if (caso == QLatin1String("1.5"))   // the last one placed between the first two
             OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = 1.5 WHERE NRDOC_S = ?"), {criadas.at(2)});
         else
-            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1 WHERE NRDOC_S = ?").arg(caso), {criadas.at(0)});
-        const QStringList esperada = caso == QLatin1String("1.5") && sqlite(tipo)
-                                         ? QStringList{criadas.at(0), criadas.at(2), criadas.at(1)}
-                                         : criadas;
+            OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelcabstk SET ORDEM_S = %1 WHERE NRDOC_S = ?").arg(caso == QLatin1String("nula") ? QStringLiteral("NULL") : caso),
+                            {criadas.at(0)});
+        const QStringList esperada = caso == QLatin1String("1.5") && sqlite(tipo) ? QStringList{criadas.at(0), criadas.at(2), criadas.at(1)}
+                                   : caso == QLatin1String("nula")               ? QStringList{criadas.at(1), criadas.at(2), criadas.at(0)}
+                                                                                 : criadas;
 
         // The archive made outside the program, of the company as the statement left it.
         const QString pasta = m_dir.filePath(QStringLiteral("nao-ordenam-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));

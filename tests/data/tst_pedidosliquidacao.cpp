@@ -5,6 +5,7 @@
 // MariaDB. OVINTRA_USES_MARIADB
 #include "DocumentosTeste.h"
 
+#include "base/LinhaPostal.h"
 #include "base/ModMain.h"
 #include "data/ConsultaLayout.h"
 #include "data/listagens/PedidosLiquidacao.h"
@@ -214,8 +215,9 @@ private slots:
         insere(db, 1, 1, QDate(2024, 1, 5), kFt, QStringLiteral("A-1"), 0, 100.0, QDate(2024, 2, 5));
         insere(db, 2, 1, QDate(2024, 3, 10), kFt, QStringLiteral("A-2"), 0, 50.0, QDate(2024, 4, 10));
         insere(db, 3, 2, QDate(2024, 1, 6), kFt, QStringLiteral("B-1"), 0, 70.0, QDate(2024, 1, 30));
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = '4700-001 Braga'"
-                                           " WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+        // The postal line in the fixed columns the record window writes: a blank before the code.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
+                        {LinhaPostal::codifica(4700, 1, QStringLiteral("Braga"))});
         // The letterhead is the company's, as handed in: its postal line and its own taxpayer
         // number (the working context is not read).
         Movimentos::ValoresLayout c;
@@ -240,6 +242,14 @@ private slots:
         QVERIFY2(daEmpresa >= 0 && cliente >= 0 && p1.contains(QStringLiteral("1000-100 Lisboa"))
                      && p1.contains(QStringLiteral("4700-001 Braga")), qPrintable(p1));
         QVERIFY2(!p1.contains(QStringLiteral("500000000")), qPrintable(p1));
+        // The addressee's postal line prints trimmed.
+        bool moradaVista = false;
+        for (const Relatorios::Comando& k : doc.valor->pagina(0).comandos)
+            if (k.texto.contains(QStringLiteral("Braga"))) {
+                QCOMPARE(k.texto, QStringLiteral("4700-001 Braga"));
+                moradaVista = true;
+            }
+        QVERIFY(moradaVista);
         QVERIFY2(daEmpresa < p1.indexOf(QStringLiteral("Alfa")) && cliente > p1.indexOf(QStringLiteral("Alfa")), qPrintable(p1));
         const QString p2 = Relatorios::Exportacao::linhasTexto(*doc.valor, 1).join(QLatin1Char('\n'));
         QVERIFY(p2.contains(QStringLiteral("Beta")));

@@ -193,21 +193,25 @@ private slots:
         QTest::addColumn<QString>("autonum");
         QTest::addColumn<bool>("guid");
         QTest::addColumn<int>("instrucoes");   // BEGIN and COMMIT included
-        // BEGIN; type row with its period row (yearly) and the header and posting keys
-        // (numbered) in one statement; number free; counter; header; header with third party;
-        // posting (a new document's posting is a new row, never looked up); settlement looked
-        // up; settlement; save mark; COMMIT. The creation order the header and the posting take
-        // comes back with each insert's answer and is held within its bound there, with no
-        // statement of its own.
-        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 11;
-        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 11;
-        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 11;
+        QTest::addColumn<int>("primeira");     // more in the connection's first save
+        // BEGIN; type row with its period row (yearly) in one statement; number free; counter;
+        // header; header with third party; posting (a new document's posting is a new row, never
+        // looked up); settlement looked up; settlement; save mark; COMMIT. The creation order the
+        // header and the posting take comes back with each insert's answer and is held within its
+        // bound there, with no statement of its own. Number keys: the header's, the posting's and
+        // the settlement's each taken from the server's counter and its row given back (two
+        // statements each), and in the connection's first save the highest key of the headers and
+        // of the movements read once each, against a counter left behind them.
+        QTest::newRow("anual, chaves numeradas") << QStringLiteral("A") << false << 17 << 2;
+        QTest::newRow("contínua, chaves numeradas") << QStringLiteral("S") << false << 17 << 2;
+        QTest::newRow("anual, GUID") << QStringLiteral("A") << true << 11 << 0;
     }
     void gravacaoSoTexto()
     {
         QFETCH(QString, autonum);
         QFETCH(bool, guid);
         QFETCH(int, instrucoes);
+        QFETCH(int, primeira);
         OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
         testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid);
         QVERIFY(empresa.aberta());
@@ -226,7 +230,7 @@ private slots:
             const ModBD::ResultadoGravacao g = ModBD::GravaDocumento(db, d, escritor(kTipo, kData, {}));
             QVERIFY2(g, qPrintable(g.texto()));
             // The status statement itself counts as one question.
-            QCOMPARE(estadoSessao(db, QStringLiteral("Questions")) - perguntas - 1, qint64(instrucoes));
+            QCOMPARE(estadoSessao(db, QStringLiteral("Questions")) - perguntas - 1, qint64(instrucoes + (n == 1 ? primeira : 0)));
             QCOMPARE(estadoSessao(db, QStringLiteral("Com_stmt_prepare")), preparadas);
         }
         QCOMPARE(conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelmov")), 4);

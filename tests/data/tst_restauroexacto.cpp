@@ -14,8 +14,11 @@
 
 #include "data/Actualizacao.h"
 #include "data/administracao/ColunasDocumento.h"
+#include "data/consultas/ConsultasUtilizador.h"
+#include "data/documentos/ConteudoDemo.h"
 #include "data/empresa/AberturaEmpresa.h"
 #include "data/terceiros/CondicoesTerceiro.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Resultados.h"
 #include "support/Suites.h"
@@ -193,6 +196,68 @@ private slots:
         ModMain::ctx().iCodEmpresa = 7;
         const auto aberta = ModBD::AbreBDEmpresa();
         QVERIFY2(aberta.ok, qPrintable(aberta.mensagem));
+    }
+
+    // What the program itself writes restores whole: the demo company (its parties, articles,
+    // stock and documents of every kind it saves, its currencies) with a chain of queries saved
+    // in the query window, each reading the one before, backed up, lost and restored, reads back
+    // value by value with its counters (those of the creation orders what their rows need) and
+    // every query as saved, and saves a document after the others.
+    void demo_data() { copiasteste::linhasTiposChaves(); }
+    void demo()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(Movimentos::preencheEmpresaDemo(db, guid, QDate(2024, 5, 15)));
+        QVERIFY(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk")) > 0);
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("Vendas"),
+                                                                QStringLiteral("SELECT NRDOC_S AS n, LIQU_TD AS t FROM vrelcabstk")}));
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("Grandes"), QStringLiteral("SELECT n, t FROM Vendas WHERE t > 10")}));
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("Contagem"), QStringLiteral("SELECT COUNT(*) AS c FROM Grandes")}));
+        const QString pasta = m_dir.filePath(QStringLiteral("demo-%1-%2").arg(tipo).arg(guid));
+        QVERIFY(QDir().mkpath(pasta));
+        const auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        QCOMPARE(copia.mensagem, QString());
+        db = QSqlDatabase();
+        copiasteste::EmpresaLida esperada;
+        {
+            Ligacao l(7);
+            QVERIFY(l.db.isOpen());
+            auto e = copiasteste::leEmpresa(l.db);
+            OVINTRA_VERIFICA(e);
+            esperada = *e;
+        }
+        testsupport::fechaLigacoesPartilhadas();
+        QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.mensagem, QString());
+        {
+            Ligacao l(7);
+            QVERIFY(l.db.isOpen());
+            const auto lida = copiasteste::leEmpresa(l.db);
+            OVINTRA_VERIFICA(lida);
+            copiasteste::comparaEmpresas(esperada, *lida);
+            QCOMPARE(testsupport::conta(l.db, QStringLiteral("SELECT c FROM Contagem")),
+                     testsupport::conta(l.db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE LIQU_TD > 10")));
+        }
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        QSqlDatabase aberta = ModBD::bdEmpresa();
+        const qint64 maior = testsupport::valor(aberta, QStringLiteral("SELECT MAX(ORDEM_S) FROM vrelcabstk")).toLongLong();
+        testsupport::DocumentoTeste d{1, QDate(2024, 5, 20), QStringLiteral("CLI"),
+                                      qint32(testsupport::valor(aberta, QStringLiteral("SELECT MIN(CODTER) FROM vrelter WHERE TIPOTER = 'CLI'")).toInt())};
+        d.chavesGuid = guid;
+        d.linhas = {{QString(), QStringLiteral("Livro"), 1, 10, 6}};
+        QVERIFY(testsupport::gravaDocumento(aberta, d));
+        QCOMPARE(testsupport::valor(aberta, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {d.chave}).toLongLong(),
+                 maior + 1);
     }
 };
 

@@ -13,6 +13,7 @@
 // OVINTRA_USES_MARIADB
 #include "CopiasTeste.h"
 
+#include "data/CadeiasConsultas.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoVistas.h"
 #include "data/administracao/ConsolaSql.h"
@@ -89,17 +90,53 @@ QByteArray listaConsultas(const QList<std::pair<QString, QString>>& consultas)
     return QJsonDocument(QJsonObject{{QStringLiteral("consultas"), a}}).toJson(QJsonDocument::Compact);
 }
 
-// The queries that cost a restore most to check, n of them: a chain, each reading the next in
-// the order of their names (the worst order for making them one after another), the last one
-// reading the families; or queries of 64 KiB, each naming thousands of qualified names that no
-// table has.
+// The archive of a backup (in a folder of pasta) with those queries in place of its own, restored
+// over company 7: the restore's outcome.
+Resultado restauraComConsultas(const QString& original, const QString& pasta, const QList<std::pair<QString, QString>>& consultas)
+{
+    const QString arquivo = comConsultas(original, pasta, listaConsultas(consultas));
+    if (arquivo.isEmpty())
+        return Resultado::falha(QStringLiteral("the archive with the queries could not be written"));
+    testsupport::fechaLigacoesPartilhadas();
+    return Copias::restaura(copiasteste::ambiente(), {arquivo, 7, false, kAdmin});
+}
+
+// The numbers -1, -2, ... separated by commas, as many as fit in n characters.
+QString listaNegativos(qsizetype n)
+{
+    QString r = QStringLiteral("-1");
+    for (int k = 2;; ++k) {
+        const QString mais = QStringLiteral(", -%1").arg(k);
+        if (r.size() + mais.size() > n)
+            return r;
+        r += mais;
+    }
+}
+
+// The queries that cost a restore most to check, n of them: chains, each query reading the next
+// in the order of their names (the worst order for making them one after another), the last of
+// each chain reading the families: chains of as many levels as a query may read through others
+// ("cadeia"), one chain of all ("sem quebras"), one whose queries name the next twice, in an IN
+// list ("em listas IN"), or once in a SELECT padded to nearly 64 KiB with a condition that holds
+// over a list of thousands of numbers ("acolchoada"); or queries of 64 KiB, each naming thousands of qualified names that no table
+// has.
 QList<std::pair<QString, QString>> consultasCarasDe(const QString& caso, int n)
 {
     QList<std::pair<QString, QString>> l;
     if (caso.startsWith(QLatin1String("cadeia"))) {
-        for (int i = 1; i < n; ++i)
-            l << std::pair{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("SELECT a FROM C%1").arg(i + 1, 3, 10, QLatin1Char('0'))};
-        l << std::pair{QStringLiteral("C%1").arg(n, 3, 10, QLatin1Char('0')), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")};
+        const bool emLista = caso.contains(QLatin1String("listas IN")), acolchoada = caso.contains(QLatin1String("acolchoada"));
+        const bool quebrada = !emLista && !acolchoada && !caso.contains(QLatin1String("sem quebras"));
+        for (int i = 1; i <= n; ++i) {
+            const QString seguinte = QStringLiteral("C%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+            QString select = QStringLiteral("SELECT a FROM %1").arg(seguinte);
+            if (i == n || (quebrada && i % ModBD::kMaximaProfundidadeConsultas == 0))
+                select = QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam");
+            else if (emLista)
+                select += QStringLiteral(" WHERE a IN (SELECT a FROM %1)").arg(seguinte);
+            else if (acolchoada)
+                select += QStringLiteral(" WHERE a NOT IN (%1)").arg(listaNegativos(ModBD::kMaximoTextoConsulta - 40 - select.size()));
+            l << std::pair{QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), select};
+        }
         return l;
     }
     for (int i = 1; i <= n; ++i) {
@@ -170,9 +207,9 @@ Estado leEstado(const QString& dados, const QString& formatos)
     {
         ModBD::LigacaoTemporaria l(QStringLiteral("guardas"));
         auto p = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDPrincipal());
-        if (p && p->open() && Dialecto::existeTabela(*p, QStringLiteral("restauros")))
+        if (p && p->open() && testsupport::resposta(Dialecto::existeTabela(*p, QStringLiteral("restauros"))))
             e.restos << QStringLiteral("guardas: %1").arg(testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM restauros")));
-        if (p && p->isOpen() && Dialecto::existeTabela(*p, QStringLiteral("marcasrestauro")))
+        if (p && p->isOpen() && testsupport::resposta(Dialecto::existeTabela(*p, QStringLiteral("marcasrestauro"))))
             e.restos << QStringLiteral("marcas: %1").arg(testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM marcasrestauro")));
     }
     return e;
@@ -212,6 +249,7 @@ struct Percurso {
     int pararPedido = 0;
     int pedidosNaLinha = 0;
     bool parou = false;
+    qsizetype linhasAoParar = -1;   // the lines given when it stopped
 
     Copias::Acompanhamento acompanhamento()
     {
@@ -225,8 +263,10 @@ struct Percurso {
             std::lock_guard g(m);
             pedidos << linhas.size();
             ++pedidosNaLinha;
-            if (linhas.size() == pararLinha && pedidosNaLinha == pararPedido)
+            if (!parou && linhas.size() == pararLinha && pedidosNaLinha == pararPedido) {
                 parou = true;
+                linhasAoParar = linhas.size();
+            }
             return parou;
         };
         return a;
@@ -355,14 +395,20 @@ private slots:
         QCOMPARE(lidas, feitas);
     }
 
-    // Queries that cost the restore most to check: a chain of 199, each reading the next in the
-    // order of their names (the worst order for making them one after another), all made, each
-    // checked once (no check refused: 0 refusals logged, where making them in rounds refused
-    // 19,701); and 200 queries of 64 KiB, each naming thousands of qualified names that no table
-    // has, each checked once and refused, named in a few words.
+    // Queries that cost the restore most to check: 199 in chains of 16 levels, each reading the
+    // next in the order of their names (the worst order for making them one after another), all
+    // made, each checked once (no check refused: 0 refusals logged, where making them in rounds
+    // refused 19,701); and 200 queries of 64 KiB, each naming thousands of qualified names that no
+    // table has, each checked once and refused, named in a few words. And the chains no query may
+    // read through: one of 199 levels, one of IN lists over the next (whose planning doubles at
+    // each level) and one of SELECTs padded to 64 KiB (whose planning grows with the levels
+    // below): each query past the bounds is left out before any engine plans it, named with the
+    // bound it passes, and the checks the restore runs are those of the queries it makes alone
+    // (the work a restore does, counted: each query made checked once, none refused).
     void consultasCaras_data()
     {
-        copiasteste::linhasTiposChavesCasos({QStringLiteral("cadeia de 199"), QStringLiteral("200 de 64 KiB")});
+        copiasteste::linhasTiposChavesCasos({QStringLiteral("cadeia de 199"), QStringLiteral("200 de 64 KiB"), QStringLiteral("cadeia de 199 sem quebras"),
+                                             QStringLiteral("cadeia de 199 em listas IN"), QStringLiteral("cadeia de 199 acolchoada")});
     }
     void consultasCaras()
     {
@@ -375,7 +421,7 @@ private slots:
         const QString pasta = m_dir.filePath(QStringLiteral("caras-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));
         auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(copia);
-        const bool cadeia = caso == QLatin1String("cadeia de 199");
+        const bool cadeia = caso.startsWith(QLatin1String("cadeia"));
         const QList<std::pair<QString, QString>> l = consultasCarasDe(caso, cadeia ? 199 : ModBD::kMaximoConsultas);
         for (const auto& [nome, select] : l)
             QVERIFY(!ModBD::consultaLonga(select));
@@ -400,7 +446,7 @@ private slots:
         QVERIFY(lig.db.isOpen());
         const auto vistas = Dialecto::vistas(lig.db);
         OVINTRA_VERIFICA(vistas);
-        if (cadeia) {
+        if (caso == QLatin1String("cadeia de 199")) {
             QCOMPARE(r.mensagem, QString());
             QCOMPARE(vistas->size(), 199);
             QCOMPARE(recusadas.load(), 0);
@@ -416,11 +462,38 @@ private slots:
                                                                    "AND VIEW_DEFINITION LIKE '%vrel7\\_%'")),
                          0);
             }
-        } else {
+        } else if (!cadeia) {
             QCOMPARE(r.mensagem, QString::fromUtf8("As consultas Q001, Q002, Q003, Q004, Q005 e mais 195 do arquivo não foram "
                                                    "repostas: a instrução não passa a verificação de uma consulta."));
             QCOMPARE(vistas->size(), 0);
             QCOMPARE(recusadas.load(), ModBD::kMaximoConsultas);
+        } else {
+            // The queries made: the bottom of the chain, as far as each bound lets a query read
+            // through the others (a chain of 16 plain ones; 8 of IN lists, the 9th planning
+            // 9 x 21 966 characters; 2 padded, the third planning 3 x 131 076); the rest named.
+            const int feitas = caso.contains(QLatin1String("sem quebras")) ? 16 : caso.contains(QLatin1String("listas IN")) ? 8 : 2;
+            QStringList esperadas;
+            for (int i = 200 - feitas; i <= 199; ++i)
+                esperadas << QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
+            QStringList lidas = *vistas;
+            lidas.sort();
+            QCOMPARE(lidas, esperadas);
+            QString mensagem = QString::fromUtf8("As consultas C183, C182, C181, C180, C179 e mais 178 do arquivo não foram repostas: lê "
+                                                 "consultas que lêem outras consultas em mais de 16 níveis.");
+            if (feitas < 16)
+                mensagem += QString::fromUtf8("\nAs consultas %1, %2, %3, %4, %5 e mais %6 do arquivo não foram repostas: lê outras "
+                                              "consultas que, umas através das outras, fariam a base de dados analisar mais de "
+                                              "196\u00a0608 caracteres de instruções.")
+                                .arg(QStringLiteral("C%1").arg(199 - feitas, 3, 10, QLatin1Char('0')),
+                                     QStringLiteral("C%1").arg(198 - feitas, 3, 10, QLatin1Char('0')),
+                                     QStringLiteral("C%1").arg(197 - feitas, 3, 10, QLatin1Char('0')),
+                                     QStringLiteral("C%1").arg(196 - feitas, 3, 10, QLatin1Char('0')),
+                                     QStringLiteral("C%1").arg(195 - feitas, 3, 10, QLatin1Char('0')))
+                                .arg(16 - feitas - 5);
+            QCOMPARE(r.mensagem, mensagem);
+            QCOMPARE(recusadas.load(), 0);
+            QCOMPARE(testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM C%1").arg(200 - feitas, 3, 10, QLatin1Char('0'))),
+                     testsupport::conta(lig.db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")));
         }
     }
 
@@ -682,6 +755,203 @@ private slots:
         }
     }
 
+    // A query of the archive refused only because a query of the archive it reads was left out
+    // says so: Alfa reads a table no company has and is refused by the check; Beta reads Alfa and
+    // Gama reads Beta, each told it reads a query of the archive that was not restored; Delta,
+    // over the families, is made.
+    void consultaSemBase_data() { copiasteste::linhasTiposChaves(); }
+    void consultaSemBase()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("sembase-%1-%2").arg(tipo).arg(guid));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const Resultado r = restauraComConsultas(copia->arquivo, pasta,
+                                                 {{QStringLiteral("Gama"), QStringLiteral("SELECT a FROM Beta")},
+                                                  {QStringLiteral("Alfa"), QStringLiteral("SELECT a FROM tabela_que_nao_ha")},
+                                                  {QStringLiteral("Beta"), QStringLiteral("SELECT a FROM Alfa")},
+                                                  {QStringLiteral("Delta"), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")}});
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.mensagem, QString::fromUtf8("A consulta Alfa do arquivo não foi reposta: a instrução não passa a verificação de uma consulta.\n"
+                                               "As consultas Beta e Gama do arquivo não foram repostas: lê uma consulta do arquivo que não foi "
+                                               "reposta."));
+        Ligacao l;
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(consultasDe(l.db).keys(), QStringList{QStringLiteral("Delta")});
+    }
+
+    // The query window keeps the bounds of what a query reads through others that a restore
+    // holds: a chain of 16 queries, each reading the one before, is saved, and a 17th over it
+    // refused; so is a change of the first that would make the 16th read past the bounds (the
+    // first as it was), and a long query over another long one. The company's own backup, its
+    // database lost, restores every query as saved.
+    void cadeiaNaJanela_data() { copiasteste::linhasTiposChaves(); }
+    void cadeiaNaJanela()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QVERIFY(copiasteste::registaEmpresa(empresa.principal()));
+        QSqlDatabase db = empresa.bd();
+        using ConsultasUtilizador::grava;
+        const auto nome = [](int i) { return QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')); };
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), nome(1), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")}));
+        for (int i = 2; i <= ModBD::kMaximaProfundidadeConsultas; ++i)
+            OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), nome(i), QStringLiteral("SELECT a FROM %1").arg(nome(i - 1))}));
+        OVINTRA_RECUSA(grava(db, kAdmin, {QString(), nome(17), QStringLiteral("SELECT a FROM %1").arg(nome(16))}),
+                       QString::fromUtf8("A consulta lê consultas que lêem outras consultas em mais de 16 níveis, mais do que o programa aceita."));
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Base"), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")}));
+        const QString primeira = *Dialecto::definicaoVista(db, nome(1));
+        OVINTRA_RECUSA(grava(db, kAdmin, {nome(1), nome(1), QStringLiteral("SELECT a FROM Base")}),
+                       QString::fromUtf8("Com esta consulta, a consulta 'N16', que a lê, lê consultas que lêem outras consultas em mais de "
+                                         "16 níveis, mais do que o programa aceita."));
+        QCOMPARE(*Dialecto::definicaoVista(db, nome(1)), primeira);
+        // Two SELECTs of 60,000 characters, the second reading the first.
+        const auto longa = [](const QString& de) { return QStringLiteral("SELECT a FROM %1 WHERE a NOT IN (%2)").arg(de, listaNegativos(60000)); };
+        OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Longa"), longa(QStringLiteral("Base"))}));
+        OVINTRA_RECUSA(grava(db, kAdmin, {QString(), QStringLiteral("Longas"), longa(QStringLiteral("Longa"))}),
+                       QString::fromUtf8("A consulta lê outras consultas que, umas através das outras, fariam a base de dados analisar mais "
+                                         "de 196\u00a0608 caracteres de instruções, mais do que o programa aceita."));
+        const QMap<QString, QString> antes = consultasDe(db);
+        QCOMPARE(antes.size(), 18);
+
+        const QString pasta = m_dir.filePath(QStringLiteral("cadeiajanela-%1-%2").arg(tipo).arg(guid));
+        QVERIFY(QDir().mkpath(pasta));
+        auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, pasta, kDia);
+        OVINTRA_VERIFICA(copia);
+        QCOMPARE(copia.mensagem, QString());
+        db = QSqlDatabase();
+        testsupport::fechaLigacoesPartilhadas();
+        QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+        const Resultado r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin});
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.mensagem, QString());
+        Ligacao l;
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(consultasDe(l.db), antes);
+    }
+
+    // An archive's query that reads the live company's queries, which the restore keeps, is held
+    // to the bounds the query window holds with their texts, as they will stand together: over
+    // the 16th of a chain the company saved in its window ("profunda"), or reading twice a query
+    // of 60,000 characters the company saved ("pesada"), it is left out, named with the bound it
+    // passes, as the window would refuse it; the company's queries stay as they were.
+    void leConsultasDaEmpresa_data() { copiasteste::linhasTiposChavesCasos({QStringLiteral("profunda"), QStringLiteral("pesada")}); }
+    void leConsultasDaEmpresa()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("davia-%1-%2-%3").arg(tipo).arg(guid).arg(caso));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        QSqlDatabase db = empresa.bd();
+        using ConsultasUtilizador::grava;
+        QString select, janela;
+        if (caso == QLatin1String("profunda")) {
+            const auto nome = [](int i) { return QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')); };
+            OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), nome(1), QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam")}));
+            for (int i = 2; i <= ModBD::kMaximaProfundidadeConsultas; ++i)
+                OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), nome(i), QStringLiteral("SELECT a FROM %1").arg(nome(i - 1))}));
+            select = QStringLiteral("SELECT a FROM N16");
+            janela = ModBD::textoExcesso(ModBD::ExcessoCadeia::Profunda);
+        } else {
+            OVINTRA_VERIFICA(grava(db, kAdmin, {QString(), QStringLiteral("Longa"),
+                                                QStringLiteral("SELECT COD_FAMILIA AS a FROM vrelfam WHERE COD_FAMILIA NOT IN (%1)")
+                                                    .arg(listaNegativos(60000))}));
+            select = QStringLiteral("SELECT x.a FROM Longa x JOIN Longa y ON y.a = x.a");
+            janela = ModBD::textoExcesso(ModBD::ExcessoCadeia::Pesada);
+        }
+        // The window refuses it.
+        OVINTRA_RECUSA(grava(db, kAdmin, {QString(), QStringLiteral("Intrusa"), select}),
+                       QString::fromUtf8("A consulta %1, mais do que o programa aceita.").arg(janela));
+        const QMap<QString, QString> antes = consultasDe(db);
+        db = QSqlDatabase();
+        const Resultado r = restauraComConsultas(copia->arquivo, pasta, {{QStringLiteral("Intrusa"), select}});
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.mensagem, QString::fromUtf8("A consulta Intrusa do arquivo não foi reposta: %1.").arg(janela));
+        Ligacao l;
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(consultasDe(l.db), antes);
+    }
+
+    // A query of the archive whose WITH defines queries that each read the one before twice,
+    // which every engine plans again at each name, doubling at each level (16 levels, under 700
+    // characters: seconds of a check on MariaDB, and four times longer at each level more), is
+    // left out before any engine plans it, named with the bound it passes, however its names are
+    // written: plain, with each level's column named as the next level is, of accented letters
+    // between quotes where they are defined and without them where they are read, with spaces
+    // between quotes, and (on the server, which takes the Kelvin sign for a k) of a letter past
+    // ASCII where they are defined that the server folds to the plain one they are read by. A
+    // WITH that reads its queries once each, over the families, is made.
+    void consultaComWith_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("caso");
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true})
+                for (const char* c : {"nomes simples", "colunas com os nomes", "nomes acentuados entre aspas", "nomes com espaços entre aspas",
+                                      "letras que o servidor dobra em ASCII"})
+                    if (!sqlite(t) || qstrcmp(c, "letras que o servidor dobra em ASCII") != 0)
+                        QTest::newRow(qPrintable(QStringLiteral("%1%2/%3").arg(t, guid ? QStringLiteral("/guid") : QString(), QString::fromUtf8(c))))
+                            << t << guid << QString::fromUtf8(c);
+    }
+    void consultaComWith()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        const QString pasta = m_dir.filePath(QStringLiteral("with-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const auto entreAspas = [&](const QString& n) { return sqlite(tipo) ? QStringLiteral("\"%1\"").arg(n) : QStringLiteral("`%1`").arg(n); };
+        // Each level's name where it is read, and where it is defined.
+        const auto nome = [&](int i) {
+            if (caso == QLatin1String("nomes acentuados entre aspas"))
+                return QString::fromUtf8("ção%1").arg(i);
+            if (caso == QString::fromUtf8("nomes com espaços entre aspas"))
+                return entreAspas(QString::fromUtf8("nível %1").arg(i));
+            if (caso == QLatin1String("letras que o servidor dobra em ASCII"))
+                return QStringLiteral("kc%1").arg(i);
+            return QStringLiteral("c%1").arg(i);
+        };
+        const auto definido = [&](int i) {
+            if (caso == QLatin1String("nomes acentuados entre aspas"))
+                return entreAspas(nome(i));
+            if (caso == QLatin1String("letras que o servidor dobra em ASCII"))
+                return entreAspas(QString::fromUtf8("\u212Ac%1").arg(i));
+            return nome(i);
+        };
+        QStringList withs{QStringLiteral("%1 AS (SELECT COD_FAMILIA AS a FROM vrelfam)").arg(definido(1))};
+        for (int i = 2; i <= 16; ++i)
+            withs << QStringLiteral("%1 AS (SELECT x.a AS a%2 FROM %3 x, %3 y)")
+                         .arg(definido(i), caso == QLatin1String("colunas com os nomes") ? QStringLiteral(", x.a AS ") + nome(i + 1) : QString(),
+                              nome(i - 1));
+        const QString dobrada = QStringLiteral("WITH %1 SELECT * FROM %2").arg(withs.join(QStringLiteral(", ")), nome(16));
+        const QString simples = QStringLiteral("WITH a AS (SELECT COD_FAMILIA AS x FROM vrelfam), b AS (SELECT x FROM a) "
+                                               "SELECT b.x FROM b JOIN a ON a.x = b.x");
+        const Resultado r = restauraComConsultas(copia->arquivo, pasta, {{QStringLiteral("Dobrada"), dobrada}, {QStringLiteral("Simples"), simples}});
+        OVINTRA_VERIFICA(r);
+        QCOMPARE(r.mensagem, QString::fromUtf8("A consulta Dobrada do arquivo não foi reposta: %1.")
+                                 .arg(ModBD::textoExcesso(ModBD::ExcessoCadeia::Pesada)));
+        Ligacao l;
+        QVERIFY(l.db.isOpen());
+        QCOMPARE(consultasDe(l.db).keys(), QStringList{QStringLiteral("Simples")});
+    }
+
     // Two desks at the bound of the queries a company keeps, on SQLite: one saves the 200th
     // query, the other a new query at the same moment, having read the company's queries
     // before the first one's save ends. The second is refused as the 201st; the company never
@@ -755,7 +1025,7 @@ private slots:
             QTest::newRow(qPrintable(t)) << t << false << QString();
             QTest::newRow(qPrintable(t + QStringLiteral("/guid"))) << t << true << QString();
             // The queries' step is the same in both key forms.
-            for (const char* c : {"cadeia", "64 KiB"})
+            for (const char* c : {"cadeia", "64 KiB", "cadeia em listas IN", "cadeia acolchoada"})
                 QTest::newRow(qPrintable(t + QStringLiteral("/") + QLatin1String(c))) << t << false << QString::fromLatin1(c);
         }
     }
@@ -781,10 +1051,10 @@ private slots:
         const QString pasta = m_dir.filePath(QStringLiteral("cancela-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(consultas)));
         auto arquivo = copiasteste::copiaEmpresaViva(empresa, pasta);
         OVINTRA_VERIFICA(arquivo);
-        // The chain as long as the company restored over takes beside its own two; 20 queries
+        // The chains as long as the company restored over takes beside its own two; 20 queries
         // of 64 KiB (each check refused costs the same wherever the cancel lands: the questions
         // asked are those of 198, which consultasCaras restores within its time).
-        const int quantas = consultas == QLatin1String("cadeia") ? ModBD::kMaximoConsultas - 2 : 20;
+        const int quantas = consultas.startsWith(QLatin1String("cadeia")) ? ModBD::kMaximoConsultas - 2 : 20;
         if (!consultas.isEmpty()) {
             arquivo->arquivo = comConsultas(arquivo->arquivo, pasta, listaConsultas(consultasCarasDe(consultas, quantas)));
             QVERIFY(!arquivo->arquivo.isEmpty());
@@ -811,9 +1081,12 @@ private slots:
             QCOMPARE(restaurado.mensagem, QString());
             Ligacao l;
             QCOMPARE(consultasDe(l.db).size(), ModBD::kMaximoConsultas);
-        } else if (!consultas.isEmpty()) {
+        } else if (consultas == QLatin1String("64 KiB")) {
             QCOMPARE(restaurado.mensagem, QString::fromUtf8("As consultas Q001, Q002, Q003, Q004, Q005 e mais 15 do arquivo não foram "
                                                             "repostas: a instrução não passa a verificação de uma consulta."));
+        } else if (!consultas.isEmpty()) {
+            // The chains past the bounds: only their bottoms made, the rest named.
+            QVERIFY2(restaurado.mensagem.contains(QString::fromUtf8("em mais de 16 níveis")), qPrintable(restaurado.mensagem));
         }
         // The archive's queries go again (a restore keeps the company's), so that each restore
         // below makes them.
@@ -858,6 +1131,9 @@ private slots:
             cancelado.pararPedido = pedido;
             const Resultado r = Copias::restaura(copiasteste::ambiente(), {arquivo->arquivo, 7, true, kAdmin}, cancelado.acompanhamento());
             QVERIFY2(cancelado.parou, qPrintable(onde + QStringLiteral(": never asked; ") + r.mensagem));
+            // The step asked answers: the restore went on to no other step after it.
+            QVERIFY2(cancelado.linhas.size() == cancelado.linhasAoParar,
+                     qPrintable(onde + QStringLiteral(": went on to \"%1\"").arg(cancelado.linhas.mid(cancelado.linhasAoParar).join(QStringLiteral("\", \"")))));
             QVERIFY2(!r.ok && r.recusado(), qPrintable(onde + QStringLiteral(": ") + r.mensagem));
             QVERIFY2(r.recusa->texto == QString::fromUtf8("O restauro foi cancelado. A empresa não foi alterada."),
                      qPrintable(onde + QStringLiteral(": ") + r.recusa->texto));

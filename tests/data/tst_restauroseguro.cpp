@@ -12,6 +12,7 @@
 // On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "base/ModMain.h"
 #include "CopiasTeste.h"
+#include "RecibosTeste.h"
 #include "data/DialectoExecucao.h"
 #include "data/ModBD.h"
 #include "data/administracao/Copias.h"
@@ -25,8 +26,10 @@
 #include "data/administracao/GuardaCopia.h"
 #include "data/administracao/LeitorCopia.h"
 #include "data/empresa/AberturaEmpresa.h"
+#include "data/terceiros/ListasTerceiro.h"
 #include "platform/Arquivo.h"
 #include "platform/Zip.h"
+#include "support/DadosTeste.h"
 #include "support/EmpresaTeste.h"
 #include "support/Ficheiros.h"
 #include "support/Resultados.h"
@@ -157,12 +160,54 @@ QString linhasDump(const QByteArray& dump)
     return r.join(QLatin1Char('\n'));
 }
 
-// The guard rows of restores in the main database.
-int guardas(QSqlDatabase principal)
+// The guard rows of restores in the main database, read on a connection of its own (a restore
+// closes the shared ones).
+int guardas()
 {
-    if (!Dialecto::existeTabela(principal, QStringLiteral("restauros")))
+    ModBD::LigacaoTemporaria l(QStringLiteral("guardas"));
+    auto p = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDPrincipal());
+    if (!p || !p->open()) {
+        QTest::qFail("the main database cannot be opened", __FILE__, __LINE__);
+        return -1;
+    }
+    if (!testsupport::resposta(Dialecto::existeTabela(*p, QStringLiteral("restauros"))))
         return 0;
-    return testsupport::conta(principal, QStringLiteral("SELECT COUNT(*) FROM restauros"));
+    return testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM restauros"));
+}
+
+// An invoice to customer 1 (defined by the caller) with its posting, saved as the editor saves
+// it in the key form given; its header's key, or nothing when the save failed the test.
+QVariant facturaComLancamento(QSqlDatabase db, bool guid)
+{
+    testsupport::DocumentoTeste d{testerec::kFactura, QDate(2024, 3, 1), QStringLiteral("CLI"), 1};
+    d.chavesGuid = guid;
+    d.linhas = {{QString(), QStringLiteral("Livro"), 1, 10, 6}};
+    return testsupport::gravaDocumento(db, d) ? d.chave : QVariant();
+}
+
+// The archive restored over company 7, then the company's own backup made after it (in a
+// folder of pasta) restored as well; after each, the company opened as the program opens it and
+// handed to depois with whether it is the own backup's restore.
+void restauraECopiaPropria(const QString& arquivo, const QString& pasta, const std::function<void(QSqlDatabase, bool)>& depois)
+{
+    for (const bool propria : {false, true}) {
+        testsupport::fechaLigacoesPartilhadas();
+        QString deCopia = arquivo;
+        if (propria) {
+            const QString outra = pasta + QStringLiteral("/depois");
+            QVERIFY(QDir().mkpath(outra));
+            auto copia = Copias::fazCopia(copiasteste::ambiente(), 7, kUtil, outra, kDia);
+            OVINTRA_VERIFICA(copia);
+            deCopia = copia->arquivo;
+            testsupport::fechaLigacoesPartilhadas();
+        }
+        OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {deCopia, 7, false, kAdmin}));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        depois(ModBD::bdEmpresa(), propria);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 } // namespace
@@ -372,6 +417,7 @@ private slots:
                 linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
                 linha("contador excessivo", "um contador da tabela");
                 linha("chaves de duas formas", "chaves de duas formas");
+                linha("ordem nula", "uma linha da tabela vrelcabstk sem ordem de criação");
             } else {
                 linha("comando do cliente", "um comando do cliente mariadb (\\!)");
                 linha("system", "um comando do cliente mariadb (system)");
@@ -396,6 +442,7 @@ private slots:
                 linha("coluna do utilizador de outro tipo", "a coluna vrelcabstk.xFoto de um tipo que o programa não dá às colunas dos utilizadores");
                 linha("contador excessivo", "um contador da tabela");
                 linha("chaves de duas formas", "chaves de duas formas");
+                linha("ordem nula", "uma linha da tabela vrelcabstk sem ordem de criação");
             }
             linha("grande", "a que o restauro foi limitado");
         }
@@ -450,6 +497,8 @@ private slots:
             {QStringLiteral("coluna do utilizador de outro tipo"), {"ALTER TABLE vrelcabstk ADD COLUMN xFoto BLOB"}},
             // The counters at the largest number an integer holds: the next one overflows.
             {QStringLiteral("contador excessivo"), {"UPDATE sqlite_sequence SET seq = 9223372036854775807"}},
+            // A header that no order places among the others.
+            {QStringLiteral("ordem nula"), {"INSERT INTO vrelcabstk (CHAVE_CABECALHO, ORDEM_S) VALUES (77, NULL)"}},
             // The lines' key a text where the headers' is a number.
             {QStringLiteral("chaves de duas formas"), {"PRAGMA writable_schema = ON",
                                                        "UPDATE sqlite_master SET sql = replace(sql, 'CAB_NUMERO INTEGER', 'CAB_NUMERO TEXT') "
@@ -459,6 +508,11 @@ private slots:
             if (caso == QLatin1String("sem fim")) {
                 QByteArray b = leFicheiro(f);
                 return escreveFicheiro(f, b + "\n/*!40101 DELETE FROM `vrelfam`\n");
+            }
+            // A header that no order places among the others (the server would number it last).
+            if (caso == QLatin1String("ordem nula")) {
+                QByteArray b = leFicheiro(f);
+                return escreveFicheiro(f, b + "\nINSERT INTO `vrelcabstk` (`CHAVE_CABECALHO`, `ORDEM_S`) VALUES (77,NULL);\n");
             }
             if (caso == QLatin1String("coluna do utilizador de outro tipo")) {
                 QByteArray b = leFicheiro(f);
@@ -546,7 +600,7 @@ private slots:
             QVERIFY(p && p->open());
             QCOMPARE(testsupport::valor(*p, QStringLiteral("SELECT EMPNOME FROM mainempresas WHERE EMPCOD = 7")).toString(), QStringLiteral("Loja Sete"));
             QCOMPARE(testsupport::conta(*p, QStringLiteral("SELECT COUNT(*) FROM mainempresas WHERE EMPCOD = 99")), 0);
-            QCOMPARE(guardas(*p), 0);
+            QCOMPARE(guardas(), 0);
         }
         if (sqlite(tipo)) {
             QCOMPARE(leFicheiro(ModBD::ficheiroBDEmpresa(7)), ficheiroAntes);
@@ -559,6 +613,195 @@ private slots:
             QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = 'vrel7'")), 0);
             QCOMPARE(testsupport::conta(*srv, QStringLiteral("SELECT COUNT(*) FROM information_schema.VIEWS WHERE TABLE_NAME = 'espia'")), 0);
         }
+    }
+
+    // An archive whose headers' counter stands at the largest number a 64-bit column holds, their
+    // greatest creation order 2. On MariaDB (the table's AUTO_INCREMENT) the restore takes the
+    // counter its rows need, so that the company saves as before, each new header after the
+    // others, and the company's own backup then carries no counter that stops a save: restored
+    // again, it saves too. On SQLite (a counter row of a table that numbers nothing, which the
+    // program never writes) the archive is refused, the company as it was.
+    void contadorForjado_data() { copiasteste::linhasTiposChaves(); }
+    void contadorForjado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        testerec::defineTerceiro(empresa.bd(), QStringLiteral("CLI"), 1);
+        const auto factura = [&](QSqlDatabase db) { return facturaComLancamento(db, guid); };
+        QVERIFY(!factura(empresa.bd()).isNull() && !factura(empresa.bd()).isNull());
+        const QString pasta = m_dir.filePath(QStringLiteral("contador-%1-%2").arg(tipo).arg(guid));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const QString zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
+            if (sqlite(tipo))
+                return executaSqlite(f, {"DELETE FROM sqlite_sequence WHERE name = 'vrelcabstk'",
+                                         "INSERT INTO sqlite_sequence (name, seq) VALUES ('vrelcabstk', 9223372036854775807)"});
+            QString b = QString::fromUtf8(leFicheiro(f));
+            static const QRegularExpression contador(QStringLiteral("(CREATE TABLE `vrelcabstk` \\(.*?\\) ENGINE=\\w+ )AUTO_INCREMENT=\\d+"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+            const qsizetype antes = b.size();
+            b.replace(contador, QStringLiteral("\\1AUTO_INCREMENT=9223372036854775807"));
+            return b.size() != antes && escreveFicheiro(f, b.toUtf8());
+        });
+        QVERIFY(!zip.isEmpty());
+        if (sqlite(tipo)) {
+            testsupport::fechaLigacoesPartilhadas();
+            const QByteArray antes = leFicheiro(ModBD::ficheiroBDEmpresa(7));
+            const Resultado r = Copias::restaura(copiasteste::ambiente(), {zip, 7, false, kAdmin});
+            QVERIFY2(!r.ok && r.recusado(), qPrintable(r.mensagem));
+            QCOMPARE(r.recusa->texto, QString::fromUtf8("O arquivo não foi restaurado: a base de dados do arquivo contém um contador da tabela "
+                                                        "vrelcabstk fora dos limites (9223372036854775807), que uma cópia de segurança do "
+                                                        "programa não escreve. A empresa não foi alterada."));
+            QCOMPARE(leFicheiro(ModBD::ficheiroBDEmpresa(7)), antes);
+            return;
+        }
+        restauraECopiaPropria(zip, pasta, [&](QSqlDatabase db, bool) {
+            const qint64 maior = testsupport::valor(db, QStringLiteral("SELECT MAX(ORDEM_S) FROM vrelcabstk")).toLongLong();
+            if (!sqlite(tipo))
+                QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE "
+                                                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'vrelcabstk'"))
+                             .toLongLong(),
+                         maior + 1);
+            const QVariant nova = factura(db);
+            QVERIFY(!nova.isNull());
+            QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT ORDEM_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {nova}).toLongLong(),
+                     maior + 1);
+        });
+    }
+
+    // An archive whose auto-numbered table's counter stands at the largest number its column
+    // holds (the postal codes', numbered by the database, MariaDB's INT): the restore takes the
+    // counter its rows need, the next after the greatest number, so that the company goes on
+    // adding postal codes, and its own backup, restored, then too.
+    void contadorAutoNumeroForjado_data() { copiasteste::linhasTiposChaves(); }
+    void contadorAutoNumeroForjado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        const auto postal = [](QSqlDatabase db, int codigo) {
+            const ResultadoDe<bool> r = Terceiros::acrescentaPostal(db, codigo, QStringLiteral("Local %1").arg(codigo));
+            QVERIFY2(r.ok, qPrintable(r.mensagem));
+            QVERIFY(*r);
+        };
+        postal(empresa.bd(), 1000);
+        const QString pasta = m_dir.filePath(QStringLiteral("contadorpostal-%1-%2").arg(tipo).arg(guid));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const QString zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
+            if (sqlite(tipo))
+                return executaSqlite(f, {"DELETE FROM sqlite_sequence WHERE name = 'vrelcpl'",
+                                         "INSERT INTO sqlite_sequence (name, seq) VALUES ('vrelcpl', 2147483646)"});
+            QString b = QString::fromUtf8(leFicheiro(f));
+            static const QRegularExpression contador(QStringLiteral("(CREATE TABLE `vrelcpl` \\(.*?\\) ENGINE=\\w+ )AUTO_INCREMENT=\\d+"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+            const qsizetype antes = b.size();
+            b.replace(contador, QStringLiteral("\\1AUTO_INCREMENT=2147483647"));
+            return b.size() != antes && escreveFicheiro(f, b.toUtf8());
+        });
+        QVERIFY(!zip.isEmpty());
+        int codigo = 1100;
+        restauraECopiaPropria(zip, pasta, [&](QSqlDatabase db, bool propria) {
+            for (int i = 0; i < 2; ++i)
+                postal(db, codigo += 100);
+            QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcpl")), propria ? 5 : 3);
+        });
+    }
+
+    // An archive whose counter of the server's keys (the headers', the movements': tables that
+    // hold no rows, each giving its table's next key on MariaDB) stands far past its table's keys:
+    // at the INT column's last number (one save, then every save refused), at half of it (every
+    // key from there), or moved there by a row the table holds (which the program never leaves
+    // in it). The restore removes such a row, and gives such a counter the next number after the
+    // greatest key its table's rows hold (1 with GUID keys, which it never gives), whatever the
+    // archive states; on SQLite (where the insert takes the highest key plus one) none at all.
+    // The company then saves an invoice with its posting, each key the next after the greatest,
+    // and its own backup, restored, the same.
+    void contadorDeChavesForjado_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<qint64>("contador");
+        QTest::addColumn<bool>("linha");   // the counter moved by a row of the table
+        for (const QString& t : testsupport::tiposBD())
+            for (bool guid : {false, true}) {
+                const QString f = t + (guid ? QStringLiteral("/guid") : QString());
+                QTest::newRow(qPrintable(f + QString::fromUtf8("/cabeçalhos no fim"))) << t << guid << QStringLiteral("chavescabecalhos")
+                                                                                       << qint64(2147483647) << false;
+                QTest::newRow(qPrintable(f + QStringLiteral("/movimentos a meio"))) << t << guid << QStringLiteral("chavesmovimentos")
+                                                                                   << qint64(1073741823) << false;
+                QTest::newRow(qPrintable(f + QString::fromUtf8("/linha nos cabeçalhos"))) << t << guid << QStringLiteral("chavescabecalhos")
+                                                                                          << qint64(2000000000) << true;
+            }
+    }
+    void contadorDeChavesForjado()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, tabela);
+        QFETCH(qint64, contador);
+        QFETCH(bool, linha);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        testerec::defineTerceiro(empresa.bd(), QStringLiteral("CLI"), 1);
+        const auto factura = [&](QSqlDatabase db) { return facturaComLancamento(db, guid); };
+        QVERIFY(!factura(empresa.bd()).isNull() && !factura(empresa.bd()).isNull());
+        const QString pasta = m_dir.filePath(QStringLiteral("chaves-%1-%2-%3-%4").arg(tipo).arg(guid).arg(tabela).arg(linha));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const QString zip = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
+            if (sqlite(tipo))
+                return linha ? executaSqlite(f, {"INSERT INTO " + tabela.toLatin1() + " VALUES (" + QByteArray::number(contador - 1) + ")"})
+                             : executaSqlite(f, {"DELETE FROM sqlite_sequence WHERE name = '" + tabela.toLatin1() + "'",
+                                                 "INSERT INTO sqlite_sequence (name, seq) VALUES ('" + tabela.toLatin1() + "', "
+                                                     + QByteArray::number(contador - 1) + ")"});
+            QString b = QString::fromUtf8(leFicheiro(f));
+            if (linha) {
+                const QRegularExpression semLinhas(QStringLiteral("(ALTER TABLE `%1` DISABLE KEYS \\*/;\n)").arg(tabela));
+                const qsizetype antes = b.size();
+                b.replace(semLinhas, QStringLiteral("\\1INSERT INTO `%1` VALUES (%2);\n").arg(tabela).arg(contador - 1));
+                return b.size() != antes && escreveFicheiro(f, b.toUtf8());
+            }
+            const QRegularExpression tabelaNoDump(QStringLiteral("(CREATE TABLE `%1` \\(.*?\\) ENGINE=\\w+)( AUTO_INCREMENT=\\d+)?").arg(tabela),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+            const qsizetype antes = b.size();
+            b.replace(tabelaNoDump, QStringLiteral("\\1 AUTO_INCREMENT=%1").arg(contador));
+            return b.size() != antes && escreveFicheiro(f, b.toUtf8());
+        });
+        QVERIFY(!zip.isEmpty());
+        restauraECopiaPropria(zip, pasta, [&](QSqlDatabase db, bool) {
+            const auto maior = [&](const char* sql) { return testsupport::valor(db, QString::fromLatin1(sql)).toLongLong(); };
+            const qint64 cabecalho = guid ? 0 : maior("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk");
+            const qint64 movimento = guid ? 0 : maior("SELECT MAX(MV_NR) FROM vrelmov");
+            const qint64 movimentos = maior("SELECT COUNT(*) FROM vrelmov");
+            QCOMPARE(maior("SELECT COUNT(*) FROM chavescabecalhos") + maior("SELECT COUNT(*) FROM chavesmovimentos"), 0);
+            if (sqlite(tipo)) {
+                QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_sequence WHERE name IN ('chavescabecalhos', "
+                                                               "'chavesmovimentos')")),
+                         0);
+            } else {
+                for (const auto& [t, k] : {std::pair{"chavescabecalhos", cabecalho}, std::pair{"chavesmovimentos", movimento}})
+                    QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COALESCE(AUTO_INCREMENT, 1) FROM information_schema.TABLES WHERE "
+                                                                   "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"),
+                                                {QString::fromLatin1(t)})
+                                 .toLongLong(),
+                             k + 1);
+            }
+            const QVariant nova = factura(db);
+            QVERIFY(!nova.isNull());
+            QCOMPARE(maior("SELECT COUNT(*) FROM vrelmov"), movimentos + 1);
+            if (!guid) {
+                QCOMPARE(nova.toLongLong(), cabecalho + 1);
+                QCOMPARE(maior("SELECT MAX(MV_NR) FROM vrelmov"), movimento + 1);
+            }
+        });
     }
 
     // What an archive's file defines beyond its rows never matters: its checks, triggers and
@@ -678,8 +921,11 @@ private slots:
         testsupport::EmpresaTeste empresa(tipo, guid, 7);
         QVERIFY(empresa.aberta());
         QSqlDatabase db = empresa.bd();
+        // A quote inside a text: MariaDB keeps it escaped with a backslash ('D\'Ouro'), which the
+        // restore's check reads as every engine does.
         OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("FamiliasMarca"),
-                                                                 QStringLiteral("SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca'")}));
+                                                                 QStringLiteral("SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca' "
+                                                                                "OR ART_FAMILIA = 'D''Ouro'")}));
         {
             ConsolaSql::Consola consola(7);
             for (const char* sql : {"CREATE TABLE Minha (id INTEGER PRIMARY KEY, nota VARCHAR(20))", "INSERT INTO Minha (id, nota) VALUES (1, 'antes')"}) {
@@ -708,11 +954,17 @@ private slots:
             QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
         } else if (caso == QLatin1String("consultas forjadas")) {
             // The live query dropped, and the archive's list forged: a statement that is not one
-            // SELECT, a name a table holds, a name no query may have, and the saved query.
+            // SELECT, a name a table holds, a name no query may have, statements that read the
+            // main database's users (one behind "--" and a no-break space, a comment to SQLite
+            // and code to MariaDB) and another company's customers, and the saved query.
             ModBD::LigacaoTemporaria l(QStringLiteral("semconsulta"));
             auto d = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(7));
             QVERIFY(d && d->open());
             OVINTRA_VERIFICA(ConsultasUtilizador::apaga(*d, kAdmin, QStringLiteral("FamiliasMarca")));
+            if (!sqlite(tipo)) {   // another company of the server, with its customers
+                OVINTRA_EXECUTA(*d, QStringLiteral("CREATE DATABASE IF NOT EXISTS vrel8"));
+                OVINTRA_EXECUTA(*d, QStringLiteral("CREATE TABLE IF NOT EXISTS vrel8.vrelter (NOMETER VARCHAR(40))"));
+            }
             arquivo = forjaArquivo(copia->arquivo, pasta, [&](const QString& f) {
                 if (!f.endsWith(QLatin1String(".json")))
                     return true;
@@ -721,6 +973,9 @@ private slots:
                     {"nome": "vrelfam", "select": "SELECT 1 AS a"},
                     {"nome": "mau nome", "select": "SELECT 1 AS a"},
                     {"nome": "Escreve", "select": "SELECT * FROM vrelfam INTO OUTFILE '/tmp/x'"},
+                    {"nome": "Espia", "select": "SELECT x.* FROM (SELECT 1 AS `\u00a0`) x WHERE 1 --\u00a0 UNION SELECT UTILPASSW FROM tivorn.mainutilizadores"},
+                    {"nome": "Principal", "select": "SELECT UTILPASSW FROM tivorn.mainutilizadores"},
+                    {"nome": "Vizinha", "select": "SELECT NOMETER FROM vrel8.vrelter"},
                     {"nome": "FamiliasMarca", "select": "SELECT COD_FAMILIA FROM vrelfam WHERE ART_FAMILIA = 'marca'"}]})";
                 return escreveFicheiro(f, forjado);
             });
@@ -731,7 +986,7 @@ private slots:
         copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), {arquivo, 7, false, kAdmin}); });
         OVINTRA_VERIFICA(r);
         if (caso == QLatin1String("consultas forjadas")) {
-            for (const char* n : {"Intrusa", "vrelfam", "mau nome", "Escreve"})
+            for (const char* n : {"Intrusa", "vrelfam", "mau nome", "Escreve", "Espia", "Principal", "Vizinha"})
                 QVERIFY2(r.mensagem.contains(QLatin1String(n)), qPrintable(r.mensagem));
         } else {
             QVERIFY2(r.mensagem.isEmpty(), qPrintable(r.mensagem));
@@ -739,6 +994,12 @@ private slots:
         ModMain::ctx().iCodEmpresa = 7;
         QVERIFY(ModBD::AbreBDEmpresa().ok);
         db = ModBD::bdEmpresa();
+        if (sqlite(tipo)) {   // the company's file, made again or written over, is its owner's only
+            const QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                | QFileDevice::WriteOther;
+            for (const QString& f : {ModBD::ficheiroBDEmpresa(7), ModBD::ficheiroBDEmpresa(7) + QStringLiteral("-wal")})
+                QVERIFY2((QFileInfo(f).permissions() & outros) == QFileDevice::Permissions(), qPrintable(f));
+        }
         const auto vistas = Dialecto::vistas(db);
         OVINTRA_VERIFICA(vistas);
         QCOMPARE(*vistas, QStringList{QStringLiteral("FamiliasMarca")});
@@ -746,13 +1007,134 @@ private slots:
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelcabstk WHERE xNota = 'antes'")), 1);
         QVERIFY(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam")) > 1);
         if (caso == QLatin1String("empresa perdida")) {
-            QVERIFY(!Dialecto::existeTabela(db, QStringLiteral("Minha")));
+            QVERIFY(!testsupport::resposta(Dialecto::existeTabela(db, QStringLiteral("Minha"))));
         } else {
             QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT GROUP_CONCAT(nota) FROM (SELECT nota FROM Minha ORDER BY id) m")).toString(),
                      QStringLiteral("antes,depois"));
         }
         db = QSqlDatabase();
-        QCOMPARE(guardas(empresa.principal()), 0);
+        QCOMPARE(guardas(), 0);
+    }
+
+    // A company's own backup brings back a query as the database keeps it, and as the query
+    // window saved it: on MariaDB a column named after an unnamed text with an escape takes the
+    // text itself for its name (a carriage return, a control character), which the server writes
+    // in the query's SELECT and the backup carries; on SQLite the SELECT as typed, a comment at
+    // its end. The company lost, the restore makes the query again through the query's check, and
+    // it reads the same rows. Under the README's grants on MariaDB where the suite may make them.
+    void consultasComoGuardadas_data()
+    {
+        copiasteste::linhasTiposChavesCasos({QStringLiteral("retorno"), QStringLiteral("controlo"), QStringLiteral("comentario no fim")});
+    }
+    void consultasComoGuardadas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
+        OVINTRA_REQUER_TIPO(tipo);
+        const QHash<QString, QString> consultas{{QStringLiteral("retorno"), QStringLiteral("SELECT COD_FAMILIA, 'a\\rb' FROM vrelfam")},
+                                                {QStringLiteral("controlo"), QStringLiteral("SELECT COD_FAMILIA, 'a\\Zb' FROM vrelfam")},
+                                                {QStringLiteral("comentario no fim"), QStringLiteral("SELECT COD_FAMILIA FROM vrelfam -- todas")}};
+        testsupport::EmpresaTeste empresa(tipo, guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("Marcas"), consultas.value(caso)}));
+        const QString pasta = m_dir.filePath(QStringLiteral("guardadas-%1-%2-%3").arg(tipo).arg(guid).arg(qHash(caso)));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        const int antes = testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM Marcas"));
+        QVERIFY(antes > 0);
+        db = QSqlDatabase();
+        const std::optional<copiasteste::ContaRestrita> restrita = sqlite(tipo) ? std::nullopt : copiasteste::contaRestrita();
+        testsupport::fechaLigacoesPartilhadas();
+        QVERIFY(copiasteste::perdeEmpresa(7, sqlite(tipo) ? QStringLiteral("ficheiro apagado") : QStringLiteral("base apagada"), guid));
+
+        Resultado r;
+        copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}); });
+        OVINTRA_VERIFICA(r);
+        QVERIFY2(r.mensagem.isEmpty(), qPrintable(r.mensagem));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        const auto vistas = Dialecto::vistas(db);
+        OVINTRA_VERIFICA(vistas);
+        QCOMPARE(*vistas, QStringList{QStringLiteral("Marcas")});
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM Marcas")), antes);
+        db = QSqlDatabase();
+        QCOMPARE(guardas(), 0);
+    }
+
+    // On MariaDB an archive's queries are checked behind the wall: an installation that cannot
+    // put it up (no layouts' account in the configuration, or one the administrator's procedure
+    // does not serve, as an earlier README made it) restores the company with none of them, and
+    // the note says what the installation lacks rather than blame each query.
+    void consultasSemMuro_data()
+    {
+        QTest::addColumn<bool>("guid");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("motivo");
+        for (bool guid : {false, true}) {
+            const QString forma = guid ? QStringLiteral("guid/") : QString();
+            QTest::newRow(qPrintable(forma + QStringLiteral("sem conta"))) << guid << QStringLiteral("sem conta") << QStringLiteral("LAYOUTMYSQLUSER");
+            QTest::newRow(qPrintable(forma + QStringLiteral("conta sem papel"))) << guid << QStringLiteral("conta sem papel")
+                                                                                 << QStringLiteral("deve criar o procedimento");
+        }
+    }
+    void consultasSemMuro()
+    {
+        QFETCH(bool, guid);
+        QFETCH(QString, caso);
+        QFETCH(QString, motivo);
+        OVINTRA_REQUER_TIPO(QStringLiteral("mariadb"));
+        testsupport::EmpresaTeste empresa(QStringLiteral("mariadb"), guid, 7);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        OVINTRA_VERIFICA(ConsultasUtilizador::grava(db, kAdmin, {QString(), QStringLiteral("Marcas"), QStringLiteral("SELECT COD_FAMILIA FROM vrelfam")}));
+        const QString pasta = m_dir.filePath(QStringLiteral("semmuro-%1-%2").arg(guid).arg(qHash(caso)));
+        auto copia = copiasteste::copiaEmpresaViva(empresa, pasta);
+        OVINTRA_VERIFICA(copia);
+        db = QSqlDatabase();
+        const std::optional<copiasteste::ContaRestrita> restrita = copiasteste::contaRestrita();
+        testsupport::fechaLigacoesPartilhadas();
+        QVERIFY(copiasteste::perdeEmpresa(7, QStringLiteral("base apagada"), guid));
+
+        // The layouts' account: none, or the README's earlier one (it reads every company itself).
+        ModMain::Contexto& c = ModMain::ctx();
+        const QString utilizador = c.sUtilFormatosMySQL, senha = c.sPassFormatosMySQL;
+        c.sUtilFormatosMySQL.clear();
+        if (caso == QLatin1String("conta sem papel")) {
+            ModBD::LigacaoTemporaria l(QStringLiteral("antiga"));
+            auto srv = ModBD::preparaLigacao(l.nome(), QString());
+            QVERIFY(srv && srv->open());
+            OVINTRA_EXECUTA(*srv, QStringLiteral("DROP USER IF EXISTS 'ovantiga'@'%'"));
+            OVINTRA_EXECUTA(*srv, QStringLiteral("CREATE USER 'ovantiga'@'%' IDENTIFIED BY 'Antiga-7-formatos'"));
+            OVINTRA_EXECUTA(*srv, QStringLiteral("GRANT SELECT ON `vrel%`.* TO 'ovantiga'@'%'"));
+            c.sUtilFormatosMySQL = QStringLiteral("ovantiga");
+            c.sPassFormatosMySQL = QStringLiteral("Antiga-7-formatos");
+        }
+        Resultado r;
+        copiasteste::comConta(restrita, [&] { r = Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}); });
+        c.sUtilFormatosMySQL = utilizador;
+        c.sPassFormatosMySQL = senha;
+        OVINTRA_VERIFICA(r);
+        QVERIFY2(r.mensagem.contains(QString::fromUtf8("As consultas do arquivo não foram repostas: por segurança")) && r.mensagem.contains(motivo)
+                     && !r.mensagem.contains(QString::fromUtf8("não passa a verificação")),
+                 qPrintable(r.mensagem));
+        ModMain::ctx().iCodEmpresa = 7;
+        QVERIFY(ModBD::AbreBDEmpresa().ok);
+        db = ModBD::bdEmpresa();
+        const auto vistas = Dialecto::vistas(db);
+        OVINTRA_VERIFICA(vistas);
+        QCOMPARE(*vistas, QStringList());
+        QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelfam WHERE COD_FAMILIA = 9001")), 1);
+        db = QSqlDatabase();
+        if (caso == QLatin1String("conta sem papel")) {
+            ModBD::LigacaoTemporaria l(QStringLiteral("antiga"));
+            auto srv = ModBD::preparaLigacao(l.nome(), QString());
+            QVERIFY(srv && srv->open());
+            OVINTRA_EXECUTA(*srv, QStringLiteral("DROP USER 'ovantiga'@'%'"));
+        }
+        QCOMPARE(guardas(), 0);
     }
 
     // The user header columns have one bound, the same in the data configuration and in a
@@ -859,7 +1241,7 @@ private slots:
         OVINTRA_VERIFICA(Copias::restaura(copiasteste::ambiente(), {copia->arquivo, 7, false, kAdmin}));
         QCOMPARE(familias(7, QStringLiteral("COD_FAMILIA = 9001")), 1);
         QVERIFY(ModBD::AbreBDPrincipal().ok);
-        QCOMPARE(guardas(ModBD::bdPrincipal()), 0);
+        QCOMPARE(guardas(), 0);
     }
 
     // Desk B has the company open and keeps saving while desk A restores it: every save B was

@@ -967,8 +967,8 @@ private slots:
                  QString::fromUtf8(
                      "O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do terceiro "
                      "(\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo (\"Isenção de "
-                     "I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas), ou o que a linha guarda. "
-                     "Estas linhas não têm nenhum:\n"
+                     "I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Ficheiros, \"Tabelas "
+                     "auxiliares\"), ou o que a linha guarda. Estas linhas não têm nenhum:\n"
                      "- a isenção 93 da ficha do artigo A1 não tem texto na tabela: Factura 70 (linha 1), Factura 76 (linha 1);\n"
                      "- linhas sem artigo, e a ficha do terceiro CLI 1 não tem \"Isenção\": Factura 71 (linhas 1 e 3);\n"
                      "- a isenção 94 da ficha do terceiro FOR 1 não tem texto na tabela: Factura 72 (linha 1);\n"

@@ -54,6 +54,28 @@ void linhasCasos(const char* coluna, std::initializer_list<std::pair<bool, const
 class TstTesourariaMovimento : public QObject {
     Q_OBJECT
 private slots:
+    void causaDaFalha_data()
+    {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("outrosPostos");
+        QTest::newRow("1213, bloqueio mútuo") << QStringLiteral("1213") << QStringLiteral("Deadlock found") << true;
+        QTest::newRow("1047, nó a preparar-se") << QStringLiteral("1047") << QStringLiteral("WSREP has not yet prepared node for application use") << false;
+    }
+    // The cause of a treasury write's failure a lock conflict gives names other desks; one a
+    // server not ready yet gives (MariaDB 1047, a cluster node joining) names the server, never
+    // other desks, and never says that nothing was stored.
+    void causaDaFalha()
+    {
+        QFETCH(QString, codigo);
+        QFETCH(QString, texto);
+        QFETCH(bool, outrosPostos);
+        const Resultado r = Resultado::falha(texto, QStringLiteral("QMYSQL"), codigo, Resultado::Tipo::Conflito);
+        const QString causa = Movimentos::causaFalha(r);
+        QCOMPARE(causa.contains(QStringLiteral("Outros postos")), outrosPostos);
+        QCOMPARE(causa.contains(QString::fromUtf8("ainda não está pronto")), !outrosPostos);
+        QVERIFY2(!causa.contains(QStringLiteral("Nada foi gravado")) && !causa.contains(QStringLiteral("WSREP")), qPrintable(causa));
+    }
     // The first save with an account creates the movement (the highest number plus one) with
     // the document's values; a later save rewrites it in place under the same number, keeping
     // the treasury's reconciliation; a save without an account removes it and sets the link to

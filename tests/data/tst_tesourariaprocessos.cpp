@@ -17,8 +17,11 @@
 
 #include "support/Rondas.h"
 
+#include "data/empresa/AberturaEmpresa.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
-#include <cstring>
 
 namespace tst_tesourariaprocessos {
 
@@ -105,15 +108,6 @@ QStringList prepara(ComTesouraria& f, int accao, QList<Documento>& documentos)
                             QStringLiteral("abre"),         QStringLiteral("recibo"),  QStringLiteral("eliminarecibo")};
     return {nomes.at(accao), guid, kNumeroFactura, QStringLiteral("v2"), QStringLiteral("2")};
 }
-
-// The treasury held busy by another program: on a server, the rows of the documents' locks
-// (origemmovs), with the gap a new document's lock row goes into.
-struct TesourariaOcupada : BaseOcupada {
-    explicit TesourariaOcupada(const QSqlDatabase& tes)
-        : BaseOcupada(tes, QStringLiteral("ocupa-tesouraria"), QStringLiteral("SELECT Origem, NumMov FROM origemmovs FOR UPDATE"))
-    {
-    }
-};
 
 // The company held the same way, on a server its documents' headers.
 struct EmpresaOcupada : BaseOcupada {
@@ -209,6 +203,77 @@ QString emFila(const ComTesouraria& f, Posto& a, Posto& b, const QString& numero
 class TstTesourariaProcessos : public QObject {
     Q_OBJECT
 private slots:
+    // The treasury opened as the program opens it has the company's session: a statement waits two
+    // seconds for a lock (on SQLite, two seconds busy). Another program holds the treasury (its
+    // documents' rows, with the gap a new one goes into; SQLite's whole file) for good, and on the
+    // server a session's own wait is ten minutes: the editor's completion of a new invoice's
+    // movement is answered within the program's wait (its completion run again as a save is, for
+    // some fifteen seconds), in Portuguese and true: the invoice stored, its movement not, to be
+    // written at the next opening, which, the treasury free, writes it.
+    void esperaPelaTesouraria_data() { testetesouraria::linhasCasos("caso", {QStringLiteral("ocupada")}); }
+    void esperaPelaTesouraria()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(bool, guid);
+        OVINTRA_REQUER_TIPO(tipo);
+        ComTesouraria f(tipo, guid);
+        QVERIFY(f.aberta());
+        const bool sqlite = tipo == QLatin1String("sqlite");
+        const QString base = sqlite ? QFileInfo(f.tes.databaseName()).fileName() : f.tes.databaseName();
+        f.tes = QSqlDatabase();
+        OVINTRA_VERIFICA(Empresas::abreTesouraria(sqlite ? 0 : 2, base));
+        QSqlDatabase tes = Empresas::bdTesouraria();
+        QVERIFY(tes.isOpen());
+        QCOMPARE(valor(tes, sqlite ? QStringLiteral("PRAGMA busy_timeout") : QStringLiteral("SELECT @@SESSION.innodb_lock_wait_timeout"))
+                     .toInt(),
+                 sqlite ? 2000 : 2);
+        // A session without the program's wait would wait for the server's own.
+        struct EsperaDoServidor {
+            QSqlDatabase db;
+            bool mudada = false;
+            ~EsperaDoServidor()
+            {
+                if (mudada)
+                    testsupport::executa(db, QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 50"));
+            }
+        } espera{f.db};
+        if (!sqlite) {
+            OVINTRA_EXECUTA(f.db, QStringLiteral("SET GLOBAL innodb_lock_wait_timeout = 600"));
+            espera.mudada = true;
+        }
+        f.tes = tes;
+        const QList<Documento> outra = outraFacturaComMovimento(f);
+        if (QTest::currentTestFailed())
+            return;
+        Movimentos::DocumentoMovimento a;
+        OVINTRA_VERIFICA(f.gravaFactura(a));
+        {
+            TesourariaOcupada ocupada(tes);
+            OVINTRA_VERIFICA(ocupada.segura());
+            QElapsedTimer relogio;
+            relogio.start();
+            bool gravado = true;
+            const ResultadoDe<std::optional<qint64>> n = Movimentos::completaTesourariaPendente(f.db, tes, a.vChave, &gravado);
+            const qint64 ms = relogio.elapsed();
+            QVERIFY(!n);
+            QVERIFY(!gravado);
+            // Far below the ten minutes a statement of a session without the program's wait waits.
+            QVERIFY2(ms < 120000, qPrintable(QStringLiteral("answered after %1 ms").arg(ms)));
+            const QString dito = Movimentos::textoFalhaTesouraria(a.cabecalho.sNumero, n, QStringLiteral("documento"), gravado);
+            QCOMPARE(dito, QString::fromUtf8("O documento nº %1 foi gravado, mas não foi possível gravar o seu movimento na "
+                                             "tesouraria. Será gravado quando a empresa for aberta de novo com a tesouraria "
+                                             "disponível.\n\nOutros postos estavam a mudar o mesmo documento ou a gravar na "
+                                             "base de dados ao mesmo tempo, e esta parte não pôde ser concluída.")
+                               .arg(a.cabecalho.sNumero));
+            qInfo("answered after %lld ms", static_cast<long long>(ms));
+        }
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 1);
+        QCOMPARE(conta(f.db, QStringLiteral("SELECT COUNT(*) FROM tesourariapend")), 1);
+        const QString errado = abreEVerifica(f, QList<Documento>{Documento{testegravacao::kFactura, a.cabecalho.sNumero.trimmed()}} + outra);
+        QVERIFY2(errado.isEmpty(), qPrintable(errado));
+        QCOMPARE(conta(tes, QStringLiteral("SELECT COUNT(*) FROM movs")), 2);
+    }
+
     // Each action on its own desk, which is killed at its first step, and again (the company made
     // afresh) at its second, and so on to every step its treasury writes tell, then let run to
     // its end. After each the company is opened: the treasury holds what the documents as they
@@ -333,13 +398,9 @@ private slots:
         const bool abertura = caso == 2;
         ComTesouraria f(tipo, guid);
         QVERIFY(f.aberta());
-        // Another invoice with its movement first: the treasury holds documents' locks.
-        Movimentos::DocumentoMovimento outra;
-        OVINTRA_VERIFICA(f.gravaOutraFactura(outra, QStringLiteral("da segunda")));
-        testegravacao::defineCliente(f.db, 1);
-        QList<Documento> documentos{Documento{
-            testegravacao::kFactura,
-            valor(f.db, QStringLiteral("SELECT NRDOC_S FROM vrelcabstk WHERE CHAVE_CABECALHO = ?"), {outra.vChave}).toString().trimmed()}};
+        QList<Documento> documentos = outraFacturaComMovimento(f);
+        if (QTest::currentTestFailed())
+            return;
         const QString chaves = guid ? QStringLiteral("1") : QStringLiteral("0");
         QRandomGenerator aleatorio(quint32(20240310 + caso * 7 + (guid ? 1 : 0)));
         int anuladaAntes = 0;
@@ -677,19 +738,7 @@ private slots:
     }
 };
 
-static int correTstTesourariaProcessos(int argc, char** argv)
-{
-    if (argc >= 2 && std::strcmp(argv[1], "--posto") == 0) {
-        QCoreApplication app(argc, argv);
-        QStringList args;
-        for (int i = 2; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        return processoPosto(args);
-    }
-    QCoreApplication app(argc, argv);
-    TstTesourariaProcessos t;
-    return testsupport::executaTestes(&t, argc, argv);
-}
+static int correTstTesourariaProcessos(int argc, char** argv) { return correComPostos<TstTesourariaProcessos>(argc, argv); }
 
 OVINTRA_SUITE_PROPRIA(correTstTesourariaProcessos)
 OVINTRA_PRAZOS(600, 1200)

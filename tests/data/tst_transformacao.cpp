@@ -13,6 +13,7 @@
 #include "support/Suites.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace tst_transformacao {
 
@@ -469,8 +470,11 @@ private slots:
     }
 
     // A transformation that meets another desk's row under the key it takes (a line stored
-    // meanwhile under the new header's key) is told in the program's Portuguese, in its result
-    // and in the run's log, never in the engine's words; it writes nothing and the counter stays.
+    // meanwhile under the new header's key) is told in the program's Portuguese, never in the
+    // engine's words; it writes nothing and the counter stays. Run again (a run takes its key up
+    // to Chaves::kTentativas times): where the key is the highest plus one, the same clash every
+    // time, told in its result and in the run's log; where the server's counter gives it (MariaDB),
+    // the next key, and the source is transformed.
     void chaveDeOutroPosto_data() { testsupport::linhasTiposBD(); }
     void chaveDeOutroPosto()
     {
@@ -482,8 +486,14 @@ private slots:
         Guias g;
         QVERIFY(prepara(db, false, g));
         QVERIFY(numeracaoContinua(db));
-        const qint64 seguinte =
-            testsupport::valor(db, QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk")).toLongLong() + 1;
+        // The key the new header takes: the highest plus one, or on MariaDB the counter's next,
+        // never at or below the highest.
+        qint64 seguinte = testsupport::valor(db, QStringLiteral("SELECT MAX(CHAVE_CABECALHO) FROM vrelcabstk")).toLongLong() + 1;
+        if (tipo == QLatin1String("mariadb"))
+            seguinte = std::max(seguinte, testsupport::valor(db, QStringLiteral("SELECT AUTO_INCREMENT FROM information_schema.TABLES "
+                                                                               "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = "
+                                                                               "'chavescabecalhos'"))
+                                              .toLongLong());
         OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrellinstk (CAB_NUMERO, CAB_LINHA, TIPO_DOC_LS) VALUES (?, 1, 99)"),
                         {seguinte});
 
@@ -499,6 +509,15 @@ private slots:
         c.registo = [&](const QString& x) { registo << x; };
         const ResultadoTransformacao r = transforma(db, {g.notas[0].chave}, escolhasGuias(), contextoTransf(false), c);
         OVINTRA_VERIFICA(r);
+        if (tipo == QLatin1String("mariadb")) {
+            QCOMPARE(r.iDocumentos, 1);
+            QVERIFY2(registo.isEmpty(), qPrintable(registo.join(QLatin1Char('\n'))));
+            QCOMPARE(cabecalhosFactura(db), 1);
+            QVERIFY(testsupport::valor(db, QStringLiteral("SELECT CHAVE_CABECALHO FROM vrelcabstk WHERE TIPO_DOC_S = ?"), {kFactura})
+                        .toLongLong()
+                    > seguinte);
+            return;
+        }
         QCOMPARE(r.iDocumentos, 0);
         QCOMPARE(registo.size(), 1);
         QVERIFY2(registo[0].contains(g.notas[0].numeroGuardado), qPrintable(registo[0]));

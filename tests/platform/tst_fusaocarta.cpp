@@ -1,8 +1,9 @@
 // The letter merge without a database: the line merge's pending and statement blocks (three
 // lines for five items and for one, a lower-case marker, the totals below the block), the
 // whole-text merge's single block and its first-remaining replacements, the print rule of
-// "Só com saldo" for both merges, and RTF templates (a placeholder split by control words,
-// inserted text escaped into valid RTF).
+// "Só com saldo" for both merges, the address lines trimmed, and RTF templates (a placeholder split
+// by control words, inserted text escaped into valid RTF).
+#include "base/LinhaPostal.h"
 #include "platform/cartas/FicheirosCarta.h"
 #include "platform/cartas/FusaoCarta.h"
 #include "platform/cartas/EditorCartas.h"
@@ -172,6 +173,30 @@ private slots:
         fundeOk(QStringLiteral("#NOME#"), Fusao::Documento, fonte({}, {}, &leituras));
         fundeOk(QStringLiteral("#NOME#"), Fusao::Linhas, fonte({}, {}, &leituras));
         QCOMPARE(leituras, 0);
+    }
+
+    // The address prints as a letter writes it, each line trimmed: the postal line the third
+    // party keeps in fixed columns (a blank before a four-digit code, six before a locality
+    // without one), in both merges.
+    void moradaAparada_data()
+    {
+        QTest::addColumn<QString>("morada3");
+        QTest::addColumn<QString>("impressa");
+        QTest::newRow("code of four digits") << LinhaPostal::codifica(1000, 1, QStringLiteral("Lisboa")) << QStringLiteral("1000-001 Lisboa");
+        QTest::newRow("first part only") << LinhaPostal::codifica(2500, -1, QStringLiteral("Caldas")) << QStringLiteral("2500 Caldas");
+        QTest::newRow("locality only") << LinhaPostal::codifica(0, -1, QStringLiteral("Lisboa")) << QStringLiteral("Lisboa");
+    }
+    void moradaAparada()
+    {
+        QFETCH(QString, morada3);
+        QFETCH(QString, impressa);
+        QVERIFY(morada3.startsWith(QLatin1Char(' ')));
+        FonteCarta f = fonte({});
+        f.terceiro.morada1 = QStringLiteral(" Rua A ");
+        f.terceiro.morada3 = morada3;
+        for (const Fusao fusao : {Fusao::Linhas, Fusao::Documento})
+            QCOMPARE(linhasDe(fundeOk(QStringLiteral("#ENDERECO1#|#ENDERECO3#|"), fusao, f)),
+                     QStringList{QStringLiteral("Rua A|") + impressa + QLatin1Char('|')});
     }
 
     // "Só com saldo": by the block's value rounded to 2 decimals in both merges; a template

@@ -10,6 +10,7 @@
 #include "platform/relatorios/VisorRelatorio.h"
 #include "relatorios/Listagem.h"
 #include "support/FolhaTeste.h"
+#include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
 #include <QAbstractButton>
@@ -733,7 +734,7 @@ private slots:
     }
 
     // A number typed in Portuguese or plain notation is stored as a number; a text that is no
-    // number leaves the cell as it was.
+    // number leaves the cell as it was and is told.
     void editorNumero_data()
     {
         QTest::addColumn<QString>("texto");
@@ -749,6 +750,7 @@ private slots:
     {
         QFETCH(QString, texto);
         QFETCH(QVariant, esperado);
+        testsupport::PromptRoteiro prompt;
         ModeloMemoria modelo({coluna("NOME", "Nome"), coluna("PRECO", "Preço", TipoColuna::Numero, true)});
         modelo.defineLinhas({{QStringLiteral("Pão"), 7.0}});
         Grelha g;
@@ -764,6 +766,11 @@ private slots:
         QTRY_VERIFY(!g.tabela()->viewport()->findChild<QLineEdit*>(QStringLiteral("editorNumero")));
         QCOMPARE(modelo.valor(0, 1), esperado);
         QCOMPARE(editadas.count(), esperado == QVariant(7.0) ? 0 : 1);
+        // A text that is no number is told, with the form expected.
+        if (esperado == QVariant(7.0))
+            QTRY_VERIFY(prompt.ultimoTexto().contains(Dinheiro::formaEsperada()));
+        else
+            QVERIFY(prompt.mostrados().isEmpty());
     }
 
     // An amount shows its thousands grouped as every number of the program (a no-break space,

@@ -902,6 +902,14 @@ private slots:
         QTest::newRow("número que cabe") << QVariant(12.5) << "#,##0.00" << false << false;
         QTest::newRow("texto") << QVariant(QStringLiteral("Sociedade Comercial do Norte")) << "" << false << false;
         QTest::newRow("número em campo que quebra") << QVariant(-999999999999.99) << "#,##0.00" << true << true;
+        // A figure a listing hands as written text: grouped by a no-break space, a narrow one, or
+        // not at all; digits in a text that is no figure keep their size.
+        QTest::newRow("figura escrita") << QVariant(QStringLiteral("-1\u00a0164\u00a0686\u00a0688,79")) << "" << false << true;
+        QTest::newRow("figura com espaço estreito") << QVariant(QStringLiteral("+116\u202f468\u202f668\u202f879")) << "" << false << true;
+        QTest::newRow("figura sem grupos") << QVariant(QStringLiteral("116468668879,5")) << "" << false << true;
+        QTest::newRow("grupos que não são de três") << QVariant(QStringLiteral("1164\u00a0686\u00a0688,79")) << "" << false << false;
+        QTest::newRow("vírgula sem casas") << QVariant(QStringLiteral("1\u00a0164\u00a0686\u00a0688,")) << "" << false << false;
+        QTest::newRow("algarismos num texto") << QVariant(QStringLiteral("Lote 116468668879")) << "" << false << false;
     }
     void numeroNuncaCortado()
     {

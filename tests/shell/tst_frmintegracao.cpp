@@ -20,7 +20,9 @@
 #include "support/JanelasPrograma.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
+#include "windows/RespostaMotivo.h"
 #include "windows/documentos/FrmIntegracao.h"
+#include "windows/saft/FrmSaftMotivos.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -190,6 +192,73 @@ private slots:
                                     {kGuia, n.numeroGuardado, final}),
                  1);
         QCOMPARE(existencia(db, artigo, kDataInt), antes - 3);
+    }
+
+    // A delivery note of a customer who is not exempt, with carriage charged on at 0 % without
+    // article (the note's own save keeps it so): its integration into the invoice of notes asks
+    // the line's reason where the user can give it. With "Isenções de Iva" empty the dialog says
+    // so and where to add one; cancelled, the note is not integrated, and the message names the
+    // line and no window. With reasons in the table, the one chosen is the invoice line's.
+    void motivoPerguntado()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaTerceirosArtigos(db));
+        using L = testsupport::LinhaDocumentoTeste;
+        testsupport::DocumentoTeste n =
+            nota(2, QDate(2024, 3, 5), {L{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23}, L{{}, QStringLiteral("Portes"), 1, 4.99, 0}}, false);
+        QVERIFY(testsupport::gravaDocumento(db, n));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelisiva"));
+        ModMain::Contexto& ctx = ModMain::ctx();
+        ctx.dDataTrabalho = kDataInt;
+        ctx.iCodUtil = 1;
+        ctx.vDataFecho.reset();
+        testsupport::PromptRoteiro prompt;
+        const int kFacturaGuias = 15;
+        const auto integra = [&](const QList<int>& respostas) {
+            FrmIntegracao w(db);
+            auto* orig = filho<QComboBox>(&w, "CmbDocOrig");
+            auto* fin = filho<QComboBox>(&w, "CmbDocFin");
+            if (QTest::currentTestFailed())
+                return QList<testejanelas::CaixaMotivoVista>{};
+            orig->setCurrentIndex(orig->findData(kGuia));
+            fin->setCurrentIndex(fin->findData(kFacturaGuias));
+            const QString captura = qEnvironmentVariable("OVINTRA_CAPTURA_MOTIVO");
+            testejanelas::RespostaMotivo resposta(
+                respostas, captura.isEmpty() ? QString() : captura + QStringLiteral("-integracao%1").arg(respostas.size()));
+            prompt.limpa();
+            filho<QPushButton>(&w, "cmdExe")->click();
+            return resposta.vistas();
+        };
+        const auto linhaPortes = [&] {
+            return testsupport::valor(db, QStringLiteral("SELECT l.ISENCAO_LS FROM vrellinstk l JOIN vrelcabstk c ON "
+                                                         "c.CHAVE_CABECALHO = l.CAB_NUMERO WHERE c.TIPO_DOC_S = ? AND "
+                                                         "l.DESIGNACAO_LS = 'Portes'"),
+                                      {kFacturaGuias});
+        };
+
+        const QList<testejanelas::CaixaMotivoVista> vazia = integra({});
+        QCOMPARE(vazia.size(), 1);
+        QVERIFY2(vazia.constFirst().textos.constFirst().startsWith(QStringLiteral("A linha \"Portes\" da guia ")),
+                 qPrintable(vazia.constFirst().textos.constFirst()));
+        QVERIFY(vazia.constFirst().textos.contains(textoSemMotivosNaTabela()));
+        QVERIFY(!vazia.constFirst().ok);
+        QCOMPARE(prompt.textos().size(), 2);
+        QVERIFY2(prompt.textos().at(0).startsWith(QString::fromUtf8("Guias não integradas:\n"))
+                     && prompt.textos().at(0).contains(QStringLiteral("\"Portes\""))
+                     && !prompt.textos().at(0).contains(QStringLiteral("na guia")),
+                 qPrintable(prompt.textos().at(0)));
+        QCOMPARE(prompt.ultimoTexto(), QString::fromUtf8("Integração concluida!"));
+        QVERIFY(!linhaPortes().isValid());
+
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (91, ?), (92, ?)"),
+                        {QString::fromUtf8("Isento artigo 9.º do CIVA"), QString::fromUtf8("Isento artigo 14.º do RITI")});
+        const QList<testejanelas::CaixaMotivoVista> escolha = integra({2});
+        QCOMPARE(escolha.size(), 1);
+        QVERIFY(escolha.constFirst().lista && !escolha.constFirst().okActivo && escolha.constFirst().okEscolhido);
+        QCOMPARE(prompt.textos(), QStringList{QString::fromUtf8("Integração concluida!")});
+        QCOMPARE(linhaPortes().toString(), QString::fromUtf8("Isento artigo 14.º do RITI"));
     }
 
 private:

@@ -26,8 +26,10 @@
 #include "support/Resultados.h"
 #include "support/Suites.h"
 #include "windows/JanelaRelatorio.h"
+#include "windows/RespostaMotivo.h"
 #include "windows/documentos/FrmCTransf.h"
 #include "windows/documentos/FrmTransf.h"
+#include "windows/saft/FrmSaftMotivos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,6 +147,72 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(facturas(db), 3);
+    }
+
+    // A customer's order with carriage charged on at 0 % without article, the customer not
+    // exempt (the order's own save keeps it so): its transformation into an invoice asks the
+    // line's reason where the user can give it. With "Isenções de Iva" empty the dialog says so
+    // and where to add one; cancelled, the order is not transformed, and the message names the line
+    // and what to do, and no window. With reasons in the table, the one chosen is the invoice
+    // line's.
+    void motivoPerguntado()
+    {
+        testsupport::EmpresaTeste empresa;
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(preparaTerceirosArtigos(db));
+        const int kEncomenda = 6;
+        testsupport::DocumentoTeste n{kEncomenda, QDate(2024, 3, 5), QStringLiteral("CLI"), 2};
+        n.linhas = {testsupport::LinhaDocumentoTeste{QStringLiteral("A1"), QStringLiteral("Parafuso"), 2, 10, 23},
+                    testsupport::LinhaDocumentoTeste{{}, QStringLiteral("Portes"), 1, 4.99, 0}};
+        QVERIFY(testsupport::gravaDocumento(db, n));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelisiva"));
+        contextoTeste();
+        testsupport::PromptRoteiro prompt;
+        const auto transforma = [&](const QList<int>& respostas) {
+            FrmTransf w(db);
+            auto* orig = filhoT<QComboBox>(&w, "CmbDocOrig");
+            auto* fin = filhoT<QComboBox>(&w, "CmbDocFin");
+            if (QTest::currentTestFailed())
+                return QList<testejanelas::CaixaMotivoVista>{};
+            orig->setCurrentIndex(orig->findData(kEncomenda));
+            fin->setCurrentIndex(fin->findData(kFactura));
+            filhoT<QCheckBox>(&w, "ckMarca")->setChecked(true);
+            const QString captura = qEnvironmentVariable("OVINTRA_CAPTURA_MOTIVO");
+            testejanelas::RespostaMotivo resposta(
+                respostas, captura.isEmpty() ? QString() : captura + QStringLiteral("-transformacao%1").arg(respostas.size()));
+            prompt.limpa();
+            filhoT<QPushButton>(&w, "cmdExe")->click();
+            return resposta.vistas();
+        };
+        const auto linhaPortes = [&] {
+            return testsupport::valor(db, QStringLiteral("SELECT l.ISENCAO_LS FROM vrellinstk l JOIN vrelcabstk c ON "
+                                                         "c.CHAVE_CABECALHO = l.CAB_NUMERO WHERE c.TIPO_DOC_S = ? AND "
+                                                         "l.DESIGNACAO_LS = 'Portes'"),
+                                      {kFactura});
+        };
+
+        const QList<testejanelas::CaixaMotivoVista> vazia = transforma({});
+        QCOMPARE(vazia.size(), 1);
+        QVERIFY2(vazia.constFirst().textos.constFirst().startsWith(QStringLiteral("A linha 2 (\"Portes\") de Encomenda de Cliente Nº ")),
+                 qPrintable(vazia.constFirst().textos.constFirst()));
+        QVERIFY(vazia.constFirst().textos.contains(textoSemMotivosNaTabela()));
+        QVERIFY(!vazia.constFirst().ok);
+        QCOMPARE(prompt.textos().size(), 2);
+        QVERIFY2(prompt.textos().at(0).startsWith(QString::fromUtf8("Documentos não transformados:\n"))
+                     && prompt.textos().at(0).contains(QStringLiteral("Transforme o documento de novo"))
+                     && !prompt.textos().at(0).contains(QStringLiteral("grave de novo")),
+                 qPrintable(prompt.textos().at(0)));
+        QCOMPARE(facturas(db), 0);
+
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vrelisiva (ISIVA_COD, ISIVA_TER) VALUES (91, ?), (92, ?)"),
+                        {QString::fromUtf8("Isento artigo 9.º do CIVA"), QString::fromUtf8("Isento artigo 14.º do RITI")});
+        const QList<testejanelas::CaixaMotivoVista> escolha = transforma({2});
+        QCOMPARE(escolha.size(), 1);
+        QVERIFY(escolha.constFirst().lista && !escolha.constFirst().okActivo && escolha.constFirst().okEscolhido);
+        QCOMPARE(prompt.ultimoTexto(), Transformacao::textoConcluida());
+        QCOMPARE(facturas(db), 1);
+        QCOMPARE(linhaPortes().toString(), QString::fromUtf8("Isento artigo 14.º do RITI"));
     }
 
     // A closing date on the 4th: the list is refused and kept; "da transformação" on a working

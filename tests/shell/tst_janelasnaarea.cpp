@@ -475,11 +475,30 @@ QStringList falhasQuandoColocada(FrmMain& m, QWidget* janela)
     return f;
 }
 
-// The frame of the question box the call shows, once it is where it stays; the box is then left
-// with Esc's answer. With a window manager, the box is first framed (its frame is known, as the
-// program's placement waits for it), then placed again by the program over the window that asks:
-// the frame is looked at until colocada holds, a few times a second for a bound far above what a
-// loaded machine takes, and the last frame seen is returned whatever it is.
+// The frame of a window of its own where the X server has it, once placed: with a window manager,
+// the window is first taken in and shown by it (exposed, its frame known, as the program's
+// placement waits for), then placed again by the program; the frame is looked at until colocada
+// holds, within limiteMs, and the frame last looked at is returned whatever it is. A look before
+// the window is shown, or a second look, could meet the window on its way into its frame, which
+// the window manager makes in the screen's corner (a box not shown yet, never seen there).
+QRect molduraQuandoColocada(QWidget* d, bool gestor, const std::function<bool(const QRect&)>& colocada, int limiteMs)
+{
+    if (gestor) {
+        static_cast<void>(QTest::qWaitForWindowExposed(d, kEnquadraMs));
+        static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kEnquadraMs));
+    }
+    QRect r;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            r = molduraNoServidor(d);
+            return colocada(r);
+        },
+        limiteMs));
+    return r;
+}
+
+// The frame of the question box the call shows, once it is where it stays (molduraQuandoColocada,
+// within a bound far above what a loaded machine takes); the box is then left with Esc's answer.
 QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, const std::function<bool(const QRect&)>& colocada)
 {
     constexpr int kLimiteMs = 30000;
@@ -487,10 +506,7 @@ QRect molduraDaPergunta(bool gestor, const std::function<void()>& pergunta, cons
     QTimer::singleShot(0, [&r, &colocada, gestor] {
         QWidget* d = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((d = QApplication::activeModalWidget()) != nullptr, kLimiteMs);
-        if (gestor)
-            static_cast<void>(QTest::qWaitFor([d] { return Colocacao::margensConhecidas(d); }, kEnquadraMs));
-        static_cast<void>(QTest::qWaitFor([d, &colocada] { return colocada(molduraNoServidor(d)); }, kLimiteMs));
-        r = molduraNoServidor(d);
+        r = molduraQuandoColocada(d, gestor, colocada, kLimiteMs);
         if (auto* dl = qobject_cast<QDialog*>(d))
             dl->reject();
     });
@@ -949,10 +965,8 @@ private slots:
                     return;
                 olhador.stop();
                 dono = b->parentWidget();
-                if (gestor)
-                    static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
-                static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoServidor(b), area, sobre).isEmpty(); }, kEnquadraMs));
-                caixa = molduraNoServidor(b);
+                caixa = molduraQuandoColocada(
+                    b, gestor, [&](const QRect& r) { return malColocada(r, area, sobre).isEmpty(); }, kEnquadraMs);
                 fotografa(QStringLiteral("mensagem-progresso-minimizado"));
                 b->reject();
             });
@@ -1024,10 +1038,8 @@ private slots:
                 return;
             olhador.stop();
             texto = b->text();
-            if (gestor)
-                static_cast<void>(QTest::qWaitFor([b] { return Colocacao::margensConhecidas(b); }, kEnquadraMs));
-            static_cast<void>(QTest::qWaitFor([&] { return malColocada(molduraNoServidor(b), area, sobre).isEmpty(); }, kEnquadraMs));
-            caixa = molduraNoServidor(b);
+            caixa = molduraQuandoColocada(
+                b, gestor, [&](const QRect& r) { return malColocada(r, area, sobre).isEmpty(); }, kEnquadraMs);
             fotografa(QStringLiteral("133-copia-concluida"));
             b->reject();
         });

@@ -252,8 +252,10 @@ InstalacaoTeste::~InstalacaoTeste()
     for (const QString& n : std::as_const(m_conexoes)) {
         {
             QSqlDatabase db = QSqlDatabase::database(n, false);
-            if (db.isValid())
+            if (db.isValid()) {
+                ModBD::esqueceLigacao(db.driver());
                 db.close();
+            }
         }
         QSqlDatabase::removeDatabase(n);
     }

@@ -56,8 +56,8 @@ bool gravaArtigo(QSqlDatabase db, const Artigos::Artigo& artigo, const QList<Art
 // ---- Documents ---------------------------------------------------------------------------
 
 struct LinhaDocumentoTeste {
-    QString artigo;
-    QString descricao;
+    QString artigo{};
+    QString descricao{};
     double quantidade = 1;
     double preco = 0;   // without VAT, in the document's currency
     double iva = 23;    // the rate

@@ -75,7 +75,8 @@ QList<FacturaSaft> facturasSaft(const QString& ficheiro)
     static const QRegularExpression linha(QStringLiteral("<Line>(.*?)</Line>"), QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression numero(QStringLiteral("<InvoiceNo>([^<]*)</InvoiceNo>"));
     static const QRegularExpression liquido(QStringLiteral("<NetTotal>([^<]*)</NetTotal>"));
-    static const QRegularExpression valor(QStringLiteral("<(?:Credit|Debit)Amount>([^<]*)</"));
+    static const QRegularExpression valor(QStringLiteral("<(Credit|Debit)Amount>([^<]*)</"));
+    static const QRegularExpression tipo(QStringLiteral("<InvoiceType>([^<]*)</InvoiceType>"));
     static const QRegularExpression taxa(QStringLiteral("<TaxPercentage>([^<]*)</TaxPercentage>"));
     static const QRegularExpression motivo(QStringLiteral("<TaxExemptionReason>([^<]*)</TaxExemptionReason>"));
     const auto centimos = [](const QString& v) { return qint64(std::llround(v.toDouble() * 100)); };
@@ -89,12 +90,16 @@ QList<FacturaSaft> facturasSaft(const QString& ficheiro)
         const QString corpo = i.next().captured(1);
         FacturaSaft x;
         x.numero = numero.match(corpo).captured(1);
+        x.tipo = tipo.match(corpo).captured(1);
         x.liquido = centimos(liquido.match(corpo).captured(1));
         for (auto l = linha.globalMatch(corpo); l.hasNext();) {
             const QString li = l.next().captured(1);
             const QRegularExpressionMatch m = motivo.match(li);
-            x.linhas << LinhaSaft{centimos(valor.match(li).captured(1)), taxa.match(li).captured(1),
-                                  m.hasMatch() ? m.captured(1) : QString()};
+            const QRegularExpressionMatch v = valor.match(li);
+            const bool debito = v.captured(1) == QLatin1String("Debit");
+            const bool doTipo = debito == (x.tipo == QLatin1String("NC"));
+            x.linhas << LinhaSaft{(doTipo ? 1 : -1) * centimos(v.captured(2)), taxa.match(li).captured(1),
+                                  m.hasMatch() ? m.captured(1) : QString(), debito};
         }
         r << x;
     }

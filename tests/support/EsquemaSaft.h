@@ -16,16 +16,20 @@ QString pastaSaft();
 // complaint too.
 QStringList errosEsquemaSaft(const QString& ficheiro);
 
-// The invoices of a file as the tests read them: each one's InvoiceNo and NetTotal, and its
-// lines' amounts (CreditAmount or DebitAmount, in cents), TaxPercentage and TaxExemptionReason
-// (Null when the line has none), in the file's order.
+// The invoices of a file as the tests read them: each one's InvoiceNo, InvoiceType and NetTotal,
+// and its lines' amounts (in cents, signed as they count towards the NetTotal: positive on the
+// side of the invoice's kind, CreditAmount but in a credit note, negative on the other), the side
+// they stand on, TaxPercentage and TaxExemptionReason (Null when the line has none), in the
+// file's order.
 struct LinhaSaft {
     qint64 valor = 0;
     QString taxa;
     QString motivo;
+    bool debito = false;   // DebitAmount (else CreditAmount)
 };
 struct FacturaSaft {
     QString numero;
+    QString tipo;
     qint64 liquido = 0;
     QList<LinhaSaft> linhas;
 };

@@ -9,6 +9,8 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -70,6 +72,28 @@ inline void remove(const QString& conexao)
         db.close();
     }
     QSqlDatabase::removeDatabase(conexao);
+}
+
+// Waits until the node has applied what the cluster committed before now (a database another
+// node has just made among it): a causal read on a connection of its own (conexao), on no
+// database. Empty when so, else why not.
+inline QString esperaNo(const No& no, const QString& conexao)
+{
+    QString erro;
+    {
+        QSqlDatabase db = liga(no, conexao, QString());
+        if (!db.isOpen())
+            erro = db.lastError().text();
+        for (const char* sql : {"SET SESSION wsrep_sync_wait = 15", "SELECT 1"}) {
+            if (!erro.isEmpty())
+                break;
+            QSqlQuery q(db);
+            if (!q.exec(QString::fromLatin1(sql)))
+                erro = q.lastError().text();
+        }
+    }
+    remove(conexao);
+    return erro;
 }
 
 } // namespace testsupport::galera

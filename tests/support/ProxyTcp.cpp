@@ -36,6 +36,18 @@ std::vector<char> pacote(const std::string& corpo, unsigned char sequencia)
     return p;
 }
 
+// A MySQL error packet of the code, SQLSTATE and text given, with its sequence number.
+std::vector<char> pacoteErro(int codigo, const std::string& estado, const std::string& texto, unsigned char sequencia)
+{
+    std::string corpo("\xff", 1);
+    corpo.push_back(char(codigo & 0xff));
+    corpo.push_back(char((codigo >> 8) & 0xff));
+    corpo.push_back('#');
+    corpo += estado;
+    corpo += texto;
+    return pacote(corpo, sequencia);
+}
+
 // A COMMIT held for its server (Modo::AtrasaConfirmacao), to be sent when its time comes.
 struct Adiada {
     int servidor = -1;
@@ -187,6 +199,8 @@ void ProxyTcp::corre()
             continue;
         if (fds[0].revents & POLLIN) {
             int c = ::accept(m_escuta, nullptr, nullptr);
+            if (c >= 0)
+                ++m_ligacoes;
             if (c >= 0 && m_modo == Modo::Recusa) {
                 fecha(c);
             } else if (c >= 0) {
@@ -225,6 +239,31 @@ void ProxyTcp::corre()
                     inicio = m_inicio;
                 }
                 if (modo == Modo::Recusa) {
+                    fecha(p.cliente);
+                    fecha(p.servidor);
+                    continue;
+                }
+                if (modo == Modo::RecusaInstrucoes && n >= 5 && buf[4] == 0x03) {
+                    int codigo = 0;
+                    std::string estado, texto;
+                    {
+                        std::lock_guard<std::mutex> l(m_mutex);
+                        codigo = m_codigoResposta;
+                        estado = m_estadoResposta;
+                        texto = m_textoResposta;
+                    }
+                    const std::vector<char> erro = pacoteErro(codigo, estado, texto, (unsigned char)(buf[3] + 1));
+                    ++m_perdidas;
+                    if (!escreveTudo(p.cliente, erro.data(), ssize_t(erro.size()))) {
+                        fecha(p.cliente);
+                        fecha(p.servidor);
+                    }
+                    continue;
+                }
+                // A statement (COM_QUERY) at the start of what the client sent.
+                if (modo == Modo::CortaNaInstrucao && n >= 5 && buf[4] == 0x03 && ++m_instrucoes >= m_corte) {
+                    m_modo = m_depois.load();
+                    ++m_perdidas;
                     fecha(p.cliente);
                     fecha(p.servidor);
                     continue;
@@ -277,13 +316,8 @@ void ProxyTcp::corre()
                         p.mudo = true;
                         continue;
                     }
-                    std::string corpo("\xff", 1);
-                    corpo.push_back(char(codigo & 0xff));
-                    corpo.push_back(char((codigo >> 8) & 0xff));
-                    corpo.push_back('#');
-                    corpo += estado;
-                    corpo += texto;
-                    const std::vector<char> erro = pacote(corpo, resposta.size() > 3 ? (unsigned char)resposta[3] : 1);
+                    const std::vector<char> erro =
+                        pacoteErro(codigo, estado, texto, resposta.size() > 3 ? (unsigned char)resposta[3] : 1);
                     if (!escreveTudo(p.cliente, erro.data(), ssize_t(erro.size()))) {
                         fecha(p.cliente);
                         fecha(p.servidor);

@@ -40,9 +40,15 @@ public:
                           // with defineResposta, the connection kept; error 0: no answer at all
                           // (whatever the server says on that connection is dropped, until the
                           // client gives up)
-        Chama             // at the next COMMIT the action of defineAoConfirmar runs (before the COMMIT
+        Chama,            // at the next COMMIT the action of defineAoConfirmar runs (before the COMMIT
                           // goes to the server, or right after it went, without waiting for its
                           // answer), then the connection is dropped
+        CortaNaInstrucao, // the statements clients send from now on (on any connection) are counted,
+                          // and the one of the number given by defineCorte is dropped with its
+                          // connection, never reaching the server (a COMMIT counts as a statement)
+        RecusaInstrucoes  // every statement is answered with the error of defineResposta, never
+                          // reaching the server, the connection kept (as a server that takes no
+                          // statement yet answers them); each counts as lost
     };
 
     ProxyTcp(const QString& host, int porta);
@@ -72,6 +78,17 @@ public:
     void defineResposta(int codigo, const QString& estado, const QString& texto, bool desfaz);
     // How long Modo::AtrasaConfirmacao holds the COMMIT.
     void defineAtraso(int ms) { m_atrasoMs = ms; }
+    // The statement Modo::CortaNaInstrucao drops (1: the first one after the mode is set); the
+    // count starts again.
+    void defineCorte(int instrucao)
+    {
+        m_instrucoes = 0;
+        m_corte = instrucao;
+    }
+    // The statements counted so far in Modo::CortaNaInstrucao (the one dropped included).
+    int instrucoes() const { return m_instrucoes.load(); }
+    // How many connections the relay has taken so far.
+    int ligacoes() const { return m_ligacoes.load(); }
 
 private:
     void corre();
@@ -96,6 +113,9 @@ private:
     std::atomic<Modo> m_depois{Modo::Passa};
     std::atomic<int> m_perdidas{0};
     std::atomic<int> m_atrasoMs{1000};
+    std::atomic<int> m_corte{0};
+    std::atomic<int> m_instrucoes{0};
+    std::atomic<int> m_ligacoes{0};
     std::atomic<bool> m_parar{false};
     std::thread m_thread;
 };

@@ -31,3 +31,18 @@
             QVERIFY2(!ovintraTexto_.contains(QLatin1String(ovintraMotor_), Qt::CaseInsensitive),                 \
                      qPrintable(ovintraTexto_));                                                                \
     } while (false)
+
+namespace testsupport {
+
+// The answer of a yes/no read of the database (Dialecto::existeTabela): a read that failed fails
+// the test with its own text, and answers no.
+inline bool resposta(const ResultadoVerificado<bool>& r)
+{
+    if (!r.ok) {
+        QTest::qFail(qPrintable(r.mensagem), __FILE__, __LINE__);
+        return false;
+    }
+    return r.comValor([](bool v) -> ResultadoDe<bool> { return v; }).valor;
+}
+
+} // namespace testsupport

@@ -87,6 +87,23 @@ private slots:
         QCOMPARE(m.Nav->tvList(3)->topLevelItemCount(), 5);
         QVERIFY(m.Abar->accoes(208).first()->isVisible());
 
+        // The files that hold secrets are their owner's only: the configuration (the servers'
+        // passwords), the main database (the users' hashes), the company's, and the logs SQLite
+        // keeps beside them while the program has them open.
+        const QFileDevice::Permissions alheias = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QDir dados(QDir(dir.path()).filePath(QStringLiteral("Dados")));
+        QStringList secretos{QDir(dir.path()).filePath(QStringLiteral("tivorn.ini"))};
+        for (const QString& f : dados.entryList(QDir::Files | QDir::Hidden))
+            secretos << dados.filePath(f);
+        for (const char* f : {"tivorn.db", "tivorn.db-wal", "tivorn.db-shm", "vrel1.db", "vrel1.db-wal", "vrel1.db-shm"})
+            QVERIFY2(secretos.contains(dados.filePath(QString::fromLatin1(f))), qPrintable(secretos.join(QLatin1Char(' '))));
+        for (const QString& f : std::as_const(secretos)) {
+            const QFileDevice::Permissions p = QFileInfo(f).permissions();
+            QVERIFY2((p & alheias) == QFileDevice::Permissions() && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner),
+                     qPrintable(QStringLiteral("%1: %2").arg(f).arg(int(p), 0, 16)));
+        }
+
         // At that width every name of the trees shows whole, the deepest nodes open.
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));

@@ -1,7 +1,10 @@
 // The current-account movements browser driven through its widgets: "Novo", a third party
 // chosen through the search's caller code 18 (name and due date filled), a document picked in
 // the pending-document picker and checked (the opposite side filled), the save, the window
-// cleared for the next entry; "Abrir" edits the movement and the list shows the change.
+// cleared for the next entry; "Abrir" edits the movement and the list shows the change. An
+// amount typed for a party in a currency of no decimals is stored as its box shows it.
+// OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "data/contascorrentes/MovimentosManuais.h"
 #include "platform/grelhas/Grelha.h"
@@ -10,6 +13,7 @@
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
+#include "windows/Controlos.h"
 #include "windows/Chamadores.h"
 #include "windows/contascorrentes/FrmCcoMov.h"
 #include "windows/contascorrentes/FrmCcoMov2.h"
@@ -17,6 +21,8 @@
 #include "../data/RecibosTeste.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -150,6 +156,86 @@ private slots:
         b.agrupaPor(ContasCorrentes::kMovDoc);
         QCOMPARE(b.colunaAgrupada(), int(ContasCorrentes::kMovDoc));
         grava(&b, QStringLiteral("FrmCcoMov-agrupado"));
+    }
+
+    // A party in escudos, a currency of no decimals: what the amount box takes and shows, typed
+    // key by key or pasted, is what the entry stores ("12,5" is no amount of escudos), the
+    // decimals of the currency, not the euro's. On SQLite and MariaDB.
+    void valorNaMoedaDoTerceiro_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("cola");
+        for (const QString& tipo : testsupport::tiposBD())
+            for (const char* t : {"12,5", "12,49", "1.234,5"})
+                for (const bool cola : {false, true})
+                    QTest::addRow("%s %s %s", qPrintable(tipo), t, cola ? "pasted" : "typed") << tipo << QString::fromLatin1(t) << cola;
+    }
+    void valorNaMoedaDoTerceiro()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(QString, texto);
+        QFETCH(bool, cola);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        testsupport::PromptRoteiro prompt;
+        testerec::defineTerceiro(db, QStringLiteral("CLI"), 1);
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CODMOEDATER = 2 WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vreldoccco WHERE DESCR_COD = 501"));
+        OVINTRA_EXECUTA(db, QStringLiteral("INSERT INTO vreldoccco (DESCR_COD, DESCR_ABRV, DESCR_NOME) VALUES (501, 'FAC', 'F')"));
+        ModMain::ctx().dDataTrabalho = kDia;
+
+        // The browser in a window of its own, as the work area holds it: the entry window, of
+        // that window, stays enabled while the browser waits.
+        QWidget janela;
+        auto* browser = new FrmCcoMov(db, &janela);
+        FrmCcoMov& b = *browser;
+        janela.resize(1366, 768);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.cmbTipoNome()->setCurrentIndex(b.cmbTipo()->findText(QStringLiteral("CLI")));
+        b.findChild<QToolBar*>(QStringLiteral("Abar"))->findChild<QAction*>(QStringLiteral("Novo"))->trigger();
+        frmCcoMov2* e = b.entrada();
+        QVERIFY(e && e->isVisible());
+        auto* tipoDoc = e->findChild<QComboBox*>(QStringLiteral("CmbDoc"));
+        tipoDoc->setCurrentIndex(tipoDoc->findData(501));
+        emit tipoDoc->activated(tipoDoc->currentIndex());
+        e->findChild<QLineEdit*>(QStringLiteral("txtDocNum"))->setText(QStringLiteral("E1"));
+        Janelas::Escolha escolha;
+        escolha.tipo = QStringLiteral("CLI");
+        escolha.codigo = 1;
+        QVERIFY(Janelas::escreveEscolha(Janelas::DialogoPesquisa::Localiza, Janelas::Chamada{e, 18}, escolha));
+        // Enter in the paid document's number, left empty: the check opens the amount boxes.
+        auto* pago = e->findChild<QLineEdit*>(QStringLiteral("txtNumDocPago"));
+        pago->setFocus();
+        QTest::keyClick(pago, Qt::Key_Return);
+        auto* debito = e->findChild<QLineEdit*>(QStringLiteral("TxtDeb"));
+        QVERIFY(debito->isEnabled());
+        debito->setFocus();
+        debito->selectAll();
+        if (cola) {
+            QApplication::clipboard()->setText(texto);
+            debito->paste();
+        } else {
+            QTest::keyClicks(debito, texto);
+        }
+        emit debito->editingFinished();
+        grava(e, QStringLiteral("frmCcoMov2-escudos"));
+        const std::optional<double> mostrado = Controlos::numeroDe(debito);
+        const QString textoMostrado = debito->text();
+        prompt.limpa();
+        e->findChild<QToolBar*>(QStringLiteral("Abar"))->findChild<QAction*>(QStringLiteral("Guardar"))->trigger();
+        const QVariant guardado = testsupport::valor(db, QStringLiteral("SELECT MV_VAL FROM vrelmov WHERE MV_DO = 'E1'"));
+        if (!guardado.isValid() || guardado.isNull()) {
+            // Not stored: refused, and told.
+            QVERIFY2(!prompt.textos().isEmpty(), qPrintable(textoMostrado));
+        } else {
+            QVERIFY2(mostrado && Dinheiro::valorGuardado(guardado) == *mostrado,
+                     qPrintable(QStringLiteral("shows \"%1\", stored %2").arg(textoMostrado, guardado.toString())));
+        }
+        e->findChild<QPushButton*>(QStringLiteral("cmdSair"))->click();
     }
 };
 

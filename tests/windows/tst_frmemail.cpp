@@ -1,6 +1,6 @@
 // "Exportar": saves the viewer's report in each of the six formats under the chosen name,
 // and hands an e-mail with the right attachments, exported into the user's private cache
-// folder, to the mail service.
+// folder, to the mail service; each report window's own dialog, which goes with its window.
 #include "data/ConsultaLayout.h"
 #include "windows/dialogos/FrmEMail.h"
 #include "platform/relatorios/Documento.h"
@@ -13,11 +13,14 @@
 #include "support/PromptRoteiro.h"
 #include "support/Suites.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace tst_frmemail {
 
@@ -246,6 +249,85 @@ private slots:
         QCOMPARE(prompt.mostrados().size(), 1);
         QVERIFY(prompt.ultimoTexto().startsWith(QStringLiteral("Não foi possível exportar o relatório.")));
         QCOMPARE(prompt.ultimoTitulo(), QStringLiteral("Protector do software"));
+    }
+
+    // Each report window has its own dialog, which exports that window's report and no other:
+    // opened again from the same window it is the same one; it closes when its window closes (an
+    // MDI child's frame, or a window of its own), and once it has saved the report.
+    void umPorRelatorio()
+    {
+        testsupport::PromptRoteiro prompt;
+        QMdiArea area;
+        auto* janelaA = new QWidget;
+        auto* visorA = new VisorRelatorio(janelaA);
+        (new QVBoxLayout(janelaA))->addWidget(visorA);
+        visorA->defineDocumento(m_doc);
+        QMdiSubWindow* molduraA = area.addSubWindow(janelaA);
+        molduraA->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        QWidget janelaB;
+        auto* visorB = new VisorRelatorio(&janelaB);
+        (new QVBoxLayout(&janelaB))->addWidget(visorB);
+        visorB->defineDocumento(m_doc);
+        janelaB.show();
+        QPointer<FrmEMail> a = FrmEMail::abre(visorA, &area);
+        QPointer<FrmEMail> b = FrmEMail::abre(visorB, &area);
+        QVERIFY(a && b && a != b);
+        QCOMPARE(a->visor(), visorA);
+        QCOMPARE(b->visor(), visorB);
+        QCOMPARE(FrmEMail::abre(visorA, &area), a.data());
+        QCOMPARE(a->visor(), visorA);
+        // The first report's window closes: its dialog with it, the other's stays.
+        molduraA->close();
+        QTRY_VERIFY(!a);
+        QVERIFY(b && b->isVisible());
+        // Saved, the other's closes too, having written its own report.
+        const QString destino = m_dir.filePath(QStringLiteral("seu.pdf"));
+        b->escolheFicheiro = [&](const QString&, const QString&) { return destino; };
+        escolhe(*b, 1);
+        clica(*b, "cmdOk");
+        QVERIFY(QFile::exists(destino));
+        QTRY_VERIFY(!b);
+        // Hidden, a window takes its dialog away as well.
+        QPointer<FrmEMail> c = FrmEMail::abre(visorB, &area);
+        QVERIFY(c && c->isVisible());
+        janelaB.hide();
+        QTRY_VERIFY(!c);
+    }
+
+    // The program minimised and brought back, or its report window minimised in the work area:
+    // the report's window is still open, and so is its dialog, with the format the user chose.
+    void minimizado()
+    {
+        testsupport::PromptRoteiro prompt;
+        QWidget principal;
+        auto* area = new QMdiArea(&principal);
+        (new QVBoxLayout(&principal))->addWidget(area);
+        auto* janela = new QWidget;
+        auto* visor = new VisorRelatorio(janela);
+        (new QVBoxLayout(janela))->addWidget(visor);
+        visor->defineDocumento(m_doc);
+        QMdiSubWindow* moldura = area->addSubWindow(janela);
+        principal.resize(1366, 768);
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principal));
+        QPointer<FrmEMail> f = FrmEMail::abre(visor, area);
+        QVERIFY(f && f->isVisible());
+        escolhe(*f, 3);
+        principal.showMinimized();
+        QTest::qWait(50);
+        principal.showNormal();
+        QTest::qWait(50);
+        QVERIFY2(f, "the dialog closed with the program minimised");
+        moldura->showMinimized();
+        QTest::qWait(50);
+        moldura->showNormal();
+        QVERIFY2(f, "the dialog closed with its window minimised");
+        QCOMPARE(f->formato(), 4);
+        QCOMPARE(FrmEMail::abre(visor, area), f.data());
+        // Closed, the window takes it away.
+        moldura->close();
+        QTRY_VERIFY(!f);
     }
 
     // Without the mail client installed the send fails with a reason, and nothing is started.

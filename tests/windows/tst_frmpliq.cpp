@@ -4,6 +4,7 @@
 // file. On SQLite and MariaDB. OVINTRA_USES_MARIADB
 #include "data/DocumentosTeste.h"
 
+#include "base/LinhaPostal.h"
 #include "base/ModMain.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/VisorRelatorio.h"
@@ -75,8 +76,9 @@ private slots:
                                        " VALUES (?, 'Empresa Exemplo, Lda.', 'Rua Direita, 1', 'Apartado 5', '1000-100 Lisboa',"
                                        " '509999990')"),
                         {int(ModMain::ctx().iCodEmpresa)});
-        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = '4700-001 Braga'"
-                                           " WHERE TIPOTER = 'CLI' AND CODTER = 1"));
+        // The postal line as the record window writes it, in fixed columns.
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET CONTRTER = '501222333', MORADA3TER = ? WHERE TIPOTER = 'CLI' AND CODTER = 1"),
+                        {LinhaPostal::codifica(4700, 1, QStringLiteral("Braga"))});
         const ModMain::Contexto& c = ModMain::ctx();
         const QString origem = qEnvironmentVariable("OVINTRA_SOURCE_DIR") + QStringLiteral("/layouts/pedidoliquidacao.rpx");
         QFile::remove(QDir(c.sErpsDir).filePath(QStringLiteral("Pedido.rpx")));

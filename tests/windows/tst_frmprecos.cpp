@@ -6,6 +6,7 @@
 #include "data/ModBD.h"
 #include "base/ModMain.h"
 #include "platform/grelhas/Grelha.h"
+#include "platform/CaixasNumero.h"
 #include "support/EmpresaTeste.h"
 #include "support/PromptRoteiro.h"
 #include "support/Resultados.h"
@@ -142,8 +143,9 @@ private slots:
 
     // The example of the conversion reads the typed value as every box does: the Portuguese
     // way with blanks between thousands; the keys that make no number are refused by the box
-    // (what is left of "inf", "nan" or a text reads as nothing, 0), and a figure too large for a
-    // number keeps the digits that still make one.
+    // (what is left of "inf", "nan" or a text reads as nothing, 0), the trial value takes no sign
+    // (a minus refused and nothing typed after it let in), and a figure above the box's nine
+    // digits keeps the digits that still make one it takes.
     void exemploTecleado_data()
     {
         QTest::addColumn<QString>("tecleado");
@@ -152,9 +154,9 @@ private slots:
         QTest::newRow("decimais") << QStringLiteral("12,345") << QStringLiteral("12,345") << QStringLiteral("12,35");
         QTest::newRow("milhares com brancos") << QStringLiteral("1 234,5") << QStringLiteral("1 234,5") << QStringLiteral("1234,50");
         QTest::newRow("inf") << QStringLiteral("inf") << QString() << QStringLiteral("0,00");
-        QTest::newRow("-inf") << QStringLiteral("-inf") << QStringLiteral("-") << QStringLiteral("0,00");
+        QTest::newRow("-inf") << QStringLiteral("-inf") << QString() << QStringLiteral("0,00");
         QTest::newRow("nan") << QStringLiteral("nan") << QString() << QStringLiteral("0,00");
-        QTest::newRow("1e400") << QStringLiteral("1e400") << QStringLiteral("1e40") << QStringLiteral("999\u00a0999\u00a0999,00");
+        QTest::newRow("1e400") << QStringLiteral("1e400") << QStringLiteral("1e4") << QStringLiteral("10\u00a0000,00");
         QTest::newRow("texto") << QStringLiteral("abc") << QString() << QStringLiteral("0,00");
     }
     void exemploTecleado()
@@ -212,9 +214,11 @@ private slots:
         QCOMPARE(caminho->text(), ficheiro);
 
         familia->setCurrentIndex(tintas);
+        // A margin of 100 is refused by the box as it is typed, naming what it takes.
         QTest::keyClicks(margem, QStringLiteral("100"));
-        QTest::keyClick(&f, Qt::Key_F5);
-        QCOMPARE(prompt.ultimoTexto(), QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"));
+        QCOMPARE(margem->text(), QStringLiteral("10"));
+        QVERIFY2(margem->property(CaixasNumero::kPropriedadeRecusa).toString().contains(QStringLiteral("de 0,00 a 99,99")),
+                 qPrintable(margem->property(CaixasNumero::kPropriedadeRecusa).toString()));
 
         margem->clear();
         QTest::keyClicks(margem, QStringLiteral("20"));

@@ -155,7 +155,8 @@ private slots:
     }
 
     // Saved with no edit, an article keeps the values it has, beyond the decimals its boxes
-    // show; a value the user edits is saved as typed.
+    // show and beyond the range they take (a discount of 100 that the earlier box took); a value
+    // the user edits is saved as typed.
     void regravaSemEdicao_data() { testsupport::linhasTiposBD(); }
     void regravaSemEdicao()
     {
@@ -169,6 +170,7 @@ private slots:
         a.iva = 23;
         a.precos = {1.23456, 2.5, 0};
         a.desconto1 = 12.345;
+        a.desconto2 = 100;
         a.comissao = 3.333;
         a.custoFixo = 0.12345;
         testsupport::gravaArtigo(db, a);
@@ -185,6 +187,7 @@ private slots:
         };
         QCOMPARE(guardado("ART_PRC1"), 1.23456);
         QCOMPARE(guardado("ART_DESC1"), 12.345);
+        QCOMPARE(guardado("ART_DESC2"), 100.0);
         QCOMPARE(guardado("ART_COMIS"), 3.333);
         QCOMPARE(guardado("ART_PRCF"), 0.12345);
 

@@ -84,6 +84,38 @@ private slots:
         QCOMPARE(soma(), antes);
         QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT IVATER FROM vrelter WHERE CODTER = 1")).toInt(), 0);
     }
+
+    // "Isenções de Iva" empty (the demo company's, any new one's): the window lists the lines,
+    // says there is no reason to choose and where to add one (on lines of its own, the window
+    // as wide as before), and "Gravar" says so again, storing nothing.
+    void semMotivosNaTabela_data() { testsupport::linhasTiposBD(); }
+    void semMotivosNaTabela()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste e(tipo);
+        QVERIFY(e.aberta());
+        QSqlDatabase db = e.bd();
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(QStringLiteral("CLI"), 1, QStringLiteral("Cliente Um"))));
+        testsupport::DocumentoTeste f;
+        f.data = QDate(2024, 3, 5);
+        f.linhas = {{.descricao = QStringLiteral("Portes"), .quantidade = 1, .preco = 7.5, .iva = 0, .motivo = QStringLiteral("x")}};
+        QVERIFY(testsupport::gravaDocumento(db, f));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrellinstk SET ISENCAO_LS = NULL"));
+        OVINTRA_EXECUTA(db, QStringLiteral("DELETE FROM vrelisiva"));
+
+        testsupport::PromptRoteiro prompt;
+        FrmSaftMotivos w(nullptr, QDate(2024, 1, 1), QDate(2024, 12, 31));
+        QCOMPARE(w.Grelha->rowCount(), 1);
+        QVERIFY2(w.labMsg->text().endsWith(textoSemMotivosNaTabela()), qPrintable(w.labMsg->text()));
+        // The message wraps: the window still fits a screen of 1366 pixels.
+        w.show();
+        QVERIFY2(w.minimumSizeHint().width() <= 1366 && w.width() <= 1366,
+                 qPrintable(QStringLiteral("%1 / %2").arg(w.minimumSizeHint().width()).arg(w.width())));
+        w.cmdGravar->click();
+        QCOMPARE(prompt.textos(), QStringList{textoSemMotivosNaTabela()});
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT COUNT(*) FROM vrellinstk WHERE ISENCAO_LS IS NOT NULL")).toInt(), 0);
+    }
 };
 
 OVINTRA_SUITE(TstFrmSaftMotivos)

@@ -173,6 +173,60 @@ private slots:
         QCOMPARE(f.CmbPDesc1->currentText(), QString());
     }
 
+    // The price box shows what the article row holds and saves what it shows: a price above the
+    // box's own range (which the grouped change, of a wider one, writes) shows whole and saves
+    // as it is, never the price of the row shown before; the box emptied holds 0, at once.
+    void precoDaLinha_data() { testsupport::linhasTiposBD(); }
+    void precoDaLinha()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QSqlDatabase db = empresa.bd();
+        QVERIFY(prepara(db));
+        OVINTRA_VERIFICA(Terceiros::gravaDescontoArtigo(db, 0, {kCli, 1}, QStringLiteral("ART"), {QStringLiteral("A1"), QString()}, 150000));
+        OVINTRA_VERIFICA(Terceiros::gravaDescontoArtigo(db, 0, {kCli, 1}, QStringLiteral("AB_1"), {QStringLiteral("A1"), QString()}, 5));
+        const auto preco = [&](const char* artigo) {
+            return testsupport::valor(db, QStringLiteral("SELECT DTE_PRECO FROM vreldte WHERE DTE_TIPO = ? AND DTE_COD = 1 AND DTE_ART = ?"),
+                                      {kCli, QString::fromLatin1(artigo)})
+                .toDouble();
+        };
+        testsupport::PromptRoteiro prompt;
+        FrmTerceirosDesc d(db, kCli);
+        d.CodigoC = 1;
+        d.CarregaD(1);
+        d.CarregaP(1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const auto linhaDe = [&](const char* artigo) {
+            for (int i = 0; i < d.GridA->modelo()->rowCount(); ++i)
+                if (celula(d.GridA, i, 0) == QLatin1String(artigo))
+                    return i;
+            return -1;
+        };
+        d.GridA->defineLinhaActual(linhaDe("AB_1"));
+        QCOMPARE(d.TxtPreco->value(), 5.0);
+        d.GridA->defineLinhaActual(linhaDe("ART"));
+        QCOMPARE(d.TxtCodA->text(), QStringLiteral("ART"));
+        QCOMPARE(d.TxtPreco->value(), 150000.0);
+        QCOMPARE(d.TxtPreco->text(), QStringLiteral("150\u00a0000,0000"));
+        d.CmdSaveA->click();
+        QCOMPARE(preco("ART"), 150000.0);
+
+        // Emptied and saved at once, without leaving the box: 0, as every number box holds.
+        auto* texto = d.TxtPreco->findChild<QLineEdit*>();
+        QVERIFY(texto);
+        d.TxtPreco->setFocus();
+        QTest::keyClick(texto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(texto, Qt::Key_Delete);
+        QCOMPARE(d.TxtPreco->value(), 0.0);
+        d.CmdSaveA->click();
+        QCOMPARE(preco("ART"), 0.0);
+        d.TxtCodA->setFocus();
+        QCOMPARE(d.TxtPreco->text(), QStringLiteral("0,0000"));
+        d.reject();
+    }
+
     void agrupada_data() { testsupport::linhasTiposBD(); }
     void agrupada()
     {

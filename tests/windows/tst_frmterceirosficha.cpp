@@ -3,8 +3,10 @@
 // delete; the postal-code lookup and its additions; the currency of a third party with
 // movements; the e-mail tool; the next-free option kept between windows. On SQLite and MariaDB.
 // OVINTRA_USES_MARIADB
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "platform/Barras.h"
+#include "platform/CaixasNumero.h"
 #include "platform/Correio.h"
 #include "support/BaseDados.h"
 #include "support/CorreioFalso.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +191,55 @@ private slots:
         ferramenta(f, "Guardar");
         QVERIFY(prompt.ultimoTexto().endsWith(QString::fromUtf8("Gravação abortada.")));
         QCOMPARE(testsupport::conta(db, QStringLiteral("SELECT COUNT(*) FROM vrelter WHERE CODTER = 5")), 0);
+    }
+
+    // A record whose figures lie beyond what its boxes take (as the earlier boxes, which took
+    // any amount and percentages to 100, and a company restored from them wrote it) opens with
+    // them shown and saves another change as it is, keeping them; a figure typed beyond a box's
+    // range is still refused.
+    void figurasGuardadasForaDasCaixas_data() { testsupport::linhasTiposBD(); }
+    void figurasGuardadasForaDasCaixas()
+    {
+        QFETCH(QString, tipo);
+        OVINTRA_REQUER_TIPO(tipo);
+        testsupport::EmpresaTeste empresa(tipo);
+        QVERIFY(empresa.aberta());
+        QSqlDatabase db = empresa.bd();
+        ModMain::ctx().iCodUtil = 1;
+        QVERIFY(testsupport::gravaTerceiro(db, testsupport::terceiro(kCli, 1, QStringLiteral("Grande Cliente"))));
+        OVINTRA_EXECUTA(db, QStringLiteral("UPDATE vrelter SET PLAFONTER = 1500000000, DESC1TER = 100, DESC2TER = 99.5, "
+                                           "PRet = 100 WHERE CODTER = 1"));
+        testsupport::PromptRoteiro prompt;
+        FrmTerceirosFicha f(db);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        carrega(f, kCli, 1);
+        QCOMPARE(f.TxtPlafond->text(), QStringLiteral("1\u00a0500\u00a0000\u00a0000,00"));
+        QCOMPARE(f.TxtDesc1->text(), QStringLiteral("100,00"));
+        if (const QString pasta = qEnvironmentVariable("OVINTRA_SHOTS_DIR"); !pasta.isEmpty()) {
+            f.resize(1366, 768);
+            QTest::qWait(100);
+            f.grab().save(QDir(pasta).filePath(QStringLiteral("ficha-terceiro-figuras-guardadas.png")));
+        }
+        escreve(f.TxtTel1, QStringLiteral("210000000"));
+        prompt.limpa();
+        prompt.responde(Prompt::Sim);   // "Este terceiro já existe! Deseja alterá-lo?"
+        ferramenta(f, "Guardar");
+        QCOMPARE(prompt.textos(), QStringList{QString::fromUtf8("Este terceiro já existe!\rDeseja alterá-lo?")});
+        QCOMPARE(testsupport::valor(db, QStringLiteral("SELECT TELEF1TER FROM vrelter WHERE CODTER = 1")).toString(),
+                 QStringLiteral("210000000"));
+        for (const auto& [coluna, valor] : {std::pair{"PLAFONTER", 1500000000.0}, {"DESC1TER", 100.0}, {"DESC2TER", 99.5}, {"PRet", 100.0}})
+            QCOMPARE(Dinheiro::valorGuardado(testsupport::valor(
+                         db, QStringLiteral("SELECT %1 FROM vrelter WHERE CODTER = 1").arg(QString::fromLatin1(coluna)))),
+                     valor);
+
+        // Typed beyond the range: refused at the box, the figure kept.
+        f.TxtDesc1->setFocus();
+        escreve(f.TxtDesc1, QStringLiteral("120"));
+        QCOMPARE(f.TxtDesc1->text(), QStringLiteral("12"));
+        QVERIFY(!f.TxtDesc1->property(CaixasNumero::kPropriedadeRecusa).toString().isEmpty());
+        if (Janelas::Alteracoes* a = Janelas::alteracoesDe(&f))
+            a->limpa();
     }
 
     // The first postal part fills the locality; a locality typed for a code the table lacks

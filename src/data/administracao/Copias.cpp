@@ -2,6 +2,7 @@
 
 #include "base/ModMain.h"
 #include "data/Actualizacao.h"
+#include "data/CadeiasConsultas.h"
 #include "data/ConsultaLayout.h"
 #include "data/Dialecto.h"
 #include "data/DialectoColacao.h"
@@ -11,6 +12,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoVistas.h"
 #include "data/Esquema.h"
+#include "data/LigacaoMurada.h"
 #include "data/ModBD.h"
 #include "data/ResultadoBD.h"
 #include "data/SaudeLigacao.h"
@@ -110,7 +112,7 @@ QJsonArray listaConsultas(const QList<ConsultaCopia>& consultas)
 constexpr int kNomesNaMensagem = 5;
 
 // Why a query of an archive was left out.
-enum class MotivoConsulta { Excedente, NomeInvalido, NomeRepetido, Longa, NomeDeTabela, Recusada, NaoCriada };
+enum class MotivoConsulta { Excedente, NomeInvalido, NomeRepetido, Longa, NomeDeTabela, Profunda, Pesada, Recusada, SemBase, NaoCriada };
 
 // The queries left out for one reason: the first names, as the archive gives them, and how many.
 struct Deixadas {
@@ -146,7 +148,10 @@ QString porqueDeixada(MotivoConsulta motivo)
     case MotivoConsulta::Longa:
         return QString::fromUtf8("a instrução tem mais de %1 caracteres, o máximo que o programa aceita").arg(ModBD::kMaximoTextoConsulta);
     case MotivoConsulta::NomeDeTabela: return QString::fromUtf8("o nome já é de uma tabela da empresa");
+    case MotivoConsulta::Profunda: return ModBD::textoExcesso(ModBD::ExcessoCadeia::Profunda);
+    case MotivoConsulta::Pesada: return ModBD::textoExcesso(ModBD::ExcessoCadeia::Pesada);
     case MotivoConsulta::Recusada: return QString::fromUtf8("a instrução não passa a verificação de uma consulta");
+    case MotivoConsulta::SemBase: return QString::fromUtf8("lê uma consulta do arquivo que não foi reposta");
     case MotivoConsulta::NaoCriada: return QString::fromUtf8("a base de dados não a aceitou como consulta");
     }
     return {};
@@ -157,60 +162,14 @@ QString porqueDeixada(MotivoConsulta motivo)
 struct NomesEmpresa {
     QSet<QString> consultas;
     QSet<QString> tabelas;
+    // The company's queries as the database keeps them (name, SELECT), which the archive's may
+    // read: they stand with them in every chain.
+    QList<std::pair<QString, QString>> selects;
+    Dialecto::TipoBD tipo = Dialecto::TipoBD::SQLite;   // the engine that reads them
 };
 
 // Makes one of an archive's queries; why it could not, or nothing once made.
 using CriaConsulta = std::function<std::optional<MotivoConsulta>(const ConsultaCopia&)>;
-
-// The queries of the list in an order that puts each after those of the list it names: the
-// names a query's SELECT holds (any word of it, quoted or not, as a word of the text: a name it
-// reads is always among them) that are names of other queries of the list come first, depth
-// first, each query once; a loop of names (which no query could be made over) is cut where it
-// closes. Linear in the lengths of the SELECTs.
-QList<ConsultaCopia> ordemDependencias(const QList<ConsultaCopia>& consultas)
-{
-    QHash<QString, qsizetype> indice;
-    for (qsizetype i = 0; i < consultas.size(); ++i)
-        indice.insert(consultas.at(i).nome.toCaseFolded(), i);
-    static const QRegularExpression palavra(QStringLiteral("[A-Za-z_][A-Za-z0-9_$]*"));
-    QList<QList<qsizetype>> nomeia(consultas.size());
-    for (qsizetype i = 0; i < consultas.size(); ++i) {
-        QSet<qsizetype> vistas;
-        for (auto it = palavra.globalMatch(consultas.at(i).select); it.hasNext();) {
-            const auto d = indice.constFind(it.next().captured(0).toCaseFolded());
-            if (d != indice.cend() && *d != i && !vistas.contains(*d)) {
-                vistas.insert(*d);
-                nomeia[i] << *d;
-            }
-        }
-    }
-    enum Estado : quint8 { Novo, Aberto, Feito };
-    QList<Estado> estado(consultas.size(), Novo);
-    QList<ConsultaCopia> r;
-    r.reserve(consultas.size());
-    // Depth first without recursion: a chain of queries may be as long as the list.
-    for (qsizetype raiz = 0; raiz < consultas.size(); ++raiz) {
-        if (estado.at(raiz) != Novo)
-            continue;
-        QList<std::pair<qsizetype, qsizetype>> pilha{{raiz, 0}};
-        estado[raiz] = Aberto;
-        while (!pilha.isEmpty()) {
-            auto& [i, proxima] = pilha.last();
-            if (proxima < nomeia.at(i).size()) {
-                const qsizetype d = nomeia.at(i).at(proxima++);
-                if (estado.at(d) == Novo) {
-                    estado[d] = Aberto;
-                    pilha.append({d, 0});
-                }
-                continue;
-            }
-            estado[i] = Feito;
-            r << consultas.at(i);
-            pilha.removeLast();
-        }
-    }
-    return r;
-}
 
 // The one rule by which a restore takes an archive's queries, which a backup also follows to
 // tell what the restore of its archive leaves out. In the archive's order: a query whose name
@@ -218,11 +177,16 @@ QList<ConsultaCopia> ordemDependencias(const QList<ConsultaCopia>& consultas)
 // out when its name is no name a query may have, an earlier query of the archive took its name,
 // its SELECT is longer than a query may be or empty, a table of the company holds its name, or
 // the company would keep more than ModBD::kMaximoConsultas queries (its own counted first, the
-// places left going to the archive's queries in its order); the rest are made through cria,
-// each once, a query after the queries of the archive it names (ordemDependencias): one cria
-// refuses is left out for the reason it met, never tried again, as every query it may read was
-// tried before it. parar, when given, is asked before each query is made: false when it stopped
-// the work.
+// places left going to the archive's queries in its order); the rest in an order that puts each
+// after the queries of the archive it names (ModBD::cadeiasConsultas, with the company's queries
+// as their SELECTs stand, or each one level when its SELECT is not given): one past the bounds
+// of what a query reads through others
+// (ModBD::excesso: deeper than ModBD::kMaximaProfundidadeConsultas levels, or more to plan than
+// ModBD::kMaximaCargaConsultas) is left out for that, from the texts alone, never planned; the
+// others are made through cria, each once: one cria refuses is left out for the reason it met,
+// never tried again, as every query it may read was tried before it, or, when it reads a query
+// of the archive that was left out, for that. parar, when given, is asked before each query is
+// taken: false when it stopped the work.
 bool tomaConsultas(const QJsonArray& lista, const NomesEmpresa& empresa, const CriaConsulta& cria, const std::function<bool()>& parar,
                    DeixadasPorMotivo* deixadas)
 {
@@ -254,11 +218,33 @@ bool tomaConsultas(const QJsonArray& lista, const NomesEmpresa& empresa, const C
                 aFazer << std::move(c);
         }
     }
-    for (const ConsultaCopia& c : ordemDependencias(aFazer)) {
+    QList<std::pair<QString, QString>> textos;
+    textos.reserve(aFazer.size() + empresa.selects.size());
+    for (const ConsultaCopia& c : std::as_const(aFazer))
+        textos.append({c.nome, c.select});
+    // The company's, after them: read through, never made.
+    textos.append(empresa.selects);
+    const ModBD::CadeiasConsultas cadeias = ModBD::cadeiasConsultas(textos, empresa.tipo, empresa.consultas);
+    QList<bool> deixada(textos.size(), false);
+    for (const qsizetype i : cadeias.ordem) {
+        if (i >= aFazer.size())
+            continue;
         if (parar && parar())
             return false;
-        if (const std::optional<MotivoConsulta> m = cria(c))
-            deixa(*m, c.nome);
+        const ConsultaCopia& c = aFazer.at(i);
+        const ModBD::LeituraConsulta& l = cadeias.leituras.at(i);
+        std::optional<MotivoConsulta> m;
+        switch (ModBD::excesso(l)) {
+        case ModBD::ExcessoCadeia::Profunda: m = MotivoConsulta::Profunda; break;
+        case ModBD::ExcessoCadeia::Pesada: m = MotivoConsulta::Pesada; break;
+        case ModBD::ExcessoCadeia::Nenhum: m = cria(c); break;
+        }
+        if (!m)
+            continue;
+        deixada[i] = true;
+        if (*m == MotivoConsulta::Recusada && std::any_of(l.le.cbegin(), l.le.cend(), [&](qsizetype d) { return deixada.at(d); }))
+            m = MotivoConsulta::SemBase;
+        deixa(*m, c.nome);
     }
     return true;
 }
@@ -270,6 +256,7 @@ bool tomaConsultas(const QJsonArray& lista, const NomesEmpresa& empresa, const C
 QStringList notasConsultasCopia(const QJsonArray& lista)
 {
     NomesEmpresa perdida;
+    perdida.tipo = Dialecto::tipoBDActual();
     for (const Esquema::Tabela& t : Esquema::tabelasEmpresa())
         perdida.tabelas.insert(t.nome.toCaseFolded());
     DeixadasPorMotivo deixadas;
@@ -792,7 +779,7 @@ static ResultadoDe<Copia> copiaDaEmpresa(const Ambiente& ambiente, int codigo, q
         Resultado r;
         {
             ModBD::LigacaoTemporaria l(QStringLiteral("copia"));
-            ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo));
+            ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), ModBD::nomeBDEmpresa(codigo), ModBD::Espera::Administracao);
             if (!db)
                 r = db;
             else if (!db->open())
@@ -1696,15 +1683,33 @@ private:
             return {};
         copiasLinha(m_acomp, QString::fromUtf8("A repor as consultas do arquivo..."));
         const bool sqlite = m_tipo == Dialecto::TipoBD::SQLite;
+        // On the servers each query is checked behind the wall (ModBD::abreLigacaoMurada): where
+        // the installation cannot put it up, none is made, and the note says what it lacks
+        // rather than blame each query.
+        if (!sqlite) {
+            const ModBD::LigacaoMurada murada(db);
+            if (!murada.estado()) {
+                qWarning("restauro: %s", qPrintable(murada.estado().mensagem));
+                QString porque = murada.estado().mensagem.trimmed();
+                if (porque.endsWith(QLatin1Char('.')))
+                    porque.chop(1);
+                if (!porque.isEmpty())
+                    porque[0] = porque.at(0).toLower();
+                m_consultasArquivo.ilegivel = porque;
+                return {};
+            }
+        }
         NomesEmpresa nomes;
-        const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
-        if (!tabelas) {
-            qWarning("restauro: %s", qPrintable(tabelas.mensagem));
+        nomes.tipo = m_tipo;
+        if (const Resultado lidas = ModBD::tabelas(db).comValor([&](const QStringList& tabelas) {
+                for (const QString& t : tabelas)
+                    nomes.tabelas.insert(t.toCaseFolded());
+            });
+            !lidas) {
+            qWarning("restauro: %s", qPrintable(lidas.mensagem));
             m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as tabelas da empresa");
             return {};
         }
-        for (const QString& t : *tabelas)
-            nomes.tabelas.insert(t.toCaseFolded());
         if (sqlite) {
             const auto vistas = Dialecto::vistas(db);
             if (!vistas) {
@@ -1712,8 +1717,16 @@ private:
                 m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
                 return {};
             }
-            for (const QString& v : *vistas)
+            for (const QString& v : *vistas) {
                 nomes.consultas.insert(v.toCaseFolded());
+                const auto d = Dialecto::definicaoVista(db, v);
+                if (!d) {
+                    qWarning("restauro: %s", qPrintable(d.mensagem));
+                    m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
+                    return {};
+                }
+                nomes.selects.append({v, *d});
+            }
         } else if (!vivasNoEstagio(db, &nomes)) {
             m_consultasArquivo.ilegivel = QString::fromUtf8("não foi possível ler as consultas da empresa");
             return {};
@@ -1757,7 +1770,11 @@ private:
         QStringList vivas;
         for (const QString& v : *vistas)
             if (v.compare(QLatin1String("dtproperties"), Qt::CaseInsensitive) != 0) {
+                const auto d = Dialecto::definicaoVista(m_servidor, v, viva);
+                if (!d)
+                    return false;
                 nomes->consultas.insert(v.toCaseFolded());
+                nomes->selects.append({v, *d});
                 vivas << v;
             }
         for (const QString& t : *tabelas)

@@ -138,7 +138,9 @@ struct PedidoRestauro {
 //   working folder, no larger than the free space; MariaDB: vrel<code>_r<run>), from its schema
 //   at the archive's version in the archive's key form with the archive's user header columns;
 //   every value as it was saved (an empty text stays empty, NULL stays NULL) and every counter as
-//   the archive kept it. An archive of an older version is then brought to the program's version
+//   the archive kept it, but a creation order's, which is what the rows need (the next after the
+//   greatest order), and an auto-numbered table's past half its column's range, which is taken
+//   likewise. An archive of an older version is then brought to the program's version
 //   by its own upgrade steps;
 // - what the live company holds beyond the program's tables stays: on SQLite its queries (views)
 //   and its tables made outside the program (with their rows) are made again on the staging
@@ -146,9 +148,13 @@ struct PedidoRestauro {
 // - the archive's queries (entradaConsultas) are taken within the bounds the query window keeps
 //   (no larger an entry than kMaximoEntradaConsultas, none longer than
 //   ModBD::kMaximoTextoConsulta, no more than make the company's ModBD::kMaximoConsultas, its own
-//   counted first) and made as new queries on the staging database, before the swap, through
-//   the check a query typed in its window passes (ModBD::verificaConsulta), each once, after the
-//   archive's queries it names; those the live company's queries name stay. On MariaDB, whose
+//   counted first, none reading queries through queries deeper or heavier than the window
+//   lets a query read, ModBD::excesso, judged from the texts before any is planned, the live
+//   company's queries it may read with theirs) and made as
+//   new queries on the staging database, before the swap, through the check a query typed in
+//   its window passes (ModBD::verificaConsulta), each once, after the archive's queries it
+//   names (one that reads a query of the archive left out is told so); those the live company's
+//   queries name stay. On MariaDB, whose
 //   views keep the name of the database they were made in, those made on the staging database
 //   are made again in the live one right after the swap from the statements as checked, each
 //   undone if the count the window makes passes the bound. What is left out is told by reason, a

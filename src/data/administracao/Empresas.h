@@ -33,10 +33,20 @@ int proximoCodigoEmpresa(QSqlDatabase db);
 // text says which).
 ResultadoDe<QVariantMap> leEmpresa(QSqlDatabase db, int codigo);
 
-// Writes the company's details and its list row (same code and name) in one transaction.
-// nova: the code must not be in use yet. Code 0 to 999; a name is required, without control
-// characters; no text may be longer than its column. Null values (invalid QVariant) store Null.
-Resultado gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova);
+// Writes the company's details and its list row (same code and name) in one transaction (a
+// COMMIT in doubt looked up by the rows as written), then, on a server, makes its database or
+// completes one made in part (ModBD::garanteBDEmpresaServidor). nova: the code must not be in use
+// yet (a refusal otherwise). Code 0 to 999; a name is required, without control characters; no
+// text may be longer than its column. Null values (invalid QVariant) store Null.
+// gravada: the company's rows are stored, also when its database could not be made: the failure
+// then says that the company was saved and why its database was not made, in the program's words,
+// and what to do (saving it again completes it). emDuvida: the desk's last save of this new
+// company was left to confirm (its COMMIT unanswered, the look-up not done): a company of that
+// code whose rows are the ones written now is that save's, stored, never another company's.
+struct GravacaoEmpresa : Resultado {
+    bool gravada = false;
+};
+GravacaoEmpresa gravaEmpresa(QSqlDatabase db, int codigo, const QVariantMap& dados, bool nova, bool emDuvida = false);
 // Deletes the details and the list row together.
 Resultado eliminaEmpresa(QSqlDatabase db, int codigo);
 // Deletes a list row that has no details.

@@ -1,5 +1,6 @@
 #include "data/administracao/EscritorCopia.h"
 
+#include "data/Chaves.h"
 #include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace Copias {
 
@@ -128,22 +130,22 @@ Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& 
 
 ResultadoDe<EsquemaEstagio> esquemaDe(QSqlDatabase db)
 {
-    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(db);
-    if (!tabelas)
-        return Resultado(tabelas);
-    EsquemaEstagio r;
-    for (const QString& t : *tabelas) {
-        if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            continue;
-        TabelaEstagio e{t, {}};
-        const ResultadoDe<QSqlRecord> registo = ModBD::registo(db, t);
-        if (!registo)
-            return Resultado(registo);
-        for (int i = 0; i < registo->count(); ++i)
-            e.colunas.insert(registo->fieldName(i).toLower(), registo->fieldName(i));
-        r.insert(t.toLower(), e);
-    }
-    return r;
+    return ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<EsquemaEstagio> {
+        EsquemaEstagio r;
+        for (const QString& t : tabelas) {
+            if (t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                continue;
+            TabelaEstagio e{t, {}};
+            const Resultado lido = ModBD::registo(db, t).comValor([&](const QSqlRecord& registo) {
+                for (int i = 0; i < registo.count(); ++i)
+                    e.colunas.insert(registo.fieldName(i).toLower(), registo.fieldName(i));
+            });
+            if (!lido)
+                return lido;
+            r.insert(t.toLower(), e);
+        }
+        return r;
+    });
 }
 
 Resultado confereTabelas(const TabelasArquivo& arquivo, const EsquemaEstagio& esquema)
@@ -174,8 +176,20 @@ Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, cons
 {
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
     // Every creation order is an integer up to the bound the saves keep (a number past it, or one
-    // SQLite holds as a real or a text, would leave every later save without a number above it),
-    // compared by the database itself; the highest of each table, for its counter.
+    // SQLite holds as a real or a text, would leave every later save without a number above it;
+    // a row without one has no place among the others), compared by the database itself; the
+    // highest of each table, for its counter.
+    // The greatest number of a column of a table (0 when it has no rows).
+    const auto maiorDe = [&db](const QString& coluna, const QString& tabela, qint64& maior) -> Resultado {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT MAX(%1) FROM %2")
+                                .arg(Dialecto::citaIdentificador(db, coluna), Dialecto::citaIdentificador(db, tabela));
+        if (!Dialecto::corre(q, sql, {}) || !q.next())
+            return falhaServidor(q.lastError(), db, semCarga(tabela, QString::fromUtf8("não foi possível lê-las de novo")));
+        maior = q.value(0).toLongLong();
+        return {};
+    };
     QHash<QString, qint64> maiores;
     for (const TabelaEstagio& e : esquema) {
         const QString coluna = Esquema::colunaOrdemCriacao(e.nome);
@@ -186,16 +200,17 @@ Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, cons
         QSqlQuery q(db);
         q.setForwardOnly(true);
         const QString fora = tipo == Dialecto::TipoBD::SQLite
-                                 ? QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND (typeof(%1) <> 'integer' OR %1 > ? OR %1 < 1) "
+                                 ? QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NULL OR typeof(%1) <> 'integer' OR %1 > ? OR %1 < 1 "
                                                   "LIMIT 1")
-                                 : QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? OR %1 < 1 LIMIT 1");
+                                 : QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NULL OR %1 > ? OR %1 < 1 LIMIT 1");
         if (!Dialecto::corre(q, fora.arg(c, t), {kMaximoContadorOrdem}))
             return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
         if (q.next())
-            return Resultado::recusada(
-                mensagemRecusa(QString::fromUtf8("uma ordem de criação da tabela %1 fora dos limites (%2)")
-                                   .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
-                               0));
+            return Resultado::recusada(mensagemRecusa(
+                q.isNull(0) ? QString::fromUtf8("uma linha da tabela %1 sem ordem de criação").arg(e.nome)
+                            : QString::fromUtf8("uma ordem de criação da tabela %1 fora dos limites (%2)")
+                                  .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
+                0));
         q.finish();
         // Orders place rows one after another: two rows at one order have no place between them.
         if (!Dialecto::corre(q, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 HAVING COUNT(*) > 1 LIMIT 1").arg(c, t), {}))
@@ -206,37 +221,101 @@ Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, cons
                                    .arg(e.nome, textoDoArquivo(q.value(0).toString().toUtf8(), 30)),
                                0));
         q.finish();
-        if (!Dialecto::corre(q, QStringLiteral("SELECT MAX(%1) FROM %2").arg(c, t), {}) || !q.next())
-            return falhaServidor(q.lastError(), db, semCarga(e.nome, QString::fromUtf8("não foi possível lê-las de novo")));
-        maiores.insert(e.nome.toLower(), q.value(0).toLongLong());
+        qint64 maior = 0;
+        if (Resultado r = maiorDe(e.colunas.value(coluna.toLower()), e.nome, maior); !r)
+            return r;
+        maiores.insert(e.nome.toLower(), maior);
     }
-    for (const TabelaArquivo& a : arquivo) {
-        const QString coluna = colunaContador(a.nome, tipo);
-        const auto e = esquema.constFind(a.nome.toLower());
-        if (a.contador <= 0 || coluna.isEmpty() || e == esquema.cend() || !e->colunas.contains(coluna.toLower()))
-            continue;
-        // A creation order's counter as the archive kept it (past the greatest order when the
-        // latest rows were deleted), never below the next number after the greatest order; past
-        // the bound, where every save is refused alike, as the bound's next.
-        const bool ordem = coluna.compare(Esquema::colunaOrdemCriacao(a.nome), Qt::CaseInsensitive) == 0;
-        const qint64 contador = !ordem                               ? a.contador
-                                : a.contador > kMaximoContadorOrdem ? kMaximoContadorOrdem + 1
-                                                                     : std::max(a.contador, maiores.value(e.key()) + 1);
+    // The counter of a table, its next number.
+    const auto poeContador = [&db, tipo](const QString& tabela, qint64 contador) -> Resultado {
         QSqlQuery q(db);
         bool ok = false;
         if (tipo == Dialecto::TipoBD::SQLite) {
             // SQLite keeps the last number given.
-            ok = Dialecto::corre(q, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {contador - 1, e->nome});
+            ok = Dialecto::corre(q, QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"), {contador - 1, tabela});
             if (ok && q.numRowsAffected() == 0)
-                ok = Dialecto::corre(q, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {e->nome, contador - 1});
+                ok = Dialecto::corre(q, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {tabela, contador - 1});
         } else {
             // The servers keep the next; a number the program formats, never the archive's text.
-            ok = q.exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(Dialecto::citaIdentificador(db, e->nome)).arg(contador));
+            ok = q.exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(Dialecto::citaIdentificador(db, tabela)).arg(contador));
         }
         if (!ok) {
             qWarning("restauro: %s", qPrintable(q.lastError().text()));
-            return Resultado::falha(QString::fromUtf8("Não foi possível repor o contador da tabela %1 na base de dados temporária.").arg(e->nome));
+            return Resultado::falha(QString::fromUtf8("Não foi possível repor o contador da tabela %1 na base de dados temporária.").arg(tabela));
         }
+        return {};
+    };
+    // A server's counter of keys, which the archive's counter never sets (below).
+    const auto contadorDeChaves = [](const QString& tabela) {
+        const QList<Chaves::Sequencia>& s = Chaves::sequencias();
+        return std::any_of(s.cbegin(), s.cend(),
+                           [&](const Chaves::Sequencia& c) { return tabela.compare(QLatin1String(c.contador), Qt::CaseInsensitive) == 0; });
+    };
+    for (const TabelaArquivo& a : arquivo) {
+        const QString coluna = colunaContador(a.nome, tipo);
+        const auto e = esquema.constFind(a.nome.toLower());
+        if (a.contador <= 0 || coluna.isEmpty() || e == esquema.cend() || !e->colunas.contains(coluna.toLower()) || contadorDeChaves(a.nome))
+            continue;
+        // A creation order's counter is what the rows need, the next number after the greatest
+        // order (1 when there is none), whatever the archive states: an order only places rows
+        // one after another, and a counter past it, up to the bound, would leave fewer saves
+        // before every save is refused, or none. Only a table whose greatest order stands at the
+        // bound gets the bound's next, and is refused at its next save as the company was.
+        const bool ordem = coluna.compare(Esquema::colunaOrdemCriacao(a.nome), Qt::CaseInsensitive) == 0;
+        qint64 contador = !ordem ? a.contador : maiores.value(e.key()) + 1;
+        // An auto-numbered table's counter as the archive kept it (past the greatest number when
+        // the latest rows were deleted), but one past half its column's range, which the few rows
+        // of such a table never bring it to and which would leave it few numbers, or one, before
+        // every insert into it is refused (a server's column ends there): the next number after
+        // the greatest, as its rows need it.
+        if (!ordem && contador > kMaximoContador / 2) {
+            qint64 maior = 0;
+            if (Resultado r = maiorDe(e->colunas.value(coluna.toLower()), e->nome, maior); !r)
+                return r;
+            contador = maior + 1;
+        }
+        if (Resultado r = poeContador(e->nome, contador); !r)
+            return r;
+    }
+    // The server's counters of keys (Chaves::sequencias) hold no rows: each gives its table's
+    // next key, and is the number after the greatest key the restored rows hold (1 with GUID
+    // keys, which it never gives), whatever the archive states. A counter past it would give
+    // every later save a key from there, and at its column's end none; one the archive lacks
+    // would be moved past the rows by the first key taken anyway. Rows whose greatest key is
+    // past what the counter's column holds leave it at 1, as a new table's (no counter gives a
+    // key above them). On SQLite, where the insert takes the highest key plus one, such a table keeps
+    // no counter at all: none that a backup of the company carries to a server. A row such a
+    // table holds (none that the program leaves: a key taken is its row, removed at once) is no
+    // row of the company's, and goes, with the counter it moved.
+    std::optional<bool> guid;
+    for (const Chaves::Sequencia& s : Chaves::sequencias()) {
+        const QString coluna = QString::fromLatin1(s.coluna).toLower();
+        const auto c = esquema.constFind(QString::fromLatin1(s.contador).toLower());
+        const auto t = esquema.constFind(QString::fromLatin1(s.tabela).toLower());
+        if (c == esquema.cend() || t == esquema.cend() || !c->colunas.contains(coluna) || !t->colunas.contains(coluna))
+            continue;
+        {
+            QSqlQuery q(db);
+            if (!Dialecto::corre(q, QStringLiteral("DELETE FROM %1").arg(Dialecto::citaIdentificador(db, c->nome)), {})
+                || (tipo == Dialecto::TipoBD::SQLite && !Dialecto::corre(q, QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {c->nome}))) {
+                qWarning("restauro: %s", qPrintable(q.lastError().text()));
+                return Resultado::falha(QString::fromUtf8("Não foi possível repor o contador da tabela %1 na base de dados temporária.").arg(c->nome));
+            }
+        }
+        if (tipo == Dialecto::TipoBD::SQLite)
+            continue;
+        if (!guid) {
+            const ResultadoDe<bool> g = Chaves::chavesGuidDaBase(db);
+            if (!g)
+                return Resultado(g);
+            guid = *g;
+        }
+        qint64 maior = 0;
+        if (!*guid)
+            if (Resultado r = maiorDe(t->colunas.value(coluna), t->nome, maior); !r)
+                return r;
+        if (Resultado r = poeContador(c->nome, maior < kMaximoContador ? maior + 1 : 1); !r)
+            return r;
     }
     return {};
 }

@@ -61,11 +61,15 @@ Resultado falhaServidor(const QSqlError& e, const QSqlDatabase& db, const QStrin
 Resultado falhaCarga(const QSqlError& e, const QSqlDatabase& db, const QString& tabela);
 
 // The counters the archive kept, given to the staging database's auto-numbered tables (each
-// within what the reader let its column take); on the servers a creation order's counter never
-// below the next number after the greatest order stored, and one past the bound (a save refused
-// at the bound spent a number past it) taken as the bound's next. An archive whose rows hold a
-// creation order that is no whole number from 1 up to the bound the saves keep
-// (kMaximoContadorOrdem), or the same order twice in a table, refused.
+// within what the reader let its column take; one past half of it, which would leave the table
+// few numbers before every insert is refused, as the next after its greatest number); on the
+// servers a creation order's counter is the
+// one its rows need, the next number after the greatest order stored, whatever the archive
+// states (a larger one would leave every save refused at the bound sooner, or at once); a
+// server's counter of keys (Chaves::sequencias) the next after the greatest key its table's rows
+// hold, and on SQLite none. An archive whose rows hold a creation order that is no whole number from 1 up to the bound the
+// saves keep (kMaximoContadorOrdem), a row without one (NULL), or the same order twice in a
+// table, refused.
 Resultado escreveContadores(QSqlDatabase db, const TabelasArquivo& arquivo, const EsquemaEstagio& esquema);
 
 class EscritorLinhas {

@@ -38,7 +38,10 @@ const QList<QPair<const char*, const char*>>& colunasAlargadas()
 
 int versaoEsquemaPrincipal(QSqlDatabase db)
 {
-    if (!Dialecto::existeTabela(db, QStringLiteral("setup")))
+    // Tables that cannot be read give no version: the upgrade that follows reads them and says why.
+    const ResultadoDe<bool> temSetup =
+        Dialecto::existeTabela(db, QStringLiteral("setup")).comValor([](bool existe) -> ResultadoDe<bool> { return existe; });
+    if (!temSetup || !*temSetup)
         return 0;
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("SELECT versao FROM setup WHERE chave = ?"), {0}) || !q.next())
@@ -48,20 +51,20 @@ int versaoEsquemaPrincipal(QSqlDatabase db)
 
 ResultadoDe<EstadoPrincipal> leEstadoPrincipal(QSqlDatabase db)
 {
-    EstadoPrincipal e;
-    const auto tabelas = ModBD::tabelas(db);
-    if (!tabelas)
-        return Resultado(tabelas);
-    for (const QString& t : *tabelas) {
-        QStringList colunas;
-        const auto r = ModBD::registo(db, t);
-        if (!r)
-            return Resultado(r);
-        for (int i = 0; i < r->count(); ++i)
-            colunas << r->fieldName(i).toUpper();
-        e.insert(t.toLower(), colunas);
-    }
-    return e;
+    return ModBD::tabelas(db).comValor([&](const QStringList& tabelas) -> ResultadoDe<EstadoPrincipal> {
+        EstadoPrincipal e;
+        for (const QString& t : tabelas) {
+            const Resultado lido = ModBD::registo(db, t).comValor([&](const QSqlRecord& r) {
+                QStringList colunas;
+                for (int i = 0; i < r.count(); ++i)
+                    colunas << r.fieldName(i).toUpper();
+                e.insert(t.toLower(), colunas);
+            });
+            if (!lido)
+                return lido;
+        }
+        return e;
+    });
 }
 
 ResultadoDe<QStringList> instrucoesActualizacao(Dialecto::TipoBD tipo, const EstadoPrincipal& estado)
@@ -136,15 +139,18 @@ namespace {
 // another desk counts).
 Resultado garanteTabela(QSqlDatabase db, const Esquema::Tabela& t)
 {
-    if (Dialecto::existeTabela(db, t.nome))
+    return Dialecto::existeTabela(db, t.nome).comValor([&](bool existe) -> Resultado {
+        if (existe)
+            return {};
+        const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
+        for (const QString& sql : Esquema::ddlTabela(tipo, t)) {
+            QSqlQuery q(db);
+            if (!ModBD::corre(q, sql, {}) && !Dialecto::erroJaExiste(q.lastError(), tipo))
+                return Resultado::falha(
+                    QString::fromUtf8("Não foi possível criar a tabela %1 na base de dados principal.").arg(t.nome));
+        }
         return {};
-    const Dialecto::TipoBD tipo = Dialecto::tipoDe(db);
-    for (const QString& sql : Esquema::ddlTabela(tipo, t)) {
-        QSqlQuery q(db);
-        if (!ModBD::corre(q, sql, {}) && !Dialecto::erroJaExiste(q.lastError(), tipo))
-            return Resultado::falha(QString::fromUtf8("Não foi possível criar a tabela %1 na base de dados principal.").arg(t.nome));
-    }
-    return {};
+    });
 }
 
 Esquema::Campo campoRestauros(const char* nome, Dialecto::TipoCampo tipo, int tamanho = 0)

@@ -56,7 +56,7 @@ bool viva(Dialecto::TipoBD tipo, const QString& pastaTrabalhos, int codigo, cons
 ResultadoDe<QSqlDatabase> abreLigacaoRestauro(const ModBD::LigacaoTemporaria& l, const QString& base, const QString& qual,
                                               const ContaServidor& conta)
 {
-    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), base);
+    ResultadoDe<QSqlDatabase> db = ModBD::preparaLigacao(l.nome(), base, ModBD::Espera::Administracao);
     if (!db)
         return Resultado::falha(QString::fromUtf8("Não foi possível ligar à %1.").arg(qual));
     if (Dialecto::tipoBDActual() == Dialecto::TipoBD::MySQL && !conta.servidor.isEmpty()) {
@@ -289,7 +289,12 @@ void MarcaRestauro::repoe()
 
 ResultadoDe<std::optional<RestauroInterrompido>> restauroInterrompido(QSqlDatabase principal, int codigo, const QString& pastaTrabalhos)
 {
-    if (!Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaMarcasRestauro)))
+    // Tables that cannot be read are no answer: a mark may be there.
+    const ResultadoDe<bool> comMarcas = Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaMarcasRestauro))
+                                            .comValor([](bool existe) -> ResultadoDe<bool> { return existe; });
+    if (!comMarcas)
+        return Resultado(comMarcas);
+    if (!*comMarcas)
         return std::optional<RestauroInterrompido>();
     struct Marca {
         QString execucao;
@@ -336,7 +341,11 @@ ResultadoDe<std::optional<RestauroInterrompido>> restauroInterrompido(QSqlDataba
 ResultadoDe<RestaurosVivos> restaurosVivos(QSqlDatabase principal, const QString& pastaTrabalhos)
 {
     RestaurosVivos r;
-    if (!Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaRestauros)))
+    const ResultadoDe<bool> comGuardas = Dialecto::existeTabela(principal, QString::fromLatin1(Tivorn::kTabelaRestauros))
+                                             .comValor([](bool existe) -> ResultadoDe<bool> { return existe; });
+    if (!comGuardas)
+        return Resultado(comGuardas);
+    if (!*comGuardas)
         return r;
     const Dialecto::TipoBD tipo = Dialecto::tipoDe(principal);
     QSqlQuery q(principal);

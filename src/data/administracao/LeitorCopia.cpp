@@ -162,9 +162,9 @@ CatalogoCopia CatalogoCopia::daEmpresa()
             autoNumero = autoNumero || f.tipo == Dialecto::TipoCampo::AutoNumero;
             ordem = ordem || f.ordemCriacao;
         }
-        // A creation order's counter may be any number a 64-bit column holds: every save refused
-        // at the bound spends one past it on the servers, and the restore brings a counter past
-        // the bound back as the bound's next (escreveContadores).
+        // A creation order's counter may be any number a 64-bit column holds (every save refused
+        // at the bound spends one past it on the servers): the restore takes the one its rows
+        // need, whatever the archive states (escreveContadores).
         if (ordem && !autoNumero)
             c.maiorContador = std::numeric_limits<qint64>::max();
         r << c;
@@ -742,8 +742,10 @@ bool LeitorDump::linhaValores(LinhaCopia* linha)
         if (i < m_numericas.size() && m_numericas.at(i) && !numero && !v.isNull())
             return recusa(QString::fromUtf8("na coluna %1.%2, que guarda números, um valor que não é um número").arg(m_tabela, m_colunas.at(i)));
         // A whole number as the value itself says (a server would round 5.5 to a tie), from 1
-        // (a server would number a 0 itself).
-        if (i < m_ordens.size() && m_ordens.at(i) && !v.isNull()) {
+        // (a server would number a 0 or a NULL itself, placing the row after all the others).
+        if (i < m_ordens.size() && m_ordens.at(i)) {
+            if (v.isNull())
+                return recusa(QString::fromUtf8("uma linha da tabela %1 sem ordem de criação").arg(m_tabela));
             if (v.typeId() != QMetaType::LongLong)
                 return recusa(QString::fromUtf8("uma ordem de criação da tabela %1 que não é um número inteiro (%2)")
                                   .arg(m_tabela, textoDoArquivo(v.toString().toUtf8(), 30)));

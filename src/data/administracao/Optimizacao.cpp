@@ -137,22 +137,23 @@ struct EstadoTabela {
 // without the column or the key.
 ResultadoDe<EstadoTabela> leEstado(QSqlDatabase db, const QString& tabela)
 {
-    EstadoTabela e;
-    e.existe = Dialecto::existeTabela(db, tabela);
-    if (!e.existe)
-        return e;
-    const auto registo = ModBD::registo(db, tabela);
-    if (!registo)
-        return Resultado(registo);
-    e.registo = *registo;
-    if (const auto c = Dialecto::colunasTabela(db, tabela))
+    return Dialecto::existeTabela(db, tabela).comValor([&](bool existe) -> ResultadoDe<EstadoTabela> {
+        EstadoTabela e;
+        e.existe = existe;
+        if (!e.existe)
+            return e;
+        if (const Resultado r = ModBD::registo(db, tabela).comValor([&](const QSqlRecord& registo) { e.registo = registo; }); !r)
+            return r;
+        const ResultadoDe<QList<Dialecto::ColunaTabela>> c = Dialecto::colunasTabela(db, tabela);
+        if (!c)
+            return Resultado(c);
         e.colunas = *c;
-    const auto pk = ModBD::chavePrimaria(db, tabela);
-    if (!pk)
-        return Resultado(pk);
-    for (int i = 0; i < pk->count(); ++i)
-        e.chave << pk->fieldName(i);
-    return e;
+        return ModBD::chavePrimaria(db, tabela).comValor([&](const QSqlIndex& pk) -> ResultadoDe<EstadoTabela> {
+            for (int i = 0; i < pk.count(); ++i)
+                e.chave << pk.fieldName(i);
+            return e;
+        });
+    });
 }
 
 const Dialecto::ColunaTabela* colunaLida(const EstadoTabela& e, const QString& nome)
@@ -346,7 +347,7 @@ Execucao optimizaEmpresa(const Pedido& pedido, const Avanco& avanco, const std::
             db = Resultado::falha(
                 QString::fromUtf8("A base de dados \"%1\" não existe.").arg(ModBD::ficheiroBDEmpresa(pedido.codEmpresa)));
         else
-            db = ModBD::preparaLigacao(nome.nome(), ModBD::nomeBDEmpresa(pedido.codEmpresa));
+            db = ModBD::preparaLigacao(nome.nome(), ModBD::nomeBDEmpresa(pedido.codEmpresa), ModBD::Espera::Administracao);
         if (db && tipo == TipoBD::SQLServer) {
             db->setUserName(pedido.utilizador);
             db->setPassword(pedido.password);

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <optional>
 
 namespace TabelasAuxiliares {
 
@@ -245,6 +246,38 @@ Resultado falhaEscrita(const Tabela& t, const QSqlQuery& q, const QSqlDatabase& 
         QString::fromUtf8("Já existe um registo com %1 na tabela \"%2\".\rEste registo não foi gravado.").arg(chave, t.separador));
 }
 
+// A currency's rate saved with its date ("Data") is that date's rate (Esquema::kCambioDaData),
+// kept as the currency's rate of that day in the same transaction: the rates an import judges a
+// document of an earlier day by, once the table holds today's. A rate or date left empty keeps
+// nothing.
+bool guardaPorData(const Tabela& t) { return t.nome == QLatin1String("vrelmoe"); }
+
+Resultado guardaCambioDaData(QSqlDatabase db, const Tabela& t, const QVariantList& v)
+{
+    if (!guardaPorData(t))
+        return {};
+    QVariant codigo, cambio, data;
+    for (int i = 0; i < t.colunas.size(); ++i) {
+        const QString& c = t.colunas.at(i).campo;
+        if (c == QLatin1String("MOEDAS_COD"))
+            codigo = v.value(i);
+        else if (c == QLatin1String("MOEDAS_CAMB"))
+            cambio = v.value(i);
+        else if (c == QLatin1String("MOEDAS_DATA"))
+            data = v.value(i);
+    }
+    if (codigo.isNull() || cambio.isNull() || !data.toDate().isValid())
+        return {};
+    QSqlQuery q(db);
+    if (!ModBD::corre(q,
+                      Dialecto::upsert(Dialecto::tipoDe(db), QStringLiteral("vrelcamb"),
+                                       {QStringLiteral("CAMBIO_COD"), QStringLiteral("CAMBIO_DATA"), QString::fromLatin1(Esquema::kCambioDaData)},
+                                       {QStringLiteral("CAMBIO_COD"), QStringLiteral("CAMBIO_DATA")}),
+                      {codigo, data, cambio}))
+        return ModBD::falhaDe(q, db);
+    return {};
+}
+
 } // namespace
 
 const Tabela& tabela(int indice) { return todas().at(std::clamp(indice, 0, static_cast<int>(todas().size()) - 1)); }
@@ -347,14 +380,25 @@ ResultadoDe<QVariantList> insere(QSqlDatabase db, int indice, const QVariantList
         campos << c.campo;
         marcas << QStringLiteral("?");
     }
+    // A currency's row and its rate of that date in one transaction; any other row is one
+    // statement of its own.
+    std::optional<Dialecto::Transacao> tr;
+    if (guardaPorData(t)) {
+        tr.emplace(db);
+        if (!tr->activa())
+            return ModBD::falhaTransacao(db, *tr);
+    }
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.nome, campos.join(QStringLiteral(", ")),
                                                                                   marcas.join(QStringLiteral(", "))),
                       *v))
         return falhaEscrita(t, q, db, *v);
-    if (chaveNasColunas(t))
-        return chaveDe(t, *v);
-    return QVariantList{q.lastInsertId()};
+    const QVariantList chave = chaveNasColunas(t) ? chaveDe(t, *v) : QVariantList{q.lastInsertId()};
+    if (Resultado r = guardaCambioDaData(db, t, *v); !r)
+        return Resultado(r);
+    if (tr && !tr->confirma())
+        return ModBD::falhaTransacao(db, *tr);
+    return chave;
 }
 
 ResultadoDe<QVariantList> altera(QSqlDatabase db, int indice, const QVariantList& chave, const QVariantList& valores)
@@ -366,6 +410,12 @@ ResultadoDe<QVariantList> altera(QSqlDatabase db, int indice, const QVariantList
     QStringList campos;
     for (const Coluna& c : t.colunas)
         campos << c.campo + QStringLiteral(" = ?");
+    std::optional<Dialecto::Transacao> tr;
+    if (guardaPorData(t)) {
+        tr.emplace(db);
+        if (!tr->activa())
+            return ModBD::falhaTransacao(db, *tr);
+    }
     QSqlQuery q(db);
     if (!ModBD::corre(q, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t.nome, campos.join(QStringLiteral(", ")), condicaoChave(t)),
                       QVariantList(*v) << chave))
@@ -378,6 +428,10 @@ ResultadoDe<QVariantList> altera(QSqlDatabase db, int indice, const QVariantList
         if (!q.next() || q.value(0).toLongLong() == 0)
             return Resultado::recusada(QString::fromUtf8("Este registo já não existe: outro posto eliminou-o."));
     }
+    if (Resultado r = guardaCambioDaData(db, t, *v); !r)
+        return Resultado(r);
+    if (tr && !tr->confirma())
+        return ModBD::falhaTransacao(db, *tr);
     return nova;
 }
 

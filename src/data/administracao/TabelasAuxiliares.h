@@ -91,6 +91,8 @@ ResultadoDe<std::vector<QVariantList>> le(QSqlDatabase db, int indice, int colun
 // to such a key in altera).
 ResultadoDe<QVariantList> insere(QSqlDatabase db, int indice, const QVariantList& valores);
 // The row of a stored key changed to the values (its key too): answers the new key.
+// A currency's row (vrelmoe) saved by either with a rate and a date also keeps that rate as the
+// currency's rate of that date (vrelcamb, Esquema::kCambioDaData), in the same transaction.
 ResultadoDe<QVariantList> altera(QSqlDatabase db, int indice, const QVariantList& chave, const QVariantList& valores);
 // Deletes the rows of the keys given, in one transaction.
 Resultado elimina(QSqlDatabase db, int indice, const QList<QVariantList>& chaves);

@@ -9,6 +9,7 @@
 #include "data/ResultadoBD.h"
 #include "data/administracao/EscritorCopia.h"
 #include "data/administracao/GuardaCopia.h"
+#include "base/FicheirosPrivados.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -175,6 +176,12 @@ int backupSqlite(const QString& origem, const QString& destino, QString* erro, c
     Sqlite src = abreSqlite(origem, SQLITE_OPEN_READONLY, erro);
     if (!src)
         return SQLITE_CANTOPEN;
+    // A company file made here (the company was gone) is its owner's only, as every database of
+    // the data folder.
+    if (!FicheirosPrivados::criaVazio(destino)) {
+        *erro = QString::fromUtf8("Não foi possível criar a base de dados %1.").arg(QDir::toNativeSeparators(destino));
+        return SQLITE_CANTOPEN;
+    }
     Sqlite dst = abreSqlite(destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, erro);
     if (!dst)
         return SQLITE_CANTOPEN;

@@ -493,16 +493,11 @@ double precoComIva(double preco, double taxa) { return ModMain::ArredondaValor(p
 
 double precoSemIva(double precoComIva, double taxa) { return ModMain::ArredondaValor(precoComIva / (1 + taxa / 100), 4); }
 
-std::optional<double> numeroDeTexto(const QString& texto)
-{
-    return Dinheiro::numeroTecleado(texto);
-}
-
 std::optional<int> taxaIvaDeTexto(const QString& texto)
 {
     if (texto.trimmed().isEmpty())
         return 0;
-    const std::optional<double> d = numeroDeTexto(texto);
+    const std::optional<double> d = Dinheiro::numeroTecleado(texto);
     if (!d || std::abs(*d) > 1e6)
         return std::nullopt;
     return int(std::nearbyint(*d));   // the default rounding mode: an exact half to the even neighbour

@@ -152,11 +152,12 @@ Instrucao consultaSeries(const FiltroSeries& f);
 
 // ---- Prices and VAT -----------------------------------------------------------------------
 
+// The largest discount of an article (each of its two), in percent.
+inline constexpr double kMaiorDesconto = 99;
+
 // Price with VAT from the price without it, and back; 4 decimals.
 double precoComIva(double preco, double taxa);
 double precoSemIva(double precoComIva, double taxa);
-// A typed number: a comma or a point as the decimal separator; nothing when it is no number.
-std::optional<double> numeroDeTexto(const QString& texto);
 // The VAT rate as the record stores it: the typed number taken to the nearest whole number, an
 // exact half to the even one (12,5 gives 12 and 13,5 gives 14). An empty text is 0; nothing
 // when it is no number.

@@ -114,8 +114,12 @@ ResultadoDe<std::unique_ptr<BaseExterna>> BaseExterna::abre(const QString& camin
     if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}))
         return Resultado::falha(QStringLiteral("O ficheiro escolhido não é uma base de dados válida.\n") + q.lastError().text());
     q.finish();
-    if (!Dialecto::existeTabela(db, QStringLiteral("vrelart")))
-        return Resultado::falha(QStringLiteral("A base de dados escolhida não tem a tabela de artigos (vrelart)!"));
+    if (const Resultado r = Dialecto::existeTabela(db, QStringLiteral("vrelart")).comValor([](bool existe) {
+            return existe ? Resultado()
+                          : Resultado::falha(QStringLiteral("A base de dados escolhida não tem a tabela de artigos (vrelart)!"));
+        });
+        !r)
+        return r;
     return ResultadoDe<std::unique_ptr<BaseExterna>>(std::move(b));
 }
 

@@ -1,5 +1,6 @@
 #include "data/consultas/ConsultasUtilizador.h"
 
+#include "data/CadeiasConsultas.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -105,6 +106,68 @@ Resultado confereGuardada(const QSqlDatabase& db, const QString& vista)
                                                      "tem mais de %1 caracteres, o máximo que o programa aceita.")
                                        .arg(ModBD::kMaximoTextoConsulta),
                                    Prompt::tituloPrograma(), Prompt::Icone::Critico);
+    return Resultado::sucesso();
+}
+
+// The company's queries as the database keeps them (what a backup carries), each name with its
+// SELECT, but the one named fora (any letter case).
+using Guardadas = QList<std::pair<QString, QString>>;
+ResultadoDe<Guardadas> guardadas(const QSqlDatabase& db, const QString& fora = {})
+{
+    const ResultadoDe<QStringList> vistas = Dialecto::vistas(db);
+    if (!vistas)
+        return static_cast<Resultado>(vistas);
+    Guardadas r;
+    for (const QString& v : *vistas) {
+        if (v == QLatin1String("dtproperties") || (!fora.isEmpty() && v.compare(fora, Qt::CaseInsensitive) == 0))
+            continue;
+        const ResultadoDe<QString> d = Dialecto::definicaoVista(db, v);
+        if (!d)
+            return static_cast<Resultado>(d);
+        r.append({v, *d});
+    }
+    return r;
+}
+
+// The query saved (vista, as it now stands beside the company's others, the old one named fora
+// left out), and every query that reads it through others, within the bounds of what a query
+// reads through queries (ModBD::excesso), as a restore of the company's backup takes them: a
+// query that was past them before the change (antes: the company's queries then) may stay so.
+Resultado confereCadeia(const QSqlDatabase& db, const QString& vista, const QString& fora, const Guardadas& antes)
+{
+    const ResultadoDe<Guardadas> depois = guardadas(db, fora == vista ? QString() : fora);
+    if (!depois)
+        return static_cast<Resultado>(depois);
+    const ModBD::CadeiasConsultas c = ModBD::cadeiasConsultas(*depois, Dialecto::tipoDe(db));
+    qsizetype propria = -1;
+    for (qsizetype i = 0; i < depois->size(); ++i)
+        if (depois->at(i).first.compare(vista, Qt::CaseInsensitive) == 0)
+            propria = i;
+    if (propria < 0)
+        return Resultado::sucesso();
+    // The queries that read it, through others or not, in the order made.
+    QList<bool> le(depois->size(), false);
+    le[propria] = true;
+    for (const qsizetype i : c.ordem)
+        for (const qsizetype d : c.leituras.at(i).le)
+            if (le.at(d))
+                le[i] = true;
+    const ModBD::CadeiasConsultas a = ModBD::cadeiasConsultas(antes, Dialecto::tipoDe(db));
+    QHash<QString, ModBD::ExcessoCadeia> antesDe;
+    for (qsizetype i = 0; i < antes.size(); ++i)
+        antesDe.insert(antes.at(i).first.toCaseFolded(), ModBD::excesso(a.leituras.at(i)));
+    if (const ModBD::ExcessoCadeia e = ModBD::excesso(c.leituras.at(propria)); e != ModBD::ExcessoCadeia::Nenhum)
+        return Resultado::recusada(QString::fromUtf8("A consulta %1, mais do que o programa aceita.").arg(ModBD::textoExcesso(e)),
+                                   Prompt::tituloPrograma(), Prompt::Icone::Critico);
+    for (const qsizetype i : c.ordem) {
+        const ModBD::ExcessoCadeia e = ModBD::excesso(c.leituras.at(i));
+        if (i == propria || !le.at(i) || e == ModBD::ExcessoCadeia::Nenhum
+            || antesDe.value(depois->at(i).first.toCaseFolded(), ModBD::ExcessoCadeia::Nenhum) != ModBD::ExcessoCadeia::Nenhum)
+            continue;
+        return Resultado::recusada(QString::fromUtf8("Com esta consulta, a consulta '%1', que a lê, %2, mais do que o programa aceita.")
+                                       .arg(depois->at(i).first, ModBD::textoExcesso(e)),
+                                   Prompt::tituloPrograma(), Prompt::Icone::Critico);
+    }
     return Resultado::sucesso();
 }
 
@@ -268,12 +331,17 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
         if (novo)
             if (Resultado r = cabeNova(db, perfil, QString()); !r)
                 return r;
+        const ResultadoDe<Guardadas> antes = guardadas(db);
+        if (!antes)
+            return static_cast<Resultado>(antes);
         if (!novo)
             if (Resultado r = corre(db, Dialecto::sqlApagaVista(tipo, antigaCitada)); !r)
                 return r;
         if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql)); !r)
             return r;   // rolled back: the old view stays
         if (Resultado r = confereGuardada(db, nome); !r)
+            return r;
+        if (Resultado r = confereCadeia(db, nome, g.nomeAnterior, *antes); !r)
             return r;
         if (!t.confirma())
             return ModBD::falhaTransacao(db, t);
@@ -282,13 +350,18 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
     // MySQL: the same name is replaced in one statement, the old statement put back when the
     // new one is kept too long; a new name is made first, and the old view dropped only once the
     // new one stands.
+    const ResultadoDe<Guardadas> antes = guardadas(db);
+    if (!antes)
+        return static_cast<Resultado>(antes);
     if (nome == g.nomeAnterior) {
         const ResultadoDe<QString> antiga = Dialecto::definicaoVista(db, nome);
         if (!antiga)
             return static_cast<Resultado>(antiga);
         if (Resultado r = corre(db, Dialecto::sqlCriaVista(tipo, citado, sql, true)); !r)
             return r;
-        const Resultado r = confereGuardada(db, nome);
+        Resultado r = confereGuardada(db, nome);
+        if (r)
+            r = confereCadeia(db, nome, g.nomeAnterior, *antes);
         if (r)
             return r;
         return desfaz(r, corre(db, Dialecto::sqlCriaVista(tipo, citado, *antiga, true)),
@@ -302,6 +375,8 @@ Resultado grava(const QSqlDatabase& db, const QString& perfil, const Gravacao& g
     Resultado guardada = confereGuardada(db, nome);
     if (guardada && novo)
         guardada = cabeNova(db, perfil, nome);
+    if (guardada)
+        guardada = confereCadeia(db, nome, g.nomeAnterior, *antes);
     if (!guardada)
         return desfaz(guardada, corre(db, Dialecto::sqlApagaVista(tipo, citado)),
                       QString::fromUtf8("não foi possível apagar a consulta '%1', que ficou criada").arg(nome));

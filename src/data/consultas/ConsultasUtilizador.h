@@ -75,7 +75,9 @@ struct Gravacao {
 // pass: inside the save's transaction, or on MySQL again once the view stands, which is then
 // undone), and a query the database keeps longer than
 // ModBD::kMaximoTextoConsulta characters (the server's own writing of it on MySQL) is refused
-// once made, and undone. The old view is never lost: SQLite and SQL Server drop and create in
+// once made, and undone; so is one that, as the database keeps it, reads queries through
+// queries past the bounds a restore holds (ModBD::excesso), or makes a query that reads it pass
+// them (one past them already may stay so). The old view is never lost: SQLite and SQL Server drop and create in
 // one transaction; MySQL replaces a view of the same name in one statement (the old statement
 // made again when the new one is refused), and under a new name creates the new view before
 // dropping the old. A failed CREATE is the database's error, with the old view as it was.

@@ -482,9 +482,11 @@ Resultado escreveEntrada(QSqlDatabase db, const EntradaManual& e, const std::opt
     const auto moeda = mmLeMoeda(db, e.sTipoTer, e.lCodTer);
     if (!moeda)
         return moeda;
-    const bool debito = e.dblDebito != 0;
+    // The amount as every screen and report shows it: to the decimals of the third party's
+    // currency, so that settling what is shown leaves nothing open.
+    const bool debito = mmArredonda(e.dblDebito, moeda->iCasas) != 0;
     const int lado = debito ? 0 : 1;
-    const double valor = debito ? e.dblDebito : e.dblCredito;
+    const double valor = mmArredonda(debito ? e.dblDebito : e.dblCredito, moeda->iCasas);
     const QString obs = ContasCorrentes::notaParaGuardar(e.sObs);
     const QVariant nulaData = mmDataOuNula({});
     const QVariant vencimento = e.dVencimento ? QVariant(*e.dVencimento) : nulaData;
@@ -705,6 +707,11 @@ ResultadoDe<std::optional<TerceiroEntrada>> leTerceiroEntrada(QSqlDatabase db, c
     TerceiroEntrada t;
     t.sNome = Campos::textoDeCampo(q.value(0));
     t.iDiasPagamento = q.value(1).isNull() ? 0 : int(Campos::codigoDeCampo(q.value(1)));
+    q.finish();
+    const auto moeda = mmLeMoeda(db, sTipoTer, lCodTer);
+    if (!moeda)
+        return Resultado(moeda);
+    t.iCasas = moeda->iCasas;
     return std::optional<TerceiroEntrada>(t);
 }
 

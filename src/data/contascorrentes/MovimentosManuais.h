@@ -227,6 +227,7 @@ ResultadoDe<QList<TipoContaCorrente>> tiposContaCorrente(QSqlDatabase db);
 struct TerceiroEntrada {
     QString sNome;
     int iDiasPagamento = 0;   // CONDE_DIA of its payment terms; 0 without
+    int iCasas = 2;           // the decimals of its currency's amounts, to which an entry is stored
 };
 // Nothing when the party does not exist.
 ResultadoDe<std::optional<TerceiroEntrada>> leTerceiroEntrada(QSqlDatabase db, const QString& sTipoTer, qint32 lCodTer);

@@ -284,11 +284,12 @@ ResultadoDe<QList<ColunaTabela>> colunasDasTabelas(QSqlDatabase db, const QStrin
 {
     QList<ColunaTabela> r;
     for (const QString& t : tabelas) {
-        const auto rec = ModBD::registo(db, t);
-        if (!rec)
-            return Resultado(rec);
-        for (int i = 0; i < rec->count(); ++i)
-            r << ColunaTabela{rec->fieldName(i), t};
+        const Resultado lido = ModBD::registo(db, t).comValor([&](const QSqlRecord& rec) {
+            for (int i = 0; i < rec.count(); ++i)
+                r << ColunaTabela{rec.fieldName(i), t};
+        });
+        if (!lido)
+            return lido;
     }
     return r;
 }

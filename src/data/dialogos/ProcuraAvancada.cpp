@@ -139,6 +139,32 @@ std::optional<QVariant> valorDoTipo(const Campo& c, const QVariant& v)
     return std::nullopt;
 }
 
+// The fields of a table as its record describes them.
+ResultadoDe<QList<Campo>> camposDe(QSqlDatabase db, const QString& nome, const QSqlRecord& r)
+{
+    if (r.isEmpty()) {
+        const QSqlError e = db.lastError();
+        return e.isValid() ? ModBD::falhaDe(e, db)
+                           : Resultado::falha(QStringLiteral("Não foi possível ler os campos de %1.").arg(nome));
+    }
+    const Esquema::Tabela* modelo = Esquema::tabela(nome);
+    QList<Campo> campos;
+    for (int i = 0; i < r.count(); ++i) {
+        const QSqlField f = r.field(i);
+        if (!Dialecto::identificadorValido(f.name()))
+            continue;
+        if (auto c = tipoDoModelo(modelo, f.name(), f)) {
+            campos << *c;
+            continue;
+        }
+        Campo c;
+        c.nome = f.name();
+        c.tipo = tipoDoRegisto(f, &c.decimais);
+        campos << c;
+    }
+    return campos;
+}
+
 } // namespace
 
 QString nomeTabela(Tabela tabela)
@@ -175,32 +201,9 @@ std::optional<ColunasDocumento> colunasDocumento(Tabela tabela)
 ResultadoDe<QList<Campo>> catalogo(QSqlDatabase db, Tabela tabela)
 {
     const QString nome = nomeTabela(tabela);
-    const ResultadoDe<QSqlRecord> lido = ModBD::registo(db, nome);
-    if (!lido)
-        return Resultado(lido);
-    const QSqlRecord& r = *lido;
-    if (r.isEmpty()) {
-        const QSqlError e = db.lastError();
-        return e.isValid() ? ModBD::falhaDe(e, db)
-                           : Resultado::falha(QStringLiteral("Não foi possível ler os campos de %1.").arg(nome));
-    }
-    const Esquema::Tabela* modelo = Esquema::tabela(nome);
-    QList<Campo> campos;
-    for (int i = 0; i < r.count(); ++i) {
-        const QSqlField f = r.field(i);
-        if (!Dialecto::identificadorValido(f.name()))
-            continue;
-        if (auto c = tipoDoModelo(modelo, f.name(), f)) {
-            campos << *c;
-            continue;
-        }
-        Campo c;
-        c.nome = f.name();
-        c.tipo = tipoDoRegisto(f, &c.decimais);
-        campos << c;
-    }
-    return campos;
+    return ModBD::registo(db, nome).comValor([&](const QSqlRecord& r) { return camposDe(db, nome, r); });
 }
+
 
 QString instrucaoLegivel(const Pedido& pedido, const QList<Campo>& catalogo,
                          const std::function<QString(const QDate&)>& literalData)

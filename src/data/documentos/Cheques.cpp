@@ -1,5 +1,6 @@
 #include "data/documentos/Cheques.h"
 
+#include "base/Dinheiro.h"
 #include "base/Extenso.h"
 #include "data/ResultadoBD.h"
 #include "data/documentos/CMod.h"
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 namespace Cheques {
 
@@ -76,14 +78,21 @@ ResultadoDe<QList<TipoCheque>> tiposCheque(QSqlDatabase db)
     return r;
 }
 
-ModMain::Cheque chequePontual(double valor, const QString& ordem, const QDate& data, const QString& local)
+ResultadoDe<ModMain::Cheque> chequePontual(double valor, const QString& ordem, const QDate& data, const QString& local)
 {
+    const double v = std::isfinite(valor) ? ModMain::ArredondaValor(valor, 2) : 0;
+    if (v < 0)
+        return Resultado::recusada(QString::fromUtf8("O valor de um cheque não leva sinal: escreva o valor a pagar."));
+    if (v == 0)
+        return Resultado::recusada(QString::fromUtf8("Escreva o valor do cheque."));
+    if (v > kMaiorCheque)
+        return Resultado::recusada(QString::fromUtf8("O valor de um cheque vai até %1.").arg(Dinheiro::texto(kMaiorCheque)));
     ModMain::Cheque c;
-    c.dblValor = valor;
+    c.dblValor = v;
     c.sOrdem = ordem;
     c.dData = data;
     c.sLocal = local;
-    c.sExtenso = ModMain::EscreveExtenso(valor, QStringLiteral("EUR"));
+    c.sExtenso = ModMain::EscreveExtenso(v, QStringLiteral("EUR"));
     return c;
 }
 
@@ -117,13 +126,20 @@ ResultadoDe<QList<ModMain::Cheque>> chequesDocumentos(QSqlDatabase db, const Ped
         DocumentoCheque d;
         d.numero = numero;
         d.ordem = q.value(2).toString();
+        // What the cheque pays: the total to the cent, a refund's as much as an invoice's.
+        const double valor = std::fabs(ModMain::ArredondaValor(Dinheiro::valorGuardado(q.value(3)), 2));
+        if (valor == 0)
+            continue;
         ModMain::Cheque& c = d.cheque;
-        c.dblValor = q.value(3).toDouble();
+        c.dblValor = valor;
         c.sOrdem = d.ordem;
         c.sLocal = p.local;
         c.dData = p.dataDocumento ? dataCheque(q.value(0)) : p.data;
         const QString moeda = q.value(4).toString();
         c.sExtenso = ModMain::EscreveExtenso(c.dblValor, moeda.isEmpty() ? QStringLiteral("EUR") : moeda);
+        if (c.sExtenso.isEmpty())
+            return Resultado::recusada(QString::fromUtf8("O documento %1 tem um valor que um cheque não escreve por extenso: %2.")
+                                           .arg(q.value(1).toString(), Dinheiro::texto(valor)));
         docs << d;
     }
     if (q.lastError().isValid())

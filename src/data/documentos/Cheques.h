@@ -43,11 +43,18 @@ struct PedidoCheques {
 // The cheques of a range, in order: with numeric order, the documents whose number's numeric
 // value lies in the range, by that value and the payee; without it, the numbers within the
 // typed text range, by number and payee. Cancelled documents and those without a payee or an
-// amount take no cheque. The words name the document's own currency.
+// amount take no cheque. A cheque pays the document's net total to the cent, whatever its sign
+// (a refund's negative total is the amount paid): its figure and its words state that one amount,
+// the words in the document's own currency.
 ResultadoDe<QList<ModMain::Cheque>> chequesDocumentos(QSqlDatabase db, const PedidoCheques& p);
 
-// One cheque typed by hand (in euros).
-ModMain::Cheque chequePontual(double valor, const QString& ordem, const QDate& data, const QString& local);
+// The largest amount of a cheque typed by hand: eight digits and the cents.
+inline constexpr double kMaiorCheque = 99999999.99;
+
+// One cheque typed by hand (in euros): the amount to the cent, its figure and its words the same
+// amount. An amount of nothing, with a sign, or above kMaiorCheque is refused (no blank cheque, no
+// words that say another amount than the figure).
+ResultadoDe<ModMain::Cheque> chequePontual(double valor, const QString& ordem, const QDate& data, const QString& local);
 
 // The sheets of a run: the first holds up to 4 - inicial cheques from slot inicial, every
 // later one up to three from slot 1.

@@ -547,7 +547,7 @@ Resultado emTransacaoVerificada(QSqlDatabase db, const QDate& data, const std::o
             return Resultado::falha(textoEncerramentoNaoGravadoAposPerda(data, causa), r.origem, r.codigo,
                                     Resultado::Tipo::LigacaoPerdida);
         if (perdida) {
-            if (reaberta)
+            if (reaberta || ModBD::ligacaoSemResposta(db.driver()))
                 return ModBD::comTextoUtilizador(r, db);
             reaberta = true;
             continue;
@@ -828,8 +828,9 @@ ResultadoDe<Resumo> encerra(QSqlDatabase db, const Escolhas& e, const Contexto& 
         if (!causal.falha())
             return causal.falha();
         // The end of the headers' keys first, as a new document's save takes it before it reads
-        // the closing date: neither then holds one of the two while it waits for the other.
-        if (!ctx.bChavesGuid)
+        // the closing date: neither then holds one of the two while it waits for the other. (Keys
+        // a server's counter gives hold no end, and are taken as the headers are written.)
+        if (!ctx.bChavesGuid && !Chaves::numeradaPeloServidor(bd, QStringLiteral("vrelcabstk")))
             if (const ResultadoDe<QVariant> k = Chaves::nova(bd, QStringLiteral("vrelcabstk"),
                                                               QStringLiteral("CHAVE_CABECALHO"), false);
                 !k)

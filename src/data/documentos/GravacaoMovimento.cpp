@@ -136,8 +136,7 @@ void colunasCabecalho(const DocumentoMovimento& doc, qint16 iCodUtil, const QStr
     par("DSCLIN_TD", ModMain::ArredondaValor(t.dblDescontoLinhas, d));
     par("LIQU_TD", ModMain::ArredondaValor(t.dblTotalDocumento, d));
     par("PerRet", ModMain::ArredondaValor(c.dblRetPerc, 2));
-    // The withholding the totals computed from the lines, not the text of its box.
-    par("ValRet", ModMain::ArredondaValor(t.dblRetencao, 2));
+    par("ValRet", doc.retencaoGravada());
     par("dataent", c.dDataEntrega.isValid() ? QVariant(c.dDataEntrega) : QVariant(QMetaType(QMetaType::QDate)));
 }
 
@@ -182,7 +181,8 @@ Resultado escreveLinhas(QSqlDatabase& db, const DocumentoMovimento& doc, const Q
     std::vector<Regras::LinhaMotivo> paraMotivos;
     paraMotivos.reserve(linhas.size());
     for (const ValoresLinha& l : linhas)
-        paraMotivos.push_back({l.codArt, l.iva, l.motivoIsencao, l.quantidade * l.preco != 0});
+        paraMotivos.push_back({l.codArt, l.iva, l.motivoIsencao, l.quantidade * l.preco != 0,
+                               Regras::descontoTotal({l.desc1, l.desc2, c.dblDesc1, c.dblDesc2})});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, c.sTipoTer, c.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;
@@ -233,7 +233,8 @@ ResultadoDe<std::vector<int>> linhasSemMotivo(QSqlDatabase db, const DocumentoMo
         const ValoresLinha v = valoresParaGravar(todas[i], doc.linhas().precoComIva());
         if (v.codArt.trimmed().isEmpty() && v.designacao.trimmed().isEmpty() && v.quantidade == 0)
             continue;
-        paraMotivos.push_back({v.codArt, v.iva, v.motivoIsencao, v.quantidade * v.preco != 0});
+        paraMotivos.push_back({v.codArt, v.iva, v.motivoIsencao, v.quantidade * v.preco != 0,
+                               Regras::descontoTotal({v.desc1, v.desc2, doc.cabecalho.dblDesc1, doc.cabecalho.dblDesc2})});
         linhas.push_back(int(i));
     }
     const ResultadoDe<QVariantList> motivos =
@@ -284,7 +285,7 @@ Resultado verificaValores(const DocumentoMovimento& doc)
                                        std::pair{c.dblComissao, "Comissão"}, std::pair{c.dblRetPerc, "Retenção (%)"}})
         if (Resultado v = ModBD::verificaPercentagem(valor, QString::fromUtf8(campo)); !v)
             return v;
-    if (Resultado v = ModBD::verificaValor(c.dblRetValor, QString::fromUtf8("Retenção")); !v)
+    if (Resultado v = ModBD::verificaValor(doc.retencaoGravada(), QString::fromUtf8("Retenção")); !v)
         return v;
     if (!c.vCambio.isNull())
         if (Resultado v = ModBD::verificaValor(c.vCambio.toDouble(), QString::fromUtf8("Câmbio")); !v)
@@ -880,7 +881,7 @@ ResultadoGravacaoMovimento gravaUmaVez(QSqlDatabase db, DocumentoMovimento& doc,
             for (const QString& col : colunas)
                 sets << col + QStringLiteral(" = ?");
             if (!d.sMarcaNova.isEmpty()) {
-                sets << QString::fromLatin1(Esquema::kMarcaGravacao) + QStringLiteral(" = ?");
+                sets << Regras::sqlMarcaGravacao(Dialecto::tipoDe(bd));
                 valores << d.sMarcaNova;
             }
             valores << chave;

@@ -7,7 +7,9 @@
 // the immediate settlement. Either all of it is stored or none of it.
 //
 // The figures stored are those of the document's last computation of its totals
-// (DocumentoMovimento::CalculaValorTotal), which the save runs again before it writes.
+// (DocumentoMovimento::CalculaValorTotal), which the save runs again before it writes; the
+// withholding amount is the header's when it holds one (the editor's box), to the cent
+// (DocumentoMovimento::retencaoGravada).
 #pragma once
 
 #include "base/Prompt.h"

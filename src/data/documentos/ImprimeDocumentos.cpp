@@ -1,6 +1,7 @@
 #include "data/documentos/ImprimeDocumentos.h"
 
 #include "data/documentos/CMod.h"
+#include "data/regras/MoradasImpressas.h"
 #include "data/ConsultaLayout.h"
 #include "data/DialectoExecucao.h"
 #include "data/DialectoInstrucoes.h"
@@ -74,6 +75,7 @@ bool leDocumento(const QVariant& chave, DadosDocumento& dados, QString* erro)
             if (!m.contains(nome))
                 m.insert(nome, q.value(i));
         }
+        Regras::aparaMoradas(m);
         dados.linhas.push_back(std::move(m));
     }
     if (q.lastError().isValid())
@@ -123,12 +125,14 @@ bool produzCopia(const Relatorios::Relatorio& modelo, const DadosDocumento& dado
     motor.defineScript(&script);
     motor.definePastaImagens(opcoes.pastaLayouts);
     // A layout with its own SELECT reads its rows itself, read-only, the document's key bound
-    // as :chave; any other gets the document's rows.
+    // as :chave; any other gets the document's rows. Either prints the address lines trimmed.
     std::unique_ptr<Relatorios::Definicao> fonte;
-    if (!modelo.sql.isEmpty())
-        fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(ModBD::bdEmpresa()), QString(),
-                                                       QVariantMap{{QStringLiteral("chave"), dados.chave}});
-    else
+    if (!modelo.sql.isEmpty()) {
+        auto sql = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(ModBD::bdEmpresa()), QString(),
+                                                          QVariantMap{{QStringLiteral("chave"), dados.chave}});
+        sql->aoBuscar = Regras::aparaMoradasAoBuscar;
+        fonte = std::move(sql);
+    } else
         fonte = std::make_unique<Relatorios::FonteLinhas>(dados.linhas);
     const std::shared_ptr<Relatorios::Documento> doc = motor.executa(*fonte);
     if (!doc)

@@ -160,6 +160,7 @@ struct Guia {
     QVariant moeda, moedaGuia, cambioGuia;
     bool bMoeda = false;      // that currency exists
     QVariant casas, cambio;   // its decimals, and the rate the document is written with
+    bool bImportada = false;  // an import brought it (Esquema::kMarcaImportado)
 };
 
 // Whether two notes go into one document: one third party, one currency at one rate.
@@ -180,7 +181,7 @@ ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
         "t.PRet, t.PRECOTER, m.MOEDAS_COD, m.MOEDAS_ARRD, m.MOEDAS_CAMB");
     for (int i = 1; i <= 9; ++i)
         colunas += QStringLiteral(", h.TBINC_TD_%1, h.TBTAX_TD_%1").arg(i);
-    colunas += QStringLiteral(", t.CONDTER, h.MOEDA_S, h.CAMBIO_S");
+    colunas += QStringLiteral(", t.CONDTER, h.MOEDA_S, h.CAMBIO_S, h.%1").arg(QLatin1String(Esquema::kMarcaImportado));
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!ModBD::corre(q,
@@ -227,6 +228,7 @@ ResultadoDe<std::vector<Guia>> leGuias(QSqlDatabase db, const Escolhas& e)
         g.cambioGuia = q.value(45);
         // The note's own rate; the currency's when the note holds none.
         g.cambio = Dinheiro::valorGuardado(g.cambioGuia) > 0 ? g.cambioGuia : q.value(24);
+        g.bImportada = Esquema::importado(q.value(46));
         r.push_back(std::move(g));
     }
     return r;
@@ -447,7 +449,7 @@ bool temBaseIsenta(const Guia& g)
 // A share of a note's base at 0 %: the lines of one exemption reason, written as a line of value
 // without article (the notes' quantities of several articles are no quantity of one) with that
 // reason; or, those that have none, the lines of one article (none: the lines without article),
-// which the run refuses to write (semMotivo) naming that article, never as a quantity of it.
+// whose reason the run asks (perguntaMotivos) naming that article, never as a quantity of it.
 struct ParteIsenta {
     QString motivo;
     QString artigo;   // only on a share without a reason
@@ -631,7 +633,7 @@ Resultado preparaDocumento(Corrida& c, DocumentoFinal& d)
         // Every rate the note holds, a negative base too (returns), so that the document totals
         // what the notes total; the base at 0 % in one line of value per exemption reason of the
         // note's lines, without article, with that reason; lines without any make a share of
-        // their article, which the run refuses before writing (semMotivo). A note
+        // their article, whose reason the run asks before writing (perguntaMotivos). A note
         // whose every base is 0 still gets its line, at 0, so that it shows where it went and the
         // document is never without lines.
         for (const Guia* g : std::as_const(d.guias)) {
@@ -759,36 +761,103 @@ ResultadoDe<QStringList> guiasLigadas(QSqlDatabase db, int iTipoOrigem, const QL
     return r;
 }
 
+QString textoTerceiro(const QString& tipo, qint32 codigo)
+{
+    return tipo + QLatin1Char(' ') + QString::number(codigo);
+}
+
+QString numerosGuias(const QList<const Guia*>& guias)
+{
+    QStringList n;
+    for (const Guia* g : guias)
+        n << g->sNumero;
+    return n.join(QStringLiteral(", "));
+}
+
 // The lines of the final document at 0 % of a value that neither bring a reason from their note
 // nor get one from their article's or their third party's card: such a sales document is not
-// written (a receipt's lines, which name the notes they settle, take no reason; a document of
-// another kind keeps them with an empty reason, as its own save does). What to tell of them:
-// empty when there are none.
-ResultadoDe<QString> semMotivo(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d)
+// written as it stands (a receipt's lines, which name the notes they settle, take no reason; a
+// document of another kind keeps them with an empty reason, as its own save does). Their
+// positions in the document's lines.
+ResultadoDe<std::vector<std::size_t>> linhasSemMotivo(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d)
 {
     if (c.bRecibo || !c.bVendas)
-        return QString();
+        return std::vector<std::size_t>{};
     std::vector<Regras::LinhaMotivo> paraMotivos;
     paraMotivos.reserve(d.linhas.size());
     for (const LinhaFinal& l : d.linhas)
-        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0});
+        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0,
+                               Regras::descontoTotal({l.dblDesc1, l.dblDesc2, d.dblDesc1, d.dblDesc2})});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, c.e.sTipoTer.trimmed(), d.primeira->lCodTer, paraMotivos);
     if (!motivos)
         return Resultado(motivos);
-    QStringList linhas;
-    for (const std::size_t i : Regras::linhasSemMotivo(paraMotivos, *motivos)) {
-        const LinhaFinal& l = d.linhas[i];
-        const QString t = !l.sCodArt.trimmed().isEmpty() ? QString::fromUtf8("do artigo %1").arg(l.sCodArt.trimmed())
-                                                         : QStringLiteral("\"%1\"").arg(l.sDesignacao.trimmed());
-        if (!linhas.contains(t))
-            linhas << t;
-    }
-    if (linhas.isEmpty())
-        return QString();
+    return Regras::linhasSemMotivo(paraMotivos, *motivos);
+}
+
+// What names a line in the messages: its article ("do artigo A1"), else its text ("\"Portes\""),
+// else "sem artigo" (a share of the notes' lines without article, whose text names its note; the
+// lines without article summed per article, which keep no text).
+QString nomeLinha(const Corrida& c, const LinhaFinal& l)
+{
+    if (!l.sCodArt.trimmed().isEmpty())
+        return QString::fromUtf8("do artigo %1").arg(l.sCodArt.trimmed());
+    if (c.e.modo == Modo::Global || l.sDesignacao.trimmed().isEmpty())
+        return QStringLiteral("sem artigo");
+    return QStringLiteral("\"%1\"").arg(l.sDesignacao.trimmed());
+}
+
+// The lines without a reason by what names them, each name once, in the order met.
+QStringList nomesLinhas(const Corrida& c, const DocumentoFinal& d, const std::vector<std::size_t>& sem)
+{
+    QStringList r;
+    for (const std::size_t i : sem)
+        if (const QString t = nomeLinha(c, d.linhas[i]); !r.contains(t))
+            r << t;
+    return r;
+}
+
+// Why the party's notes are not integrated when such lines keep no reason.
+QString textoSemMotivo(const Corrida& c, const DocumentoFinal& d, const std::vector<std::size_t>& sem)
+{
     return QString::fromUtf8("as linhas %1 estão à taxa de IVA de 0% sem motivo de isenção (nem a linha da guia, nem o "
-                             "artigo, nem o terceiro indicam um); escolha o motivo de isenção de cada linha na guia, ou "
-                             "indique-o na ficha do artigo ou do terceiro, e integre de novo")
-        .arg(linhas.join(QStringLiteral(", ")));
+                             "artigo, nem o terceiro indicam um); integre de novo e escolha então o motivo de isenção, "
+                             "ou indique-o na ficha do artigo ou do terceiro")
+        .arg(nomesLinhas(c, d, sem).join(QStringLiteral(", ")));
+}
+
+// Asks the reason of such lines through the caller, once for the lines of one name (an article,
+// a text), which all keep the reason chosen; a share of a note's base at 0 % given a reason is a
+// line of value without article, as the shares of a reason are. False when the caller gives no
+// reason to one of them: the party's document is then not made.
+bool perguntaMotivos(const Corrida& c, DocumentoFinal& d, const std::vector<std::size_t>& sem,
+                     const Regras::EscolhaMotivo& escolhe)
+{
+    if (!escolhe)
+        return false;
+    for (const QString& nome : nomesLinhas(c, d, sem)) {
+        std::vector<std::size_t> estas;
+        for (const std::size_t i : sem)
+            if (nomeLinha(c, d.linhas[i]) == nome)
+                estas.push_back(i);
+        const bool uma = estas.size() == 1;
+        const std::optional<QString> motivo = escolhe(
+            QString::fromUtf8("%1 %2 %3 do terceiro %4 %5 à taxa de IVA de 0% e nem a guia, nem o artigo, nem o "
+                              "terceiro indicam o motivo da isenção. Escolha o motivo da isenção (tabela \"Isenções de "
+                              "Iva\"), que só o documento integrado guarda, ou cancele e as guias deste terceiro não são "
+                              "integradas:")
+                .arg(uma ? QStringLiteral("A linha") : QStringLiteral("As linhas"), nome,
+                     (d.guias.size() == 1 ? QStringLiteral("da guia ") : QStringLiteral("das guias ")) + numerosGuias(d.guias),
+                     textoTerceiro(c.e.sTipoTer.trimmed(), d.primeira->lCodTer),
+                     uma ? QString::fromUtf8("está") : QString::fromUtf8("estão")));
+        if (!motivo || motivo->trimmed().isEmpty())
+            return false;
+        for (const std::size_t i : estas) {
+            d.linhas[i].motivo = motivo->trimmed();
+            if (c.e.modo == Modo::Global)
+                d.linhas[i].sCodArt.clear();
+        }
+    }
+    return true;
 }
 
 Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFinal& d, const QVariant& chave,
@@ -837,7 +906,9 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     par("ENDERECO2_CLIENTE_S", textoDe(p.endereco2));
     par("CONTRIBUINTE_S", textoDe(p.contribuinte));
     par("MARCA_S", 0);
-    par("MARCA_DESPEJOS_S", 0);
+    // The notes' rate, copied: an import's when one of them was.
+    par(Esquema::kMarcaImportado,
+        std::any_of(d.guias.cbegin(), d.guias.cend(), [](const Guia* g) { return g->bImportada; }) ? 1 : 0);
     par("UTILIZADOR_S", c.ctx.iCodUtil);
     par("PerRet", ModMain::ArredondaValor(Dinheiro::valorGuardado(p.retencaoTer), 2));
     par("ValRet", ModMain::ArredondaValor(t.dblRetencao, 2));
@@ -863,11 +934,12 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
     std::vector<Regras::LinhaMotivo> paraMotivos;
     paraMotivos.reserve(d.linhas.size());
     for (const LinhaFinal& l : d.linhas)
-        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0});
+        paraMotivos.push_back({l.sCodArt, l.dblIva, l.motivo, l.dblQuantidade * l.dblPreco != 0,
+                               Regras::descontoTotal({l.dblDesc1, l.dblDesc2, d.dblDesc1, d.dblDesc2})});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, p.lCodTer, paraMotivos);
     if (!motivos)
         return motivos;
-    // A card changed since the run's own check (semMotivo) on another desk: not written.
+    // A card changed since the run's own check (linhasSemMotivo) on another desk: not written.
     if (!c.bRecibo && c.bVendas && !Regras::linhasSemMotivo(paraMotivos, *motivos).empty())
         return Resultado::falha(QString::fromUtf8("Um artigo ou o terceiro deixou de indicar o motivo de isenção de uma "
                                                   "linha à taxa de IVA de 0% durante a integração."));
@@ -912,19 +984,6 @@ Resultado escreveDocumento(QSqlDatabase db, const Corrida& c, const DocumentoFin
             return ModBD::falhaDe(q, db);
     }
     return {};
-}
-
-QString textoTerceiro(const QString& tipo, qint32 codigo)
-{
-    return tipo + QLatin1Char(' ') + QString::number(codigo);
-}
-
-QString numerosGuias(const QList<const Guia*>& guias)
-{
-    QStringList n;
-    for (const Guia* g : guias)
-        n << g->sNumero;
-    return n.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -1272,11 +1331,13 @@ ResultadoIntegracao integra(QSqlDatabase db, const Escolhas& e, const Contexto& 
 
         Resultado estado = preparaDocumento(c, d);
         if (estado) {
-            const ResultadoDe<QString> sem = semMotivo(db, c, d);
+            // Lines that would go without a reason: asked of the user before the save; without
+            // an answer the party's notes are not integrated.
+            const ResultadoDe<std::vector<std::size_t>> sem = linhasSemMotivo(db, c, d);
             if (!sem) {
                 estado = sem;
-            } else if (!sem->isEmpty()) {
-                regista(qual(false) + *sem + QLatin1Char('.'));
+            } else if (!sem->empty() && !perguntaMotivos(c, d, *sem, chamadas.motivo)) {
+                regista(qual(false) + textoSemMotivo(c, d, *sem) + QLatin1Char('.'));
                 avanca();
                 i = fim;
                 continue;

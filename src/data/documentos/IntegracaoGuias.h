@@ -19,6 +19,7 @@
 #include "base/Resultado.h"
 #include "data/Dialecto.h"
 #include "data/documentos/TotaisDocumento.h"
+#include "data/regras/MotivoIsencao.h"
 #include "platform/grelhas/FonteLinhas.h"
 
 #include <QDate>
@@ -201,6 +202,11 @@ struct Chamadas {
     std::function<bool(const Prompt::Mensagem&)> continua;
     std::function<void(const QString&)> registo;              // a note skipped, a party not integrated
     std::function<void(const QString&)> aviso;                // a message to show (notes integrated elsewhere)
+    // The reason of lines at 0 % of a value that a party's sales document would take without
+    // one (neither their note's line nor a card gives one), asked before that document is
+    // written: those lines keep it. None given (or no callback): the party's notes are not
+    // integrated, with a line in the log.
+    Regras::EscolhaMotivo motivo;
 };
 
 struct ResultadoIntegracao : Verificacao {

@@ -425,6 +425,16 @@ QVariant ModeloLinhas::headerData(int seccao, Qt::Orientation orientacao, int pa
     c.legenda = c.nome;
     c.tipo = colunaNumerica(seccao) ? Grelhas::TipoColuna::Numero : Grelhas::TipoColuna::Texto;
     c.editavel = !m_soLeitura && seccao != ColValor;
+    // The percentages of a line (its discounts, its VAT rate, its commission) from 0 to 100.
+    if (seccao == ColDesconto1 || seccao == ColDesconto2 || seccao == ColIva || seccao == ColComissao) {
+        c.minimo = 0;
+        c.maximo = 100;
+    }
+    // A price that includes VAT is shown, counted and stored back to the cent (precoComIva): one
+    // typed with more decimals is rounded to it as it is written, never shown with decimals the
+    // document does not keep.
+    if (seccao == ColPreco && m_precoComIva)
+        c.casas = 2;
     if (papel == Qt::DisplayRole)
         return c.legenda;
     return Grelhas::dadoCabecalho(c, papel);

@@ -471,7 +471,10 @@ ResultadoSituacao mudaSituacao(QSqlDatabase empresa, QSqlDatabase tesouraria, co
         }
         return {};
     });
-    bloqueio.liberta();
+    if (feito)
+        bloqueio.confirma();
+    else
+        bloqueio.liberta();
     if (!feito)
         return Recusas::falha<ResultadoSituacao>(feito);   // already in the program's words
     ResultadoSituacao r;

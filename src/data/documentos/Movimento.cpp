@@ -290,6 +290,11 @@ const TotaisDocumento& DocumentoMovimento::CalculaValorTotal()
     return calculo;
 }
 
+double DocumentoMovimento::retencaoGravada() const
+{
+    return ModMain::ArredondaValor(cabecalho.dblRetValor.value_or(calculo.dblRetencao), 2);
+}
+
 TotaisMovimento totaisMostrados(const TotaisDocumento& t)
 {
     TotaisMovimento m;

@@ -56,7 +56,10 @@ struct CabecalhoMovimento {
     QString sLocalDescarga;       // LOCAL_DESCARGA_S
     QTime tHoraChegada{0, 0};     // HORA_CHEGADA_S
     double dblRetPerc = 0;        // PerRet
-    double dblRetValor = 0;       // ValRet
+    // ValRet: the withholding amount of the editor's box (the figure the lines give, shown after
+    // each line is written, or one typed over it since), of the stored document or of the file
+    // the exchange imports; nothing: the one the lines give (DocumentoMovimento::retencaoGravada).
+    std::optional<double> dblRetValor;
     QDate dDataEntrega;           // dataent
     QString sMatricula;           // matricula
     QString sObs;                 // Obs
@@ -239,6 +242,9 @@ public:
     // the header's global discounts: calculo holds them, totais the frame's figures. What
     // saving stores is what this answers.
     const TotaisDocumento& CalculaValorTotal();
+    // The withholding amount a save stores (ValRet): the header's (dblRetValor), else the one the
+    // last computation gave, rounded half up to the cent.
+    double retencaoGravada() const;
 
     // Takes in a document leMovimento read (the type and kind stay).
     void aplica(MovimentoLido lido);

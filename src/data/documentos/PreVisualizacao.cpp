@@ -7,6 +7,7 @@
 #include "data/ResultadoBD.h"
 #include "data/documentos/CMod.h"
 #include "data/documentos/ImprimeDocumentos.h"
+#include "data/regras/MoradasImpressas.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/LayoutXml.h"
@@ -96,6 +97,7 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
                 if (!m.contains(nome))
                     m.insert(nome, l.value(i));
             }
+            Regras::aparaMoradas(m);
             linhas.push_back(std::move(m));
         }
         if (l.lastError().isValid())
@@ -115,11 +117,13 @@ ResultadoDe<PreparacaoPreVisualizacao> preparaPreVisualizacao(QSqlDatabase db, c
     script->defineValores(std::move(paraLayout));
     prep.script = std::move(script);
     prep.pastaImagens = pedido.pastaLayouts;
-    if (!modelo->sql.isEmpty())
-        prep.definicao = std::make_unique<Relatorios::FonteSql>(
+    if (!modelo->sql.isEmpty()) {
+        auto sql = std::make_unique<Relatorios::FonteSql>(
             std::make_unique<ModBD::ConsultaLayout>(db), QString(),
             QVariantMap{{QStringLiteral("tipo"), tipo}, {QStringLiteral("numero"), pedido.numero}});
-    else
+        sql->aoBuscar = Regras::aparaMoradasAoBuscar;
+        prep.definicao = std::move(sql);
+    } else
         prep.definicao = std::make_unique<Relatorios::FonteLinhas>(std::move(linhas));
     r.relatorio = std::move(prep);
     return r;

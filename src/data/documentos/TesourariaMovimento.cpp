@@ -7,8 +7,9 @@
 // (ORIGEM) that outlives the company's later saves of it and a revision. After its commit the
 // change completes that write, and so does the next opening for one left behind. A completion:
 //   1. reads the pending write (its identity);
-//   2. takes the document's lock: the identity's row in the treasury's own origemmovs, locked
-//      (SELECT ... FOR UPDATE; BEGIN IMMEDIATE on SQLite) in a treasury transaction;
+//   2. takes the document's lock: the identity's row in the treasury's own origemrevisao, its
+//      revision raised as the first statement of a treasury transaction (BEGIN IMMEDIATE on
+//      SQLite), and its mark in origemmovs read locked;
 //   3. under it reads the company as it stands: the pending write (gone, or another identity in
 //      its place: it was ended by another completion, or the document saved anew or deleted for
 //      good since, and this one gives way), the header (cancelled, or gone: the movement is
@@ -32,6 +33,22 @@
 // company commit: a completion is then wholly before it in the treasury (what it removed is read
 // and told to the user, never linked again on a guess) or starts after it, and finds the write
 // as the set-back ended it. With nothing pending no completion can be under way.
+// On a Galera cluster a lock holds on its own node only: two desks on two nodes both take it.
+// What orders them there is the row both wrote: every completion, removal, opening and set-back
+// raises the identity's revision first, a removal that finds nothing to remove and a completion
+// that gives way included, so that of two such treasury transactions on two nodes the cluster
+// commits one (certification, or the other node's commit aborting the one that holds the row)
+// and rolls the other back as a conflict; the completion is then run again from the start (as a
+// save is, for some fifteen seconds), reading the company and the treasury as they stand. Its
+// plain reads come after that write, so that a node that has applied the other commit answers
+// with it, and one that has not yet will abort this transaction when it does. A set-back
+// commits its treasury transaction (only the revision) once its company commit is done: a
+// completion on another node that read the company before the set-back either loses to it and
+// runs again, or commits first, and then its end in the company, which meets the set-back's on
+// the header, reads the document as set back and tells what became of the movement; an end that
+// loses to the set-back's commit instead is run again, finds the write ended, and lets go and
+// tells the number it removed in the same way (acertaRemovido). What stays pending after the
+// last run is told as it stands then (comoFicou), never as nothing stored.
 // Every company transaction that records or changes a pending write (a save, a cancellation, a
 // receipt's deletion, a set-back, a completion's end) takes the header's lock before its first
 // read. On a server a plain read inside a transaction answers the snapshot of the transaction's
@@ -164,21 +181,33 @@ ResultadoDe<qint64> escreveMovs(QSqlDatabase tesouraria, qint64 numMov, const Mo
 // program made: an interrupted write finds its movement there instead of making a second one.
 const QString kTabelaOrigem = QStringLiteral("origemmovs");
 
+// The treasury table of the documents' locks: one row per identity, whose revision every
+// transaction that decides on the identity's movement raises as its first statement (see the
+// notes at the top of this file). A table of its own: the program may create tables in the
+// treasury's database, not change those it made.
+const QString kTabelaRevisao = QStringLiteral("origemrevisao");
+
+// The program's table of the treasury named (its columns after the identity's), made when the
+// treasury has none yet.
+Resultado garanteTabela(QSqlDatabase tesouraria, const QString& tabela, const QString& colunas)
+{
+    return Dialecto::existeTabela(tesouraria, tabela).comValor([&](bool existe) -> Resultado {
+        if (existe)
+            return {};
+        QSqlQuery q(tesouraria);
+        if (ModBD::corre(q, QStringLiteral("CREATE TABLE %1 (Origem VARCHAR(38) NOT NULL PRIMARY KEY, %2)").arg(tabela, colunas), {}))
+            return {};
+        // Made meanwhile by another desk.
+        const Resultado falha = ModBD::falhaDe(q, tesouraria);
+        return Dialecto::existeTabela(tesouraria, tabela).comValor([&](bool feita) {
+            return feita ? Resultado() : falha;
+        });
+    });
+}
+
 Resultado garanteTabelaOrigem(QSqlDatabase tesouraria)
 {
-    if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
-        return {};
-    QSqlQuery q(tesouraria);
-    if (!ModBD::corre(q,
-                      QStringLiteral("CREATE TABLE %1 (Origem VARCHAR(38) NOT NULL PRIMARY KEY, NumMov INTEGER NOT NULL)")
-                          .arg(kTabelaOrigem),
-                      {})) {
-        // Made meanwhile by another desk.
-        if (Dialecto::existeTabela(tesouraria, kTabelaOrigem))
-            return {};
-        return ModBD::falhaDe(q, tesouraria);
-    }
-    return {};
+    return garanteTabela(tesouraria, kTabelaOrigem, QStringLiteral("NumMov INTEGER NOT NULL"));
 }
 
 // What the treasury holds under a pending write's identity origem (its table there): the movement
@@ -312,7 +341,12 @@ Resultado apagaMovimento(QSqlDatabase tesouraria, qint64 numMov, const QString& 
     // by number would lock every row it passes, another document's write held on its own among
     // them.
     QList<std::pair<QString, QVariantList>> sqls;
-    if (!origem.isEmpty() || Dialecto::existeTabela(tesouraria, kTabelaOrigem)) {
+    const ResultadoDe<bool> comOrigens =
+        origem.isEmpty() ? Dialecto::existeTabela(tesouraria, kTabelaOrigem).comValor([](bool existe) -> ResultadoDe<bool> { return existe; })
+                         : ResultadoDe<bool>(true);
+    if (!comOrigens)
+        return comOrigens;
+    if (*comOrigens) {
         QSqlQuery q(tesouraria);
         if (!ModBD::corre(q, QStringLiteral("SELECT Origem FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem), {numMov}))
             return ModBD::falhaDe(q, tesouraria);
@@ -532,6 +566,8 @@ struct Conclusao {
     bool porVerificar = false;    // the movement left for the user to check (see conclui)
     qint64 retomadoSemMovimento = 0; // set back on another desk while this removal took its movement
     bool retomadoPorVerificar = false; // and a movement is under that number again
+    qint64 removido = 0;          // the movement the treasury's part committed removed
+    bool cedeu = false;           // the write found ended, or another's, by another desk: left to it
 };
 
 // Whether the header chave is cancelled, or gone (deleted for good).
@@ -552,29 +588,122 @@ ResultadoDe<qint64> ligacaoActual(QSqlDatabase empresa, const QVariant& chave)
     return h.next() ? numeroTesouraria(h.value(0)) : qint64(0);
 }
 
-// The row of a pending write's identity in the treasury, made (naming no movement, 0) when it has
-// none: the document's lock, which every completion of the write takes first.
+// The rows of a pending write's identity in the treasury, made when it has none: its mark
+// (naming no movement, 0), which a completion reads locked and so never as a gap another
+// document's row goes into, and its revision (0), the document's lock, which every transaction
+// deciding on the identity's movement writes first.
 Resultado garanteLinhaOrigem(QSqlDatabase tesouraria, const QString& origem)
 {
     if (Resultado f = garanteTabelaOrigem(tesouraria); !f)
         return f;
-    const auto existe = [&]() -> ResultadoDe<bool> {
-        QSqlQuery q(tesouraria);
-        if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Origem = ?").arg(kTabelaOrigem), {origem}))
-            return ModBD::falhaDe(q, tesouraria);
-        return q.next() && q.value(0).toLongLong() > 0;
-    };
-    const ResultadoDe<bool> ja = existe();
-    if (!ja || *ja)
-        return ja;
-    QSqlQuery i(tesouraria);
-    if (!ModBD::corre(i, QStringLiteral("INSERT INTO %1 (Origem, NumMov) VALUES (?, 0)").arg(kTabelaOrigem), {origem})) {
-        // Made meanwhile by another desk's completion of the same write.
-        const ResultadoDe<bool> outra = existe();
-        if (outra && *outra)
-            return {};
-        return ModBD::falhaDe(i, tesouraria);
+    if (Resultado f = garanteTabela(tesouraria, kTabelaRevisao, QStringLiteral("Revisao INTEGER NOT NULL")); !f)
+        return f;
+    for (const auto& [tabela, coluna] : {std::pair{kTabelaOrigem, QStringLiteral("NumMov")}, std::pair{kTabelaRevisao, QStringLiteral("Revisao")}}) {
+        const auto existe = [&]() -> ResultadoDe<bool> {
+            QSqlQuery q(tesouraria);
+            if (!ModBD::corre(q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Origem = ?").arg(tabela), {origem}))
+                return ModBD::falhaDe(q, tesouraria);
+            return q.next() && q.value(0).toLongLong() > 0;
+        };
+        const ResultadoDe<bool> ja = existe();
+        if (!ja)
+            return ja;
+        if (*ja)
+            continue;
+        QSqlQuery i(tesouraria);
+        if (!ModBD::corre(i, QStringLiteral("INSERT INTO %1 (Origem, %2) VALUES (?, 0)").arg(tabela, coluna), {origem})) {
+            // Made meanwhile by another desk's completion of the same write.
+            const ResultadoDe<bool> outra = existe();
+            if (outra && *outra)
+                continue;
+            return ModBD::falhaDe(i, tesouraria);
+        }
     }
+    return {};
+}
+
+// The document's lock, in the treasury transaction open on tesouraria: the identity's revision
+// raised, as the transaction's first statement. On a server the row stays locked to the
+// transaction's end, and a plain read after it answers a snapshot taken once every earlier holder
+// of the lock committed; on a Galera cluster, where no lock holds beyond its own node, two such
+// transactions on two nodes have written one row, and the cluster lets only one of them commit:
+// the other is rolled back (a conflict) and runs again from what is stored.
+Resultado escreveRevisao(QSqlDatabase tesouraria, const QString& origem)
+{
+    QSqlQuery q(tesouraria);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE %1 SET Revisao = Revisao + 1 WHERE Origem = ?").arg(kTabelaRevisao), {origem}))
+        return ModBD::falhaDe(q, tesouraria);
+    return {};
+}
+
+// Whether the header chave is cancelled, or gone, read locked in the company transaction open on
+// empresa: a document set back on another desk meanwhile is read as that desk committed it.
+ResultadoDe<bool> anuladoBloqueado(QSqlDatabase empresa, const QVariant& chave)
+{
+    QSqlQuery h(empresa);
+    if (!ModBD::corre(h,
+                      leituraBloqueada(empresa, QStringLiteral("MARCA_S"), QStringLiteral("vrelcabstk"),
+                                       QStringLiteral("CHAVE_CABECALHO = ?"), true),
+                      {chave}))
+        return ModBD::falhaDe(h, empresa);
+    return !h.next() || Regras::anulado(h.value(0));
+}
+
+// A movement a completion removed (removido) from a document set back meanwhile on another desk,
+// which counts now, in the company transaction open on empresa, the header locked: the number
+// leaves the header and the pending save that may name it (its statement added to sqls).
+// Whatever is under it now (the document's payment written again by a save on that desk, or
+// another document's that took the freed number) only the user can tell, and is told to check
+// (c.retomadoSemMovimento, c.retomadoPorVerificar). A number a completion has named since (the
+// freed number taken again by the document's own save made pending again at the set-back, and
+// linked) is that write's, and stays.
+Resultado largaRemovido(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 removido, Conclusao& c,
+                        QList<std::pair<QString, QVariantList>>& sqls)
+{
+    if (removido <= 0)
+        return {};
+    QSqlQuery o(tesouraria);
+    if (!ModBD::corre(o, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem), {removido}))
+        return ModBD::falhaDe(o, tesouraria);
+    if (o.next() && o.value(0).toLongLong() > 0)
+        return {};
+    QSqlQuery q(empresa);
+    if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
+                      {0, chave, removido}))
+        return ModBD::falhaDe(q, empresa);
+    if (q.numRowsAffected() > 0) {
+        c.retomadoSemMovimento = removido;
+        QSqlQuery m(tesouraria);
+        if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {removido}))
+            return ModBD::falhaDe(m, tesouraria);
+        c.retomadoPorVerificar = m.next() && m.value(0).toLongLong() > 0;
+    }
+    sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ? AND NUMMOV = ?"),
+                 {textoChave(chave), removido}});
+    return {};
+}
+
+// After a run whose treasury part removed the movement removido and whose end in the company was
+// rolled back, a later run found the write ended by another desk. A set-back on another node of
+// a cluster ends it having read the treasury before that removal committed there (its own
+// treasury commit, which only raises the revision, then loses to the removal's), and links the
+// number as still the document's: the document counting again, the number leaves it and the
+// user is told, as when the end meets the set-back itself.
+Resultado acertaRemovido(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, qint64 removido, Conclusao& c)
+{
+    Dialecto::Transacao t(empresa);
+    if (!t.activa())
+        return ModBD::falhaTransacao(empresa, t);
+    const ResultadoDe<bool> anulado = anuladoBloqueado(empresa, chave);
+    if (!anulado || *anulado)
+        return anulado;
+    QList<std::pair<QString, QVariantList>> sqls;
+    if (Resultado f = largaRemovido(empresa, tesouraria, chave, removido, c, sqls); !f)
+        return f;
+    if (Resultado f = executaTodasEm(empresa, sqls); !f)
+        return f;
+    if (!t.confirma())
+        return ModBD::falhaTransacao(empresa, t);
     return {};
 }
 
@@ -585,8 +714,10 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, k);
     if (!lido)
         return lido;
-    if (!*lido)
+    if (!*lido) {
+        c.cedeu = true;
         return std::optional<qint64>();
+    }
 
     // A cancelled document has no movement to write: a save of it still pending (recorded before
     // it was cancelled, or by an older version's cancellation, which left it) removes the one it
@@ -610,12 +741,16 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     const QString origem = (*lido)->origem;
     passo(PassoTesouraria::PendenteLido, chave);
 
-    // The document's lock: its write's identity in the treasury, held to the treasury's commit.
+    // The document's lock: its write's identity in the treasury, its revision raised first and
+    // held to the treasury's commit (also by a completion that finds nothing to do, a removal
+    // with no movement yet above all: what it read is what another desk's write in flight meets).
     if (Resultado f = garanteLinhaOrigem(tesouraria, origem); !f)
         return f;
     Dialecto::Transacao tt(tesouraria);
     if (!tt.activa())
         return ModBD::falhaTransacao(tesouraria, tt);
+    if (Resultado f = escreveRevisao(tesouraria, origem); !f)
+        return f;
     // What the treasury holds under the identity: the movement a completion made (> 0), or the
     // one a removal took away (< 0, its number negated). One already removed is gone, whoever
     // holds its number now.
@@ -631,6 +766,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         return agora;
     if (!*agora || (*agora)->origem != origem) {
         tt.desfaz();
+        c.cedeu = true;
         const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
         if (!ligado)
             return ligado;
@@ -669,6 +805,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     } else if (Resultado f = apagaMovimento(tesouraria, numMov, p.origem, false); !f) {
         return f;
     }
+    passo(PassoTesouraria::TesourariaPorConfirmar, chave);
     if (!tt.confirma())
         return ModBD::falhaTransacao(tesouraria, tt);
     c.tesourariaFeita = true;
@@ -681,53 +818,22 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     // document lets it go, never writing to it again, and the user is told to check it once more.
     // A save recorded meanwhile (another revision) stays pending, now knowing its movement.
     const qint64 removido = !c.remocao || c.porVerificar ? 0 : numMov > 0 ? numMov : *daOrigem < 0 ? -*daOrigem : 0;
+    c.removido = removido;
     Dialecto::Transacao t(empresa);
     if (!t.activa())
         return ModBD::falhaTransacao(empresa, t);
     // The header as it stands now, locked: a document set back on another desk meanwhile had this
     // write settled there, as that desk found it, and it is that desk's now. A movement removed
     // here is gone all the same, and the user is told.
-    bool anuladoAgora = true;
-    {
-        QSqlQuery h(empresa);
-        if (!ModBD::corre(h,
-                          leituraBloqueada(empresa, QStringLiteral("MARCA_S"), QStringLiteral("vrelcabstk"),
-                                           QStringLiteral("CHAVE_CABECALHO = ?"), true),
-                          {chave}))
-            return ModBD::falhaDe(h, empresa);
-        anuladoAgora = !h.next() || Regras::anulado(h.value(0));
-    }
+    const ResultadoDe<bool> lidoAgora = anuladoBloqueado(empresa, chave);
+    if (!lidoAgora)
+        return lidoAgora;
+    const bool anuladoAgora = *lidoAgora;
     QList<std::pair<QString, QVariantList>> sqls;
     qint64 numeroDito = numero;
     if (c.anulado && !anuladoAgora) {
-        // The number leaves the header and the pending save that may name it: whatever is under
-        // it now (the document's payment written again by a save on that desk, or another
-        // document's that took the freed number) only the user can tell, and is told to check.
-        // A number a completion has named since (the freed number taken again by the document's
-        // own save made pending again at the set-back, and linked) is that write's, and stays.
-        bool refeito = false;
-        if (removido > 0) {
-            QSqlQuery o(tesouraria);
-            if (!ModBD::corre(o, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumMov = ?").arg(kTabelaOrigem), {removido}))
-                return ModBD::falhaDe(o, tesouraria);
-            refeito = o.next() && o.value(0).toLongLong() > 0;
-        }
-        if (removido > 0 && !refeito) {
-            QSqlQuery q(empresa);
-            if (!ModBD::corre(q, QStringLiteral("UPDATE vrelcabstk SET dorsacab = ? WHERE CHAVE_CABECALHO = ? AND dorsacab = ?"),
-                              {0, chave, removido}))
-                return ModBD::falhaDe(q, empresa);
-            if (q.numRowsAffected() > 0) {
-                c.retomadoSemMovimento = removido;
-                QSqlQuery m(tesouraria);
-                if (!ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {removido}))
-                    return ModBD::falhaDe(m, tesouraria);
-                c.retomadoPorVerificar = m.next() && m.value(0).toLongLong() > 0;
-            }
-            sqls.append({QStringLiteral("UPDATE tesourariapend SET NUMMOV = 0, REVISAO = REVISAO + 1 WHERE CHAVE_CABECALHO = ? "
-                                        "AND NUMMOV = ?"),
-                         {k, removido}});
-        }
+        if (Resultado f = largaRemovido(empresa, tesouraria, chave, removido, c, sqls); !f)
+            return f;
     } else {
         // Compared and set: a completion of the same write that ended it meanwhile (its mark gone)
         // linked what it found under the lock, after this one's treasury part; a later save's or
@@ -737,6 +843,7 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
         if (!ModBD::corre(m, QStringLiteral("SELECT ORIGEM FROM tesourariapend WHERE CHAVE_CABECALHO = ?"), {k}))
             return ModBD::falhaDe(m, empresa);
         if (!m.next() || m.value(0).toString() != p.origem) {
+            c.cedeu = true;
             const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
             if (!ligado)
                 return ligado;
@@ -763,13 +870,95 @@ ResultadoDe<std::optional<qint64>> conclui(QSqlDatabase empresa, QSqlDatabase te
     return std::optional<qint64>(numeroDito);
 }
 
+// What a completion that failed leaves, read as it stands once its last run is over: another
+// desk's completion may have ended the write meanwhile, or changed it, and an earlier run may
+// have done the treasury's part. Its warning then says what is so. A write no longer pending was
+// brought to what the document called for by whoever ended it: the link that holds is answered
+// (nothing is to be told). When the state cannot be read the runs' own account stands.
+std::optional<qint64> comoFicou(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave, Conclusao& c)
+{
+    const ResultadoDe<std::optional<RegistoPendente>> lido = lePendente(empresa, textoChave(chave));
+    if (!lido)
+        return std::nullopt;
+    if (!*lido) {
+        const ResultadoDe<qint64> ligado = ligacaoActual(empresa, chave);
+        return ligado ? std::optional<qint64>(*ligado) : std::nullopt;
+    }
+    const ResultadoDe<bool> anulado = anuladoOuEliminado(empresa, chave);
+    if (!anulado || c.porVerificar || !tesourariaAberta(tesouraria))
+        return std::nullopt;
+    c.anulado = *anulado;
+    c.remocao = c.anulado || (*lido)->dados.trimmed().isEmpty();
+    const ResultadoDe<bool> temOrigem =
+        Dialecto::existeTabela(tesouraria, kTabelaOrigem).comValor([](bool existe) -> ResultadoDe<bool> { return existe; });
+    if (!temOrigem)
+        return std::nullopt;
+    if (!*temOrigem) {
+        c.tesourariaFeita = false;
+        return std::nullopt;
+    }
+    const ResultadoDe<qint64> marca = marcaDaOrigem(tesouraria, (*lido)->origem);
+    if (!marca)
+        return std::nullopt;
+    if (c.remocao) {
+        // Removed under the identity.
+        c.tesourariaFeita = *marca < 0;
+    } else {
+        QSqlQuery m(tesouraria);
+        c.tesourariaFeita = *marca > 0 && ModBD::corre(m, QStringLiteral("SELECT COUNT(*) FROM movs WHERE NumMov = ?"), {*marca})
+                            && m.next() && m.value(0).toLongLong() > 0;
+    }
+    return std::nullopt;
+}
+
+// A completion run again from the start while it loses a conflict with another desk's write (a
+// lock held past the wait, a deadlock, on a cluster another node's commit of the same document's
+// lock or header), within the wait of a save: each run reads the pending write, the document and
+// the treasury as they stand then, so that what an earlier run did is found, never done twice.
+// A failure that ends it is told as what it left (comoFicou), or, the write ended meanwhile on
+// another desk, answered as the link that holds.
+ResultadoDe<std::optional<qint64>> concluiRepetindo(QSqlDatabase empresa, QSqlDatabase tesouraria, const QVariant& chave,
+                                                     Conclusao& c)
+{
+    ModBD::EsperaConflitos espera;
+    qint64 removidoAntes = 0;   // the movement a run removed whose end in the company was rolled back
+    for (;;) {
+        c = {};
+        ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
+        bool acerto = false;   // the header's number, removed by an earlier run, could not be let go
+        if (r && c.cedeu && removidoAntes > 0) {
+            if (const Resultado f = acertaRemovido(empresa, tesouraria, chave, removidoAntes, c); !f) {
+                r = f;
+                acerto = true;
+            } else if (c.retomadoSemMovimento > 0) {
+                return std::optional<qint64>(0);
+            }
+        }
+        if (r || r.recusado())
+            return r;
+        if (c.tesourariaFeita && c.removido > 0)
+            removidoAntes = c.removido;
+        if (r.conflito() && espera.aguarda())
+            continue;
+        if (acerto) {
+            // The movement is gone; only the company's record of it failed.
+            c.remocao = true;
+            c.tesourariaFeita = true;
+            return r;
+        }
+        if (const std::optional<qint64> ligado = comoFicou(empresa, tesouraria, chave, c))
+            return std::optional<qint64>(*ligado);
+        return r;
+    }
+}
+
 } // namespace
 
 ResultadoDe<std::optional<qint64>> completaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                                               const QVariant& chave, bool* feitaNaTesouraria)
 {
     Conclusao c;
-    ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
+    ResultadoDe<std::optional<qint64>> r = concluiRepetindo(empresa, tesouraria, chave, c);
     if (feitaNaTesouraria)
         *feitaNaTesouraria = !r && c.tesourariaFeita;
     return r;
@@ -798,7 +987,7 @@ ResultadoDe<QList<TesourariaPendente>> completaTesourariasPendentes(QSqlDatabase
     QList<TesourariaPendente> ficam;
     for (TesourariaPendente& p : pendentes) {
         Conclusao c;
-        const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, p.chave, c);
+        const ResultadoDe<std::optional<qint64>> r = concluiRepetindo(empresa, tesouraria, p.chave, c);
         if (r && c.retomadoSemMovimento > 0) {
             p.numMov = c.retomadoSemMovimento;
             p.bRetomadoSemMovimento = true;
@@ -859,7 +1048,7 @@ QString textoTesourariasPendentes(const QList<TesourariaPendente>& pendentes)
             continue;
         }
         (!p.bRemocao ? porGravar : p.bAnulado ? anuladosPorApagar : porApagar) +=
-            QStringLiteral("\n%1: %2").arg(nomeMovimento, ModBD::textoFalhaBD(p.falha));
+            QStringLiteral("\n%1: %2").arg(nomeMovimento, causaFalha(p.falha));
     }
     QStringList paragrafos;
     if (!porGravar.isEmpty())
@@ -931,7 +1120,7 @@ QString completaRemocaoTesouraria(QSqlDatabase empresa, QSqlDatabase tesouraria,
                                               : static_cast<const Resultado&>(lido));
     }
     Conclusao c;
-    const ResultadoDe<std::optional<qint64>> r = conclui(empresa, tesouraria, chave, c);
+    const ResultadoDe<std::optional<qint64>> r = concluiRepetindo(empresa, tesouraria, chave, c);
     if (r)
         return c.retomadoSemMovimento > 0
                    ? textoRetomaTesouraria(c.retomadoSemMovimento,
@@ -947,6 +1136,16 @@ void BloqueioTesouraria::liberta()
 {
     if (m_transacao && m_transacao->activa())
         m_transacao->desfaz();
+    m_transacao.reset();
+}
+
+void BloqueioTesouraria::confirma()
+{
+    // Only the revision was written: a commit refused (on a cluster, another node's completion
+    // of the same write committed first) leaves nothing undone here, and that completion's end
+    // in the company, after this set-back's, says what became of the movement.
+    if (m_transacao && m_transacao->activa())
+        m_transacao->confirma();
     m_transacao.reset();
 }
 
@@ -1051,6 +1250,8 @@ ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase empresa, QSqlDatabase
         bloqueio.m_transacao = std::make_unique<Dialecto::Transacao>(tesouraria);
         if (!bloqueio.m_transacao->activa())
             return ModBD::falhaTransacao(tesouraria, *bloqueio.m_transacao);
+        if (Resultado f = escreveRevisao(tesouraria, (*lido)->origem); !f)
+            return f;
     }
     const ResultadoDe<qint64> daOrigem =
         *lido ? marcaDaOrigem(tesouraria, (*lido)->origem, true) : ResultadoDe<qint64>(qint64(0));
@@ -1207,6 +1408,20 @@ qint64 numeroTesouraria(const QVariant& dorsacab)
     return n > 0 ? qint64(std::llround(n)) : 0;
 }
 
+QString causaFalha(const Resultado& falha)
+{
+    // A treasury write's failure is told after what was stored: its cause never says that
+    // nothing was, as a failed save's does. A server not ready yet is no other desk.
+    if (falha.conflito() && !ModBD::servidorNaoPronto(falha))
+        return QString::fromUtf8("Outros postos estavam a mudar o mesmo documento ou a gravar na base de dados ao mesmo "
+                                 "tempo, e esta parte não pôde ser concluída.");
+    QString texto = ModBD::textoFalhaBD(falha);
+    for (const QString& nada : {QString::fromUtf8("Nada foi gravado. "), QString::fromUtf8("\nNada foi gravado."),
+                                QString::fromUtf8("Nada foi gravado.")})
+        texto.remove(nada);
+    return texto.trimmed();
+}
+
 QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, const QString& documento, bool gravado)
 {
     // The movement's commit in doubt: it may well be stored, and is never said not to be.
@@ -1220,8 +1435,9 @@ QString textoFalhaTesouraria(const QString& sNumero, const Resultado& falha, con
         : falha.porConfirmar() ? QString::fromUtf8("O %1 nº %2 foi gravado; ainda não se sabe se o seu movimento na "
                                                    "tesouraria ficou gravado.\n\n%3")
                                : QString::fromUtf8("O %1 nº %2 foi gravado, mas não foi possível gravar o seu movimento na "
-                                                   "tesouraria.\n\n%3");
-    return texto.arg(documento, sNumero, ModBD::textoFalhaBD(falha));
+                                                   "tesouraria. Será gravado quando a empresa for aberta de novo com a "
+                                                   "tesouraria disponível.\n\n%3");
+    return texto.arg(documento, sNumero, causaFalha(falha));
 }
 
 QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const Resultado& falha, bool apagado)
@@ -1237,7 +1453,7 @@ QString textoFalhaApagaTesouraria(const QString& cancelado, qint64 numMov, const
         : falha.porConfirmar() ? QString::fromUtf8("%1; ainda não se sabe se %2 foi apagado.\n\n%3")
                                : QString::fromUtf8("%1, mas não foi possível apagar %2. Será apagado quando a empresa for "
                                                    "aberta de novo com a tesouraria disponível.\n\n%3");
-    return texto.arg(cancelado, movimento, ModBD::textoFalhaBD(falha));
+    return texto.arg(cancelado, movimento, causaFalha(falha));
 }
 
 } // namespace Movimentos

@@ -109,17 +109,22 @@ Resultado registaTesourariaPendente(QSqlDatabase empresa, const QVariant& chave,
                                     const EscritaTesouraria& escrita);
 
 // The steps of a pending write's completion at which a test holds a desk, to play another desk's
-// actions there: called with the step and the header's key, never while the completion holds a
-// lock, on the thread that completes. Nothing in the program sets it; set on a thread, it holds
-// for that thread's completions only.
+// actions there: called with the step and the header's key, on the thread that completes. Nothing
+// in the program sets it; set on a thread, it holds for that thread's completions only. Every
+// step but one falls where the completion holds no lock; TesourariaPorConfirmar falls inside the
+// document's lock in the treasury, where another desk on the same server would wait for the desk
+// held, and where on a Galera cluster a desk on another node does not (passoSobBloqueio).
 // After the last step the completion ends its write in the company and returns, which a held desk
 // reaches by going on.
 enum class PassoTesouraria {
-    PendenteLido,      // the pending write read, before the completion takes the document's lock
-    TesourariaFeita,   // the treasury's part committed (the lock let go), the company's end to come
+    PendenteLido,            // the pending write read, before the completion takes the document's lock
+    TesourariaPorConfirmar,  // the treasury's part written under the lock, its commit to come
+    TesourariaFeita,         // the treasury's part committed (the lock let go), the company's end to come
 };
 // How many steps there are (TesourariaFeita stays the last): a test drives each.
 inline constexpr int kPassosTesouraria = int(PassoTesouraria::TesourariaFeita) + 1;
+// Whether the step falls inside the document's lock (a desk held there holds that lock).
+inline constexpr bool passoSobBloqueio(PassoTesouraria p) { return p == PassoTesouraria::TesourariaPorConfirmar; }
 using GanchoTesouraria = std::function<void(PassoTesouraria, const QVariant& chave)>;
 void defineGanchoTesouraria(GanchoTesouraria gancho);
 
@@ -212,8 +217,12 @@ public:
     ~BloqueioTesouraria();
     BloqueioTesouraria(const BloqueioTesouraria&) = delete;
     BloqueioTesouraria& operator=(const BloqueioTesouraria&) = delete;
-    // Let go (nothing was written under it), as when this goes.
+    // Let go, nothing kept of it, as when this goes (the caller's company transaction rolled back).
     void liberta();
+    // Let go once the caller's company transaction has committed, the document's revision kept: on
+    // a Galera cluster a completion on another node that decided meanwhile on what this set-back
+    // read before its commit wrote the same row, and one of the two is refused there.
+    void confirma();
 
 private:
     friend ResultadoDe<QString> retomaTesourariaPendente(QSqlDatabase, QSqlDatabase, const QVariant&, BloqueioTesouraria&,
@@ -245,6 +254,10 @@ ResultadoDe<bool> tesourariaLigada(const QSqlDatabase& empresa);
 
 // The movement number a header's dorsacab holds (0 for Null, empty or 0).
 qint64 numeroTesouraria(const QVariant& dorsacab);
+
+// The cause of a treasury write's failure (falha), in the program's words (ModBD::textoFalhaBD)
+// without their "Nada foi gravado": the warning it ends says what was stored.
+QString causaFalha(const Resultado& falha);
 
 // The warning of a document stored whose treasury movement's write failed (falha): not stored,
 // or, its commit in doubt, not known yet. documento names its kind ("documento", "recibo").

@@ -141,7 +141,101 @@ struct Trabalho {
     std::array<QString, 5> partes;   // name, address lines, taxpayer number
     QDateTime dtAgora;
     bool bChoqueChave = false;  // the header's insert clashed on its key
+    // The reason the user chose in this run for each source line that had none (Null: none
+    // chosen), which that line of the new document keeps.
+    std::vector<QVariant> motivos;
 };
+
+// The source's lines as the new document takes them, each with the reason it brings: the one
+// chosen for it in this run, else the one it was issued with.
+std::vector<Regras::LinhaMotivo> linhasParaMotivos(const Trabalho& t)
+{
+    const Origem& o = t.origem;
+    const bool descontoGlobal = Regras::descontoTotal({Dinheiro::valorGuardado(o.v("DESC1_S")),
+                                                      Dinheiro::valorGuardado(o.v("DESC2_S"))});
+    std::vector<Regras::LinhaMotivo> r;
+    r.reserve(t.linhas.size());
+    for (std::size_t i = 0; i < t.linhas.size(); ++i) {
+        const QSqlRecord& l = t.linhas[i];
+        const auto valor = [&](const char* nome) { return Dinheiro::valorGuardado(l.value(QString::fromLatin1(nome))); };
+        const bool escolhido = i < t.motivos.size() && !t.motivos[i].isNull();
+        r.push_back({textoDe(l.value(QStringLiteral("CODART_LS"))), valor("IVA_LS"),
+                     escolhido ? t.motivos[i] : l.value(QLatin1String(Esquema::kMotivoIsencaoLinha)),
+                     valor("QUANTIDADE_LS") * valor("PRECO_LS") != 0,
+                     descontoGlobal || Regras::descontoTotal({valor("DESC1_LS"), valor("DESC2_LS")})});
+    }
+    return r;
+}
+
+// Whether the destination type is a sales one (DOC_TIPO "V"): only its lines at 0 % of a value
+// must keep a reason, as its own save keeps them.
+ResultadoDe<bool> destinoVendas(QSqlDatabase db, int iTipoDestino)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!ModBD::corre(q, QStringLiteral("SELECT DOC_TIPO FROM vreldocstk WHERE DOC_COD = ?"), {iTipoDestino}))
+        return ModBD::falhaDe(q, db);
+    return q.next() && textoDe(q.value(0)).trimmed().toUpper() == QLatin1String("V");
+}
+
+// The source as the messages name it: "Encomenda de Cliente Nº 5".
+QString nomeOrigem(const Trabalho& t)
+{
+    return QString::fromUtf8("%1 Nº %2").arg(t.sNomeOrigem, textoDe(t.origem.v("NRDOC_S")));
+}
+
+// The refusal of a source whose lines (positions in t.linhas) keep no reason.
+Resultado recusaSemMotivo(const Trabalho& t, const std::vector<std::size_t>& sem)
+{
+    std::vector<std::size_t> numeros;   // the lines as the origin numbers them, from 1
+    for (const std::size_t i : sem)
+        numeros.push_back(std::size_t(std::max<qint64>(1, inteiroDe(t.linhas[i].value(QStringLiteral("CAB_LINHA"))))) - 1);
+    return Resultado::recusada(
+        mensagem(Regras::textoLinhasSemMotivo(numeros, nomeOrigem(t))
+                     + QString::fromUtf8(" Transforme o documento de novo e escolha então o motivo da isenção de cada "
+                                         "linha (tabela \"Isenções de Iva\"), ou indique-o na ficha do artigo ou do "
+                                         "terceiro."),
+                 Prompt::Icone::Exclamacao, QString::fromUtf8("Motivo de isenção")));
+}
+
+// Before the save: a line of a sales document at 0 % of a value without a reason is asked of
+// the user, one line at a time, and keeps the reason chosen; a line given none refuses the
+// source, nothing written.
+Resultado perguntaMotivos(QSqlDatabase db, Trabalho& t, const Regras::EscolhaMotivo& escolhe)
+{
+    t.motivos.assign(t.linhas.size(), QVariant());
+    const std::vector<Regras::LinhaMotivo> linhas = linhasParaMotivos(t);
+    const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, textoDe(t.origem.v("TIPTER_S")),
+                                                                       inteiroDe(t.origem.v("NRCLI_S")), linhas);
+    if (!motivos)
+        return motivos;
+    const std::vector<std::size_t> sem = Regras::linhasSemMotivo(linhas, *motivos);
+    if (sem.empty())
+        return {};
+    const ResultadoDe<bool> vendas = destinoVendas(db, t.e.iTipoDestino);
+    if (!vendas)
+        return vendas;
+    if (!*vendas)
+        return {};
+    for (const std::size_t i : sem) {
+        const QSqlRecord& l = t.linhas[i];
+        const QString artigo = textoDe(l.value(QStringLiteral("CODART_LS"))).trimmed();
+        const QString qual = !artigo.isEmpty() ? QString::fromUtf8("do artigo %1").arg(artigo)
+                                               : QStringLiteral("\"%1\"").arg(textoDe(l.value(QStringLiteral("DESIGNACAO_LS"))).trimmed());
+        const std::optional<QString> motivo =
+            escolhe ? escolhe(QString::fromUtf8("A linha %1 (%2) de %3 está à taxa de IVA de 0% e nem a linha, nem o artigo, "
+                                                "nem o terceiro indicam o motivo da isenção. Escolha o motivo da isenção "
+                                                "desta linha (tabela \"Isenções de Iva\"), que só o novo documento guarda, "
+                                                "ou cancele e o documento não é transformado:")
+                                  .arg(std::max<qint64>(1, inteiroDe(l.value(QStringLiteral("CAB_LINHA")))))
+                                  .arg(qual, nomeOrigem(t)))
+                    : std::nullopt;
+        if (!motivo || motivo->trimmed().isEmpty())
+            return recusaSemMotivo(t, sem);
+        t.motivos[i] = motivo->trimmed();
+    }
+    return {};
+}
 
 Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, const QString& numero)
 {
@@ -192,7 +286,8 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     par("ENDERECO2_CLIENTE_S", t.partes[3]);
     par("CONTRIBUINTE_S", t.partes[4]);
     par("MARCA_S", 0);
-    par("MARCA_DESPEJOS_S", 0);
+    // The source's rate, copied: an import's when the source was.
+    par(Esquema::kMarcaImportado, Esquema::importado(o.v(Esquema::kMarcaImportado)) ? 1 : 0);
     guardado("UTILIZADOR_S");
     for (int i = 1; i <= 9; ++i)
         decimal(qPrintable(QStringLiteral("TBINC_TD_%1").arg(i)));
@@ -229,34 +324,20 @@ Resultado escreveDocumento(QSqlDatabase db, Trabalho& t, const QVariant& chave, 
     if (linha + textos.size() > kLinhaMaxima)
         return Resultado::falha(QString::fromUtf8("O documento tem linhas demais: nenhuma linha pode ser numerada além de %1.")
                                     .arg(kLinhaMaxima));
-    std::vector<Regras::LinhaMotivo> paraMotivos;
-    paraMotivos.reserve(t.linhas.size() + std::size_t(textos.size()));
-    for (const QSqlRecord& l : t.linhas)
-        paraMotivos.push_back({textoDe(l.value(QStringLiteral("CODART_LS"))),
-                               Dinheiro::valorGuardado(l.value(QStringLiteral("IVA_LS"))),
-                               l.value(QLatin1String(Esquema::kMotivoIsencaoLinha)),
-                               Dinheiro::valorGuardado(l.value(QStringLiteral("QUANTIDADE_LS")))
-                                       * Dinheiro::valorGuardado(l.value(QStringLiteral("PRECO_LS")))
-                                   != 0});
+    std::vector<Regras::LinhaMotivo> paraMotivos = linhasParaMotivos(t);
     for (qsizetype i = 0; i < textos.size(); ++i)
         paraMotivos.push_back({});
     const ResultadoDe<QVariantList> motivos = Regras::motivosDasLinhas(db, tipoTer, inteiroDe(o.v("NRCLI_S")), paraMotivos);
     if (!motivos)
         return motivos;
-    // A sales document's line at 0 % of a value is written with its reason or not at all.
+    // A sales document's line at 0 % of a value is written with its reason or not at all (a
+    // card changed on another desk since the reasons were asked).
     if (const std::vector<std::size_t> sem = Regras::linhasSemMotivo(paraMotivos, *motivos); !sem.empty()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!ModBD::corre(q, QStringLiteral("SELECT DOC_TIPO FROM vreldocstk WHERE DOC_COD = ?"), {e.iTipoDestino}))
-            return ModBD::falhaDe(q, db);
-        if (q.next() && textoDe(q.value(0)).trimmed().toUpper() == QLatin1String("V")) {
-            std::vector<std::size_t> numeros;   // the lines as the origin numbers them, from 1
-            for (const std::size_t i : sem)
-                numeros.push_back(std::size_t(std::max<qint64>(1, inteiroDe(t.linhas[i].value(QStringLiteral("CAB_LINHA"))))) - 1);
-            return Resultado::recusada(
-                mensagem(Regras::textoSemMotivo(numeros, QString::fromUtf8("%1 Nº %2").arg(t.sNomeOrigem, textoDe(o.v("NRDOC_S")))),
-                         Prompt::Icone::Exclamacao, QString::fromUtf8("Motivo de isenção")));
-        }
+        const ResultadoDe<bool> vendas = destinoVendas(db, e.iTipoDestino);
+        if (!vendas)
+            return vendas;
+        if (*vendas)
+            return recusaSemMotivo(t, sem);
     }
     // A copied line keeps its numbers, its party and what it names; no order reference.
     if (Resultado r = Movimentos::insereLinhasGravadas(
@@ -454,9 +535,10 @@ Verificacao verifica(QSqlDatabase db, const Escolhas& e, const Contexto& ctx)
 // ---- The run -----------------------------------------------------------------------------------
 
 ResultadoDe<std::optional<LinhaResultado>> transformaDoc(QSqlDatabase db, const QVariant& vChaveOrigem,
-                                                         const Escolhas& e, const Contexto& ctx)
+                                                         const Escolhas& e, const Contexto& ctx,
+                                                         const Regras::EscolhaMotivo& escolhe)
 {
-    Trabalho t{e, ctx, {}, {}, {}, {}, {}, {}, {}, false};
+    Trabalho t{e, ctx, {}, {}, {}, {}, {}, {}, {}, false, {}};
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -519,6 +601,8 @@ ResultadoDe<std::optional<LinhaResultado>> transformaDoc(QSqlDatabase db, const 
     if (!vencimento)
         return vencimento;
     doc.dVencimento = *vencimento;
+    if (Resultado r = perguntaMotivos(db, t, escolhe); !r)
+        return r;
 
     // Only a clash on the header's key (a row stored meanwhile by a writer that took no lock)
     // runs the save again, a bounded number of times; any other failure is reported at once.
@@ -554,7 +638,7 @@ ResultadoTransformacao transforma(QSqlDatabase db, const QList<QVariant>& chaves
         chamadas.inicio(int(chaves.size()));
     int feitos = 0;
     for (const QVariant& chave : chaves) {
-        const ResultadoDe<std::optional<LinhaResultado>> d = transformaDoc(db, chave, e, ctx);
+        const ResultadoDe<std::optional<LinhaResultado>> d = transformaDoc(db, chave, e, ctx, chamadas.motivo);
         if (!d) {
             // The source's number for the log, when it can still be read.
             QString qual = chave.toString();

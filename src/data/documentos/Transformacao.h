@@ -15,6 +15,7 @@
 
 #include "base/Prompt.h"
 #include "base/Resultado.h"
+#include "data/regras/MotivoIsencao.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -121,14 +122,19 @@ struct LinhaResultado {
 // One source transformed in its own transaction: the new document as the result list shows it;
 // nothing when no header holds the key (nothing written); a failure with its reason (nothing
 // written, the counter where it was). Tests no closing date and no permission: the run does.
+// Into a sales document, a line at 0 % of a value that neither brings a reason nor gets one
+// from a card is asked through escolhe, one line at a time, before the transaction, and keeps
+// the reason chosen; a line given none (or no escolhe) refuses the source.
 ResultadoDe<std::optional<LinhaResultado>> transformaDoc(QSqlDatabase db, const QVariant& vChaveOrigem,
-                                                         const Escolhas& e, const Contexto& ctx);
+                                                         const Escolhas& e, const Contexto& ctx,
+                                                         const Regras::EscolhaMotivo& escolhe = {});
 
 struct Chamadas {
     std::function<void(int total)> inicio;                  // the number of sources
     std::function<void(int feitos)> progresso;              // after each source
     std::function<void(const LinhaResultado&)> resultado;   // per document made
     std::function<void(const QString&)> registo;            // a source not transformed, and why
+    Regras::EscolhaMotivo motivo;                           // a line's missing reason (transformaDoc)
 };
 
 struct ResultadoTransformacao : Verificacao {

@@ -4,6 +4,7 @@
 #include "data/ModBD.h"
 #include "data/DialectoInstrucoes.h"
 #include "data/DialectoDdl.h"
+#include "data/DialectoExecucao.h"
 #include "data/DialectoColacao.h"
 #include "data/DialectoLeituraCausal.h"
 #include "data/SaudeLigacao.h"
@@ -46,13 +47,16 @@ QString nomeDeItem(const QString& texto)
 
 void garantePermiemp(QSqlDatabase& principal)
 {
-    if (Dialecto::existeTabela(principal, QStringLiteral("permiemp")))
-        return;
-    QSqlQuery q(principal);
-    // A failure here means another desk created it meanwhile; the list reads it either way.
-    ModBD::corre(q, QStringLiteral("CREATE TABLE permiemp (aplica INTEGER NOT NULL DEFAULT 0, util INTEGER NOT NULL "
-                          "DEFAULT 0, emp INTEGER NOT NULL DEFAULT 0, permi INTEGER, CONSTRAINT PrimaryKey "
-                          "PRIMARY KEY(aplica, util, emp))"), {});
+    // Tables that cannot be read make nothing: the list's own read then fails and says why.
+    Dialecto::existeTabela(principal, QStringLiteral("permiemp")).comValor([&](bool existe) {
+        if (existe)
+            return;
+        QSqlQuery q(principal);
+        // A failure here means another desk created it meanwhile; the list reads it either way.
+        ModBD::corre(q, QStringLiteral("CREATE TABLE permiemp (aplica INTEGER NOT NULL DEFAULT 0, util INTEGER NOT NULL "
+                              "DEFAULT 0, emp INTEGER NOT NULL DEFAULT 0, permi INTEGER, CONSTRAINT PrimaryKey "
+                              "PRIMARY KEY(aplica, util, emp))"), {});
+    });
 }
 
 ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
@@ -87,7 +91,8 @@ ResultadoDe<QList<Item>> lista(QSqlDatabase& principal, qint16 codUtil)
 bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada)
 {
     return versaoGuardada < kVersaoEsquema || ModBD::faltaTipoTerceiro(empresa) || ModBD::faltaColunaPrograma(empresa)
-        || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa) || *ModBD::temGatilhoRetirado(empresa);
+        || ModBD::faltaTabelaPrograma(empresa) || *ModBD::faltaIndicePrograma(empresa) || *ModBD::temGatilhoRetirado(empresa)
+        || ModBD::faltaLinhasModelo(empresa);
 }
 
 namespace {
@@ -106,11 +111,12 @@ ResultadoDe<TabelasEVersao> leTabelasEVersao(QSqlDatabase empresa)
     // not as far as this node has applied it yet: a missing table is then a real one.
     const Dialecto::LeituraCausal causal(empresa);
     TabelasEVersao r;
-    const ResultadoDe<QStringList> tabelas = ModBD::tabelas(empresa);
-    if (!tabelas)
-        return Resultado(tabelas);
-    for (const QString& t : *tabelas)
-        r.tem.insert(t.toLower());
+    if (const Resultado lidas = ModBD::tabelas(empresa).comValor([&](const QStringList& tabelas) {
+            for (const QString& t : tabelas)
+                r.tem.insert(t.toLower());
+        });
+        !lidas)
+        return lidas;
     // No table at all: an empty database, or on SQLite a file that is no database (damaged,
     // overwritten), which the list of tables does not tell apart.
     if (r.tem.isEmpty() && Dialecto::tipoDe(empresa) == Dialecto::TipoBD::SQLite) {
@@ -264,6 +270,7 @@ void fechaLigacao(const QString& nome)
     if (QSqlDatabase::contains(nome)) {
         {
             QSqlDatabase db = QSqlDatabase::database(nome, false);
+            ModBD::esqueceLigacao(db.driver());
             db.close();
         }
         QSqlDatabase::removeDatabase(nome);
@@ -347,6 +354,10 @@ Resultado abreLigacaoTesouraria(int tipo, const QString& base, const QString& no
             return Resultado::falha(s);
         }
     }
+    // The session as the company's: a desk that waits for another desk's lock on a document's
+    // movement waits as long as for any lock of the company (two seconds; on SQLite the same busy
+    // wait), and the connection is known to the health module, which opens it again when lost.
+    Dialecto::preparaSessao(db);
     return {};
 }
 

@@ -54,7 +54,8 @@ QString textoBaseDanificada();
 // Whether a company database at the stored version given needs the schema upgrade: an older
 // version, or a current one whose special discounts and recurring fees still lack the type of
 // third party in their key, or that lacks a column or an index of this program's own (which the
-// upgrade gives too; a failure to tell of an index counts as none lacking).
+// upgrade gives too; a failure to tell of an index counts as none lacking), or that has no
+// starting rows (ModBD::faltaLinhasModelo).
 bool precisaActualizacao(QSqlDatabase& empresa, qint32 versaoGuardada);
 
 struct Parametros {

@@ -106,6 +106,9 @@ QString textoDoValor(const QVariant& v, const std::optional<TipoCampo>& tipo)
     return v.toString();
 }
 
+// The headers whose lines one statement of the export reads.
+constexpr int kCabecalhosPorLeitura = 500;
+
 ResultadoDe<qint64> contaLinhas(const QSqlDatabase& db, const QString& tabela)
 {
     QSqlQuery q(db);
@@ -138,6 +141,7 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
     if (const Resultado r = Regras::permiteExportar(db, iCodUtil); !r)
         return r;
     QList<ColunasTabela> colunas;
+    QList<qint64> linhasTabela;
     qint64 total = 0;
     for (const QString& t : tabelas()) {
         ResultadoDe<ColunasTabela> c = leColunas(db, t);
@@ -151,6 +155,7 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
         ResultadoDe<qint64> n = contaLinhas(db, t);
         if (!n)
             return Resultado(n);
+        linhasTabela << *n;
         total += *n;
     }
 
@@ -170,60 +175,106 @@ ResultadoDe<Contagem> exporta(QSqlDatabase db, const QString& caminho, qint16 iC
     qint64 feito = 0;
     if (progresso)
         progresso(0, total);
+    const auto cita = [&db](const QString& nome) { return Dialecto::citaIdentificador(db, nome); };
     for (int it = 0; it < tabelas().size(); ++it) {
         const QString& tabela = tabelas().at(it);
         const ColunasTabela& cols = colunas.at(it);
         const QStringList& citadas = cols.citadas;
+        qint64* conta = it == 0 ? &contagem.cabecalhos : it == 1 ? &contagem.linhas : &contagem.movimentos;
+        // The rows of a statement of the table's columns (in their order), each as it comes.
+        const auto escreve = [&](const QString& sql, const QVariantList& valores) -> Resultado {
+            Dialecto::Leitura l(db);
+            if (!l.executa(sql, valores))
+                return ModBD::falhaDe(l.erro(), db);
+            while (l.proxima()) {
+                w.writeStartElement(tabela);
+                for (int i = 0; i < cols.lista.size(); ++i) {
+                    const Dialecto::ColunaTabela& c = cols.lista.at(i);
+                    if (l.nulo(i)) {
+                        w.writeEmptyElement(c.nome);
+                        w.writeAttribute(kAtributoNulo, QStringLiteral("1"));
+                        continue;
+                    }
+                    const QString t = textoDoValor(l.valor(i), c.tipo);
+                    if (!textoXmlValido(t))
+                        return recusaTroca(QString::fromUtf8("A coluna %1 de uma linha da tabela %2 tem caracteres que o "
+                                                             "ficheiro XML não admite. Nada foi exportado.")
+                                               .arg(c.nome, tabela));
+                    w.writeStartElement(c.nome);
+                    escreveTexto(w, t);
+                    w.writeEndElement();
+                }
+                w.writeEndElement();
+                w.writeCharacters(QStringLiteral("\n"));
+                ++*conta;
+                if (++feito % kPassoProgresso == 0) {
+                    if (w.hasError())
+                        return {};
+                    if (progresso)
+                        progresso(feito, total);
+                }
+            }
+            if (l.erro().isValid())
+                return ModBD::falhaDe(l.erro(), db);
+            return {};
+        };
         // In the order the rows were stored (the headers' and movements' creation order, a
         // document's lines by its header's, then their own number), never by the key, which with
         // GUID keys says nothing of it: a file read into a company of number keys gives them
         // their keys in that order.
-        QString ordem;
-        if (tabela == kLinhas)
-            ordem = QStringLiteral("(SELECT h.%1 FROM vrelcabstk h WHERE h.CHAVE_CABECALHO = %2.CAB_NUMERO), %3, %4")
-                        .arg(QLatin1String(Esquema::kOrdemCabecalho), tabela,
-                             Dialecto::citaIdentificador(db, colunaChave(tabela)),
-                             Dialecto::citaIdentificador(db, QStringLiteral("CAB_LINHA")));
-        else
-            ordem = Dialecto::citaIdentificador(db, QLatin1String(tabela == kCabecalhos ? Esquema::kOrdemCabecalho
-                                                                                        : Esquema::kOrdemMovimento))
-                  + QStringLiteral(", ") + Dialecto::citaIdentificador(db, colunaChave(tabela));
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                .arg(citadas.join(QStringLiteral(", ")), Dialecto::citaIdentificador(db, tabela), ordem);
-        Dialecto::Leitura l(db);
-        if (!l.executa(sql, {}))
-            return ModBD::falhaDe(l.erro(), db);
-        qint64* conta = it == 0 ? &contagem.cabecalhos : it == 1 ? &contagem.linhas : &contagem.movimentos;
-        while (l.proxima()) {
-            w.writeStartElement(tabela);
-            for (int i = 0; i < cols.lista.size(); ++i) {
-                const Dialecto::ColunaTabela& c = cols.lista.at(i);
-                if (l.nulo(i)) {
-                    w.writeEmptyElement(c.nome);
-                    w.writeAttribute(kAtributoNulo, QStringLiteral("1"));
-                    continue;
-                }
-                const QString t = textoDoValor(l.valor(i), c.tipo);
-                if (!textoXmlValido(t))
-                    return recusaTroca(QString::fromUtf8("A coluna %1 de uma linha da tabela %2 tem caracteres que o "
-                                                         "ficheiro XML não admite. Nada foi exportado.")
-                                           .arg(c.nome, tabela));
-                w.writeStartElement(c.nome);
-                escreveTexto(w, t);
-                w.writeEndElement();
+        if (tabela != kLinhas) {
+            const QString ordem = cita(QLatin1String(tabela == kCabecalhos ? Esquema::kOrdemCabecalho : Esquema::kOrdemMovimento))
+                                + QStringLiteral(", ") + cita(colunaChave(tabela));
+            if (Resultado r = escreve(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(citadas.join(QStringLiteral(", ")), cita(tabela), ordem), {});
+                !r)
+                return r;
+        } else {
+            // The headers walked in that order by its index, kCabecalhosPorLeitura at a time, and each
+            // batch's lines read by their headers' keys: only a batch's lines are ever put in order
+            // (the lines ordered by their header's order, in one statement, were all sorted before
+            // the first was written: on SQLite, in the program's memory).
+            const QString chave = cita(kChaveCabecalho);
+            const QString ordemCabecalho = cita(QLatin1String(Esquema::kOrdemCabecalho));
+            QStringList daLinha;
+            for (const QString& c : citadas)
+                daLinha << QStringLiteral("l.") + c;
+            Dialecto::Leitura cabecalhos(db, kCabecalhosPorLeitura);
+            if (!cabecalhos.executa(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %1").arg(chave, cita(kCabecalhos), ordemCabecalho), {}))
+                return ModBD::falhaDe(cabecalhos.erro(), db);
+            QVariantList lote;
+            const auto escreveLote = [&]() -> Resultado {
+                if (lote.isEmpty())
+                    return {};
+                const QString sql =
+                    QStringLiteral("SELECT %1 FROM %2 h JOIN %3 l ON l.%4 = h.%5 WHERE h.%5 IN (%6) ORDER BY h.%7, h.%5, l.%8")
+                        .arg(daLinha.join(QStringLiteral(", ")), cita(kCabecalhos), cita(kLinhas), cita(kCabecalhoDaLinha), chave,
+                             QStringList(lote.size(), QStringLiteral("?")).join(QStringLiteral(", ")), ordemCabecalho,
+                             cita(QStringLiteral("CAB_LINHA")));
+                const Resultado r = escreve(sql, lote);
+                lote.clear();
+                return r;
+            };
+            while (!w.hasError() && cabecalhos.proxima()) {
+                lote << cabecalhos.valor(0);
+                if (lote.size() >= kCabecalhosPorLeitura)
+                    if (Resultado r = escreveLote(); !r)
+                        return r;
             }
-            w.writeEndElement();
-            w.writeCharacters(QStringLiteral("\n"));
-            ++*conta;
-            if (++feito % kPassoProgresso == 0) {
-                if (w.hasError())
-                    break;
-                if (progresso)
-                    progresso(feito, total);
-            }
+            if (cabecalhos.erro().isValid())
+                return ModBD::falhaDe(cabecalhos.erro(), db);
+            if (Resultado r = escreveLote(); !r)
+                return r;
+            // Lines of no header, which the program never leaves (a statement typed in the SQL
+            // console can), after the others; looked for only when the count says there are some.
+            if (!w.hasError() && *conta < linhasTabela.at(it))
+                if (Resultado r = escreve(QStringLiteral("SELECT %1 FROM %2 l WHERE NOT EXISTS (SELECT 1 FROM %3 h WHERE h.%4 = l.%5) "
+                                                         "ORDER BY l.%5, l.%6")
+                                              .arg(daLinha.join(QStringLiteral(", ")), cita(kLinhas), cita(kCabecalhos), chave,
+                                                   cita(kCabecalhoDaLinha), cita(QStringLiteral("CAB_LINHA"))),
+                                          {});
+                    !r)
+                    return r;
         }
-        if (l.erro().isValid())
-            return ModBD::falhaDe(l.erro(), db);
         if (w.hasError())
             break;
     }

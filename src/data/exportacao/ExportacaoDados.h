@@ -147,9 +147,9 @@ struct ContextoImportacao {
 //    file's own texts of the posting, MV_DI and ObsCCO, are kept). A document keeps the rate it was
 //    made at: a party in the document's currency is posted the total; a party in the company's
 //    currency, the total at the document's own rate; a party in a third currency, the file's
-//    amount when it is the total at a rate of that currency that the file's documents or the rate
-//    table give, within the save's rounding, or within a factor of 1.3 of one (the moves of a rate
-//    since the document was made), else the file is refused naming the posting. A posting of a
+//    amount when it is the total at a rate of that currency the company itself recorded for the
+//    document's date, within the save's rounding, or within 30 % of it (the moves of a rate since
+//    the document was made). A posting of a
 //    document of the file whose save posts nothing (a cancelled one, a type that does not post) is
 //    refused naming the movement; a document whose posting the file lacks is refused.
 //  - A settling movement (one that names the item it settles) belongs to a receipt or a
@@ -176,6 +176,21 @@ struct ContextoImportacao {
 //    the file after it; each of its rows must be the same as the one the save wrote (the day it
 //    was saved and the open amounts when its lines were chosen are the file's).
 //  - Manual entries and bills need the user's right to make current-account entries.
+//  - A bound is judged only by what the company itself recorded, never by a value of the file or
+//    of an earlier import: the rates of a currency the company has for a date are its currency
+//    table's, and those recorded for the latest day up to that date (or, when none, the first
+//    after it): the rate the currency table was saved with for that day (its "Data", kept by date,
+//    TabelasAuxiliares), and the rates its own documents of that day that post to the current
+//    accounts were saved at, not cancelled (not an order, nor a draft dropped, nor a header an
+//    import wrote: every header the import writes is marked as imported, Esquema::kMarcaImportado,
+//    whatever the file gives, and so is one a transformation or an integration makes from such
+//    headers, whose rate it copies). A document in another currency than the company's is at a
+//    rate within 30 % of one of those (one without a rate, read at 1, at 1), and so is the rate
+//    a posting in a third currency is the
+//    document's total at: every such rate the file needs that the company lacks is named, with its
+//    document and date, in one refusal once the file has been read through, which tells the user
+//    to put each in the currency table with its date (a file whose rates moved across its
+//    documents then imports whole); any other refusal comes first.
 //  - A row of a party whose current account the file has in another currency than the company's
 //    (a receipt's or settlement document's header or movement, a manual entry, a bill) is refused
 //    naming that cause.

@@ -274,11 +274,6 @@ Resultado Importacao::verificaArtigos()
 
 Resultado Importacao::julga(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas)
 {
-    // Every writer of a header leaves this mark 0.
-    if (Campos::codigoDeCampo(cabecalho.valor("MARCA_DESPEJOS_S")) != 0)
-        return recusaCabecalho(d, {diferenca(QStringLiteral("MARCA_DESPEJOS_S"),
-                                             textoLido(cabecalho.valor("MARCA_DESPEJOS_S"), Leitura::Inteiro, false),
-                                             QStringLiteral("0"))});
     switch (d.tipo->genero()) {
     case Genero::Movimento:
         return julgaMovimento(d, cabecalho, linhas);
@@ -303,7 +298,9 @@ const Importacao::PlanoComparacao& Importacao::plano(const char* tipo, const QSt
     PlanoComparacao p;
     const auto campo = [&](const QString& nome, bool vazia, int valor) {
         const int indice = cols.id(nome);
-        if (indice < 0 || (!vazia && ignoradas.contains(nome, Qt::CaseInsensitive)))
+        // The mark of where a header came from is the import's own (colunaDaEmpresa).
+        if (indice < 0 || (!vazia && ignoradas.contains(nome, Qt::CaseInsensitive))
+            || nome.compare(QLatin1String(Esquema::kMarcaImportado), Qt::CaseInsensitive) == 0)
             return;
         p.campos.push_back(CampoComparado{nome, indice, valor, leituraDe(&cols.lista.at(indice)), !vazia && valorCalculado(nome),
                                           nome.compare(QLatin1String("CAMBIO_S"), Qt::CaseInsensitive) == 0});
@@ -412,14 +409,72 @@ ResultadoDe<std::optional<qint64>> Importacao::moedaEmpresa()
     return *m_moedaEmpresa;
 }
 
+std::vector<double> Importacao::cambiosNaData(qint64 moeda, const QDate& data) const
+{
+    const auto m = m_cambiosEmpresa.constFind(moeda);
+    std::vector<double> r{m == m_cambiosEmpresa.cend() ? 1.0 : m->tabela.value_or(1.0)};
+    if (m == m_cambiosEmpresa.cend() || m->porData.empty())
+        return r;
+    auto it = m->porData.upper_bound(data);
+    if (it != m->porData.cbegin())
+        --it;
+    for (const double c : it->second)
+        if (std::find(r.cbegin(), r.cend(), c) == r.cend())
+            r.push_back(c);
+    return r;
+}
+
+bool Importacao::cambioPerto(double cambio, const std::vector<double>& daEmpresa)
+{
+    // A rate is stored to 7 decimals.
+    return std::any_of(daEmpresa.cbegin(), daEmpresa.cend(), [&](double c) {
+        return std::fabs(cambio - c) <= c * kMargemPercentagem / 100.0 + 5e-8;
+    });
+}
+
+void Importacao::cambioEmFalta(qint64 moeda, const QDate& data, double cambio, const QString& documento, const QString& terceiro,
+                               double total)
+{
+    if (m_cambiosEmFalta.size() >= kMaximoListados) {
+        ++m_cambiosEmFaltaAlem;
+        return;
+    }
+    QStringList daEmpresa;
+    for (const double c : cambiosNaData(moeda, data))
+        daEmpresa << Dinheiro::textoGeral(c);
+    const QString dia = data.isValid() ? ModMain::TextoData(data) : QStringLiteral("(sem data)");
+    const QString empresa = daEmpresa.join(QStringLiteral(" e "));
+    if (terceiro.isEmpty())
+        m_cambiosEmFalta << QString::fromUtf8("- o documento %1, de %2, na moeda %3 ao câmbio %4 (a empresa tem para essa data %5);")
+                                .arg(documento, dia)
+                                .arg(moeda)
+                                .arg(Dinheiro::textoGeral(cambio), empresa);
+    else
+        m_cambiosEmFalta << QString::fromUtf8("- o lançamento do documento %1, de %2, do terceiro %3 com a conta corrente na moeda "
+                                              "%4: o total do documento (%5) ao câmbio %6 (a empresa tem para essa data %7);")
+                                .arg(documento, dia, terceiro)
+                                .arg(moeda)
+                                .arg(Dinheiro::texto(total), Dinheiro::textoGeral(cambio), empresa);
+}
+
 Resultado Importacao::verificaCambio(const DocumentoFicheiro& d, const Registo& cabecalho)
 {
     const ResultadoDe<std::optional<qint64>> empresa = moedaEmpresa();
     if (!empresa)
         return empresa;
-    if (!*empresa || Campos::codigoDeCampo(cabecalho.valor("MOEDA_S")) != **empresa)
-        return {};
+    const qint64 moeda = Campos::codigoDeCampo(cabecalho.valor("MOEDA_S"));
     const double cambio = Dinheiro::cambioEfectivo(cabecalho.valor("CAMBIO_S"));
+    if (!*empresa || moeda != **empresa) {
+        // A document in another currency keeps the rate it was made at, which must be near a
+        // rate the company recorded for its date; a header without a rate (older data) is read
+        // at rate 1, which is judged alike.
+        const QDate data = Campos::dataDeCampo(cabecalho.valor("DATA_DOC_S"));
+        if (cabecalho.valor("MOEDA_S").isNull())
+            return {};
+        if (!cambioPerto(cambio, cambiosNaData(moeda, data)))
+            cambioEmFalta(moeda, data, cambio, d.nome);
+        return {};
+    }
     if (std::fabs(cambio - 1.0) <= 5e-8)
         return {};
     return recusaTroca(QString::fromUtf8("O documento %1 do ficheiro está na moeda da empresa (%2) ao câmbio %3: um "
@@ -445,7 +500,7 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
                           QString::fromUtf8("0, 1 ou 2"))};
     };
 
-    if (Resultado m = verificaMotivosIsencao(d, linhas); !m)
+    if (Resultado m = verificaMotivosIsencao(d, cabecalho, linhas); !m)
         return m;
 
     // A document of a type the production follow-up writes, as its launch writes it, is judged
@@ -499,6 +554,7 @@ Resultado Importacao::julgaMovimento(const DocumentoFicheiro& d, const Registo& 
     h.sLocalDescarga = Campos::textoDeCampo(valor("LOCAL_DESCARGA_S"));
     h.tHoraChegada = Movimentos::horaDeCampo(valor("HORA_CHEGADA_S"));
     h.dblRetPerc = Campos::valorNumerico(valor("PerRet"));
+    // The withholding amount is the header's own, as the editor's box hands it to its save.
     h.dblRetValor = Campos::valorNumerico(valor("ValRet"));
     h.dDataEntrega = Campos::dataDeCampo(valor("dataent"));
     h.sMatricula = Campos::textoDeCampo(valor("matricula"));
@@ -676,11 +732,13 @@ QStringList Importacao::diferencasProducao(const DocumentoFicheiro& d, const Reg
 // (the save refuses it without one; a purchase's, an order's or a note's line keeps the empty
 // reason its save gave it). A line of a file without the column (Null there) keeps none, as a
 // line older than the column, and the tax audit file takes its cards' reason.
-Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas)
+Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const Registo& cabecalho,
+                                             const std::vector<Registo>& linhas)
 {
     const ColunasTabela& cols = m_colunas[kLinhas];
     const int cMotivo = cols.id(Esquema::kMotivoIsencaoLinha), cIva = cols.id("IVA_LS"), cCodigo = cols.id("CODART_LS"),
-              cQuantidade = cols.id("QUANTIDADE_LS"), cPreco = cols.id("PRECO_LS");
+              cQuantidade = cols.id("QUANTIDADE_LS"), cPreco = cols.id("PRECO_LS"), cDesc1 = cols.id("DESC1_LS"),
+              cDesc2 = cols.id("DESC2_LS");
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const Registo& g = linhas[i];
         if (g.valor(cMotivo).isNull())
@@ -689,8 +747,12 @@ Resultado Importacao::verificaMotivosIsencao(const DocumentoFicheiro& d, const s
         l.artigo = Campos::textoDeCampo(g.valor(cCodigo));
         l.iva = Campos::valorNumerico(g.valor(cIva));
         l.comValor = Campos::valorNumerico(g.valor(cQuantidade)) * Campos::valorNumerico(g.valor(cPreco)) != 0;
-        // A sales line at 0 % of a value is never saved with an empty reason (GravacaoMovimento).
-        if (d.tipo->iTipoMov == Movimentos::MovVendas && Regras::levaMotivo(l) && l.comValor
+        l.descontoTotal = Regras::descontoTotal({Campos::valorNumerico(g.valor(cDesc1)), Campos::valorNumerico(g.valor(cDesc2)),
+                                                 Campos::valorNumerico(cabecalho.valor("DESC1_S")),
+                                                 Campos::valorNumerico(cabecalho.valor("DESC2_S"))});
+        // A sales line at 0 % of a value its discounts leave is never saved with an empty reason
+        // (GravacaoMovimento).
+        if (d.tipo->iTipoMov == Movimentos::MovVendas && Regras::levaMotivo(l) && l.comValor && !l.descontoTotal
             && Regras::motivoDe(g.valor(cMotivo)).isEmpty())
             return recusaLinha(d, int(i) + 1,
                                {diferenca(nomeColuna(QLatin1String(Esquema::kMotivoIsencaoLinha)),

@@ -396,13 +396,15 @@ inline bool marcaEscrita(const QVariant& marca, std::initializer_list<Regras::Es
 // the installation that stored the header, which here may be another document's.
 inline constexpr const char* kLigacaoTesouraria = "dorsacab";
 
-// The columns the company keeps for itself: a header's change counter, save mark and treasury
-// link, a movement's change counter, and the order headers and movements were stored in here.
-// The import writes them as a new document's save does before any treasury write, whatever the
-// file holds.
+// The columns the company keeps for itself: a header's change counter, save marks, treasury
+// link and mark of where it came from, a movement's change counter, and the order headers and
+// movements were stored in here. The import writes them as a new document's save does before
+// any treasury write, whatever the file holds, but the mark of where the header came from, which
+// it writes as an import's (Esquema::kMarcaImportado: 1).
 inline bool colunaDaEmpresa(const QString& nome)
 {
-    for (const char* c : {Esquema::kContadorCabecalho, Esquema::kMarcaGravacao, kLigacaoTesouraria,
+    for (const char* c : {Esquema::kContadorCabecalho, Esquema::kMarcaGravacao, Esquema::kMarcasAnteriores, kLigacaoTesouraria,
+                          Esquema::kMarcaImportado,
                           Esquema::kContadorMovimento, Esquema::kOrdemCabecalho, Esquema::kOrdemMovimento})
         if (nome.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
             return true;
@@ -429,6 +431,15 @@ inline ChaveLetra chaveLetra(qint64 tipo, const QVariant& numero, const QVariant
 {
     return {tipo, Campos::textoDeCampo(numero), Campos::dataDeCampo(data).toJulianDay(), codTer};
 }
+
+// How far a rate of the file may be from a rate the company itself recorded for that currency
+// and date (Importacao::cambiosNaData), a percentage of it either way: a document's own rate, and
+// the rate a posting in a third currency gives, whose amount may be that far from the document's
+// total converted at the company's rate, and a unit of the currency's last decimal. The moves of
+// a rate between the day a document was made and the rates the company knows of. A rate of the
+// file never widens it: a document's rate is judged by it first, and counts for no other; nor
+// does a rate an earlier import brought (Esquema::kMarcaImportado).
+inline constexpr int kMargemPercentagem = 30;
 
 // Article codes of the lines looked up in the company in one statement.
 inline constexpr int kArtigosPorConsulta = 200;
@@ -547,7 +558,7 @@ private:
     QStringList diferencasProducao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
                                    int& linhaDiferente);
     // The VAT exemption reasons of the lines, where the save keeps one.
-    Resultado verificaMotivosIsencao(const DocumentoFicheiro& d, const std::vector<Registo>& linhas);
+    Resultado verificaMotivosIsencao(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas);
     // The codes the document's header and lines name, against the window's lists of the company.
     Resultado verificaReferencias(const DocumentoFicheiro& d, const Registo& cabecalho, const std::vector<Registo>& linhas,
                                   int iTipoMov);
@@ -597,6 +608,21 @@ private:
     ResultadoDe<std::optional<qint64>> moedaEmpresa();
     // A document of the company's own currency at another rate than 1.
     Resultado verificaCambio(const DocumentoFicheiro& d, const Registo& cabecalho);
+    // The rates of the currency the company recorded for a document of the date: its currency
+    // table's (1 when the table has none), and of those recorded by date (m_cambiosEmpresa), the
+    // ones of the latest date up to it, or when there is none, of the earliest after it. Each
+    // once, the table's first.
+    std::vector<double> cambiosNaData(qint64 moeda, const QDate& data) const;
+    // A rate of the file (a document's own, or the one a posting's amount gives) within
+    // kMargemPercentagem of one of those rates, either way.
+    static bool cambioPerto(double cambio, const std::vector<double>& daEmpresa);
+    // A rate of the file that is not near one of the company's for the currency and date: a
+    // document's own (documento, of that date, in that currency), or the one the posting of the
+    // document to its party (terceiro: "type code") in its account's currency gives for the
+    // document's total. Kept to be told with every other the file needs, once the file has been
+    // read through, in one refusal with what to do (m_cambiosEmFalta).
+    void cambioEmFalta(qint64 moeda, const QDate& data, double cambio, const QString& documento, const QString& terceiro = {},
+                       double total = 0);
     // The currency of a party in the company; nothing when the party does not exist.
     ResultadoDe<std::optional<qint64>> moedaTerceiro(const QString& tipoTer, qint32 codTer);
     // The payment terms of a party (CONDTER); nothing when the party does not exist.
@@ -613,8 +639,10 @@ private:
     Resultado lancaDocumento(LinhaFicheiro& l, LancamentoFeito& feito);
     // The amount the file's posting holds, in a third currency (neither the document's nor the
     // company's) that the party keeps its account in: taken when it is within kMargemPercentagem of
-    // the document's total at a rate of that currency the company holds (m_cambiosEmpresa and the
-    // rate table); else nothing, and why, worded with what the user may do.
+    // the document's total at a rate of that currency the company recorded for the document's
+    // date (cambiosNaData); when it is the total at another rate, taken too, and that rate told
+    // with the others the file needs (cambioEmFalta), which refuses the file at its end; else
+    // nothing, and why.
     std::optional<double> valorNoutraMoeda(const LinhaFicheiro& l, const LancamentoFeito& feito, qint64 moedaTer,
                                            QString& porque);
     // A settling movement: checked (adia: an item or own document not found yet leaves the row
@@ -734,8 +762,19 @@ private:
     std::optional<std::optional<qint64>> m_moedaEmpresa;          // vrelmda's EURO_ACT, once read
     std::optional<Resultado> m_direitoContas;                     // the right to current-account entries, once judged
     QHash<qint64, std::optional<Movimentos::Moeda>> m_moedas;     // a document's currency (vrelmoe), by code
-    // The rates the company's own documents were made at before the import, by currency, sorted.
-    QHash<qint64, std::vector<double>> m_cambiosEmpresa;
+    // The rates of each currency the company itself recorded, read before the file writes any:
+    // its currency table's, and by date those the table was saved with for a day (vrelcamb) and
+    // those its own documents that post to the current accounts were saved at, not cancelled
+    // (Esquema::kMarcaImportado not set: no document an import brought, nor an order or a draft).
+    struct CambiosMoeda {
+        std::optional<double> tabela;
+        std::map<QDate, std::vector<double>> porData;
+    };
+    QHash<qint64, CambiosMoeda> m_cambiosEmpresa;
+    // The rates the file's documents need that the company does not have, worded, in the file's
+    // order (the first kMaximoListados), and how many more.
+    QStringList m_cambiosEmFalta;
+    qint64 m_cambiosEmFaltaAlem = 0;
     Movimentos::LeiturasVerificacao m_leiturasVerificacao;        // the save's checks' reads, once per file
     QHash<QString, PlanoComparacao> m_planos;                     // by kind of row
     // The rows of the bills of the file, held to the end of the file, and the bills in the file's order.

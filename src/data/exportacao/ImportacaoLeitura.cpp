@@ -386,6 +386,9 @@ Resultado Importacao::cabecalho(LinhaFicheiro& l)
         colunas << QLatin1String(kLigacaoTesouraria);
         valores << 0;
     }
+    // The header came from a file: nothing it holds is the company's own record.
+    colunas << QLatin1String(Esquema::kMarcaImportado);
+    valores << 1;
     QVariant nova;
     Resultado r = Regras::insereCabecalhoComNovaChave(
         m_db, m_ctx.bChavesGuid,
@@ -667,21 +670,40 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
             return Resultado(u);
         m_ordemAntes.insert(t, *u);
     }
-    // The rates the company's documents were made at, read before the file writes any.
+    // The rates the company itself recorded, read before the file writes any: its currency
+    // table's; the rates the table was saved with for a date; and those of its own documents
+    // that post to the current accounts, not cancelled, by their date. A header an import wrote
+    // never counts, nor a document that posts nothing (an order, a quotation), nor a cancelled one
+    // (a draft dropped): none of them put its rate into an account.
     {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (!ModBD::corre(q, QStringLiteral("SELECT DISTINCT MOEDA_S, CAMBIO_S FROM vrelcabstk WHERE MOEDA_S IS NOT NULL "
-                                            "AND CAMBIO_S IS NOT NULL"),
-                          {}))
+        if (!ModBD::corre(q, QStringLiteral("SELECT MOEDAS_COD, MOEDAS_CAMB FROM vrelmoe"), {}))
             return ModBD::falhaDe(q, m_db);
         while (q.next())
-            if (const std::optional<double> c = Dinheiro::cambio(q.value(1)))
-                m_cambiosEmpresa[Campos::codigoDeCampo(q.value(0))].push_back(*c);
-        for (std::vector<double>& v : m_cambiosEmpresa) {
-            std::sort(v.begin(), v.end());
-            v.erase(std::unique(v.begin(), v.end()), v.end());
+            m_cambiosEmpresa[Campos::codigoDeCampo(q.value(0))].tabela = Dinheiro::cambio(q.value(1));
+        const QString datados = QStringLiteral("SELECT CAMBIO_COD, CAMBIO_DATA, %1 FROM vrelcamb WHERE %1 > 0 AND CAMBIO_DATA IS NOT NULL")
+                                    .arg(QLatin1String(Esquema::kCambioDaData));
+        const QString proprios = QStringLiteral("SELECT DISTINCT c.MOEDA_S, c.DATA_DOC_S, c.CAMBIO_S FROM vrelcabstk c "
+                                                "INNER JOIN vreldocstk t ON t.DOC_COD = c.TIPO_DOC_S "
+                                                "WHERE c.MOEDA_S IS NOT NULL AND c.CAMBIO_S > 0 AND c.DATA_DOC_S IS NOT NULL "
+                                                "AND (c.%1 IS NULL OR c.%1 = 0) AND %2 AND t.DOC_MOVCCO > 0")
+                                     .arg(QLatin1String(Esquema::kMarcaImportado), Regras::sqlNaoAnulado(u"c"));
+        for (const QString& sql : {datados, proprios}) {
+            if (!ModBD::corre(q, sql, {}))
+                return ModBD::falhaDe(q, m_db);
+            while (q.next()) {
+                const QDate data = Campos::dataDeCampo(q.value(1));
+                const std::optional<double> c = Dinheiro::cambio(q.value(2));
+                if (data.isValid() && c)
+                    m_cambiosEmpresa[Campos::codigoDeCampo(q.value(0))].porData[data].push_back(*c);
+            }
         }
+        for (CambiosMoeda& m : m_cambiosEmpresa)
+            for (auto& [data, v] : m.porData) {
+                std::sort(v.begin(), v.end());
+                v.erase(std::unique(v.begin(), v.end()), v.end());
+            }
     }
     // The columns of each table as the previous row gave them.
     QHash<QString, std::vector<int>> sequencias;
@@ -767,6 +789,23 @@ ResultadoDe<Contagem> Importacao::corre(QFile& original, const Progresso& progre
                            + QString::fromUtf8("\nNada foi importado."));
     if (Resultado res = conclui(); !res)
         return res;
+    if (!m_cambiosEmFalta.isEmpty()) {
+        // One line each, the last ending the list.
+        QString linhas = m_cambiosEmFalta.join(QLatin1Char('\n'));
+        if (m_cambiosEmFaltaAlem > 0)
+            linhas += QString::fromUtf8("\ne mais %1.").arg(m_cambiosEmFaltaAlem);
+        else
+            linhas.back() = QLatin1Char('.');
+        return recusaTroca(
+            QString::fromUtf8("O ficheiro traz documentos a câmbios que a empresa não tem para as suas datas:\n") + linhas
+            + QString::fromUtf8("\nUm câmbio do ficheiro serve quando está a menos de %1 % de um câmbio da mesma moeda que a própria "
+                                "empresa tenha para essa data: o da tabela de moedas, ou os que guardou para o último dia até essa "
+                                "data (na tabela de moedas, com essa data, ou nos seus documentos que lançam em conta corrente). Se "
+                                "eram esses os câmbios dessas datas, ponha cada um na tabela de moedas com a data do seu documento "
+                                "(a tabela guarda o câmbio de cada data), importe de novo o ficheiro e ponha depois na tabela o "
+                                "câmbio de hoje com a data de hoje.\nNada foi importado.")
+                  .arg(kMargemPercentagem));
+    }
     // A file of an older version lists the documents and movements of a company of GUID keys in
     // the keys' order, without the order they were stored in: they take the order the upgrade
     // gives an older company's.

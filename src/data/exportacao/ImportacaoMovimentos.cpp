@@ -74,14 +74,6 @@ QString nomeMovimento(const LinhaFicheiro& l)
         .arg(Campos::codigoDeCampo(l.valor("MV_COD")));
 }
 
-// How far a posting in a third currency may be from the document's total converted at a rate
-// of that currency the company itself holds (its rate table's, or one its own documents in that
-// currency were made at before the import), a percentage of that value either way and a unit of
-// the currency's last decimal: the moves of a rate between the day a document was made and the
-// rates the company knows of. A rate a document of the file gives counts for nothing: any of them
-// may be forged, and a forged one would take any amount in that currency for a conversion.
-constexpr int kMargemPercentagem = 30;
-
 } // namespace
 
 // ---- The movements ---------------------------------------------------------------------------
@@ -747,23 +739,14 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
     const ContasCorrentes::CabecalhoLancamento& c = *feito.cabecalho;
     const int casas = feito.terceiro->vCasas.isNull() ? 0 : feito.terceiro->vCasas.toInt();
     const double unidade = std::pow(10.0, -casas);
-    // The rates of the party's currency that the company holds: the rate table's, and of those its
-    // own documents were made at, the nearest below and above the rate the file's amount gives
-    // (the conversion grows with the rate: no other is nearer the amount either way).
-    const double tabela = Dinheiro::cambio(feito.terceiro->vCambio).value_or(1);
+    // The rates of the party's currency the company recorded for the document's date (the rate
+    // table's first, as the save's reads have it).
+    std::vector<double> cambios{Dinheiro::cambio(feito.terceiro->vCambio).value_or(1)};
+    for (const double x : cambiosNaData(moedaTer, feito.dDataDocumento))
+        if (std::find(cambios.cbegin(), cambios.cend(), x) == cambios.cend())
+            cambios.push_back(x);
     const double porUnidade =
         std::fabs(*Dinheiro::converteValor(c.dblTotal, c.dblCambio, Dinheiro::SemCambio::ContaUm, 1.0));
-    // 0: none (a total of 0, or no amount).
-    const double doFicheiro = porUnidade > 0 && std::isfinite(valor) ? std::fabs(valor) / porUnidade : 0;
-    QList<double> cambios{tabela};
-    const std::vector<double> proprios = m_cambiosEmpresa.value(moedaTer);
-    if (doFicheiro > 0 && !proprios.empty()) {
-        const auto acima = std::lower_bound(proprios.begin(), proprios.end(), doFicheiro);
-        if (acima != proprios.end() && !cambios.contains(*acima))
-            cambios << *acima;
-        if (acima != proprios.begin() && !cambios.contains(*(acima - 1)))
-            cambios << *(acima - 1);
-    }
     const auto convertido = [&](double cambio) {
         return ContasCorrentes::valorNaMoedaTerceiro(c.dblTotal, c.iMoeda, c.dblCambio, int(moedaTer), cambio, casas);
     };
@@ -781,27 +764,24 @@ std::optional<double> Importacao::valorNoutraMoeda(const LinhaFicheiro& l, const
         if (sinal && std::llround(desvio / unidade) <= std::llround(margem / unidade))
             return valor;
     }
-    QString proprio;
-    if (!proprios.empty()) {
-        QStringList conhecidos;
-        for (qsizetype i = 1; i < cambios.size(); ++i)
-            conhecidos << Dinheiro::textoGeral(cambios.at(i));
-        proprio = QString::fromUtf8("; os dos seus documentos mais próximos, %1").arg(conhecidos.join(QStringLiteral(" e ")));
+    // The total at another rate: told with the others the file needs, the amount taken meanwhile
+    // so that what the file builds on it is judged too.
+    const double doFicheiro = porUnidade > 0 && std::isfinite(valor) ? std::fabs(valor) / porUnidade : 0;
+    if (doFicheiro > 0 && sinal) {
+        cambioEmFalta(moedaTer, feito.dDataDocumento, QString::number(doFicheiro, 'g', 4).toDouble(), feito.nomeDoc,
+                      QStringLiteral("%1 %2").arg(feito.sTipoTer).arg(feito.lCodTer), c.dblTotal);
+        return valor;
     }
+    QStringList conhecidos;
+    for (const double x : cambios)
+        conhecidos << Dinheiro::textoGeral(x);
     porque = QString::fromUtf8(" O terceiro %1 %2 tem a conta corrente na moeda %3: o valor do ficheiro não é o total do "
-                               "documento (%4) a um câmbio dessa moeda que a empresa tenha (o da tabela de moedas, %5%6), "
-                               "nem está a menos de %7 % desse valor.")
+                               "documento (%4) a câmbio nenhum dessa moeda (a empresa tem para a data do documento o câmbio "
+                               "%5).")
                   .arg(feito.sTipoTer)
                   .arg(feito.lCodTer)
                   .arg(moedaTer)
-                  .arg(Dinheiro::texto(c.dblTotal), Dinheiro::textoGeral(tabela), proprio)
-                  .arg(kMargemPercentagem);
-    if (doFicheiro > 0 && sinal)
-        porque += QString::fromUtf8(" O valor do ficheiro é esse total ao câmbio %1: se era esse o câmbio da moeda %2 quando "
-                                    "o documento foi feito, ponha-o na tabela de moedas, importe de novo o ficheiro e "
-                                    "reponha depois o câmbio de hoje.")
-                      .arg(Dinheiro::textoGeral(QString::number(doFicheiro, 'g', 4).toDouble()))
-                      .arg(moedaTer);
+                  .arg(Dinheiro::texto(c.dblTotal), conhecidos.join(QStringLiteral(" e ")));
     return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include "data/letras/Letras.h"
 #include "data/documentos/CMod.h"
 #include "data/documentos/ImprimeDocumentos.h"
+#include "data/regras/MoradasImpressas.h"
 #include "platform/relatorios/Documento.h"
 #include "platform/relatorios/Impressao.h"
 #include "platform/relatorios/LayoutXml.h"
@@ -58,6 +59,7 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
             QVariantMap m;
             for (int i = 0; i < rec.count(); ++i)
                 m.insert(rec.fieldName(i).toUpper(), q.value(i));
+            Regras::aparaMoradas(m);
             linhas.push_back(std::move(m));
         }
         if (q.lastError().isValid())
@@ -82,10 +84,12 @@ ResultadoDe<int> imprimeLetra(QSqlDatabase db, const PedidoImpressaoLetra& pedid
         motor.defineScript(&script);
         motor.definePastaImagens(pedido.sPastaLayouts);
         std::unique_ptr<Relatorios::Definicao> fonte;
-        if (!modelo->sql.isEmpty())
-            fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), QString(),
-                                                           QVariantMap{{QStringLiteral("chave"), pedido.vChave}});
-        else
+        if (!modelo->sql.isEmpty()) {
+            auto sql = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), QString(),
+                                                              QVariantMap{{QStringLiteral("chave"), pedido.vChave}});
+            sql->aoBuscar = Regras::aparaMoradasAoBuscar;
+            fonte = std::move(sql);
+        } else
             fonte = std::make_unique<Relatorios::FonteLinhas>(linhas);
         const std::shared_ptr<Relatorios::Documento> doc = motor.executa(*fonte);
         const auto falhou = [&](const QString& motivo) -> ResultadoDe<int> {

@@ -277,6 +277,7 @@ public:
     {
         if (!m_aberto) {
             m_aberto = true;
+            m_executor.defineInstrucaoDoPrograma(true);
             if (!m_executor.abre(m_consulta.sql, m_consulta.parametros, &erro))
                 return false;
         }

@@ -61,6 +61,23 @@ struct ResumoIva {
 struct EstadoDiarioDocumentos : DiarioBase {
     QHash<qint64, ResumoIva> grupos;
     ResumoIva relatorio;
+    // The bucket (2 to kSlots) each of the detail's controls shows, 0 for none: found once,
+    // not for every row.
+    std::vector<int> baldesDetalhe;
+
+    const std::vector<int>& baldesDe(const Seccao& detalhe)
+    {
+        if (baldesDetalhe.size() != detalhe.controlos.size()) {
+            baldesDetalhe.assign(detalhe.controlos.size(), 0);
+            for (size_t i = 0; i < detalhe.controlos.size(); ++i) {
+                const QString& campo = detalhe.controlos[i].campo;
+                for (int b = 2; b <= kSlots; ++b)
+                    if (campo.endsWith(QLatin1Char('_') + QString::number(b)) && campo.startsWith(QLatin1String("TB")))
+                        baldesDetalhe[i] = b;
+            }
+        }
+        return baldesDetalhe;
+    }
 
     void buscaLinha(Linha& l)
     {
@@ -373,14 +390,22 @@ ResultadoDe<PreparacaoRelatorio> relatorioDiarioDocumentos(QSqlDatabase db, cons
             if (s.tipo == TipoSeccao::Detalhe) {
                 const Linha& l = ex.linha();
                 s.altura = kLinhaDetalhe;
+                static const std::array<QString, kSlots + 1> incidencias = [] {
+                    std::array<QString, kSlots + 1> r;
+                    for (int b = 1; b <= kSlots; ++b)
+                        r[size_t(b)] = n("TBINC_TD_", b);
+                    return r;
+                }();
+                std::array<bool, kSlots + 1> usado{};
                 for (int b = 2; b <= kSlots; ++b) {
-                    const bool usado = l.valor(n("TBINC_TD_", b)).toDouble() != 0;
-                    if (usado)
+                    usado[size_t(b)] = l.valor(incidencias[size_t(b)]).toDouble() != 0;
+                    if (usado[size_t(b)])
                         s.altura += kLinhaDetalhe;
-                    for (Controlo& c : s.controlos)
-                        if (c.campo.endsWith(QLatin1Char('_') + QString::number(b)) && c.campo.startsWith(QLatin1String("TB")))
-                            c.visivel = usado;
                 }
+                const std::vector<int>& baldes = estado->baldesDe(s);
+                for (size_t i = 0; i < baldes.size(); ++i)
+                    if (baldes[i] != 0)
+                        s.controlos[i].visivel = usado[size_t(baldes[i])];
                 if (Controlo* a = s.controlo(QStringLiteral("lAnul")))
                     a->visivel = Regras::anulado(l.valor(QStringLiteral("MARCA_S")));
             } else if (s.tipo == TipoSeccao::RodapeGrupo) {

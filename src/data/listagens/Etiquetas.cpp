@@ -1,5 +1,6 @@
 #include "data/listagens/Etiquetas.h"
 
+#include "base/LinhaPostal.h"
 #include "base/Texto1252.h"
 #include "data/ConsultaLayout.h"
 #include "platform/relatorios/Construtores.h"
@@ -64,6 +65,7 @@ public:
         m_copiasFeitas = 0;
         m_fim = false;
         m_ex->defineInterrupcao(ex.interrupcao());
+        m_ex->defineInstrucaoDoPrograma(true);
         QString erro;
         if (!m_ex->abre(m_sql, m_params, &erro))
             throw Relatorios::ErroRelatorio(QString::fromUtf8("Não foi possível ler os terceiros: %1").arg(erro));
@@ -239,7 +241,7 @@ AmostraEtiquetas amostraEtiquetas(const ConfigEtiquetas& c, QSizeF e)
 
 QString textoEtiqueta(const QString& nome, const QString& m1, const QString& m2, const QString& m3)
 {
-    return QStringList{nome, m1, m2, m3}.join(QLatin1Char('\n'));
+    return QStringList{nome, LinhaPostal::impressa(m1), LinhaPostal::impressa(m2), LinhaPostal::impressa(m3)}.join(QLatin1Char('\n'));
 }
 
 ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioEtiquetas(QSqlDatabase db, const FiltroEtiquetas& f)

@@ -78,7 +78,8 @@ struct FiltroEtiquetas {
     QMarginsF margensPapel;       // what the printer cannot print on each side, twips
 };
 
-// The label text of a third party: the name and the three address lines, one a line.
+// The label text of a third party: the name and the three address lines, one a line, each
+// address line as it prints (LinhaPostal::impressa).
 QString textoEtiqueta(const QString& nome, const QString& m1, const QString& m2, const QString& m3);
 
 // The report of the labels, over a query of its own on the database.

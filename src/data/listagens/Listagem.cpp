@@ -1,6 +1,7 @@
 #include "data/listagens/Listagem.h"
 
 #include "data/ConsultaLayout.h"
+#include "data/regras/MoradasImpressas.h"
 #include "platform/relatorios/Construtores.h"
 #include "platform/relatorios/Formato.h"
 
@@ -62,7 +63,12 @@ ResultadoDe<PreparacaoRelatorio> preparaListagem(QSqlDatabase db, Relatorio r, c
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
     auto fonte = std::make_unique<FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), consulta.sql,
                                             consulta.parametros);
-    fonte->aoBuscar = std::move(aoBuscar);
+    // A listing prints the address lines trimmed, its own fields made from them too.
+    fonte->aoBuscar = [aoBuscar = std::move(aoBuscar)](Execucao& ex, Linha& linha) {
+        Regras::aparaMoradas(linha);
+        if (aoBuscar)
+            aoBuscar(ex, linha);
+    };
     fonte->aoFormatar = std::move(aoFormatar);
     PreparacaoRelatorio p;
     p.relatorio = std::move(r);

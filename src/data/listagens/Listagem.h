@@ -58,7 +58,8 @@ QString textoIntervalo(const QString& prefixo, const QString& chave, const QStri
 void definePagina(Relatorios::Relatorio& r, bool paisagem);
 
 // The run of a listing over one statement: each row's calculated fields are added by aoBuscar
-// and sections are changed while formatting by aoFormatar (both optional).
+// and sections are changed while formatting by aoFormatar (both optional). Its address lines
+// print trimmed (Regras::aparaMoradas), before aoBuscar reads them.
 ResultadoDe<Relatorios::PreparacaoRelatorio>
 preparaListagem(QSqlDatabase db, Relatorios::Relatorio r, const Consulta& consulta,
                 std::function<void(Relatorios::Execucao&, Relatorios::Linha&)> aoBuscar = {},

@@ -3,6 +3,8 @@
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
 #include "data/ConsultaLayout.h"
+#include "data/DialectoInstrucoes.h"
+#include "data/regras/MoradasImpressas.h"
 #include "platform/relatorios/LayoutXml.h"
 
 #include <QDir>
@@ -10,13 +12,12 @@
 
 namespace Listagens {
 
-Movimentos::FiltrosListagem textosLimites(const LimitesListagem& l)
+Movimentos::FiltrosListagem textosLimites(const LimitesListagem& l, Dialecto::TipoBD tipo)
 {
     // The condition is a text for the layout to show or reuse, never run by the program: its
-    // texts are written as SQL literals, quotes doubled, so a name such as "O'Neil" keeps it whole.
-    const auto literal = [](const QString& s) {
-        return QStringLiteral("'") + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'");
-    };
+    // texts are written as SQL literals of the kind, so a name such as "O'Neil" or "A\B" keeps
+    // it whole (on MySQL a backslash escapes).
+    const auto literal = [tipo](const QString& s) { return Dialecto::literalTexto(tipo, s); };
     Movimentos::FiltrosListagem f;
     f.sLimites = QStringLiteral("de ") + ModMain::TextoData(l.de) + QStringLiteral(" a ") + ModMain::TextoData(l.ate);
     f.sWhereTer = QStringLiteral("vrelter.TIPOTER=") + literal(l.tipo) + QStringLiteral(" AND vrelcabstk.DATA_DOC_S>=")
@@ -76,13 +77,15 @@ ResultadoDe<Relatorios::PreparacaoRelatorio> relatorioExterno(QSqlDatabase db, c
     if (!db.isOpen())
         return Resultado::falha(QStringLiteral("A base de dados da empresa não está aberta."));
 
-    const Movimentos::FiltrosListagem textos = textosLimites(l);
+    const Movimentos::FiltrosListagem textos = textosLimites(l, Dialecto::tipoDe(db));
     Movimentos::guardaFiltrosListagem(textos);
     r->nome = QStringLiteral("Documento Zelbor - ") + Prompt::tituloPrograma();
     Relatorios::PreparacaoRelatorio p;
     p.relatorio = std::move(*r);
-    p.definicao = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), QString(),
-                                                         parametrosLimites(l));
+    auto fonte = std::make_unique<Relatorios::FonteSql>(std::make_unique<ModBD::ConsultaLayout>(db), QString(),
+                                                        parametrosLimites(l));
+    fonte->aoBuscar = Regras::aparaMoradasAoBuscar;
+    p.definicao = std::move(fonte);
     auto script = std::make_unique<Movimentos::CMod>(std::nullopt, textos);
     script->defineValores(valores);
     p.script = std::move(script);

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 #include "data/documentos/CMod.h"
 #include "platform/relatorios/CorridaRelatorio.h"
 
@@ -48,8 +49,9 @@ struct LimitesListagem {
     QString doNome, aoNome = QStringLiteral("zzzzzzzzz");
 };
 
-// The four texts of the limits (for CampoOL).
-Movimentos::FiltrosListagem textosLimites(const LimitesListagem& l);
+// The four texts of the limits (for CampoOL), their texts as literals of the kind given (that of
+// the configuration by default).
+Movimentos::FiltrosListagem textosLimites(const LimitesListagem& l, Dialecto::TipoBD tipo = Dialecto::tipoBDActual());
 // The named parameters of the limits.
 QVariantMap parametrosLimites(const LimitesListagem& l);
 // The layouts of the folder: the file names ending in ".rpx", in alphabetical order.

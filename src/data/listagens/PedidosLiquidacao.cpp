@@ -5,6 +5,7 @@
 #include "data/DialectoInstrucoes.h"
 #include "data/documentos/CMod.h"
 #include "data/regras/ItensAbertosSql.h"
+#include "data/regras/MoradasImpressas.h"
 #include "data/regras/ValorItem.h"
 #include "base/Dinheiro.h"
 #include "platform/relatorios/LayoutXml.h"
@@ -47,6 +48,9 @@ void defineValoresItem(Linha& linha)
     linha.define(QStringLiteral("VALOR"), v.valor);
     linha.define(QStringLiteral("LIQUIDADO"), v.liquidado);
     linha.define(QStringLiteral("ABERTO"), v.aberto);
+    // The addressee's address as a letter prints it: the postal line without the blanks of its
+    // fixed columns (" 1000-001 Lisboa", six blanks before a locality without a code).
+    Regras::aparaMoradas(linha);
 }
 
 // The items over the layout's rows, "Só vencidos" passing over those not overdue. A letter asks

@@ -58,6 +58,7 @@ public:
             throw ErroRelatorio(motivo);
         m_executor.fecha();
         m_executor.defineInterrupcao(ex.interrupcao());
+        m_executor.defineInstrucaoDoPrograma(true);
         if (!m_executor.abre(m_consulta.sql, m_consulta.parametros, &motivo))
             throw ErroRelatorio(motivo);
     }
@@ -206,6 +207,7 @@ ResultadoDe<QHash<qint32, SomasLado>> somasAntes(QSqlDatabase db, const FiltroCo
                         + QStringLiteral(" GROUP BY vrelmov.MV_COD, vrelmov.MV_TRG, vrelmov.MV_VAL, vrelter.CODMOEDATER");
     p.insert(QStringLiteral("antesDe"), antesDe);
     ModBD::ConsultaLayout l(db);
+    l.defineInstrucaoDoPrograma(true);
     QString erro;
     if (!l.abre(sql, p, &erro))
         return Resultado::falha(erro);

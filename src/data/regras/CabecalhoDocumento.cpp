@@ -59,6 +59,19 @@ Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVa
     return r;
 }
 
+QString sqlMarcaGravacao(Dialecto::TipoBD tipo)
+{
+    const QString marca = QString::fromLatin1(Esquema::kMarcaGravacao);
+    const QString anteriores = QString::fromLatin1(Esquema::kMarcasAnteriores);
+    return QStringLiteral("%1 = %2, %3 = ?")
+        .arg(anteriores,
+             Dialecto::esquerda(tipo,
+                                Dialecto::concatena(tipo, {Dialecto::seNulo(tipo, marca, QStringLiteral("''")),
+                                                           Dialecto::seNulo(tipo, anteriores, QStringLiteral("''"))}),
+                                38 * Esquema::kMarcasGuardadas),
+             marca);
+}
+
 Resultado insereCabecalhoComNovaChave(QSqlDatabase db, bool guid, const std::function<Resultado(const QVariant& chave)>& insere,
                                       QVariant* chave, const QVariant& primeira)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Resultado.h"
+#include "data/Dialecto.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -23,6 +24,11 @@ namespace Regras {
 // row takes the run's mark (Esquema::kMarcaGravacao, ModBD::marcaExecucao) when the columns give
 // no save mark, so that a run whose COMMIT is lost is looked up by it.
 Resultado insereCabecalho(QSqlDatabase db, const QStringList& colunas, const QVariantList& valores);
+
+// The SET of a header's UPDATE that writes a save's mark (Esquema::kMarcaGravacao), its value
+// bound after what comes before it: the mark the header had goes first among its earlier marks
+// (Esquema::kMarcasAnteriores), set before the new one (MySQL assigns in order).
+QString sqlMarcaGravacao(Dialecto::TipoBD tipo);
 
 // A new header row under a key the program takes (a new GUID, or the highest key plus one, from
 // primeira on when given), retried on a key clash as every new key is: insere stores the row

@@ -112,17 +112,25 @@ ResultadoDe<QVariantList> motivosDasLinhas(QSqlDatabase db, const QString& tipoT
     return r;
 }
 
+bool descontoTotal(std::initializer_list<double> descontos)
+{
+    for (const double d : descontos)
+        if (d >= 100)
+            return true;
+    return false;
+}
+
 std::vector<std::size_t> linhasSemMotivo(const std::vector<LinhaMotivo>& linhas, const QVariantList& motivos)
 {
     std::vector<std::size_t> r;
     for (std::size_t i = 0; i < linhas.size(); ++i)
-        if (levaMotivo(linhas[i]) && linhas[i].comValor && i < std::size_t(motivos.size())
+        if (levaMotivo(linhas[i]) && linhas[i].comValor && !linhas[i].descontoTotal && i < std::size_t(motivos.size())
             && motivoDe(motivos.at(qsizetype(i))).isEmpty())
             r.push_back(i);
     return r;
 }
 
-QString textoSemMotivo(const std::vector<std::size_t>& linhas, const QString& documento)
+QString textoLinhasSemMotivo(const std::vector<std::size_t>& linhas, const QString& documento)
 {
     QStringList n;
     for (std::size_t i : linhas)
@@ -135,7 +143,12 @@ QString textoSemMotivo(const std::vector<std::size_t>& linhas, const QString& do
          + (n.size() == 1 ? QString::fromUtf8(" está à taxa de IVA de 0% e não tem motivo de isenção: nem o artigo nem "
                                               "o terceiro indicam um.")
                           : QString::fromUtf8(" estão à taxa de IVA de 0% e não têm motivo de isenção: nem o artigo "
-                                              "nem o terceiro indicam um."))
+                                              "nem o terceiro indicam um."));
+}
+
+QString textoSemMotivo(const std::vector<std::size_t>& linhas)
+{
+    return textoLinhasSemMotivo(linhas)
          + QString::fromUtf8(" Escolha o motivo da isenção de cada linha (tabela \"Isenções de Iva\"), ou dê-lhe a "
                              "taxa de IVA que lhe cabe, e grave de novo.");
 }

@@ -9,15 +9,20 @@
 #include "data/saft/EscritorLinhas.h"
 #include "data/saft/FormatoSaft.h"
 #include "data/saft/MotivosLinhas.h"
+#include "data/DialectoErros.h"
 #include "data/DialectoExecucao.h"
 #include "data/saft/SeccoesSaft.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numeric>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -223,11 +228,25 @@ struct LinhaFactura {
     double descontoLinha = 0;
     double valor = 0;
     QString motivoIsencao;
+    // An older line that takes a reason (Regras::levaMotivo), whose reason this file decides
+    // from its cards: the reason as stored once the file is written (a line of no amount whose
+    // cards give none, which the file writes as not taxed: empty when it is of no value, the
+    // file's text when its value rounds to no amount).
+    bool motivoDecidido = false;
+    QString motivoADecidir;
+};
+
+// The reason an older line takes in the file, to be stored on it (vrellinstk by its key and line).
+struct MotivoDecidido {
+    QVariant chave;
+    qint64 linha = 0;
+    QString motivo;
 };
 
 // The document being written: what its lines and its totals need of its header.
 struct Documento {
     QString chave;
+    QVariant chaveGuardada;   // CHAVE_CABECALHO as stored
     QString nome;          // for messages and the progress label
     QString terceiro;      // its third party's type and code ("CLI 5"); empty when it has none
     QString tipo2;         // DOC_TIPO2
@@ -255,16 +274,23 @@ struct Documento {
 
 // The lines of a document made to add up to its totals: for each VAT rate, the amounts of its
 // lines add up to the document's base at that rate, and the rates' bases to its NetTotal, all in
-// euros. The global discounts reach each line through its net unit price (the header's discounts
-// taken off the unit price, as the line amount is worked out); what rounding each line on its own
-// leaves between a rate's lines and its base is spread over those lines, a cent at a time, in
-// proportion to their amounts; and so is what converting each rate's base on its own leaves
-// between the rates and the NetTotal. A rate whose lines add up to nothing has no bucket (a line
-// sold and returned, whose bucket a later rate took over; a line free of charge): its lines keep
-// their amounts, which cancel, and the others are made to add up as above. A document whose
+// euros. Each line's amount is its own: its quantity times its net unit price (the line's and
+// the header's discounts taken off the unit price), rounded to the cent. The rule of the cents:
+// where a rate's lines do not add up to its base, the difference goes to one line of that rate,
+// the one of the largest amount (in absolute value; the first of them in the document's order
+// when several are equal), as far as it stays on its side with a cent at least (a sale never
+// turns into a return, nor a line of an amount into one of none); what it cannot take goes to
+// the next largest, and so on; only when the rate's lines cannot take it all so (lines of a cent
+// whose base is less), they go, from the largest down, as far as no amount, never past it to the
+// other side. What converting each rate's base on its own leaves between the rates and the
+// NetTotal goes to the rate of the largest base (in absolute value; the first when several are
+// equal), by the same rule. So the fewest lines of each rate are written otherwise than their own
+// amount, mostly one, and only by the cents that rounding each line leaves. A rate whose lines
+// add up to nothing has no bucket (a line sold and returned, whose bucket a later rate took
+// over; a line free of charge): its lines keep their amounts, which cancel. A document whose
 // buckets do not account for its lines (no bucket, buckets that do not add up to its total
-// without VAT, lines adding up to an amount at a rate with no bucket) keeps its lines' amounts
-// as they are worked out.
+// without VAT, lines adding up to an amount at a rate with no bucket, a bucket whose lines cannot
+// take its cents even so) keeps every line's own amount.
 void ajustaAosTotais(Documento& d)
 {
     struct Taxa {
@@ -305,35 +331,48 @@ void ajustaAosTotais(Documento& d)
     for (const auto& [taxa, centimos] : semEscalao)
         if (centimos != 0)
             return;
-    // The rates' bases in euros, adding up to the NetTotal.
+    // The rates' bases in euros, and the rate of the largest base, which takes what they leave
+    // to the NetTotal.
     std::vector<qint64> alvos;
-    std::vector<double> pesos;
     qint64 somaAlvos = 0;
-    for (const Taxa& t : taxas) {
-        if (t.linhas.empty())
-            return;
-        alvos.push_back(Dinheiro::emCentimos(emEuros(t.base, d.cambio, 2)));
-        pesos.push_back(std::fabs(t.base));
-        somaAlvos += alvos.back();
-    }
-    const std::vector<long long> acertoTaxas = Dinheiro::reparteCentimos(Dinheiro::emCentimos(totalLiquido(d.iliquido, d.cambio)) - somaAlvos, pesos);
-    std::vector<qint64> novos(d.linhas.size());
+    size_t maior = 0;
     for (size_t r = 0; r < taxas.size(); ++r) {
-        std::vector<double> pesosLinhas;
-        qint64 somaLinhas = 0;
-        for (size_t i : taxas[r].linhas) {
-            novos[i] = Dinheiro::emCentimos(d.linhas[i].valor);
-            somaLinhas += novos[i];
-            pesosLinhas.push_back(std::fabs(d.linhas[i].valor));
-        }
-        const qint64 diferenca = alvos[r] + acertoTaxas[r] - somaLinhas;
+        if (taxas[r].linhas.empty())
+            return;
+        alvos.push_back(Dinheiro::emCentimos(emEuros(taxas[r].base, d.cambio, 2)));
+        somaAlvos += alvos.back();
+        if (std::fabs(taxas[r].base) > std::fabs(taxas[maior].base))
+            maior = r;
+    }
+    alvos[maior] += Dinheiro::emCentimos(totalLiquido(d.iliquido, d.cambio)) - somaAlvos;
+    // Each rate's cents, on its lines from the largest amount down: a line takes what leaves it
+    // on its side and of a cent at least, and what it cannot take goes to the next; only when
+    // they cannot take it all so, the lines from the largest down go as far as no amount.
+    std::vector<qint64> novos(d.linhas.size());
+    for (size_t i = 0; i < d.linhas.size(); ++i)
+        novos[i] = Dinheiro::emCentimos(d.linhas[i].valor);
+    for (size_t r = 0; r < taxas.size(); ++r) {
+        qint64 diferenca = alvos[r];
+        for (size_t i : taxas[r].linhas)
+            diferenca -= novos[i];
         if (diferenca == 0)
             continue;
-        if (std::accumulate(pesosLinhas.begin(), pesosLinhas.end(), 0.0) <= 0)
+        std::vector<size_t> ordem = taxas[r].linhas;
+        std::stable_sort(ordem.begin(), ordem.end(),
+                         [&](size_t a, size_t b) { return std::llabs(novos[a]) > std::llabs(novos[b]); });
+        for (const qint64 minimo : {1, 0})
+            for (size_t i : ordem) {
+                if (diferenca == 0 || novos[i] == 0)
+                    break;
+                const qint64 parte =
+                    (novos[i] > 0) == (diferenca > 0)
+                        ? diferenca
+                        : (diferenca > 0 ? 1 : -1) * std::min(std::llabs(diferenca), std::llabs(novos[i]) - minimo);
+                novos[i] += parte;
+                diferenca -= parte;
+            }
+        if (diferenca != 0)
             return;
-        const std::vector<long long> acertos = Dinheiro::reparteCentimos(diferenca, pesosLinhas);
-        for (size_t k = 0; k < acertos.size(); ++k)
-            novos[taxas[r].linhas[k]] += acertos[k];
     }
     for (size_t i = 0; i < d.linhas.size(); ++i)
         d.linhas[i].valor = double(novos[i]) / 100;
@@ -449,8 +488,8 @@ Resultado recusaMotivos(const std::vector<MotivoEmFalta>& emFalta)
     return Resultado::falha(
         QString::fromUtf8("O ficheiro SAF-T indica o motivo da isenção de IVA de cada linha à taxa de 0%: o da ficha do "
                           "terceiro (\"Isenção\", que torna isentas todas as suas linhas) ou, senão, o da ficha do artigo "
-                          "(\"Isenção de I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu Tabelas), ou "
-                          "o que a linha guarda. Estas linhas não têm nenhum:\n")
+                          "(\"Isenção de I.V.A.\"), com o texto que lhe dá a tabela \"Isenções de Iva\" (menu "
+                          "Ficheiros, \"Tabelas auxiliares\"), ou o que a linha guarda. Estas linhas não têm nenhum:\n")
         + itens.join(QLatin1Char('\n'))
         + QString::fromUtf8("\nPreencha o que falta nas fichas, ou dê a cada linha o seu motivo na janela \"%1\" (que o "
                             "guarda só na linha, sem mudar valores, fichas nem artigos), e exporte o ficheiro SAF-T de novo.")
@@ -475,15 +514,26 @@ bool calculaLinha(const Documento& d, LinhaFactura& li, const QHash<qint64, QStr
         return true;
     // A line this program stored keeps what it was stored with, an empty reason too: a card
     // changed since never changes the file of a line. Only a line stored before the column
-    // (Null there) takes its cards' reason.
+    // (Null there) takes its cards' reason, noted to be stored on it (decided once); one that
+    // takes no reason (a text line, of no article and no amount) exempts nothing, as a line
+    // stored now, and reads no card either.
+    const bool comValor = li.quantidade * li.preco != 0;
     QString motivo = li.motivoGuardado;
-    if (motivo.isEmpty() && li.anteriorAoMotivo)
+    const bool decide = motivo.isEmpty() && li.anteriorAoMotivo && Regras::levaMotivo({li.codigoLinha, 0, {}, comValor});
+    if (decide)
         motivo = Regras::motivoDasFichas(Regras::motivoDoCodigo(motivos, li.isencaoTerceiro),
                                          Regras::motivoDoCodigo(motivos, li.isencaoArtigo));
+    const bool dasFichas = !motivo.isEmpty();
     if (motivo.isEmpty() && Dinheiro::emCentimos(li.valor) == 0)
         motivo = kMotivoSemValor;
     if (motivo.isEmpty())
         return false;
+    // Stored as a save stores it: a line of no value with the empty reason; one of a value
+    // that rounds to no amount with the reason the file names, which every writer keeps.
+    if (decide) {
+        li.motivoDecidido = true;
+        li.motivoADecidir = dasFichas || comValor ? motivo : QString();
+    }
     li.motivoIsencao = texto(motivo, kMax60);
     return true;
 }
@@ -503,6 +553,7 @@ public:
     void abre(const Dialecto::Leitura& l, Documento& d)
     {
         d.chave = l.texto(LChave);
+        d.chaveGuardada = l.valor(LChave);
         d.nome = nomeDocumento(l.texto(LNomeTipo), l.texto(LNumero));
         d.tipo2 = l.texto(LTipo2);
         d.data = l.data(LData);
@@ -611,6 +662,8 @@ public:
 
     // The lines at 0 % of an amount found without an exemption reason so far.
     const std::vector<MotivoEmFalta>& emFalta() const { return m_emFalta; }
+    // The older lines whose reasons the file decided, to be stored on them.
+    const std::vector<MotivoDecidido>& decididos() const { return m_decididos; }
 
 private:
     // The unit price in euros, less the line's discounts and then the header's, each step
@@ -620,8 +673,11 @@ private:
     // of an amount with none is noted, to stop the file once every such line is known.
     Resultado prepara(const Documento& d, LinhaFactura& li)
     {
-        if (calculaLinha(d, li, m_motivos))
+        if (calculaLinha(d, li, m_motivos)) {
+            if (li.motivoDecidido)
+                m_decididos.push_back({d.chaveGuardada, li.numero, li.motivoADecidir});
             return {};
+        }
         using Causa = MotivoEmFalta::Causa;
         MotivoEmFalta f;
         f.documento = d.nome;
@@ -677,7 +733,11 @@ private:
         m_f.elemento("UnitPrice", decimal(li.precoLiquido));
         m_f.elemento("TaxPointDate", m_dataDoc);
         m_f.elemento("Description", descricao.isEmpty() ? descricaoProduto : descricao);
-        m_f.elemento(notaCredito(d.tipo2) ? "DebitAmount" : "CreditAmount", decimal(li.valor));
+        // The amount on the side of the document's kind (a credit note's in the debit, the other
+        // kinds' in the credit); a line against it (a return in an invoice, a charge in a credit
+        // note) on the other side, each as a positive amount.
+        const bool debito = notaCredito(d.tipo2) != (li.valor < 0);
+        m_f.elemento(debito ? "DebitAmount" : "CreditAmount", decimal(std::fabs(li.valor)));
         const TaxaIva& t = m_taxas.da(li.taxa);
         m_f.abreTag("Tax");
         m_f.elemento("TaxType", t.tipo);
@@ -725,7 +785,115 @@ private:
     const QHash<qint64, QString>& m_motivos;
     QString m_dataDoc;
     std::vector<MotivoEmFalta> m_emFalta;
+    std::vector<MotivoDecidido> m_decididos;
 };
+
+// The (key, line) pairs an update names at once: two bound values each, well within what a
+// statement may carry on every kind; and the documents whose counters one update raises.
+constexpr std::size_t kLinhasPorActualizacao = 100;
+constexpr std::size_t kDocumentosPorActualizacao = 200;
+
+// A document or a line as the reasons decided name it, whatever type its key's value is read in.
+QString chaveTexto(const QVariant& chave)
+{
+    return Campos::textoDeCampo(chave).trimmed();
+}
+
+QString chaveLinha(const QVariant& chave, qint64 linha)
+{
+    return chaveTexto(chave) + QLatin1Char('/') + QString::number(linha);
+}
+
+QString textoAlteradosDuranteExportacao()
+{
+    return QString::fromUtf8("Os documentos do período foram alterados durante a exportação. Exporte o ficheiro SAF-T de novo.");
+}
+
+// Stores on each older line the reason the file decided for it, all in one transaction, once the
+// whole file is written: the file of the period then reads the same whatever the cards say
+// afterwards, and a period that exported is never refused for a card changed since. Only a line
+// still at 0 % without a reason (Null) takes it. The documents' change counters go up first, as
+// every write of a document raises its own: a desk that has one of them open saves over it only
+// after opening it again, so that it keeps the reasons stored here; and two desks that store the
+// reasons of one document meet on its row. Each line is then read again: one that holds another
+// reason than the file names (stored meanwhile by another desk's export, or by a save of its
+// document), or is no longer at 0 %, means the file is not the period's, and nothing is stored.
+// A desk whose account may not write (or whose file or server is read only) exports as a desk
+// did before the reasons were stored: it stores none, and the first desk that may write stores
+// them with its file.
+Resultado guardaMotivosDecididos(QSqlDatabase empresa, const std::vector<MotivoDecidido>& decididos)
+{
+    if (decididos.empty())
+        return {};
+    QHash<QString, std::vector<const MotivoDecidido*>> porMotivo;
+    QStringList ordem;
+    QVariantList documentos;
+    QSet<QString> vistos;
+    for (const MotivoDecidido& m : decididos) {
+        if (!porMotivo.contains(m.motivo))
+            ordem << m.motivo;
+        porMotivo[m.motivo].push_back(&m);
+        if (const QString k = chaveTexto(m.chave); !vistos.contains(k)) {
+            vistos.insert(k);
+            documentos << m.chave;
+        }
+    }
+    const Dialecto::TipoBD tipo = Dialecto::tipoDe(empresa);
+    const auto semPermissao = [tipo](const QSqlError& erro) {
+        return Dialecto::causaEscrita(erro, tipo) == Dialecto::CausaEscrita::SemPermissao;
+    };
+    Dialecto::Transacao t(empresa);
+    if (!t.activa())
+        return semPermissao(t.erroBD()) ? Resultado() : ModBD::falhaDaTransacao(empresa, t);
+    QSqlQuery q(empresa);
+    for (qsizetype inicio = 0; inicio < documentos.size(); inicio += qsizetype(kDocumentosPorActualizacao)) {
+        const QVariantList parte = documentos.mid(inicio, qsizetype(kDocumentosPorActualizacao));
+        QStringList marcas;
+        for (qsizetype k = 0; k < parte.size(); ++k)
+            marcas << QStringLiteral("?");
+        if (!ModBD::corre(q,
+                          QStringLiteral("UPDATE vrelcabstk SET %1 = %1 + 1 WHERE CHAVE_CABECALHO IN (%2)")
+                              .arg(QLatin1String(Esquema::kContadorCabecalho), marcas.join(QStringLiteral(", "))),
+                          parte))
+            return inicio == 0 && semPermissao(q.lastError()) ? Resultado() : ModBD::falhaDe(q, empresa);
+    }
+    for (const QString& motivo : std::as_const(ordem)) {
+        const std::vector<const MotivoDecidido*>& linhas = porMotivo[motivo];
+        for (std::size_t inicio = 0; inicio < linhas.size(); inicio += kLinhasPorActualizacao) {
+            const std::size_t n = std::min(kLinhasPorActualizacao, linhas.size() - inicio);
+            QStringList pares;
+            QVariantList chaves;
+            QSet<QString> porVer;
+            for (std::size_t k = inicio; k < inicio + n; ++k) {
+                pares << QStringLiteral("(CAB_NUMERO = ? AND CAB_LINHA = ?)");
+                chaves << linhas[k]->chave << linhas[k]->linha;
+                porVer.insert(chaveLinha(linhas[k]->chave, linhas[k]->linha));
+            }
+            const QString onde = pares.join(QStringLiteral(" OR "));
+            if (!ModBD::corre(q,
+                              QStringLiteral("UPDATE vrellinstk SET %1 = ? WHERE %1 IS NULL AND IVA_LS = 0 AND (%2)")
+                                  .arg(QLatin1String(Esquema::kMotivoIsencaoLinha), onde),
+                              QVariantList{motivo.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(motivo)} + chaves))
+                return ModBD::falhaDe(q, empresa);
+            if (!ModBD::corre(q,
+                              QStringLiteral("SELECT CAB_NUMERO, CAB_LINHA, %1 FROM vrellinstk WHERE IVA_LS = 0 AND (%2)")
+                                  .arg(QLatin1String(Esquema::kMotivoIsencaoLinha), onde),
+                              chaves))
+                return ModBD::falhaDe(q, empresa);
+            while (q.next())
+                if (!q.value(2).isNull() && Regras::motivoDe(q.value(2)) == motivo)
+                    porVer.remove(chaveLinha(q.value(0), Campos::codigoDeCampo(q.value(1))));
+            if (q.lastError().isValid())
+                return ModBD::falhaDe(q, empresa);
+            q.finish();
+            if (!porVer.isEmpty())
+                return Resultado::falha(textoAlteradosDuranteExportacao());
+        }
+    }
+    if (!t.confirma())
+        return ModBD::falhaDaTransacao(empresa, t);
+    return {};
+}
 
 } // namespace
 
@@ -815,15 +983,17 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     const ResultadoDe<QHash<qint64, QString>> motivos = Regras::leMotivosIsencao(empresa);
     if (!motivos)
         return motivos;
-    Dialecto::Leitura l(empresa);
-    if (!l.executa(kSqlLinhas, {pedido.inicio, pedido.fim}))
-        return ModBD::falhaDe(l.erro(), empresa);
     EscritorFacturas facturas(f, taxas, pedido.tipoCliente.trimmed(), *motivos);
     Documento d;
     bool aberto = false;
     qint64 escritos = 0;
     double debito = 0;
     double credito = 0;
+    // The reading ends before the reasons decided are stored on the same connection.
+    std::optional<Dialecto::Leitura> leitura(std::in_place, empresa);
+    Dialecto::Leitura& l = *leitura;
+    if (!l.executa(kSqlLinhas, {pedido.inicio, pedido.fim}))
+        return ModBD::falhaDe(l.erro(), empresa);
     while (l.proxima()) {
         if (!tipoExportado(l.texto(LTipoMov), l.texto(LTipo2)))
             continue;
@@ -850,6 +1020,7 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     }
     if (l.erro().isValid())
         return ModBD::falhaDe(l.erro(), empresa);
+    leitura.reset();
     if (aberto)
         if (const Resultado r = facturas.fecha(d); !r)
             return r;
@@ -859,8 +1030,9 @@ Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedid
     // deleted meanwhile would make them disagree with the invoices.
     if (escritos != periodo.documentos || ArredondaValor(debito, 2) != ArredondaValor(periodo.debito, 2)
         || ArredondaValor(credito, 2) != ArredondaValor(periodo.credito, 2))
-        return Resultado::falha(QString::fromUtf8("Os documentos do período foram alterados durante a exportação. "
-                                                  "Exporte o ficheiro SAF-T de novo."));
+        return Resultado::falha(textoAlteradosDuranteExportacao());
+    if (const Resultado r = guardaMotivosDecididos(empresa, facturas.decididos()); !r)
+        return r;
     f.fechaTag("SalesInvoices");
     f.fechaTag("SourceDocuments");
     return {};
@@ -903,6 +1075,7 @@ ResultadoDe<std::vector<LinhaSemMotivo>> linhasSemMotivo(QSqlDatabase empresa, c
         li.desc1 = l.numero(LDesc1L);
         li.desc2 = l.numero(LDesc2L);
         li.taxa = 0;
+        li.codigoLinha = codigo;
         li.motivoGuardado = Regras::motivoDe(l.valor(LMotivoLinha));
         li.anteriorAoMotivo = Regras::anteriorAoMotivo(l.valor(LMotivoLinha));
         li.isencaoTerceiro = l.nulo(LTerceiro) ? 0 : l.inteiro(LIsencaoTerceiro);

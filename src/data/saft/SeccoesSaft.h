@@ -65,14 +65,17 @@ struct Periodo {
 Resultado lePeriodo(QSqlDatabase empresa, const Pedido& pedido, Periodo& periodo, const Progresso& progresso);
 
 // Writes the SourceDocuments: the control totals and every sales document of the period with
-// its lines, in one reading of the lines joined to their headers. A document's lines add up, for
-// each VAT rate, to its base at that rate, and the rates to its NetTotal; a line at 0 % carries
-// its exemption reason: the one it was stored with; for a line older than the reason column
-// (Null there) its cards' (its third party's, else its article's); else, for a line of no
-// amount, "Não sujeito ou não tributado". Lines of an amount with none stop the export once all
-// are known, the message telling, for each kind of them, what they lack, naming their documents
-// (the first few of each, and how many more) and the window that gives them their reasons
-// (MotivosLinhas.h).
+// its lines, in one reading of the lines joined to their headers. Each line's amount is its own
+// (its quantity times its net unit price, rounded to the cent), on the side of the document's
+// kind or, against it (a return), on the other; where a rate's lines do not add up to its base,
+// or the rates to the NetTotal, the fewest lines of that rate take the cents, each staying on
+// its side (ajustaAosTotais in DocumentosSaft.cpp states the rule). A line at 0 % carries its exemption reason: the one it was
+// stored with; for a line older than the reason column (Null there) that takes one, its cards'
+// (its third party's, else its article's), which the file stores on the line once written, so
+// that it is decided once; else, for a line of no amount, "Não sujeito ou não tributado". Lines
+// of an amount with none stop the export once all are known, storing nothing, the message
+// telling, for each kind of them, what they lack, naming their documents (the first few of each,
+// and how many more) and the window that gives them their reasons (MotivosLinhas.h).
 Resultado escreveDocumentos(QSqlDatabase empresa, EscritorLinhas& f, const Pedido& pedido, const Periodo& periodo,
                             const QList<TaxaIva>& taxas, const Progresso& progresso);
 

@@ -1,6 +1,7 @@
 #include "data/terceiros/FichaTerceiro.h"
 
 #include "base/Campos.h"
+#include "base/Dinheiro.h"
 #include "base/LinhaPostal.h"
 #include "base/Rotinas.h"
 #include "data/DialectoExecucao.h"
@@ -353,6 +354,40 @@ ResultadoGravacao grava(QSqlDatabase db, const PedidoGravacao& pedido, const Cha
         return r;
     };
     const Ficha& f = pedido.ficha;
+    // A figure beyond its range is refused, unless the record loaded holds it already (to the
+    // cent, as its box shows it): the boxes of an earlier version, and a company restored from
+    // one, stored such figures, and a save of another change keeps them.
+    std::optional<std::optional<Ficha>> guardada;
+    const struct {
+        const char* campo;
+        double valor, minimo, maximo;
+        double Ficha::* membro;
+    } intervalos[] = {{"Descontos", f.desconto1, 0, kMaiorPercentagem, &Ficha::desconto1},
+                      {"Descontos", f.desconto2, 0, kMaiorPercentagem, &Ficha::desconto2},
+                      {"Plafond", f.plafond, -kMaiorPlafond, kMaiorPlafond, &Ficha::plafond},
+                      {"Tx.Ret.IRS", f.retencao, 0, kMaiorPercentagem, &Ficha::retencao},
+                      {"Valor da avença", f.avenca.valor, 0, kMaiorAvenca, nullptr}};
+    for (const auto& i : intervalos) {
+        if (std::isfinite(i.valor) && i.valor >= i.minimo && i.valor <= i.maximo)
+            continue;
+        if (std::isfinite(i.valor) && pedido.codigoCarregado > 0) {
+            if (!guardada) {
+                const ResultadoDe<std::optional<Ficha>> lida = carrega(db, f.tipo, pedido.codigoCarregado);
+                if (!lida)
+                    return falha(lida);
+                guardada = *lida;
+            }
+            if (*guardada) {
+                const Ficha& g = **guardada;
+                const double antes = i.membro ? g.*i.membro : g.avenca.valor;
+                if (Dinheiro::ArredondaValor(antes, Dinheiro::kCasasValor) == Dinheiro::ArredondaValor(i.valor, Dinheiro::kCasasValor))
+                    continue;
+            }
+        }
+        return recusa(mensagem(QString::fromUtf8("%1: o valor tem de estar entre %2 e %3.")
+                                   .arg(QString::fromUtf8(i.campo), Dinheiro::texto(i.minimo), Dinheiro::texto(i.maximo)),
+                               Prompt::Icone::Exclamacao));
+    }
     const qint32 codigo = codigoDoTexto(pedido.textoCodigo);
     if (codigo <= 0)
         return recusa(mensagem(QStringLiteral("Não é permitido criar códigos 0!"), Prompt::Icone::Critico));

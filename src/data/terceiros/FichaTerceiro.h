@@ -32,6 +32,13 @@ struct Avenca {
     bool operator==(const Avenca&) const = default;
 };
 
+// What the record window's number boxes take, and a save: the two discounts and the withholding
+// rate from 0 to 99, the credit limit of nine digits of either sign, the fee from 0 to twelve
+// digits; each to the cent.
+inline constexpr double kMaiorPercentagem = 99;
+inline constexpr double kMaiorPlafond = 999999999;
+inline constexpr double kMaiorAvenca = 999999999999;
+
 // One row of vrelter as the record window shows it.
 struct Ficha {
     QString tipo;                      // TIPOTER
@@ -132,7 +139,8 @@ struct ResultadoGravacao : Resultado {
 };
 
 // Saves a third party and its fee row in one transaction, then runs the export when one is given.
-// Refusals, nothing written, in order: code 0, a code box that does not hold the loaded code, a
+// Refusals, nothing written, in order: a figure out of its range (above) that the record loaded
+// does not hold already, code 0, a code box that does not hold the loaded code, a
 // fee period without an article or with an article that does not exist, no permission to create
 // or to change, the change declined (nothing to show), no currency, a new currency for a third
 // party that has current-account movements. The taxpayer number's warning does not stop it.

@@ -1,5 +1,6 @@
 #include "platform/cartas/FusaoCarta.h"
 
+#include "base/LinhaPostal.h"
 #include "base/Rotinas.h"
 #include "platform/relatorios/Formato.h"
 
@@ -30,9 +31,10 @@ QString textoDias(int dias) { return dias > 0 ? QString::number(dias) : QString(
 void substituiTerceiro(ModeloCarta& m, const DadosTerceiro& t)
 {
     m.substituiTodos(QStringLiteral("#NOME#"), t.nome);
-    m.substituiTodos(QStringLiteral("#ENDERECO1#"), t.morada1);
-    m.substituiTodos(QStringLiteral("#ENDERECO2#"), t.morada2);
-    m.substituiTodos(QStringLiteral("#ENDERECO3#"), t.morada3);
+    // An address line prints trimmed: the postal line is kept in fixed columns, blanks included.
+    m.substituiTodos(QStringLiteral("#ENDERECO1#"), LinhaPostal::impressa(t.morada1));
+    m.substituiTodos(QStringLiteral("#ENDERECO2#"), LinhaPostal::impressa(t.morada2));
+    m.substituiTodos(QStringLiteral("#ENDERECO3#"), LinhaPostal::impressa(t.morada3));
     m.substituiTodos(QStringLiteral("#CONTRIBUINTE#"), t.contribuinte);
     m.substituiTodos(QStringLiteral("#DATAIMP#"), t.dataImpressao);
 }

@@ -1,14 +1,19 @@
 #include "platform/grelhas/DelegadoGrelha.h"
 
 #include "base/Dinheiro.h"
+#include "base/Prompt.h"
+#include "platform/CaixasNumero.h"
+#include "platform/TeclaDecimal.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace Grelhas {
 
@@ -26,6 +31,35 @@ QDate comoData(const QVariant& v)
         d = QDate::fromString(t, QStringLiteral("dd-MM-yyyy"));
     return d;
 }
+
+// What a number column's cells take: the decimals the column names, or those of its format
+// ("#,##0.00" two, "0" none), or those a stored number column keeps, a figure of more rounded to
+// them as the cell then shows it; its range.
+CaixasNumero::Formato formatoColuna(const QModelIndex& indice)
+{
+    CaixasNumero::Formato f;
+    f.arredonda = true;
+    f.casas = Dinheiro::kCasasGuardadas;
+    const QVariant casas = indice.model()->headerData(indice.column(), Qt::Horizontal, PapelCasas);
+    const QString formato = indice.model()->headerData(indice.column(), Qt::Horizontal, PapelFormato).toString();
+    if (casas.isValid() && casas.toInt() >= 0) {
+        f.casas = casas.toInt();
+    } else if (!formato.isEmpty()) {
+        const qsizetype ponto = formato.lastIndexOf(QLatin1Char('.'));
+        f.casas = 0;
+        for (qsizetype i = ponto + 1; ponto >= 0 && i < formato.size() && (formato.at(i) == QLatin1Char('0') || formato.at(i) == QLatin1Char('#')); ++i)
+            ++f.casas;
+    }
+    const QVariantList intervalo = indice.model()->headerData(indice.column(), Qt::Horizontal, PapelIntervalo).toList();
+    if (intervalo.size() == 2) {
+        f.minimo = intervalo.at(0).toDouble();
+        f.maximo = intervalo.at(1).toDouble();
+    }
+    return f;
+}
+
+// The text the editor was given, to tell it from one typed.
+const char* const kTextoDado = "ovTextoDado";
 
 QString textoNumero(const QVariant& v)
 {
@@ -194,9 +228,13 @@ QWidget* DelegadoGrelha::createEditor(QWidget* pai, const QStyleOptionViewItem& 
         return d;
     }
     case TipoColuna::Numero: {
+        // A number box of the column's decimals and range, the keypad's full stop its comma; what
+        // is typed is judged when it is written.
         auto* e = new QLineEdit(pai);
         e->setObjectName(QStringLiteral("editorNumero"));
         e->setAlignment(Qt::AlignRight);
+        e->setValidator(new CaixasNumero::ValidadorNumero(e, formatoColuna(indice), false));
+        Teclas::virgulaDecimal(e);
         return e;
     }
     case TipoColuna::Caixa:
@@ -209,6 +247,29 @@ QWidget* DelegadoGrelha::createEditor(QWidget* pai, const QStyleOptionViewItem& 
     if (w)
         w->setObjectName(QStringLiteral("editorTexto"));
     return w;
+}
+
+bool DelegadoGrelha::eventFilter(QObject* objecto, QEvent* evento)
+{
+    // A number's editor left, or Enter pressed, with a text the cell does not take (one half
+    // typed): handed to setModelData all the same, so that the window's acceptance (or the grid)
+    // tells it and the cell keeps its value; the view would drop it without a word.
+    auto* e = qobject_cast<QLineEdit*>(objecto);
+    if (e && e->objectName() == QLatin1String("editorNumero") && !e->hasAcceptableInput()) {
+        const bool enter = evento->type() == QEvent::KeyPress
+                        && (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Return
+                            || static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Enter);
+        const bool sai = evento->type() == QEvent::FocusOut && QApplication::focusWidget() != e
+                      && !(QApplication::focusWidget() && e->isAncestorOf(QApplication::focusWidget()));
+        if (enter || sai) {
+            emit commitData(e);
+            if (enter) {
+                emit closeEditor(e, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(objecto, evento);
 }
 
 void DelegadoGrelha::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const
@@ -236,6 +297,7 @@ void DelegadoGrelha::setEditorData(QWidget* editor, const QModelIndex& indice) c
     if (tipoDe(indice) == TipoColuna::Numero) {
         if (auto* e = qobject_cast<QLineEdit*>(editor)) {
             e->setText(textoNumero(v));
+            e->setProperty(kTextoDado, e->text());
             return;
         }
     }
@@ -253,18 +315,28 @@ void DelegadoGrelha::setModelData(QWidget* editor, QAbstractItemModel* modelo, c
     } else if (auto* d = qobject_cast<QDateEdit*>(editor)) {
         novo = d->date();
     } else if (tipoDe(indice) == TipoColuna::Numero && qobject_cast<QLineEdit*>(editor)) {
-        const QString t = static_cast<QLineEdit*>(editor)->text();
-        if (t.trimmed().isEmpty()) {
+        auto* e = static_cast<QLineEdit*>(editor);
+        const QString t = e->text();
+        const QVariant dado = e->property(kTextoDado);
+        if (dado.isValid() && dado.toString() == t)
+            return;   // left as it was given: the cell keeps its value
+        const CaixasNumero::Leitura l = CaixasNumero::le(t, formatoColuna(indice), Teclas::virgulaDePonto(e));
+        if (l.estado == CaixasNumero::Estado::Vazia) {
             novo = QVariant();
+        } else if (l.estado == CaixasNumero::Estado::Numero) {
+            novo = l.valor;
         } else {
-            // Read by the one rule of typed numbers, typed or pasted alike: a text it refuses
-            // goes to the acceptance, which tells it and keeps the cell.
-            const std::optional<double> n = Dinheiro::numeroTecleado(t);
-            if (!n) {
+            // Read by the one rule of typed numbers and the column's decimals and range, typed or
+            // pasted alike: a text it does not take (one half typed too) goes to the window's
+            // acceptance, which tells it and keeps the cell; without one the grid tells it here.
+            static const QMetaMethod aviso = QMetaMethod::fromSignal(&DelegadoGrelha::numeroInvalido);
+            if (isSignalConnected(aviso)) {
                 emit numeroInvalido(indice, t);
-                return;
+            } else {
+                const QString m = l.mensagem;
+                QTimer::singleShot(0, [m] { Prompt::mensagem(m, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao); });
             }
-            novo = *n;
+            return;
         }
     } else {
         temNovo = false;

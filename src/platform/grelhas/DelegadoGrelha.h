@@ -53,6 +53,7 @@ signals:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override;
+    bool eventFilter(QObject* objecto, QEvent* evento) override;
 
 private:
     bool alternaCaixa(QAbstractItemModel* modelo, const QModelIndex& indice);

@@ -145,6 +145,8 @@ QVariant dadoCabecalho(const Coluna& coluna, int papel)
     case PapelNome: return coluna.nome;
     case PapelFormato: return coluna.formato;
     case PapelTextoBotao: return coluna.textoBotao;
+    case PapelIntervalo: return QVariantList{coluna.minimo, coluna.maximo};
+    case PapelCasas: return coluna.casas;
     case Qt::InitialSortOrderRole: return static_cast<int>(Qt::AscendingOrder);   // the first click sorts up
     default: return {};
     }

@@ -7,6 +7,8 @@
 // this layer holds no SQL.
 #pragma once
 
+#include "base/Dinheiro.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,12 @@ struct Coluna {
     QStringList valores{};         // the values of a Lista column
     QString textoBotao{};          // the caption of a Botao column (empty: the cell's value)
     bool editavel = false;         // in-memory grids only
+    // The range a Numero column's cells take (a percentage's 0 to 100); its decimals are casas
+    // when given (a price shown to the cent), else its format's, or those a stored number column
+    // keeps when it has none (DelegadoGrelha).
+    double minimo = -Dinheiro::kMaiorValor;
+    double maximo = Dinheiro::kMaiorValor;
+    int casas = -1;
 };
 
 enum class ModoFiltro {
@@ -115,7 +123,9 @@ enum Papel {
     PapelValores,                        // QStringList of a Lista column
     PapelNome,                           // the column's name
     PapelFormato,                        // the column's format
-    PapelTextoBotao                      // the caption of a Botao column
+    PapelTextoBotao,                     // the caption of a Botao column
+    PapelIntervalo,                      // QVariantList{minimo, maximo} of a Numero column
+    PapelCasas                           // the decimals a Numero column's cells take (-1: its format's)
 };
 
 // The header roles of a column, for a model's headerData.

@@ -9,9 +9,9 @@ struct Compressor::Estado {
     bool pronto = false;
 };
 
-Compressor::Compressor(bool comprime) : d(std::make_unique<Estado>())
+Compressor::Compressor() : d(std::make_unique<Estado>())
 {
-    d->pronto = deflateInit(&d->z, comprime ? Z_BEST_SPEED : Z_NO_COMPRESSION) == Z_OK;
+    d->pronto = deflateInit(&d->z, Z_BEST_SPEED) == Z_OK;
 }
 
 Compressor::~Compressor()
@@ -38,17 +38,6 @@ QByteArray Compressor::comprime(const QByteArray& dados, int reserva)
         return QByteArray(reserva, '\0') + c.mid(4);
     }
     r.resize(reserva + qsizetype(z.total_out));
-    return r;
-}
-
-QByteArray Compressor::comprimeQt(const QByteArray& dados)
-{
-    QByteArray r = comprime(dados, 4);
-    const quint32 n = quint32(dados.size());
-    r[0] = char(n >> 24);
-    r[1] = char(n >> 16);
-    r[2] = char(n >> 8);
-    r[3] = char(n);
     return r;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/relatorios/Documento.h"
-#include "platform/relatorios/Compressao.h"
 #include "platform/relatorios/FontesRelatorio.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -52,9 +52,10 @@ protected:
 // ---- The compact form of a page in the spool ------------------------------------------
 // Per page: the number of commands, then each command as a byte of kind and flags, the
 // rectangle (four whole twips as short integers, or four doubles), and only the fields that
-// differ from their defaults. The page's bytes go in a zlib stream stored, not compressed: the
-// spool is a temporary file read back only here, and compressing its pages (to a third) took a
-// third of the time of laying them out.
+// differ from their defaults. The page's bytes go to the spool as they are, after their count:
+// the spool is a temporary file read back only here, compressing its pages (to a third) took a
+// third of the time of laying them out, and even zlib's stream without compression cost a
+// tenth of the pages' making in setting its state up again for each page.
 
 enum Marca : quint16 {
     kRectInteiro = 1 << 2,
@@ -75,30 +76,44 @@ enum Marca : quint16 {
 
 class Escritor {
 public:
-    // A page's bytes, appended without a call into Qt for each of its fields.
-    explicit Escritor(std::string& b) : m_b(b) {}
-    void u8(quint8 v) { m_b.push_back(char(v)); }
+    // A page's bytes, written in place into a buffer that grows as it must: no call into Qt or
+    // the library for each of its fields.
+    explicit Escritor(size_t previstos) : m_b(std::max<size_t>(previstos, 16), '\0') {}
     void varint(quint64 v)
     {
-        char t[10];
-        int n = 0;
+        garante(10);
+        char* p = m_b.data() + m_n;
         while (v >= 0x80) {
-            t[n++] = char((v & 0x7f) | 0x80);
+            *p++ = char((v & 0x7f) | 0x80);
             v >>= 7;
         }
-        t[n++] = char(v);
-        m_b.append(t, size_t(n));
+        *p++ = char(v);
+        m_n = size_t(p - m_b.data());
     }
     void inteiro(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
-    void bruto(const void* p, int n) { m_b.append(static_cast<const char*>(p), size_t(n)); }
+    void bruto(const void* p, size_t n)
+    {
+        garante(n);
+        memcpy(m_b.data() + m_n, p, n);
+        m_n += n;
+    }
     void texto(const QString& t)
     {
         varint(quint64(t.size()));
-        bruto(t.constData(), int(t.size() * sizeof(QChar)));
+        bruto(t.constData(), size_t(t.size()) * sizeof(QChar));
     }
+    const char* dados() const { return m_b.data(); }
+    size_t tamanho() const { return m_n; }
 
 private:
-    std::string& m_b;
+    void garante(size_t n)
+    {
+        if (m_b.size() - m_n < n)
+            m_b.resize(std::max(m_b.size() * 2, m_n + n));
+    }
+
+    std::string m_b;
+    size_t m_n = 0;   // the bytes written
 };
 
 class Leitor {
@@ -293,11 +308,12 @@ bool le(Leitor& l, Comando& c)
 } // namespace
 
 // The metrics of a font of the document, and the advances of the characters a number is written
-// with (Latin-1), looked up once.
+// with (Latin-1) and of the space that keeps a figure apart, looked up once.
 struct Documento::Medidas {
     explicit Medidas(const QFont& f) : metricas(f) { avancos.fill(-1); }
     QFontMetricsF metricas;
     mutable std::array<double, 256> avancos;
+    mutable double espaco = -1;
 };
 
 Documento::Documento(double largura, double altura, const QString& titulo)
@@ -313,23 +329,18 @@ bool Documento::acrescenta(const Pagina& pagina)
 {
     if (!m_spool || !m_spool->isOpen())
         return false;
-    std::string bruto;
-    bruto.reserve(pagina.comandos.size() * 48 + 8);
-    Escritor e(bruto);
+    Escritor e(pagina.comandos.size() * 48 + 8);
     e.varint(pagina.comandos.size());
     for (const auto& c : pagina.comandos) {
         escreve(e, c);
         m_temRico = m_temRico || c.rico;
     }
-    if (!m_compressor)
-        m_compressor = std::make_unique<Compressor>(false);
-    const QByteArray comprimido = m_compressor->comprimeQt(QByteArray::fromRawData(bruto.data(), qsizetype(bruto.size())));
     const qint64 pos = m_posicoes.empty() ? 0 : m_fimSpool;
-    const quint32 n = quint32(comprimido.size());
+    const quint32 n = quint32(e.tamanho());
     if (!m_spool->seek(pos) || m_spool->write(reinterpret_cast<const char*>(&n), sizeof n) != sizeof n
-        || m_spool->write(comprimido) != comprimido.size())
+        || m_spool->write(e.dados(), qint64(n)) != qint64(n))
         return false;
-    m_fimSpool = pos + qint64(sizeof n) + comprimido.size();
+    m_fimSpool = pos + qint64(sizeof n) + qint64(n);
     m_posicoes.push_back(pos);
     return true;
 }
@@ -380,7 +391,9 @@ Pagina Documento::pagina(int indice) const
     quint32 n = 0;
     if (!m_spool->seek(m_posicoes[indice]) || m_spool->read(reinterpret_cast<char*>(&n), sizeof n) != sizeof n)
         return {};
-    const QByteArray bruto = qUncompress(m_spool->read(n));
+    const QByteArray bruto = m_spool->read(n);
+    if (bruto.size() != qsizetype(n))
+        return {};
     Leitor l(bruto.constData(), bruto.size());
     const quint64 total = l.varint();
     if (total > quint64(bruto.size()))
@@ -466,6 +479,14 @@ const Documento::Medidas& Documento::medidas(int indice) const
 double Documento::larguraTexto(int fonte, const QString& texto) const
 {
     return medidas(fonte).metricas.horizontalAdvance(texto);
+}
+
+double Documento::larguraEspaco(int fonte) const
+{
+    const Medidas& m = medidas(fonte);
+    if (m.espaco < 0)
+        m.espaco = m.metricas.horizontalAdvance(QStringLiteral(" "));
+    return m.espaco;
 }
 
 bool Documento::cabe(int fonte, const QString& texto, double largura) const

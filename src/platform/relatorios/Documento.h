@@ -1,6 +1,6 @@
 // The pages of a report: each page is a short list of drawing commands in twips (text, line,
 // box, picture). Pages are written to a temporary spool file as they are made, in a compact
-// form (numbers as short integers where they are whole, compressed), and read back one at a
+// form (numbers as short integers where they are whole), and read back one at a
 // time, so that a report of thousands of pages keeps only one page in memory and a few bytes
 // per page. The viewer, the printer and every export read the same pages.
 //
@@ -23,7 +23,6 @@ class QTemporaryFile;
 
 namespace Relatorios {
 
-class Compressor;
 class TextosDesenhados;
 
 struct Fonte {
@@ -149,6 +148,8 @@ public:
     // The width in twips of a text on one line in a font of the document, as the painter and the
     // PDF writer lay it out.
     double larguraTexto(int fonte, const QString& texto) const;
+    // larguraTexto(fonte, " "), measured once per font.
+    double larguraEspaco(int fonte) const;
     // Whether a text on one line fits a width in a font of the document: measured only when the
     // advances of its characters come near that width. Without a graphical application (no fonts
     // to measure with) every text counts as fitting.
@@ -161,7 +162,6 @@ private:
     double m_altura;
     QString m_titulo;
     std::unique_ptr<QTemporaryFile> m_spool;
-    std::unique_ptr<Compressor> m_compressor;   // the pages' zlib, set up once
     std::vector<qint64> m_posicoes;
     std::vector<Fonte> m_fontes;
     mutable std::vector<std::unique_ptr<QFont>> m_fontesQt;   // fonteEmTwips of each font, made once

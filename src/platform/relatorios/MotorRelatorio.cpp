@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <QFontMetricsF>
@@ -59,6 +58,8 @@ void FonteSql::inicia(Execucao& ex)
         throw ErroRelatorio(QString::fromUtf8("O formato não tem uma base de dados onde ler os seus dados."));
     m_executor->fecha();
     m_executor->defineInterrupcao(ex.interrupcao());
+    // The program's own statement, or the layout's.
+    m_executor->defineInstrucaoDoPrograma(!m_sql.isEmpty());
     if (!m_executor->abre(sql, m_parametros, &motivo))
         throw ErroRelatorio(falhaExecutor(ex, motivo));
     m_colunas = m_executor->colunas();
@@ -443,12 +444,15 @@ private:
     // The font (its index in the document) that draws a text on one line within a width: the
     // font f itself (of index indice) when the text fits, else a smaller size of it.
     int fonteQueCabe(const Fonte& f, int indice, const QString& texto, double largura);
+    struct Vizinhos;
     // How much of a numeric field's width its text leaves free so that it never touches the texts
     // beside it: the gap (a space of the field's font) less what the layout leaves between the
     // field and its nearest neighbour on each side, on the field's own line.
     // A text set against one edge (right- or left-aligned) keeps the gap on the other side only: its
     // own edge is where the layout put it.
-    double folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento);
+    double folgaDosVizinhos(const Vizinhos& v, size_t indice, int fonte, Qt::Alignment alinhamento);
+    // The room beside each control of a section, as found for the controls it shows now.
+    const Vizinhos& vizinhosDe(const Seccao& s);
     // indice: the control's place in its section, where the caller knows it.
     QVariant valorDe(const Controlo& c, const Seccao& s, const Linha& dados, PosicaoCampo* pos = nullptr,
                      size_t indice = size_t(-1));
@@ -478,15 +482,24 @@ private:
     bool m_tem = false;
     Linha m_nova;
     // Where the fields of each section's controls, and the groups' break fields in the row
-    // before and the new one, stand in the rows.
-    std::unordered_map<const Seccao*, std::vector<PosicaoCampo>> m_posCampos;
-    // The room the layout leaves left and right of each control of a section, found again
-    // whenever the controls shown change (a row's event shows and hides them).
+    // before and the new one, stand in the rows; with each control, its font's index in the
+    // document, looked up again only when the control's font changes.
+    struct PorControlo {
+        PosicaoCampo campo;
+        Fonte fonte;
+        int indiceFonte = -1;
+    };
+    std::unordered_map<const Seccao*, std::vector<PorControlo>> m_porControlo;
+    // The room the layout leaves left and right of each control of a section, found once for
+    // the controls it shows and again only when they change (a row's event shows and hides
+    // them); a section laid out looks it up once, at its first figure.
     struct Vizinhos {
-        std::vector<bool> visiveis;
+        std::vector<char> visiveis;
         std::vector<std::pair<double, double>> folgas;
     };
     std::unordered_map<const Seccao*, Vizinhos> m_vizinhos;
+    // Fonts are measured only in a program with a graphical application.
+    const bool m_mede = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     std::vector<std::array<PosicaoCampo, 2>> m_posQuebra;
     // The sums before the row being laid out, for a row that moves to the next page.
     struct Parcial {
@@ -726,24 +739,56 @@ namespace {
 // thousands with a space (or none), an optional comma and decimals.
 bool figuraEscrita(const QString& texto)
 {
-    static const QRegularExpression f(QStringLiteral("^[-+]?([0-9]{1,3}([ \u00a0\u202f][0-9]{3})+|[0-9]+)(,[0-9]+)?$"));
-    return f.match(texto).hasMatch();
+    // Read by hand: it is asked of every text a field prints.
+    const qsizetype n = texto.size();
+    const auto digito = [&texto, n](qsizetype i) { return i < n && texto.at(i) >= u'0' && texto.at(i) <= u'9'; };
+    const auto separador = [&texto, n](qsizetype i) {
+        const char16_t c = i < n ? texto.at(i).unicode() : u'\0';
+        return c == u' ' || c == u'\u00a0' || c == u'\u202f';
+    };
+    qsizetype i = 0;
+    if (i < n && (texto.at(i) == u'-' || texto.at(i) == u'+'))
+        ++i;
+    const qsizetype inicio = i;
+    while (digito(i))
+        ++i;
+    if (i == inicio)
+        return false;
+    if (separador(i)) {
+        // Groups of three after one of one to three digits.
+        if (i - inicio > 3)
+            return false;
+        while (separador(i)) {
+            if (!digito(i + 1) || !digito(i + 2) || !digito(i + 3))
+                return false;
+            i += 4;
+        }
+        if (digito(i))
+            return false;
+    }
+    if (i < n && texto.at(i) == u',') {
+        ++i;
+        if (!digito(i))
+            return false;
+        while (digito(i))
+            ++i;
+    }
+    return i == n;
 }
 
 } // namespace
 
-double Corrida::folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::Alignment alinhamento)
+const Corrida::Vizinhos& Corrida::vizinhosDe(const Seccao& s)
 {
-    // Fonts are measured only in a program with a graphical application.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return 0;
     Vizinhos& v = m_vizinhos[&s];
-    std::vector<bool> visiveis(s.controlos.size());
-    for (size_t i = 0; i < s.controlos.size(); ++i)
-        visiveis[i] = s.controlos[i].visivel;
+    bool iguais = v.visiveis.size() == s.controlos.size();
+    for (size_t i = 0; iguais && i < s.controlos.size(); ++i)
+        iguais = bool(v.visiveis[i]) == s.controlos[i].visivel;
     std::vector<std::pair<double, double>>& vizinhos = v.folgas;
-    if (vizinhos.size() != s.controlos.size() || v.visiveis != visiveis) {
-        v.visiveis = std::move(visiveis);
+    if (!iguais) {
+        v.visiveis.resize(s.controlos.size());
+        for (size_t i = 0; i < s.controlos.size(); ++i)
+            v.visiveis[i] = s.controlos[i].visivel;
         constexpr double kLonge = std::numeric_limits<double>::max();
         vizinhos.assign(s.controlos.size(), {kLonge, kLonge});
         const auto escreve = [](const Controlo& c) {
@@ -768,12 +813,19 @@ double Corrida::folgaDosVizinhos(const Seccao& s, size_t indice, int fonte, Qt::
             }
         }
     }
-    const double espaco = m_doc->larguraTexto(fonte, QStringLiteral(" "));
+    return v;
+}
+
+double Corrida::folgaDosVizinhos(const Vizinhos& v, size_t indice, int fonte, Qt::Alignment alinhamento)
+{
+    if (!m_mede)
+        return 0;
+    const double espaco = m_doc->larguraEspaco(fonte);
     const auto falta = [espaco](double livre) { return std::max(0.0, espaco - std::max(0.0, livre)); };
     const Qt::Alignment h = alinhamento & Qt::AlignHorizontal_Mask;
     const bool aDireita = h & (Qt::AlignRight | Qt::AlignTrailing);
     const bool aEsquerda = !aDireita && !(h & (Qt::AlignHCenter | Qt::AlignJustify));
-    return (aEsquerda ? 0 : falta(vizinhos[indice].first)) + (aDireita ? 0 : falta(vizinhos[indice].second));
+    return (aEsquerda ? 0 : falta(v.folgas[indice].first)) + (aDireita ? 0 : falta(v.folgas[indice].second));
 }
 
 double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& saida, double x0, double y0)
@@ -782,12 +834,14 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
     std::vector<Comando> cmds;
     cmds.reserve(s.controlos.size());
     // The fields' columns, found once per section for the rows of one statement.
-    std::vector<PosicaoCampo>& posicoes = m_posCampos[&s];
-    if (posicoes.size() < s.controlos.size())
-        posicoes.resize(s.controlos.size());
+    std::vector<PorControlo>& porControlo = m_porControlo[&s];
+    if (porControlo.size() < s.controlos.size())
+        porControlo.resize(s.controlos.size());
+    const Vizinhos* vizinhos = nullptr;
     size_t posicao = 0;
     for (auto& c : s.controlos) {
-        PosicaoCampo& pos = posicoes[posicao++];
+        PorControlo& aqui = porControlo[posicao++];
+        PosicaoCampo& pos = aqui.campo;
         if (!c.visivel)
             continue;
         Comando k;
@@ -818,7 +872,11 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
         default: {
             k.tipo = Comando::Texto;
             Fonte f{c.fonte, c.tamanho, c.negrito, c.italico, c.sublinhado};
-            k.fonte = m_doc->indiceFonte(f);
+            if (aqui.indiceFonte < 0 || !(aqui.fonte == f)) {
+                aqui.fonte = f;
+                aqui.indiceFonte = m_doc->indiceFonte(f);
+            }
+            k.fonte = aqui.indiceFonte;
             k.alinhamento = static_cast<qint32>(c.alinhamento);
             k.quebra = c.quebraLinhas;
             k.borda = c.borda;
@@ -856,7 +914,10 @@ double Corrida::prepara(Seccao& s, const Linha& dados, std::vector<Comando>& sai
                 // grouping and decimals) has it drawn the same way.
                 if (c.tipo == TipoControlo::Campo && (!c.quebraLinhas || c.texto.isEmpty()) && !k.texto.isEmpty()
                     && (Relatorios::escritoComoNumero(v, c.formato) || figuraEscrita(k.texto))) {
-                    const double livre = c.rect.width() - folgaDosVizinhos(s, posicao - 1, k.fonte, Qt::Alignment(int(c.alinhamento)));
+                    if (!vizinhos)
+                        vizinhos = &vizinhosDe(s);
+                    const double livre =
+                        c.rect.width() - folgaDosVizinhos(*vizinhos, posicao - 1, k.fonte, Qt::Alignment(int(c.alinhamento)));
                     k.fonte = fonteQueCabe(f, k.fonte, k.texto, std::max(livre, c.rect.width() / 2));
                     k.quebra = false;
                 }

@@ -217,6 +217,13 @@ public:
     // rather than an error of the statement.
     virtual bool limiteAtingido() const { return false; }
 
+    // Whether the statement is the program's own (a listing's, built by the program with its
+    // values bound) rather than one a user or a file brought (a layout's own SELECT, a user
+    // query): a runner may read the program's own with the program's rights, and must keep any
+    // other behind its wall. By default a statement is not the program's.
+    void defineInstrucaoDoPrograma(bool doPrograma) { m_doPrograma = doPrograma; }
+    bool instrucaoDoPrograma() const { return m_doPrograma; }
+
     // The hook by which a run interrupts its statement: a check that answers true once the
     // run is cancelled. The runner asks it between rows (proxima then fails with
     // mensagemInterrupcao()) and may ask it while a long statement runs, where its database
@@ -226,13 +233,15 @@ public:
 
 private:
     std::function<bool()> m_interrompida;
+    bool m_doPrograma = false;
 };
 
 // The reason a run or a statement gives when it was cancelled.
 QString mensagemInterrupcao();
 
 // A definition over the rows of one read-only SELECT, run by the executor the caller hands
-// in, with named parameters bound by value; an empty statement takes the layout's own. Hooks
+// in, with named parameters bound by value; an empty statement takes the layout's own (which
+// the executor is told is not the program's: ExecutorConsulta::instrucaoDoPrograma). Hooks
 // let the program add calculated fields to each row and format sections.
 class FonteSql : public Definicao {
 public:

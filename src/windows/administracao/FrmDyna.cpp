@@ -10,6 +10,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/Alteracoes.h"
+#include "windows/Controlos.h"
 #include "windows/GrelhasJanela.h"
 #include "windows/Moldura.h"
 
@@ -207,6 +208,8 @@ void FrmDynaToc::ordena(int coluna)
 
 bool FrmDynaToc::GravaTabelas()
 {
+    if (!Controlos::numerosProntos(this))
+        return false;
     // The cell being edited is committed first.
     CmdMenu[0]->setFocus();
     if (!confirmaGravacaoDyna(TabelasDinamicas::gravaCatalogo(m_db, linhasDyna(*m_modelo, 4))))
@@ -375,6 +378,8 @@ bool FrmDynaTab::GravaCodigos()
 {
     if (CmbTab->currentIndex() < 0)
         return false;   // no table chosen: nothing to save
+    if (!Controlos::numerosProntos(this))
+        return false;
     CmdMenu[0]->setFocus();
     if (!confirmaGravacaoDyna(
             TabelasDinamicas::gravaEntradas(m_db, CmbTab->currentData().toLongLong(), linhasDyna(*m_modelo, 3))))

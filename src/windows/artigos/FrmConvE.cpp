@@ -39,7 +39,8 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
     TxtArred->setValue(2);
     TxtVal0 = new QLineEdit(Controlos::textoNumero(0, 6), this);
     TxtVal0->setObjectName(QStringLiteral("TxtVal(0)"));
-    Controlos::fazCaixaDinheiro(TxtVal0, 6);
+    // The trial value: 0 to nine digits, with six decimals.
+    Controlos::fazCaixaDinheiro(TxtVal0, Controlos::formatoPositivo(999999999, 6));
     TxtVal1 = new QLineEdit(Controlos::textoNumero(0, 2), this);
     TxtVal1->setObjectName(QStringLiteral("TxtVal(1)"));
     Controlos::fazCaixaDinheiro(TxtVal1, 4);
@@ -141,8 +142,9 @@ FrmConvE::FrmConvE(QSqlDatabase empresa, QWidget* pai)
 
 void FrmConvE::actualizaExemplo()
 {
-    const double v = qBound(0.0, JanelasPrecos::leNumero(TxtVal0->text()).value_or(0), 999999999.0);
-    TxtVal1->setText(Controlos::textoDinheiro(v, TxtArred->value()));
+    // A value still being typed leaves the example as it is.
+    if (const std::optional<double> v = Controlos::numeroDe(TxtVal0))
+        TxtVal1->setText(Controlos::textoDinheiro(*v, TxtArred->value()));
 }
 
 void FrmConvE::converter()

@@ -15,6 +15,7 @@
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "platform/relatorios/Formato.h"
+#include "platform/TeclaDecimal.h"
 #include "windows/Controlos.h"
 #include "windows/Alteracoes.h"
 #include "windows/Moldura.h"
@@ -87,8 +88,6 @@ QComboBox* listaCodigos(QWidget* pai, const QString& nome)
 }
 
 using Controlos::rotulo;
-
-double valorDaCaixa(const QLineEdit* e) { return Artigos::numeroDeTexto(e->text()).value_or(0); }
 
 using Controlos::codigoDe;
 
@@ -171,6 +170,11 @@ FrmProdutosFicha::FrmProdutosFicha(Janelas::Principal* principal, QSqlDatabase d
 
 FrmProdutosFicha::~FrmProdutosFicha()
 {
+    // A price box left with the focus ends its editing here, while the card is whole: its
+    // rewrite to the box's form and the other price it gives run on this card, never from the
+    // hiding of a window already taken apart.
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
     for (Grelhas::Grelha* g : {Grid, Grid2, Grid3, GridNS, GridC})
         if (g)
             g->defineModelo(nullptr);
@@ -245,7 +249,7 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     txtIva = listaCodigos(p, QStringLiteral("txtIva"));
     txtIva->setEditable(true);
     txtIva->setMinimumContentsLength(5);
-    txtIva->installEventFilter(this);
+    Teclas::virgulaDecimal(txtIva);
     CmbIsis = listaCodigos(p, QStringLiteral("CmbIsis"));
     g->addWidget(rotulo(QStringLiteral("Taxa I.V.A."), p), l, 0);
     g->addWidget(txtIva, l, 1);
@@ -271,7 +275,7 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
         gp->addWidget(txtPrecoCIva[size_t(i)], i + 1, 2);
         for (bool comIva : {false, true}) {
             QLineEdit* e = comIva ? txtPrecoCIva[size_t(i)] : txtPreco[size_t(i)];
-            e->installEventFilter(this);
+            Teclas::virgulaDecimal(e);
             connect(e, &QLineEdit::textChanged, this, [this, i, comIva] { precoMudou(i, comIva); });
         }
     }
@@ -279,11 +283,11 @@ QWidget* FrmProdutosFicha::paginaPrincipal()
     auto* lado = new QGridLayout;
     TxtDesc1 = caixaNumerica(p, QStringLiteral("TxtDesc1"));
     TxtDesc2 = caixaNumerica(p, QStringLiteral("TxtDesc2"));
-    TxtDesc1->installEventFilter(this);
-    TxtDesc2->installEventFilter(this);
     // Each discount, 0 to 99 with two decimals, shown whole.
-    for (QLineEdit* e : {TxtDesc1, TxtDesc2})
-        Controlos::fazCaixaNumero(e, QStringLiteral("99,00"));
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2}) {
+        Teclas::virgulaDecimal(e);
+        Controlos::fazCaixaNumero(e, Controlos::formatoPercentagem(Artigos::kMaiorDesconto));
+    }
     auto* descontos = new QHBoxLayout;
     descontos->addWidget(TxtDesc1);
     descontos->addWidget(rotulo(QStringLiteral("+"), p));
@@ -352,12 +356,12 @@ QWidget* FrmProdutosFicha::paginaOutros()
     txtLarg = caixaNumerica(p, QStringLiteral("txtLarg"));
     txtCompr = caixaNumerica(p, QStringLiteral("txtCompr"));
     for (QLineEdit* e : {TxtComissao, TxtStockMin, TxtStockRes})
-        e->installEventFilter(this);
+        Teclas::virgulaDecimal(e);
     // A commission is a percentage; the stocks, the glazing, the units per package and the
     // measures are figures of the article's number columns, shown with two decimals.
-    Controlos::fazCaixaNumero(TxtComissao, Controlos::textoMaiorPercentagem());
+    Controlos::fazCaixaNumero(TxtComissao, Controlos::formatoPercentagem());
     for (QLineEdit* e : {TxtStockMin, TxtStockRes, txtVidragem, txtUniEmbala, txtLarg, txtCompr})
-        Controlos::fazCaixaNumero(e, Controlos::textoMaiorValor());
+        Controlos::fazCaixaNumero(e, Controlos::formatoValor());
     const struct { const char* legenda; QWidget* w; } linhas[] = {
         {"Unidade / Composição:", CmbUnidade}, {"Código barras:", TxtBarras}, {"Equivalente:", TxtEquiv},
         {"Cod. Produto:", TxtCodArt},          {"Localização:", TxtLocal},    {"Fornecedor:", CmbFor},
@@ -429,13 +433,13 @@ QWidget* FrmProdutosFicha::paginaValores()
     txtPMC = caixaNumerica(quadro, QStringLiteral("txtPMC"), true);
     txtUPC = caixaNumerica(quadro, QStringLiteral("txtUPC"), true);
     txtPCF = caixaNumerica(quadro, QStringLiteral("txtPCF"));
-    txtPCF->installEventFilter(this);
+    Teclas::virgulaDecimal(txtPCF);
     txtExPMC = caixaNumerica(quadro, QStringLiteral("txtExPMC"), true);
     txtExUPC = caixaNumerica(quadro, QStringLiteral("txtExUPC"), true);
     txtExPCF = caixaNumerica(quadro, QStringLiteral("txtExPCF"), true);
     for (QLineEdit* e : {txtPMC, txtUPC, txtPCF, txtExPMC, txtExUPC, txtExPCF})
         Controlos::fazCaixaDinheiro(e, 4);
-    Controlos::fazCaixaNumero(txtEXIST, Controlos::textoMaiorValor(3));
+    Controlos::fazCaixaNumero(txtEXIST, Controlos::formatoValor(3));
     g->addWidget(rotulo(QStringLiteral("EXISTÊNCIA (qtd)"), quadro), 3, 0);
     g->addWidget(txtEXIST, 3, 1);
     const struct { const char* legenda; QLineEdit* custo; QLineEdit* valor; } custos[] = {
@@ -753,7 +757,7 @@ double FrmProdutosFicha::valorDe(const QLineEdit* caixa) const
     const auto it = m_valoresLidos.constFind(caixa);
     if (it != m_valoresLidos.constEnd() && it->first == caixa->text())
         return it->second;
-    return valorDaCaixa(caixa);
+    return Controlos::numeroDe(caixa).value_or(0);
 }
 
 void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
@@ -779,7 +783,7 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
     mostraValor(TxtStockRes, a.stockReposicao, 2);
     TxtLocal->setText(a.local);
     TxtEquiv->setText(a.equivalente);
-    escolheCodigoOuPrimeira(CmbIsis, Artigos::numeroDeTexto(a.isencao).value_or(0));
+    escolheCodigoOuPrimeira(CmbIsis, Dinheiro::numeroTecleado(a.isencao).value_or(0));
     ckAltera->setChecked(a.alteraDescricao);
     const double taxa = a.taxaIva();
     txtIva->setCurrentText(QString::number(taxa, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
@@ -813,6 +817,8 @@ void FrmProdutosFicha::mostraFicha(const Artigos::Ficha& f)
 
 void FrmProdutosFicha::Gravar()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     const QString codigo = TxtCodigo->text();
     if (const Resultado r = Artigos::verificaCodigo(codigo); !r) {
         Prompt::mostraFalha(r);
@@ -969,7 +975,8 @@ void FrmProdutosFicha::LoadMatrix()
 
 void FrmProdutosFicha::actualizaValorFixo()
 {
-    txtExPCF->setText(Controlos::textoNumero(ModMain::ArredondaValor(valorDaCaixa(txtPCF) * m_existencia, 3), 4));
+    if (const std::optional<double> pcf = Controlos::numeroDe(txtPCF))
+        txtExPCF->setText(Controlos::textoNumero(ModMain::ArredondaValor(*pcf * m_existencia, 3), 4));
 }
 
 // ---- Serial numbers ------------------------------------------------------------------------------
@@ -979,7 +986,7 @@ void FrmProdutosFicha::consultaSeries()
     Artigos::FiltroSeries f;
     f.artigo = TxtArt->text().trimmed();
     f.serie = TxtNSerie->text();
-    f.terceiro = qint32(valorDaCaixa(TxtTer));
+    f.terceiro = qint32(Controlos::numeroDe(TxtTer).value_or(0));
     f.tipoTerceiro = CmbTipo->currentText();
     const Artigos::Instrucao i = Artigos::consultaSeries(f);
     auto fonte = std::make_unique<ModBD::FonteConsulta>(m_db, i.sql, i.valores);
@@ -1107,18 +1114,22 @@ void FrmProdutosFicha::procuraArtigo()
 
 // ---- Prices, picture, caption -------------------------------------------------------------------
 
-double FrmProdutosFicha::taxaIvaActual() const { return Artigos::numeroDeTexto(txtIva->currentText()).value_or(0); }
+double FrmProdutosFicha::taxaIvaActual() const { return Dinheiro::numeroTecleado(txtIva->currentText()).value_or(0); }
 
 void FrmProdutosFicha::precoMudou(int i, bool comIva)
 {
     if (m_emCalculo)
         return;
+    // A price being typed and not a price yet ("-", "1.234.") leaves the other as it is.
+    const std::optional<double> preco = Controlos::numeroDe(comIva ? txtPrecoCIva[size_t(i)] : txtPreco[size_t(i)]);
+    if (!preco)
+        return;
     m_emCalculo = true;
     const double taxa = taxaIvaActual();
     if (comIva)
-        txtPreco[size_t(i)]->setText(Controlos::textoNumero(Artigos::precoSemIva(valorDaCaixa(txtPrecoCIva[size_t(i)]), taxa), 4));
+        txtPreco[size_t(i)]->setText(Controlos::textoNumero(Artigos::precoSemIva(*preco, taxa), 4));
     else
-        txtPrecoCIva[size_t(i)]->setText(Controlos::textoNumero(Artigos::precoComIva(valorDaCaixa(txtPreco[size_t(i)]), taxa), 4));
+        txtPrecoCIva[size_t(i)]->setText(Controlos::textoNumero(Artigos::precoComIva(*preco, taxa), 4));
     m_emCalculo = false;
 }
 
@@ -1177,20 +1188,6 @@ bool FrmProdutosFicha::eventFilter(QObject* objecto, QEvent* evento)
                 escolheImagem(f);
         }
         return true;
-    }
-    // The numeric boxes take a typed point as the decimal comma.
-    if (evento->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(evento);
-        if (k->text() == QLatin1String(".")) {
-            if (auto* e = qobject_cast<QLineEdit*>(objecto)) {
-                e->insert(QStringLiteral(","));
-                return true;
-            }
-            if (auto* c = qobject_cast<QComboBox*>(objecto); c && c->lineEdit()) {
-                c->lineEdit()->insert(QStringLiteral(","));
-                return true;
-            }
-        }
     }
     return QMainWindow::eventFilter(objecto, evento);
 }

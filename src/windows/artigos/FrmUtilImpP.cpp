@@ -77,7 +77,8 @@ FrmUtilImpP::FrmUtilImpP(QSqlDatabase empresa, QWidget* pai)
     txtMargem->setObjectName(QStringLiteral("txtMargem"));
     txtMargem->setAlignment(Qt::AlignRight);
     txtMargem->setFixedWidth(80);
-    Controlos::fazCaixaNumero(txtMargem, Controlos::textoMaiorPercentagem());
+    // A margin of 0 up to less than 100 percent.
+    Controlos::fazCaixaNumero(txtMargem, Controlos::formatoPercentagem(99.99));
 
     CmdExe = new QPushButton(QStringLiteral("&Executar"), this);
     CmdExe->setObjectName(QStringLiteral("CmdExe"));
@@ -149,6 +150,8 @@ void FrmUtilImpP::CmdBox_Click()
 
 void FrmUtilImpP::Executa()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     const OperacoesPrecos::Utilizador u = JanelasPrecos::utilizadorActual();
     if (const auto p = OperacoesPrecos::verificaPermissao(m_db, u); !p) {
         JanelasPrecos::mostraFalha(p);
@@ -158,7 +161,7 @@ void FrmUtilImpP::Executa()
         Prompt::aviso(QStringLiteral("Escolha a família de artigos."), kTituloImportacao);
         return;
     }
-    const std::optional<double> margem = JanelasPrecos::leNumero(txtMargem->text());
+    const std::optional<double> margem = Controlos::numeroDe(txtMargem);
     if (!margem || !ImportacaoPrecos::margemValida(*margem)) {
         Prompt::aviso(QStringLiteral("A margem tem de ser maior ou igual a 0 e menor que 100!"), kTituloImportacao);
         return;

@@ -1,6 +1,5 @@
 #include "windows/artigos/JanelasPrecos.h"
 
-#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 
@@ -9,7 +8,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <memory>
-#include <optional>
 
 namespace JanelasPrecos {
 
@@ -41,11 +39,6 @@ OperacoesPrecos::Progresso progressoEm(QProgressBar* barra)
         b->setValue(total <= 0 ? 1000 : static_cast<int>(feitas * 1000 / total));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-}
-
-std::optional<double> leNumero(const QString& texto)
-{
-    return Dinheiro::numeroTecleado(texto);
 }
 
 } // namespace JanelasPrecos

@@ -5,7 +5,6 @@
 #include "data/artigos/OperacoesPrecos.h"
 
 #include <QString>
-#include <optional>
 
 class QProgressBar;
 
@@ -20,9 +19,5 @@ void mostraFalha(const OperacoesPrecos::Desfecho& d);
 
 // A progress report that moves the bar and lets it repaint now and then (user input waits).
 OperacoesPrecos::Progresso progressoEm(QProgressBar* barra);
-
-// A number typed with a decimal comma (or point, Dinheiro::numeroTecleado); nothing for an empty,
-// invalid or infinite text.
-std::optional<double> leNumero(const QString& texto);
 
 } // namespace JanelasPrecos

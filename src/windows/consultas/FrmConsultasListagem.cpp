@@ -4,6 +4,7 @@
 #include "base/Prompt.h"
 #include "data/dialogos/ColunasLista.h"
 #include "data/ConsultaGrelha.h"
+#include "data/LigacaoMurada.h"
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloConsulta.h"
 #include "platform/grelhas/ModeloMemoria.h"
@@ -246,10 +247,14 @@ FrmConsultasDados::FrmConsultasDados(QSqlDatabase db, const QString& perfil, QSt
     QList<Dialecto::ColunaTabela> colunas;
     const ResultadoDe<QString> sql =
         ConsultasUtilizador::instrucaoValores(db, perfil, vista, &colunas);
+    if (sql)
+        m_ligacao = std::make_unique<ModBD::LigacaoMurada>(db);
     if (!sql) {
         Prompt::mostraFalha(sql);
+    } else if (!m_ligacao->estado()) {
+        Prompt::mostraFalha(m_ligacao->estado());
     } else {
-        auto fonte = std::make_unique<ModBD::FonteConsulta>(db, *sql);
+        auto fonte = std::make_unique<ModBD::FonteConsulta>(m_ligacao->bd(), *sql);
         const QString erro = fonte->erro();
         for (int i = 0; i < colunas.size(); ++i)
             if (colunas.at(i).nome == m_campo)

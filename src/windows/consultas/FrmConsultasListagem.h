@@ -14,6 +14,10 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
+namespace ModBD {
+class LigacaoMurada;
+}
+
 namespace Grelhas {
 class Grelha;
 class ModeloConsulta;
@@ -99,5 +103,7 @@ private:
     QString m_campo;
     int m_coluna = -1;
     QString m_valor;
+    // The rows are read behind the wall (the model goes first).
+    std::unique_ptr<ModBD::LigacaoMurada> m_ligacao;
     std::unique_ptr<Grelhas::ModeloConsulta> m_modelo;
 };

@@ -385,7 +385,7 @@ Letra FrmCcoLetrasMan::letra() const
     l.dVencimento = TxtDataV->date();
     l.sTipoTer = CmbTip->currentText();
     l.lCodTer = TxtCod->text().toInt();
-    l.dblValor = Controlos::numeroDe(TxtValor);
+    l.dblValor = Controlos::numeroDe(TxtValor).value_or(0);
     l.sObs = TxtObs->text();
     l.linhas = m_linhas;
     l.vChave = m_chave;
@@ -419,6 +419,8 @@ void FrmCcoLetrasMan::fechaEActualiza()
 
 void FrmCcoLetrasMan::Gravar()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     Letra l = letra();
     const ResultadoLetra r = gravaLetra(m_db, l, contexto());
     if (!r) {
@@ -468,11 +470,11 @@ void FrmCcoLetrasMan::Eliminar()
 
 void FrmCcoLetrasMan::Imprime()
 {
-    if (!m_lista || !temLayout() || m_chave.isNull())
+    if (!m_lista || !temLayout() || m_chave.isNull() || !Controlos::numerosProntos(this))
         return;
     PedidoImpressaoLetra p;
     p.vChave = m_chave;
-    p.dblValor = Controlos::numeroDe(TxtValor);
+    p.dblValor = Controlos::numeroDe(TxtValor).value_or(0);
     p.sLayout = m_lista->layout();
     p.sPastaLayouts = ModMain::ctx().sErpsDir;
     p.iCopias = m_lista->copias();

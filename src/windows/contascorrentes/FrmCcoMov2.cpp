@@ -1,10 +1,12 @@
 #include "windows/contascorrentes/FrmCcoMov2.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
 #include "data/ResultadoBD.h"
 #include "platform/Barras.h"
+#include "platform/CaixasNumero.h"
 #include "platform/ModFUndo.h"
 #include "platform/TeclaDecimal.h"
 #include "windows/Alteracoes.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +81,9 @@ frmCcoMov2::frmCcoMov2(QSqlDatabase db, FrmCcoMov* browser, QWidget* pai)
     txtDocNum = Controlos::caixa(QStringLiteral("txtDocNum"), this);
     txtNumInt = Controlos::caixa(QStringLiteral("txtNumInt"), this);
     txtCodTer = Controlos::caixaNumero(QStringLiteral("txtCodTer"), this, px(1200));
+    // A third party's code: a whole number of nine digits.
+    txtCodTer->setValidator(new QIntValidator(0, 999999999, txtCodTer));
+    Controlos::fazCaixaNumero(txtCodTer, Controlos::textoMaiorCodigo());
     CmdCodTer = Controlos::botaoProcura(QStringLiteral("CmdCodTer"), this);
     labNomeTer = new QLabel(this);
     labNomeTer->setObjectName(QStringLiteral("labNomeTer"));
@@ -214,6 +220,7 @@ void frmCcoMov2::novo(const QDate& data)
     txtNReg->clear();
     TxtDoc->clear();
     txtCodTer->setText(QStringLiteral("0"));
+    defineCasas(Dinheiro::kCasasValor);
     txtValorPago->setText(QStringLiteral("0"));
     m_pagoAbertura.reset();
     m_alteracoes = 0;
@@ -248,8 +255,11 @@ void frmCcoMov2::abre(const MovimentoManual& m)
     chkDataPag->setChecked(false);
     if (m.dDataPago.isValid())
         txtDataPago->setDate(m.dDataPago);
-    TxtDeb->setText(Controlos::textoDinheiro(m.iLado != 0 ? 0 : m.dblValor));
-    TxtCre->setText(Controlos::textoDinheiro(m.iLado != 0 ? m.dblValor : 0));
+    // The amounts to the decimals of the party's currency, as the entry stores them.
+    const auto t = leTerceiroEntrada(m_db, m.sTipoTer, m.lCodTer);
+    defineCasas(t && *t ? (*t)->iCasas : Dinheiro::kCasasValor);
+    TxtDeb->setText(Controlos::textoDinheiro(m.iLado != 0 ? 0 : m.dblValor, m_casas));
+    TxtCre->setText(Controlos::textoDinheiro(m.iLado != 0 ? m.dblValor : 0, m_casas));
     TxtDeb->setEnabled(true);
     TxtCre->setEnabled(true);
     chkDtv->setChecked(m.dVencimento.isValid());
@@ -267,7 +277,7 @@ QString frmCcoMov2::tipoTerceiro() const
 
 qint32 frmCcoMov2::codigoTerceiro() const
 {
-    return qint32(Controlos::numeroDe(txtCodTer));
+    return qint32(Controlos::numeroDe(txtCodTer).value_or(0));
 }
 
 void frmCcoMov2::BuscaNome()
@@ -281,12 +291,21 @@ void frmCcoMov2::BuscaNome()
     }
     if (!*t) {
         iDiasPagamento = 0;
+        defineCasas(Dinheiro::kCasasValor);
         Prompt::mensagem(QString::fromUtf8("Terceiro não existe!"));
     } else {
         iDiasPagamento = (*t)->iDiasPagamento;
+        defineCasas((*t)->iCasas);
         labNomeTer->setText((*t)->sNome);
     }
     TxtDataV->setDate(TxtData->date().addDays(iDiasPagamento));
+}
+
+void frmCcoMov2::defineCasas(int casas)
+{
+    m_casas = casas;
+    for (QLineEdit* e : {TxtDeb, TxtCre})
+        CaixasNumero::defineFormato(e, Controlos::formatoValor(casas));
 }
 
 void frmCcoMov2::escolhaEscrita(qint16 codigo)
@@ -357,13 +376,13 @@ EntradaManual frmCcoMov2::entrada() const
     e.sNumPago = txtNumDocPago->text();
     if (chkDataPag->isChecked())
         e.dDataPago = txtDataPago->date();
-    e.dblDebito = Controlos::numeroDe(TxtDeb);
-    e.dblCredito = Controlos::numeroDe(TxtCre);
+    e.dblDebito = Controlos::numeroDe(TxtDeb).value_or(0);
+    e.dblCredito = Controlos::numeroDe(TxtCre).value_or(0);
     if (chkDtv->isChecked())
         e.dVencimento = TxtDataV->date();
     e.sObs = TxtObs2->toPlainText();
     e.pagoAbertura = m_pagoAbertura;
-    e.dblValorAbertura = m_pagoAbertura ? Controlos::numeroDe(txtValorPago) : 0;
+    e.dblValorAbertura = m_pagoAbertura ? Controlos::numeroDe(txtValorPago).value_or(0) : 0;
     return e;
 }
 
@@ -389,8 +408,8 @@ void frmCcoMov2::aplicaVerificacao(const VerificacaoEntrada& v, const EntradaMan
     }
     if (v.pago) {
         escolheDocumentoPago(v.pago->id.iCdl, txtNumDocPago->text(), v.pago->id.dData);
-        TxtDeb->setText(Controlos::textoDinheiro(e.dblDebito));
-        TxtCre->setText(Controlos::textoDinheiro(e.dblCredito));
+        TxtDeb->setText(Controlos::textoDinheiro(e.dblDebito, m_casas));
+        TxtCre->setText(Controlos::textoDinheiro(e.dblCredito, m_casas));
     }
     switch (v.foco) {
     case FocoEntrada::CodTer: txtCodTer->setFocus(); break;
@@ -406,6 +425,8 @@ void frmCcoMov2::aplicaVerificacao(const VerificacaoEntrada& v, const EntradaMan
 
 bool frmCcoMov2::VerificaLancamento()
 {
+    if (!Controlos::numerosProntos(this))
+        return false;
     sincronizaTipo();
     EntradaManual e = entrada();
     const VerificacaoEntrada v = verificaEntrada(m_db, e, [](const Prompt::Mensagem& m) {
@@ -421,6 +442,8 @@ bool frmCcoMov2::VerificaLancamento()
 
 void frmCcoMov2::Gravar()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     sincronizaTipo();
     const ModMain::Contexto& c = ModMain::ctx();
     ContextoEntrada ctx;

@@ -72,10 +72,13 @@ protected:
 private:
     void aplicaVerificacao(const ContasCorrentes::VerificacaoEntrada& v, const ContasCorrentes::EntradaManual& e);
     void sincronizaTipo();
+    // The amount boxes take the decimals of the party's currency, to which the entry is stored.
+    void defineCasas(int casas);
 
     QSqlDatabase m_db;
     QPointer<FrmCcoMov> m_browser;
     int iDiasPagamento = 0;
+    int m_casas = 2;   // the decimals of the party's currency
     qint64 m_alteracoes = 0;
     // The user's edits since the movement was opened, cleared or saved.
     Janelas::Alteracoes* m_edicao = nullptr;

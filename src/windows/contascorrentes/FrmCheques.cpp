@@ -66,7 +66,8 @@ FrmCheques::FrmCheques(QSqlDatabase db, QWidget* pai) : QDialog(pai), m_db(db)
     TxtValor->setObjectName(QStringLiteral("TxtValor"));
     TxtValor->setAlignment(Qt::AlignRight);
     Teclas::virgulaDecimal(TxtValor);
-    Controlos::fazCaixaDinheiro(TxtValor);
+    // The amount of a cheque, without sign: eight digits and the cents.
+    Controlos::fazCaixaDinheiro(TxtValor, Controlos::formatoPositivo(Cheques::kMaiorCheque));
     TxtOrdem = new QLineEdit(this);
     TxtOrdem->setObjectName(QStringLiteral("TxtOrdem"));
     CmdBox = new QPushButton(QStringLiteral("..."), this);
@@ -171,8 +172,16 @@ int FrmCheques::CmdPrint_Click()
     const qint16 inicial = static_cast<qint16>(CmbN->currentData().toInt());
     QList<ModMain::Cheque> cheques;
     if (CmbCheque->currentIndex() == 1) {
-        cheques << Cheques::chequePontual(Controlos::numeroDe(TxtValor), TxtOrdem->text(), TxtData->date(),
-                                          TxtLocal->text());
+        if (!Controlos::numerosProntos(this))
+            return 0;
+        auto c = Cheques::chequePontual(Controlos::numeroDe(TxtValor).value_or(0), TxtOrdem->text(), TxtData->date(),
+                                        TxtLocal->text());
+        if (!c) {
+            Prompt::mostraFalha(c);
+            TxtValor->setFocus();
+            return 0;
+        }
+        cheques << c.valor;
     } else {
         Cheques::PedidoCheques p;
         p.tipoDoc = CmbDoc->currentIndex() >= 0 ? CmbDoc->currentData().toInt() : 0;

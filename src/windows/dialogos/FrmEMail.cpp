@@ -7,6 +7,7 @@
 #include "platform/relatorios/Exportacao.h"
 #include "platform/relatorios/ProgressoRelatorio.h"
 #include "platform/relatorios/VisorRelatorio.h"
+#include "windows/Moldura.h"
 #include "base/Prompt.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QStyle>
 
@@ -114,27 +116,65 @@ void FrmEMail::resizeEvent(QResizeEvent* e)
     ModFUndo::PintaFundo(this, m_fundo);
 }
 
+namespace {
+
+// The viewer's dialog, kept on the viewer.
+const char* const kDialogoExportar = "ovDialogoExportar";
+
+} // namespace
+
 FrmEMail* FrmEMail::abre(Relatorios::VisorRelatorio* visor, QWidget* dono, bool modal)
 {
-    static QPointer<FrmEMail> partilhado;
-    if (!partilhado) {
-        partilhado = new FrmEMail(dono);
-        partilhado->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<FrmEMail> f = visor ? qobject_cast<FrmEMail*>(visor->property(kDialogoExportar).value<QObject*>()) : nullptr;
+    if (!f) {
+        // A child of the report's window: it goes when the window goes.
+        QWidget* janela = visor ? Moldura::doControlo(visor) : nullptr;
+        f = new FrmEMail(janela ? janela : dono);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->VerPor(visor);
+        if (visor) {
+            visor->setProperty(kDialogoExportar, QVariant::fromValue<QObject*>(f.data()));
+            connect(visor, &QObject::destroyed, f, &QWidget::close);
+            connect(f, &QObject::destroyed, visor, [visor] { visor->setProperty(kDialogoExportar, QVariant()); });
+        }
     }
-    partilhado->VerPor(visor);
     if (modal) {
-        partilhado->exec();
+        f->exec();
     } else {
-        partilhado->show();
-        partilhado->raise();
-        partilhado->activateWindow();
+        f->show();
+        f->raise();
+        f->activateWindow();
     }
-    return partilhado;
+    return f;
 }
 
 void FrmEMail::VerPor(Relatorios::VisorRelatorio* ARVX)
 {
+    if (m_janelaRelatorio)
+        m_janelaRelatorio->removeEventFilter(this);
     m_visor = ARVX;
+    m_janelaRelatorio = ARVX ? Moldura::doControlo(ARVX) : nullptr;
+    if (m_janelaRelatorio)
+        m_janelaRelatorio->installEventFilter(this);
+}
+
+Relatorios::VisorRelatorio* FrmEMail::visor() const
+{
+    return m_visor;
+}
+
+bool FrmEMail::eventFilter(QObject* objecto, QEvent* evento)
+{
+    // The report's window closed or hidden; not minimised (the program, or the report's window
+    // in the work area, which hides and shows its frame again on the way), after which the window
+    // and its dialog are still there: judged once the hiding is over. A close the window itself
+    // refuses hides nothing.
+    if (objecto == m_janelaRelatorio && evento->type() == QEvent::Hide && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && (!m_janelaRelatorio || !m_janelaRelatorio->isVisible()))
+                close();
+        });
+    return QDialog::eventFilter(objecto, evento);
 }
 
 int FrmEMail::formato() const
@@ -224,9 +264,12 @@ void FrmEMail::Enviar(const QStringList& ficheiros)
     m.texto = QStringLiteral(" ");
     m.anexos = ficheiros;
     QString erro;
-    if (!Correio::envia(m, &erro))
+    if (!Correio::envia(m, &erro)) {
         Prompt::mensagem(QStringLiteral("O envio falhou!\rPor favor repita a operação.\r\n") + erro,
                          Prompt::Botoes::Ok, Prompt::Icone::Exclamacao, kTituloMensagens);
+        return;
+    }
+    close();   // handed on: the dialog's work is done
 }
 
 void FrmEMail::GuardaFicheiro()
@@ -246,5 +289,6 @@ void FrmEMail::GuardaFicheiro()
         for (int p = 1; p <= m_visor->documento()->paginas(); ++p)
             nomesTiff << nomePaginaTiff(nome, p);
     }
-    exportaPara(nome, cores, nomesTiff);
+    if (exportaPara(nome, cores, nomesTiff))
+        close();   // saved: the dialog's work is done
 }

@@ -1,7 +1,9 @@
 // "Exportar": the dialog through which every report window hands on the report it shows.
 // The user picks one of six formats and saves the report to a file ("Para o Disco") or has
-// it attached to a new message in the mail client ("Para E-Mail"). The files for e-mail
-// are written to a fresh folder in the user's own cache folder, never beside the program.
+// it attached to a new message in the mail client ("Para E-Mail"); done, the dialog closes. The
+// files for e-mail are written to a fresh folder in the user's own cache folder, never beside the
+// program. Each report window has its own dialog, which exports that window's report only and
+// closes with the window.
 #pragma once
 
 #include <QDialog>
@@ -21,11 +23,14 @@ class FrmEMail : public QDialog {
 public:
     explicit FrmEMail(QWidget* pai = nullptr);
 
-    // The one shared dialog: created on first use, brought forward with the new viewer.
+    // The dialog of the viewer's report window: the one open already, brought forward, or a new
+    // one, which closes when that window closes or hides and when the viewer goes. dono is the
+    // window that shows it when the viewer has none of its own.
     static FrmEMail* abre(Relatorios::VisorRelatorio* visor, QWidget* dono = nullptr, bool modal = false);
 
-    // The viewer whose report the next exports write.
+    // The viewer whose report the exports write.
     void VerPor(Relatorios::VisorRelatorio* ARVX);
+    Relatorios::VisorRelatorio* visor() const;
     // Exports the report in the selected format into a new private folder and answers the
     // files written, in page order (empty: nothing exported).
     QStringList Extrair();
@@ -46,6 +51,8 @@ public:
 protected:
     // Every resize paints the main window's texture on the background.
     void resizeEvent(QResizeEvent* e) override;
+    // The report window closed or hidden (not minimised): the dialog closes with it.
+    bool eventFilter(QObject* objecto, QEvent* evento) override;
 
 private:
     bool temRelatorio();
@@ -53,6 +60,7 @@ private:
     bool perguntaCores();
 
     QPointer<Relatorios::VisorRelatorio> m_visor;
+    QPointer<QWidget> m_janelaRelatorio;
     QRadioButton* m_opt[6] = {};
     QPushButton* m_cmdEMail = nullptr;
     QPushButton* m_cmdOk = nullptr;

@@ -229,6 +229,8 @@ void FrmUtilProcura::MontaComando()
 
 void FrmUtilProcura::Executa()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     auto fonte = ProcuraAvancada::procura(m_db, pedido(), m_catalogo, ModMain::ctx().iCodUtil);
     if (!fonte) {
         // The database's failures with their number and source; a search that could not be made

@@ -10,6 +10,7 @@
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/Controlos.h"
 #include "windows/dialogos/clsPrintLV.h"
+#include "windows/saft/FrmSaftMotivos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -430,6 +431,9 @@ void FrmIntegracao::cmdExe_Click()
     c.aviso = [](const QString& texto) {
         Prompt::mensagem(texto, Prompt::Botoes::Ok, Prompt::Icone::Informacao, QString::fromUtf8("Integração"));
     };
+    // A line the new sales document would take at 0 % without an exemption reason: the user
+    // chooses it.
+    c.motivo = perguntaMotivoIsencao(this, m_db);
     const IntegracaoGuias::ResultadoIntegracao r = IntegracaoGuias::integra(m_db, e, ctx, c);
     if (r.bInterrompida)
         return;

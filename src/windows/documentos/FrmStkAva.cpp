@@ -249,6 +249,9 @@ void FrmStkAva::Salvar()
 
 void FrmStkAva::cmdSair_Click()
 {
+    // A number left half typed is mended first: "&Fechar" collects what the boxes show.
+    if (!Controlos::numerosProntos(this))
+        return;
     Salvar();
     accept();
 }

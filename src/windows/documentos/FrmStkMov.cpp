@@ -79,6 +79,9 @@ namespace {
 
 const QString kTituloProtector = QStringLiteral("Protector da base de dados");
 const QString kFormatoDesconto = QStringLiteral("#0.00");
+// The largest withholding amount its box takes ("########0.00"), of either sign as the lines'
+// own may be (a document of negative quantities).
+constexpr double kMaiorRetencao = 999999999.99;
 // The window's size and place, in twips.
 constexpr int kLarguraTwips = 11655;
 constexpr int kAlturaTwips = 7260;
@@ -335,7 +338,7 @@ void FrmStkMov::constroi()
         g->addWidget(rotulo(QStringLiteral("Comissão"), p), 3, 0);
         TxtComissao = caixaNumero(QStringLiteral("TxtComissao"), p);
         TxtComissao->setMaximumWidth(100);
-        Controlos::fazCaixaNumero(TxtComissao, Controlos::textoMaiorPercentagem());
+        Controlos::fazCaixaNumero(TxtComissao, Controlos::formatoPercentagem());
         Teclas::virgulaDecimal(TxtComissao);
         g->addWidget(TxtComissao, 3, 1, Qt::AlignLeft);
         ckAutoLiquida = new QCheckBox(QStringLiteral("Lança autoliquidação"), p);
@@ -402,10 +405,12 @@ void FrmStkMov::constroi()
             g->addWidget(e, 1, coluna);
             return e;
         };
-        // A percentage box as wide as the largest percentage, no wider.
+        // A percentage box (0 to 100) as wide as the largest percentage, no wider; a full stop
+        // typed is the decimal comma.
         auto percentagem = [&](const QString& nome, const QString& sufixo) {
             QLineEdit* e = caixaNumero(nome, FrameTot);
-            Controlos::fazCaixaNumero(e, Controlos::textoMaiorPercentagem() + sufixo);
+            Controlos::fazCaixaNumero(e, Controlos::formatoPercentagem(100, 2, sufixo));
+            Teclas::virgulaDecimal(e);
             e->setMaximumWidth(e->minimumWidth());
             return e;
         };
@@ -425,7 +430,11 @@ void FrmStkMov::constroi()
         auto* retencao = new QHBoxLayout;
         retencao->setSpacing(2);
         TxtRetP = percentagem(QStringLiteral("TxtRetP"), QStringLiteral("%"));
+        // The withholding's amount: the figure the lines give, shown after each line is
+        // written, which the user may type over; the save stores what the box holds.
         TxtRetV = caixaNumero(QStringLiteral("TxtRetV"), FrameTot);
+        Controlos::fazCaixaDinheiro(TxtRetV, Controlos::formatoIntervalo(-kMaiorRetencao, kMaiorRetencao));
+        Teclas::virgulaDecimal(TxtRetV);
         retencao->addWidget(TxtRetP);
         retencao->addWidget(TxtRetV, 1);
         g->addWidget(rotulo(QStringLiteral("Retenção"), FrameTot), 0, 4, Qt::AlignHCenter);
@@ -435,7 +444,7 @@ void FrmStkMov::constroi()
         f.setBold(true);
         TxtTotal->setFont(f);
         // The amounts are shown whole, the largest the document stores included.
-        for (QLineEdit* e : {TxtTotMerc, TxtTotDesc, TxtTotIVA, TxtRetV, TxtTotal})
+        for (QLineEdit* e : {TxtTotMerc, TxtTotDesc, TxtTotIVA, TxtTotal})
             Controlos::fazCaixaDinheiro(e);
         auto* existencias = new QHBoxLayout;
         existencias->setSpacing(6);
@@ -449,7 +458,7 @@ void FrmStkMov::constroi()
         existencias->addStretch(1);
         for (QLineEdit* e : {txtExist, txtStkMin}) {
             e->setReadOnly(true);
-            Controlos::fazCaixaNumero(e, Controlos::textoMaiorValor(3));
+            Controlos::fazCaixaNumero(e, Controlos::formatoValor(3));
             e->setMaximumWidth(e->minimumWidth());
         }
         g->addLayout(existencias, 2, 0, 1, 6);
@@ -853,7 +862,7 @@ void FrmStkMov::escreveCabecalho()
     c.sNumero = TxtNum->text();
     c.dData = TxtData->date();
     c.sTipoTer = cmbTip->currentText();
-    c.lCodTer = qint32(numeroDe(TxtCod));
+    c.lCodTer = qint32(numeroDe(TxtCod).value_or(0));
     c.sNome = TxtNome->text();
     c.sMorada = TxtMor1->text();
     c.sEndereco1 = TxtMor2->text();
@@ -863,19 +872,19 @@ void FrmStkMov::escreveCabecalho()
     c.iMoeda = CmbMoe->currentIndex() < 0 ? c.iMoeda : codigoDe(CmbMoe);
     c.sGuia = TxtGuia->text();
     c.sEncomenda = TxtEnc->text();
-    c.dblDesc1 = numeroDe(TxtDesc1);
-    c.dblDesc2 = numeroDe(TxtDesc2);
+    c.dblDesc1 = numeroDe(TxtDesc1).value_or(0);
+    c.dblDesc2 = numeroDe(TxtDesc2).value_or(0);
     c.iArmazem = codigoDe(CmbArmS);
     c.iArmazemDestino = codigoDe(CmbArmE);
     c.iMeioExp = codigoDe(CmbExp);
     c.iVendedor = codigoDe(CmbVend);
-    c.dblComissao = numeroDe(TxtComissao);
+    c.dblComissao = numeroDe(TxtComissao).value_or(0);
     c.sLocalCarga = TxtCarga->text();
     c.tHoraSaida = TxtHora1->time();
     c.sLocalDescarga = TxtDescarga->text();
     c.tHoraChegada = TxtHora2->time();
-    c.dblRetPerc = numeroDe(TxtRetP);
-    c.dblRetValor = numeroDe(TxtRetV);
+    c.dblRetPerc = numeroDe(TxtRetP).value_or(0);
+    c.dblRetValor = numeroDe(TxtRetV).value_or(0);
     c.dDataEntrega = txtDataEnt->date();
     c.sMatricula = txtMatricula->text();
     c.sObs = txtObs->toPlainText();
@@ -1010,7 +1019,7 @@ bool FrmStkMov::Busca()
         TxtHora2->setTime(c.tHoraChegada);
         mostraTotais();
         TxtRetP->setText(Relatorios::formataNumero(c.dblRetPerc, kFormatoDesconto) + QLatin1Char('%'));
-        TxtRetV->setText(Controlos::textoDinheiro(c.dblRetValor));
+        TxtRetV->setText(Controlos::textoDinheiro(c.dblRetValor.value_or(0)));
         txtDataEnt->setDate(c.dDataEntrega.isValid() ? c.dDataEntrega : QDate::currentDate());
         txtMatricula->setText(c.sMatricula);
         txtObs->setPlainText(c.sObs);
@@ -1237,7 +1246,7 @@ void FrmStkMov::ChamaDados()
         return;
     const QScopedValueRollback<bool> aChamar(m_aChamar, true);
     const ResultadoDe<std::optional<Movimentos::TerceiroMovimento>> t =
-        Movimentos::leTerceiroMovimento(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)));
+        Movimentos::leTerceiroMovimento(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod).value_or(0)));
     QString falha;
     if (t) {
         aplicaTerceiro(*t);
@@ -1294,7 +1303,7 @@ void FrmStkMov::aplicaTerceiro(const std::optional<Movimentos::TerceiroMovimento
 ResultadoDe<bool> FrmStkMov::VerificaPendentes()
 {
     const ResultadoDe<Movimentos::VerificacaoVencidos> v =
-        Movimentos::verificaVencidos(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod)), QDate::currentDate());
+        Movimentos::verificaVencidos(ModBD::bdEmpresa(), cmbTip->currentText(), qint64(numeroDe(TxtCod).value_or(0)), QDate::currentDate());
     if (!v)
         return Resultado(v);
     if (v->avisa())
@@ -1427,7 +1436,7 @@ void FrmStkMov::integra()
 {
     if (!m_seleccao || m_doc.soLeitura())
         return;
-    const std::optional<Movimentos::EscolhaLinhas> escolha = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod)));
+    const std::optional<Movimentos::EscolhaLinhas> escolha = m_seleccao(cmbTip->currentText(), qint32(numeroDe(TxtCod).value_or(0)));
     if (!escolha)
         return;
     m_doc.linhas().acrescentaEscolhidas(escolha->linhas);
@@ -1532,11 +1541,6 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
     }
     if (teclaLinhas(w, k))
         return true;
-    // The global discounts take a full stop as the decimal comma.
-    if ((w == TxtDesc1 || w == TxtDesc2) && k->text() == QLatin1String(".")) {
-        static_cast<QLineEdit*>(w)->insert(QStringLiteral(","));
-        return true;
-    }
     if (k->text() == QLatin1String("|")) {
         // The same key going up to a parent that its control left it to: seen once.
         if (k == m_teclaBarra && m_alvoBarra && w != m_alvoBarra && w->isAncestorOf(m_alvoBarra))
@@ -1563,7 +1567,7 @@ bool FrmStkMov::eventFilter(QObject* objecto, QEvent* evento)
             return true;
         }
         if (w == TxtNome) {
-            if (numeroDe(TxtCod) != 0)
+            if (numeroDe(TxtCod).value_or(0) != 0)
                 Grid->tabela()->setFocus();
             else
                 moveFoco(w);

@@ -12,6 +12,7 @@
 #include "data/regras/MotivoIsencao.h"
 #include "platform/Registo.h"
 #include "platform/grelhas/Grelha.h"
+#include "windows/Controlos.h"
 #include "windows/documentos/FrmDocPrint.h"
 #include "windows/documentos/GravacaoComMensagem.h"
 #include "windows/saft/FrmSaftMotivos.h"
@@ -25,6 +26,9 @@
 
 void FrmStkMov::BGravar()
 {
+    // A box or a cell left half typed stops the save before anything is read.
+    if (!Controlos::numerosProntos(this))
+        return;
     // The overdue-items check comes first on every way into the save, so that a company that
     // refuses such saves cannot be passed by.
     const ResultadoDe<bool> vencidos = VerificaPendentes();

@@ -352,16 +352,18 @@ bool FrmStkMov::teclaLinhas(QWidget* w, QKeyEvent* k)
         return true;
     }
 
-    // In the numeric columns a full stop types the decimal comma. Every other character reaches
-    // the cell as typed: a letter dropped on the way would turn "1e400" into 1400 without a word,
-    // while a text that is no number is told when the cell is left.
+    // In the numeric columns a full stop types the decimal comma: in a cell's editor the number
+    // box's own keys take it (the keypad's comma, or the grouping point a comma after it shows it
+    // was). Every other character reaches the cell as typed: a letter dropped on the way would
+    // turn "1e400" into 1400 without a word, while a text that is no number is told when the cell
+    // is left.
     const QString texto = k->text();
     if (!numericaEditavel(coluna) || texto.size() != 1 || (mod & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     const QChar c = texto.at(0);
     if (c == QLatin1Char('.')) {
-        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
-            e->insert(QStringLiteral(","));
+        if (qobject_cast<QLineEdit*>(editor)) {
+            return false;
         } else if (naTabela) {
             QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
             QApplication::sendEvent(t, &virgula);

@@ -412,6 +412,8 @@ Producao::ResultadoProducao FrmStkProd::GeraDoc(const QVariant& sChave)
 
 void FrmStkProd::cmdOk_Click()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     if (CmbArm->currentIndex() < 0) {
         Prompt::mensagem(Producao::textoSemArmazem(), Prompt::Botoes::Ok, Prompt::Icone::Critico, Prompt::tituloPrograma());
         return;

@@ -9,6 +9,7 @@
 #include "platform/grelhas/Grelha.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/dialogos/clsPrintLV.h"
+#include "windows/saft/FrmSaftMotivos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -367,6 +368,9 @@ void FrmTransf::TransformaMarcados()
     c.resultado = [this](const Transformacao::LinhaResultado& r) {
         m_resultado->acrescentaLinha({r.dData, r.sNumero, r.sTipoTer, r.vCodigo, r.sNome, r.vValor});
     };
+    // A line the new sales document would take at 0 % without an exemption reason: the user
+    // chooses it.
+    c.motivo = perguntaMotivoIsencao(this, m_db);
     const Transformacao::ResultadoTransformacao r = Transformacao::transforma(m_db, chaves, escolhas(), contexto(), c);
     if (!r) {
         Prompt::mostraFalha(r);

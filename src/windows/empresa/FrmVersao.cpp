@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QApplication>
@@ -94,8 +95,17 @@ FrmVersao::FrmVersao(QSqlDatabase empresa, QWidget* pai)
     meio->addLayout(esquerda, 1);
     meio->addWidget(quadro, 2);
     meio->addLayout(direita, 1);
+    m_labPasso = new QLabel(this);
+    m_labPasso->setObjectName(QStringLiteral("labPasso"));
+    m_labPasso->hide();
+    m_progresso = new QProgressBar(this);
+    m_progresso->setObjectName(QStringLiteral("barProgresso"));
+    m_progresso->hide();
     auto* fundo = new QHBoxLayout;
-    fundo->addStretch();
+    auto* andamento = new QVBoxLayout;
+    andamento->addWidget(m_labPasso);
+    andamento->addWidget(m_progresso);
+    fundo->addLayout(andamento, 1);
     fundo->addWidget(m_cmdOk);
     auto* tudo = new QVBoxLayout(this);
     tudo->addWidget(explicacao);
@@ -154,7 +164,20 @@ bool FrmVersao::AbreBDAdministrador()
 bool FrmVersao::ActualizaBD()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_cmdOk->setEnabled(false);
+    m_labPasso->show();
+    m_progresso->show();
+    // Each step and pass shown as it begins: a long statement on a large company keeps the
+    // window on the step it belongs to.
+    m_driver.defineAvanco([this](int feitos, int total, const QString& texto) {
+        m_labPasso->setText(texto);
+        m_progresso->setRange(0, total);
+        m_progresso->setValue(feitos);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
     const Resultado r = m_driver.executa(m_versao, ModMain::ctx().bUseGUID);
+    m_driver.defineAvanco({});
+    m_cmdOk->setEnabled(true);
     QApplication::restoreOverrideCursor();
     m_driver.fechaBDAdministrador();
     if (!r)
@@ -180,7 +203,8 @@ bool VerificaVersaoEmpresa(QSqlDatabase empresa, QWidget* pai)
     // recurring fees, or a column of the program's own, which the upgrade run gives too.
     const auto actual = [&](double versao) {
         return versao >= Esquema::kVersaoActual && !ModBD::faltaTipoTerceiro(empresa) && !ModBD::faltaChaveRegisto(empresa)
-            && !ModBD::faltaColunaPrograma(empresa) && !ModBD::faltaTabelaPrograma(empresa);
+            && !ModBD::faltaColunaPrograma(empresa) && !ModBD::faltaTabelaPrograma(empresa)
+            && !ModBD::faltaLinhasModelo(empresa);
     };
     const ResultadoDe<double> versao = ModBD::leVersaoEmpresa(empresa);
     if (!versao)

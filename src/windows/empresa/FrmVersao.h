@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 class FrmVersao : public QDialog {
@@ -49,6 +50,9 @@ private:
     QLineEdit* m_txtuser = nullptr;
     QLineEdit* m_txtpass = nullptr;
     QPushButton* m_cmdOk = nullptr;
+    // The run's progress, shown while it runs: what is done of it, and what it does now.
+    QProgressBar* m_progresso = nullptr;
+    QLabel* m_labPasso = nullptr;
 };
 
 namespace JanelasEmpresa {

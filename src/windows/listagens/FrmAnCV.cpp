@@ -1,11 +1,11 @@
 #include "windows/listagens/FrmAnCV.h"
 
-#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "data/listagens/Diarios.h"
 #include "data/listagens/ListasFiltro.h"
 #include "data/listagens/MovimentosArtigos.h"
+#include "platform/TeclaDecimal.h"
 #include "windows/dialogos/FrmLocaliza.h"
 #include "windows/Controlos.h"
 
@@ -116,7 +116,7 @@ FrmAnCV::FrmAnCV(QSqlDatabase db, QSize principal, const QDate& trabalho, QWidge
     TxtMin = new QLineEdit(QStringLiteral("0,00"), p);
     TxtMin->setObjectName(QStringLiteral("TxtMin"));
     Controlos::fazCaixaDinheiro(TxtMin);
-    TxtMin->installEventFilter(this);
+    Teclas::virgulaDecimal(TxtMin);
     ckCre = new QCheckBox(p);
     ckCre->setObjectName(QStringLiteral("ckCre"));
     CKC = new QCheckBox(QStringLiteral("Comparativa"), p);
@@ -262,7 +262,7 @@ void FrmAnCV::cmdCod_Click(int i)
 
 double FrmAnCV::minimo() const
 {
-    return Dinheiro::numeroTecleado(TxtMin->text()).value_or(0);
+    return Controlos::numeroDe(TxtMin).value_or(0);
 }
 
 Listagens::FiltroAnalise FrmAnCV::filtro() const
@@ -306,11 +306,6 @@ bool FrmAnCV::eventFilter(QObject* objecto, QEvent* evento)
                     completaNomes(l);
                     return true;
                 }
-        }
-        // A typed full stop enters the decimal comma.
-        if (objecto == TxtMin && k->text() == QLatin1String(".")) {
-            TxtMin->insert(QStringLiteral(","));
-            return true;
         }
     }
     return JanelaListagem::eventFilter(objecto, evento);

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,7 @@ void FrmManContab::constroi()
     hc->setContentsMargins(0, 0, 0, 0);
     hc->setSpacing(2);
     TxtCli = caixaNumero(QStringLiteral("TxtCli"), cliente, 90);
+    TxtCli->setValidator(new QIntValidator(0, 99999999, TxtCli));   // a third party's code: a whole number
     Controlos::fazCaixaNumero(TxtCli, Controlos::textoMaiorCodigo());
     CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), cliente);
     hc->addWidget(TxtCli);
@@ -513,7 +515,7 @@ void FrmManContab::mostraTotal()
     m_dblTotal = Liquidacoes::totalLiquidacao(m_linhas);
     TxtTot->setText(Controlos::textoDinheiro(m_dblTotal));
     const double segundo =
-        Liquidacoes::totalSegundaMoeda(m_dblTotal, LMda->text(), Controlos::numeroDe(txtCambio));
+        Liquidacoes::totalSegundaMoeda(m_dblTotal, LMda->text(), Controlos::numeroDe(txtCambio).value_or(0));
     TxtTot2->setText(Controlos::textoDinheiro(segundo));
 }
 
@@ -604,6 +606,8 @@ QVariant FrmManContab::chaveActual() const
 
 void FrmManContab::Gravar()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     // An edit still open in the grid counts.
     RGrid->tabela()->setFocus();
     const ModMain::Contexto& ctx = ModMain::ctx();

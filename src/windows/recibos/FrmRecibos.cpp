@@ -1,6 +1,7 @@
 #include "windows/recibos/FrmRecibos.h"
 #include "data/regras/DocumentoMostrado.h"
 
+#include "base/Dinheiro.h"
 #include "base/ModMain.h"
 #include "base/Prompt.h"
 #include "base/Rotinas.h"
@@ -33,6 +34,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +78,7 @@ std::optional<double> numeroLido(const QVariant& v)
         return std::nullopt;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return v.toDouble();
-    return FrmRecibosAltera::numeroDigitado(v.toString());
+    return Dinheiro::numeroTecleado(v.toString());
 }
 
 QVariant valorCelula(double v)
@@ -170,6 +172,7 @@ void FrmRecibos::constroi()
     topo->addWidget(LblTerceiro);
     TxtCli = caixa(QStringLiteral("TxtCli"), centro);
     TxtCli->setMaximumWidth(90);
+    TxtCli->setValidator(new QIntValidator(0, 99999999, TxtCli));   // a third party's code: a whole number
     Controlos::fazCaixaNumero(TxtCli, Controlos::textoMaiorCodigo());
     topo->addWidget(TxtCli);
     CmdCli = Controlos::botaoProcura(QStringLiteral("CmdCli"), centro);
@@ -235,6 +238,8 @@ void FrmRecibos::constroi()
         };
         Coluna perc = num("PercDesc", "% Desc.", true);
         perc.formato = QStringLiteral("0.00");
+        perc.minimo = 0;
+        perc.maximo = 100;
         m_modeloLinhas = new Grelhas::ModeloMemoria({txt("Doc", "Doc"), txt("Numero", "Número"),
                                                      txt("Data", "Data", TipoColuna::Data),
                                                      num("Pendente", "Val. Pendente", false), perc,
@@ -829,6 +834,8 @@ void FrmRecibos::descreveCheque()
 
 void FrmRecibos::Gravar()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     const ModMain::Contexto& ctx = ModMain::ctx();
     Recibos::ReciboAGravar r;
     r.iTipoDoc = CmbDocs->currentIndex() >= 0 ? CmbDocs->currentData().toInt() : 0;

@@ -2,6 +2,7 @@
 
 #include "base/Dinheiro.h"
 #include "base/Prompt.h"
+#include "platform/TeclaDecimal.h"
 #include "windows/Controlos.h"
 
 #include <QCheckBox>
@@ -13,21 +14,6 @@
 #include <QVBoxLayout>
 
 using Recibos::LinhaRecibo;
-
-namespace {
-
-// The number in a box; 0 for anything else.
-double valorDigitado(const QLineEdit* e)
-{
-    return FrmRecibosAltera::numeroDigitado(e->text()).value_or(0);
-}
-
-} // namespace
-
-std::optional<double> FrmRecibosAltera::numeroDigitado(QString texto)
-{
-    return Dinheiro::numeroTecleado(texto);
-}
 
 FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Aplica aplica, QWidget* pai)
     : QDialog(pai)
@@ -48,8 +34,13 @@ FrmRecibosAltera::FrmRecibosAltera(QSqlDatabase db, const LinhaRecibo& linha, Ap
     TxtVReg = Controlos::caixaNumero(QStringLiteral("TxtVReg"), this);
     txtVRet = Controlos::caixaNumero(QStringLiteral("txtVRet"), this);
     TxtVRec = Controlos::caixaNumero(QStringLiteral("TxtVRec"), this);
+    // Two percentages and four amounts, each with two decimals; a full stop typed is the comma.
+    for (QLineEdit* e : {TxtPDesc, txtPReg})
+        Controlos::fazCaixaNumero(e, Controlos::formatoPercentagem());
     for (QLineEdit* e : {TxtVDesc, TxtVReg, txtVRet, TxtVRec})
         Controlos::fazCaixaDinheiro(e);
+    for (QLineEdit* e : {TxtPDesc, TxtVDesc, txtPReg, TxtVReg, txtVRet, TxtVRec})
+        Teclas::virgulaDecimal(e);
     const std::pair<const char*, QLineEdit*> campos[] = {
         {"% Desconto:", TxtPDesc}, {"Valor desconto:", TxtVDesc}, {"% Regul:", txtPReg},
         {"Regularização de I.V.A.:", TxtVReg}, {"Retenção IRS", txtVRet}, {"Valor recebido:", TxtVRec}};
@@ -112,9 +103,11 @@ void FrmRecibosAltera::escreve(QLineEdit* e, double v)
 
 void FrmRecibosAltera::DependeX()
 {
-    if (m_aEscrever)
+    // A figure still being typed recomputes nothing.
+    const std::optional<double> percentagem = Controlos::numeroDe(TxtPDesc);
+    if (m_aEscrever || !percentagem)
         return;
-    const double perc = valorDigitado(TxtPDesc);
+    const double perc = *percentagem;
     const double pendente = m_linha.pendente.value_or(0);
     std::optional<double> desconto = Recibos::descontoDePercentagem(perc, pendente);
     if (Check1->isChecked()) {
@@ -130,32 +123,38 @@ void FrmRecibosAltera::DependeX()
 
 void FrmRecibosAltera::recebido()
 {
-    if (m_aEscrever)
+    const std::optional<double> desconto = Controlos::numeroDe(TxtVDesc);
+    const std::optional<double> retencao = Controlos::numeroDe(txtVRet);
+    if (m_aEscrever || !desconto || !retencao)
         return;
-    escreve(TxtVRec, Recibos::recebidoDe(m_linha.pendente.value_or(0), valorDigitado(TxtVDesc), valorDigitado(txtVRet)));
+    escreve(TxtVRec, Recibos::recebidoDe(m_linha.pendente.value_or(0), *desconto, *retencao));
 }
 
 void FrmRecibosAltera::regularizacao()
 {
-    if (m_aEscrever)
+    const std::optional<double> desconto = Controlos::numeroDe(TxtVDesc);
+    const std::optional<double> taxa = Controlos::numeroDe(txtPReg);
+    if (m_aEscrever || !desconto || !taxa)
         return;
-    if (const std::optional<double> r = Recibos::regularizacaoDe(valorDigitado(TxtVDesc), valorDigitado(txtPReg)))
+    if (const std::optional<double> r = Recibos::regularizacaoDe(*desconto, *taxa))
         escreve(TxtVReg, *r);
 }
 
 LinhaRecibo FrmRecibosAltera::valores() const
 {
     LinhaRecibo l = m_linha;
-    l.dblPercDesconto = valorDigitado(TxtPDesc);
-    l.dblDesconto = valorDigitado(TxtVDesc);
-    l.dblRegIva = valorDigitado(TxtVReg);
-    l.retencao = valorDigitado(txtVRet);
-    l.dblRecebido = valorDigitado(TxtVRec);
+    l.dblPercDesconto = Controlos::numeroDe(TxtPDesc).value_or(0);
+    l.dblDesconto = Controlos::numeroDe(TxtVDesc).value_or(0);
+    l.dblRegIva = Controlos::numeroDe(TxtVReg).value_or(0);
+    l.retencao = Controlos::numeroDe(txtVRet).value_or(0);
+    l.dblRecebido = Controlos::numeroDe(TxtVRec).value_or(0);
     return l;
 }
 
 bool FrmRecibosAltera::Alterar()
 {
+    if (!Controlos::numerosProntos(this))
+        return false;
     const LinhaRecibo l = valores();
     if (!Recibos::alteracaoAceite(m_linha.pendente.value_or(0), l.dblDesconto, l.dblRecebido, l.retencao.value_or(0))) {
         Prompt::mensagem(Recibos::kTextoRecebidoSuperior, Prompt::Botoes::Ok, Prompt::Icone::Exclamacao);

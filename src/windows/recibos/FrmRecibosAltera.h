@@ -27,10 +27,6 @@ public:
     void DependeX();
     // "&Alterar": refused with the warning when the amounts go beyond the open value.
     bool Alterar();
-    // A number as typed: a comma or a point as decimal separator, blanks ignored; nothing for an
-    // empty text or one that is no number.
-    static std::optional<double> numeroDigitado(QString texto);
-
     // The field that has the focus when the dialog opens, its text selected (the amount
     // received unless the opener says otherwise).
     void comecaEm(QLineEdit* campo);

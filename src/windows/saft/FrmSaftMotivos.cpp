@@ -29,6 +29,15 @@ QTableWidgetItem* celula(const QString& texto, Qt::Alignment alinhamento = Qt::A
     return i;
 }
 
+// Whether "Isenções de Iva" holds a reason to choose (a row with a text).
+bool temMotivos(const QHash<qint64, QString>& motivos)
+{
+    for (auto i = motivos.cbegin(); i != motivos.cend(); ++i)
+        if (!Regras::motivoDoCodigo(motivos, i.key()).isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 void preencheMotivosIsencao(QComboBox* lista, const QHash<qint64, QString>& motivos)
@@ -44,6 +53,13 @@ void preencheMotivosIsencao(QComboBox* lista, const QHash<qint64, QString>& moti
     }
 }
 
+QString textoSemMotivosNaTabela()
+{
+    return QString::fromUtf8("A tabela \"Isenções de Iva\" não tem nenhum motivo de isenção para escolher. Acrescente-os "
+                             "no menu Ficheiros, \"Tabelas auxiliares\", separador \"Isenções de Iva\", ou indique a "
+                             "isenção na ficha do artigo ou do terceiro.");
+}
+
 std::optional<QString> escolheMotivoIsencao(QWidget* pai, const QString& texto, const QHash<qint64, QString>& motivos)
 {
     QDialog caixa(pai);
@@ -55,17 +71,49 @@ std::optional<QString> escolheMotivoIsencao(QWidget* pai, const QString& texto, 
     auto* lista = new QComboBox(&caixa);
     lista->setObjectName(QStringLiteral("cmbMotivo"));
     preencheMotivosIsencao(lista, motivos);
-    v->addWidget(lista);
-    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &caixa);
+    // No reason to choose: the dialog says so and where to add one, and only cancels.
+    const bool vazia = lista->count() <= 1;
+    auto* botoes = new QDialogButtonBox(&caixa);
+    if (vazia) {
+        lista->hide();
+        auto* aviso = new QLabel(textoSemMotivosNaTabela(), &caixa);
+        aviso->setObjectName(QStringLiteral("labSemMotivos"));
+        aviso->setWordWrap(true);
+        v->addWidget(aviso);
+        botoes->addButton(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    } else {
+        v->addWidget(lista);
+        // OK takes a reason: it waits for one to be chosen.
+        QPushButton* ok = botoes->addButton(QDialogButtonBox::Ok);
+        ok->setText(QStringLiteral("OK"));
+        ok->setEnabled(false);
+        QObject::connect(lista, &QComboBox::currentIndexChanged, ok,
+                         [lista, ok] { ok->setEnabled(lista->currentData().isValid()); });
+        botoes->addButton(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    }
     QObject::connect(botoes, &QDialogButtonBox::accepted, &caixa, &QDialog::accept);
     QObject::connect(botoes, &QDialogButtonBox::rejected, &caixa, &QDialog::reject);
+    v->addStretch();
     v->addWidget(botoes);
+    caixa.setMinimumWidth(480);
     if (caixa.exec() != QDialog::Accepted || !lista->currentData().isValid())
         return std::nullopt;
     const QString motivo = Regras::motivoDoCodigo(motivos, lista->currentData().toLongLong());
     if (motivo.isEmpty())
         return std::nullopt;
     return motivo;
+}
+
+Regras::EscolhaMotivo perguntaMotivoIsencao(QWidget* pai, QSqlDatabase db)
+{
+    return [pai, db](const QString& pergunta) -> std::optional<QString> {
+        const ResultadoDe<QHash<qint64, QString>> motivos = Regras::leMotivosIsencao(db);
+        if (!motivos) {
+            Prompt::mostraFalha(motivos);
+            return std::nullopt;
+        }
+        return escolheMotivoIsencao(pai, pergunta, *motivos);
+    };
 }
 
 FrmSaftMotivos::FrmSaftMotivos(QWidget* pai, const QDate& inicio, const QDate& fim)
@@ -105,6 +153,8 @@ FrmSaftMotivos::FrmSaftMotivos(QWidget* pai, const QDate& inicio, const QDate& f
     Grelha->verticalHeader()->hide();
     v->addWidget(Grelha);
     labMsg = new QLabel(this);
+    // What to do when the table has no reason runs long: on lines of its own, in the window's width.
+    labMsg->setWordWrap(true);
     v->addWidget(labMsg);
     auto* baixo = new QHBoxLayout;
     cmdGravar = new QPushButton(QStringLiteral("&Gravar"), this);
@@ -154,7 +204,9 @@ void FrmSaftMotivos::Carrega()
         ++i;
     }
     labMsg->setText(linhas->empty() ? QString::fromUtf8("Não há linhas sem motivo de isenção no período.")
-                                    : QString::fromUtf8("%1 linha(s) sem motivo de isenção.").arg(linhas->size()));
+                    : temMotivos(m_motivos) ? QString::fromUtf8("%1 linha(s) sem motivo de isenção.").arg(linhas->size())
+                                            : QString::fromUtf8("%1 linha(s) sem motivo de isenção. ").arg(linhas->size())
+                                                  + textoSemMotivosNaTabela());
 }
 
 void FrmSaftMotivos::Grava()
@@ -167,7 +219,8 @@ void FrmSaftMotivos::Grava()
         escolhas.push_back({m_linhas[std::size_t(i)].chave, m_linhas[std::size_t(i)].linha, lista->currentData().toLongLong()});
     }
     if (escolhas.empty()) {
-        Prompt::mensagem(QString::fromUtf8("Escolha o motivo de isenção de pelo menos uma linha."));
+        Prompt::mensagem(temMotivos(m_motivos) ? QString::fromUtf8("Escolha o motivo de isenção de pelo menos uma linha.")
+                                               : textoSemMotivosNaTabela());
         return;
     }
     const ResultadoDe<int> r = Saft::gravaMotivos(ModBD::bdEmpresa(), escolhas);

@@ -5,6 +5,8 @@
 // opens it when its export is refused for such lines.
 #pragma once
 
+#include "data/regras/MotivoIsencao.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QHash>
@@ -51,5 +53,14 @@ private:
 void preencheMotivosIsencao(QComboBox* lista, const QHash<qint64, QString>& motivos);
 
 // Asks the user the reason of a line at 0 % (texto says which line): the text of the reason
-// chosen, nothing when the user gives none.
+// chosen, nothing when the user gives none (its "OK" waits for a reason to be chosen). When the
+// table holds no reason to choose, the dialog says so and where to add one (textoSemMotivosNaTabela),
+// and only cancels.
 std::optional<QString> escolheMotivoIsencao(QWidget* pai, const QString& texto, const QHash<qint64, QString>& motivos);
+
+// "Isenções de Iva" is empty: what to do, in the program's own words.
+QString textoSemMotivosNaTabela();
+
+// The question of a run (an integration, a transformation) for the reason of lines that have
+// none, put to the user over pai: the reasons of "Isenções de Iva" read as each question comes.
+Regras::EscolhaMotivo perguntaMotivoIsencao(QWidget* pai, QSqlDatabase db);

@@ -6,6 +6,7 @@
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
+#include "platform/TeclaDecimal.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/Alteracoes.h"
 #include "windows/Controlos.h"
@@ -56,6 +57,9 @@ Grelhas::Coluna colunaTexto(const QString& nome, const QString& legenda)
     c.legenda = legenda;
     return c;
 }
+
+// The largest price the article sheet's box takes from the user.
+constexpr double kMaiorPreco = 99999;
 
 } // namespace
 
@@ -149,9 +153,10 @@ void FrmTerceirosDesc::constroi()
     TxtPreco = valor;
     TxtPreco->setObjectName(QStringLiteral("TxtPreco"));
     TxtPreco->setDecimals(4);
-    TxtPreco->setRange(0, 99999);
+    TxtPreco->setRange(0, kMaiorPreco);
     TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
     Controlos::fazCaixaDinheiro(valor, 4);
+    Teclas::virgulaDecimal(TxtPreco);
     ga->addWidget(rotulo(QStringLiteral("Preço:"), Folha[1]), 2, 0);
     ga->addWidget(TxtPreco, 2, 1);
     CmdSaveA = new QPushButton(QStringLiteral("Guardar"), Folha[1]);
@@ -351,9 +356,12 @@ void FrmTerceirosDesc::GridA_RowColChange()
     TxtArt->setText(m_artigos->valor(l, 1).toString());
     escolheTexto(CmbAD[0], m_artigos->valor(l, 2).toString());
     escolheTexto(CmbAD[1], m_artigos->valor(l, 3).toString());
-    const std::optional<double> preco = Dinheiro::numeroTecleado(m_artigos->valor(l, 4));
-    if (preco && *preco >= TxtPreco->minimum() && *preco <= TxtPreco->maximum())
-        TxtPreco->setValue(*preco);
+    // The row's price, whole: one above what the box takes from the user (the grouped change
+    // takes more) widens the box to it, so that it shows and saves as it stands; never the price
+    // of the row shown before.
+    const double preco = std::max(0.0, Dinheiro::numeroTecleado(m_artigos->valor(l, 4)).value_or(0));
+    TxtPreco->setMaximum(std::max(kMaiorPreco, preco));
+    TxtPreco->setValue(preco);
 }
 
 void FrmTerceirosDesc::picProcuraTer_Click()
@@ -375,6 +383,8 @@ void FrmTerceirosDesc::CmdSaveF_Click()
 
 void FrmTerceirosDesc::CmdSaveA_Click()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     if (!TxtCodA->text().isEmpty()
         && mostra(Terceiros::gravaDescontoArtigo(m_db, ctx().iCodUtil, titular(), TxtCodA->text(),
                                                  niveis(CmbAD[0], CmbAD[1]), TxtPreco->value())))

@@ -6,20 +6,18 @@
 #include "platform/Barras.h"
 #include "platform/ModFUndo.h"
 #include "platform/grelhas/Grelha.h"
+#include "platform/TeclaDecimal.h"
 #include "platform/grelhas/ModeloMemoria.h"
 #include "windows/terceiros/FrmTerceirosDesc.h"
 #include "windows/Controlos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QStyle>
 #include <QPushButton>
@@ -40,26 +38,6 @@ Grelhas::Coluna colunaDoTipo(const QString& nome, const QString& legenda, Grelha
     c.editavel = tipo == Grelhas::TipoColuna::Caixa;
     return c;
 }
-
-// The price box takes a "." typed as the decimal separator.
-class FiltroPonto : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->text() == QLatin1String(".") && QLocale().decimalPoint() != QLatin1String(".")) {
-                QKeyEvent virgula(QEvent::KeyPress, Qt::Key_Comma, k->modifiers(), QLocale().decimalPoint());
-                QCoreApplication::sendEvent(o, &virgula);
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -97,7 +75,7 @@ void FrmTerceirosDescAlt::constroi()
     TxtPreco->setRange(0, 999999999);
     TxtPreco->setButtonSymbols(QAbstractSpinBox::NoButtons);
     Controlos::fazCaixaDinheiro(valor, 4);
-    TxtPreco->installEventFilter(new FiltroPonto(TxtPreco));
+    Teclas::virgulaDecimal(TxtPreco);
     g->addWidget(new QLabel(QString::fromUtf8("Preço:"), this), 1, 0);
     g->addWidget(TxtPreco, 1, 1);
     CmbDesc1 = new QComboBox(this);
@@ -187,6 +165,8 @@ void FrmTerceirosDescAlt::ckMarca_Click()
 
 void FrmTerceirosDescAlt::cmdAplica_Click()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     Terceiros::PedidoAgrupado p;
     p.sArtigos = marcados();
     if (p.sArtigos.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "platform/ModFUndo.h"
 #include "platform/Registo.h"
 #include "windows/Alteracoes.h"
+#include "platform/TeclaDecimal.h"
 #include "windows/Controlos.h"
 #include "windows/Moldura.h"
 #include "windows/dialogos/FrmLocArt.h"
@@ -231,9 +232,11 @@ void FrmTerceirosFicha::constroi()
     TxtDesc2 = caixaNumero(QStringLiteral("TxtDesc2"), pagamento, 60);
     TxtPlafond = caixaNumero(QStringLiteral("TxtPlafond"), pagamento, 110);
     txtRet = caixaNumero(QStringLiteral("txtRet"), pagamento, 60);
+    // The discounts and the withholding rate from 0 to 99; the credit limit of nine digits, of
+    // either sign.
     for (QLineEdit* e : {TxtDesc1, TxtDesc2, txtRet})
-        Controlos::fazCaixaNumero(e, Controlos::textoMaiorPercentagem());
-    Controlos::fazCaixaDinheiro(TxtPlafond);
+        Controlos::fazCaixaNumero(e, Controlos::formatoPercentagem(Terceiros::kMaiorPercentagem));
+    Controlos::fazCaixaDinheiro(TxtPlafond, Controlos::formatoIntervalo(-Terceiros::kMaiorPlafond, Terceiros::kMaiorPlafond));
     auto* linhaDesc = new QHBoxLayout;
     linhaDesc->addWidget(TxtDesc1);
     linhaDesc->addWidget(new QLabel(QStringLiteral("+"), pagamento));
@@ -321,7 +324,9 @@ void FrmTerceirosFicha::constroi()
                         QStringLiteral("Mensal")});
     TxtValAv = caixaNumero(QStringLiteral("TxtValAv"), p3, 130);
     TxtDiaAv = caixaNumero(QStringLiteral("TxtDiaAv"), p3, 40);
-    Controlos::fazCaixaDinheiro(TxtValAv);
+    Controlos::fazCaixaDinheiro(TxtValAv, Controlos::formatoPositivo(Terceiros::kMaiorAvenca));
+    for (QLineEdit* e : {TxtDesc1, TxtDesc2, TxtPlafond, txtRet, TxtValAv})
+        Teclas::virgulaDecimal(e);
     TxtDiaAv->setValidator(new QIntValidator(0, 99, TxtDiaAv));
     auto* linhaArt = new QHBoxLayout;
     linhaArt->addWidget(txtArtAv);
@@ -654,10 +659,10 @@ Terceiros::Ficha FrmTerceirosFicha::leFicha() const
     if (codigoDe(CmbMoeda) != 0)
         f.moeda = int(codigoDe(CmbMoeda));
     f.vendedor = int(codigoDe(CmbVend));
-    f.plafond = numeroDe(TxtPlafond);
+    f.plafond = numeroDe(TxtPlafond).value_or(0);
     f.nivelPreco = std::max(0, CmbTipoPreco->currentIndex());
-    f.desconto1 = numeroDe(TxtDesc1);
-    f.desconto2 = numeroDe(TxtDesc2);
+    f.desconto1 = numeroDe(TxtDesc1).value_or(0);
+    f.desconto2 = numeroDe(TxtDesc2).value_or(0);
     f.isencao = int(codigoDe(CmbIsis));
     f.condicoes = int(codigoDe(CmbPagamentos));
     f.cobrador = int(codigoDe(CmbCobs));
@@ -665,13 +670,13 @@ Terceiros::Ficha FrmTerceirosFicha::leFicha() const
     f.obs2 = TxtOb2->text();
     f.obs3 = TxtOb3->text();
     f.mostraObs = CKObs->isChecked();
-    f.retencao = numeroDe(txtRet);
+    f.retencao = numeroDe(txtRet).value_or(0);
     // Ticked: the date shown, or today's when none is shown yet (an invalid date).
     if (CKDes->isChecked())
         f.desactivado = QLocale().toDate(labDDesactivado->text(), QLocale::ShortFormat);
     f.autoFacturacao = ckAutoFac->isChecked();
     f.avenca.periodo = std::max(0, CmbTipoA->currentIndex());
-    f.avenca.valor = numeroDe(TxtValAv);
+    f.avenca.valor = numeroDe(TxtValAv).value_or(0);
     f.avenca.dia = int(ModMain::valorInicial(TxtDiaAv->text()));
     f.avenca.artigo = txtArtAv->text();
     if (CKEx[0]->isChecked())
@@ -778,6 +783,8 @@ void FrmTerceirosFicha::VerificaContribuinte()
 
 void FrmTerceirosFicha::Gravar()
 {
+    if (!Controlos::numerosProntos(this))
+        return;
     Terceiros::PedidoGravacao p;
     p.ficha = leFicha();
     p.textoCodigo = TxtCodigo->text();
@@ -1007,12 +1014,6 @@ bool FrmTerceirosFicha::eventFilter(QObject* objecto, QEvent* evento)
             if (w == txtArtAv)
                 return true;   // Enter in the fee article box does nothing
             focusNextChild();
-            return true;
-        }
-        auto* e = qobject_cast<QLineEdit*>(w);
-        if (e && k->text() == QLatin1String(".")
-            && (e == TxtDesc1 || e == TxtDesc2 || e == TxtPlafond || e == txtRet || e == TxtValAv)) {
-            e->insert(QStringLiteral(","));
             return true;
         }
         break;
