@@ -17,6 +17,13 @@
 // Peak memory in one run of both kinds over 100,000 documents, a tenth of them and all of them
 // (the runner reads a server's rows through its cursor, a batch at a time):
 //   sqlite 67.6 and 67.7 MiB (1.00); mariadb 67.7 and 68.1 MiB (1.01)
+// Once the report engine measured a font's space once and a section's neighbours once per
+// section, at 30,000 documents beside aea18ca (scripts/compara-benchmarks.py, three rounds in
+// turns on one core of a quiet machine): the whole year's 1,201 pages in 1.12 s against 2.07 s
+// (0.54), a tenth's 122 pages in 145 ms against 213 ms (0.68); page 1 of a tenth in 14 ms
+// against 7 ms (the first figures measured load the fonts' sizes), far within its target; peak
+// 44 MiB against 40. The report alone under callgrind over the tenth (--collect-atstart=no
+// --toggle-collect='Relatorios::MotorRelatorio::executa*'): 872M instructions against 1,813M.
 #include "BasesBench.h"
 #include "ListagensBench.h"
 #include "data/ConsultaLayout.h"

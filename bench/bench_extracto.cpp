@@ -21,6 +21,8 @@
 // with six other builds (load 9-20, the runs on one core, this build and aea18ca's in turn):
 //   200,000 lines: last page 1.05 s, 1.12-1.13 of plain (aea18ca 1.13-1.63 s, 1.12-1.22)
 //   1,000,000 lines: last page 5.2-6.7 s, 0.94-0.97 of plain (aea18ca 5.3 s)
+// and on one core of a quiet machine, three rounds in turns (scripts/compara-benchmarks.py):
+//   200,000 lines: last page 1.33 s, 1.12 of plain (aea18ca 1.41 s, 1.17)
 // and the report alone under callgrind (--collect-atstart=no
 // --toggle-collect='Relatorios::MotorRelatorio::executa*', OVINTRA_BENCH_EXTRACTO_VEZES=1):
 // 20,000 lines 1,327M instructions (aea18ca 1,347M, the round before this change 2,059M),
